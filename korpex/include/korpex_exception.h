@@ -80,17 +80,8 @@ class QDException : public KorpexException {
 
 namespace korpex_detail {
 // Builds "Class:file:line:text".
-inline std::string composeMessage(const char* cls, const char* file, int line,
-                                  const std::string& text) {
-  std::string s(cls);
-  s += ':';
-  s += file;
-  s += ':';
-  s += std::to_string(line);
-  s += ':';
-  s += text;
-  return s;
-}
+std::string composeMessage(const char* cls, const char* file, int line,
+                           const std::string& text);
 }  // namespace korpex_detail
 
 // Throws exception class CLS with the composed message "CLS:file:line:TEXT".
