@@ -1,0 +1,130 @@
+#include "json_reader.h"
+
+#include <fstream>
+
+#include "json_parser.h"
+
+JSONReader::JSONReader() : m_status(kOK), m_tokenAtHand(nullptr) {}
+
+JSONReader::~JSONReader() {}
+
+JSONValue* JSONReader::parse(const std::string& text, bool& ok) {
+  m_scanner.reset(new JSONScanner(text));
+  m_error.clear();
+  m_result.reset();
+  ok = true;
+  m_status = kOK;
+
+  void* parser = createJSONParser();
+  Token* token = nullptr;
+  for (;;) {
+    token = nullptr;
+    const int code = nextToken(token);
+    if (code == 0 || m_status != kOK) break;
+    m_tokenAtHand = token;
+    JSONParser(parser, code, token, this);  // the parser owns the token now
+    m_tokenAtHand = nullptr;
+    token = nullptr;
+  }
+  if (m_status == kOK && !m_scanner->getFailure().empty()) {
+    m_status = kSyntaxError;
+    appendError(m_scanner->getFailure());
+  }
+  // Whenever the end of input is worth a message, it is "<<EOF>>": the last
+  // scan's token is null, unfinished, or comes after an error already
+  // reported. So the end goes in without a token and that token stays ours.
+  JSONParser(parser, 0, nullptr, this);
+  releaseToken(token);
+  destroyJSONParser(parser);
+
+  if (m_status == kStackOverflow) {
+    ok = false;
+    prependError("Parsing stack overflow. Parsing failed.\n");
+  } else if (m_status == kSyntaxError) {
+    ok = false;
+    prependError("Parsing failed\n");
+  }
+  if (!ok) {
+    m_result.reset();  // a value reduced before the error is no answer
+    return nullptr;
+  }
+  return m_result.release();
+}
+
+std::string JSONReader::getInputReadSoFar() const {
+  if (!m_scanner) return std::string();
+  return m_scanner->getText().substr(0, m_scanner->bytesRead());
+}
+
+void JSONReader::appendError(const std::string& message) {
+  m_error += message;
+  m_error += '\n';
+}
+
+void JSONReader::prependError(const std::string& message) {
+  m_error = message + "\n" + m_error;
+}
+
+void JSONReader::setResult(JSONValue* value) { m_result.reset(value); }
+
+int JSONReader::nextToken(Token*& slot) { return m_scanner->scan(slot); }
+
+void JSONReader::releaseToken(Token* token) {
+  if (token != nullptr && !(m_scanner && m_scanner->isSharedToken(token))) delete token;
+}
+
+// Only the first error of a parse speaks: after it the reader feeds nothing
+// but the end of input, and after an overflow the status must stay 2.
+void JSONReader::onSyntaxError(const Token* token) {
+  if (m_status != kOK) return;
+  m_status = kSyntaxError;
+  appendError("syntax error near " + (token != nullptr ? describeToken(*token) : std::string("<<EOF>>")));
+}
+
+void JSONReader::onParseFailure() {
+  if (m_status == kOK) m_status = kSyntaxError;
+}
+
+// The parser has emptied its stack; the token it could not push is ours to
+// release.
+void JSONReader::onStackOverflow() {
+  releaseToken(m_tokenAtHand);
+  m_tokenAtHand = nullptr;
+  m_status = kStackOverflow;
+}
+
+JSONValue* readAndParseJSONFromString(const std::string& text, std::string& errorOutput) {
+  JSONReader reader;
+  bool ok = false;
+  JSONValue* result = reader.parse(text, ok);
+  if (!ok) {
+    const std::string rule(70, '-');
+    errorOutput += "FAILURE while parsing JSON contents.  Here is any error message:\n";
+    errorOutput += rule + "\n";
+    errorOutput += reader.getErrorMessage();
+    errorOutput += "\n" + rule + "\n";
+    delete result;
+    return nullptr;
+  }
+  return result;
+}
+
+JSONValue* readAndParseJSONFromFile(const std::string& fileName, std::string& errorOutput) {
+  std::ifstream in(fileName.c_str());
+  if (!in) {
+    errorOutput += "FAILURE: Could not open file " + fileName + " for reading.\nAction aborted.\n";
+    return nullptr;
+  }
+  std::string text;
+  std::string line;
+  while (std::getline(in, line)) {
+    text += line;
+    text += '\n';
+  }
+  if (!in.eof()) {
+    errorOutput += "FAILURE: Could not read contents of file " + fileName + ".\n";
+    errorOutput += "Action aborted.\n";
+    return nullptr;
+  }
+  return readAndParseJSONFromString(text, errorOutput);
+}

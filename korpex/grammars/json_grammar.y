@@ -1,0 +1,137 @@
+// The JSON grammar. lemon turns it into the table-driven parser JSONParser
+// (see json_parser.h); JSONReader feeds it one token at a time.
+//
+// Lists and objects are built as chains, newest element first, because the
+// rules are left-recursive; the JSONValue constructors restore text order.
+
+%name JSONParser
+%token_prefix JSON_TOKEN_
+%token_type {Token*}
+%extra_argument {JSONReader* reader}
+%stack_size 100
+
+%include {
+#include <cassert>
+
+#include "json_parser.h"
+#include "json_reader.h"
+#include "json_value.h"
+#include "token.h"
+}
+
+// Terminal codes follow this order; the scanner returns them.
+%token KEY_BRACE_OPEN KEY_BRACE_CLOSE KEY_COMMA STRING KEY_COLON
+       KEY_BRACKET_OPEN KEY_BRACKET_CLOSE KEY_TRUE KEY_FALSE KEY_NULL INTEGER.
+
+// Punctuation and keyword tokens are the scanner's shared ones; only string
+// and integer tokens are the parser's to release.
+%token_destructor { reader->releaseToken($$); }
+
+// The syntax error routine is also handed the code (yymajor), which the
+// message does not need.
+%syntax_error { (void)yymajor; reader->onSyntaxError(TOKEN); }
+%parse_failure { reader->onParseFailure(); }
+%stack_overflow { reader->onStackOverflow(); }
+
+top_value(T) ::= json_value(V). { reader->setResult(V); T = nullptr; }
+
+json_value(A) ::= json_object(B). { A = B; }
+json_value(A) ::= json_list(B). { A = B; }
+json_value(A) ::= json_boolean(B). { A = B; }
+json_value(A) ::= json_string(B). { A = B; }
+json_value(A) ::= json_integer(B). { A = B; }
+json_value(A) ::= json_null(B). { A = B; }
+
+json_object(A) ::= KEY_BRACE_OPEN json_key_value_list(L) opt_comma KEY_BRACE_CLOSE. {
+  A = new JSONValue(L);
+}
+json_object(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
+  A = new JSONValue(kJSONObject);
+}
+
+// A comma may close a list or an object: [1,] is the list of 1.
+opt_comma ::= KEY_COMMA.
+opt_comma ::= .
+
+json_key_value_list(A) ::= json_key_value_list_element(E). { A = E; }
+json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA json_key_value_list_element(E). {
+  E->next.reset(L);
+  A = E;
+}
+
+json_key_value_list_element(A) ::= STRING(S) KEY_COLON json_value(V). {
+  A = new JSONKeyValueNode(S->pString.release(), V, nullptr);
+  reader->releaseToken(S);
+}
+
+json_list(A) ::= KEY_BRACKET_OPEN KEY_BRACKET_CLOSE. {
+  A = new JSONValue(kJSONList);
+}
+json_list(A) ::= KEY_BRACKET_OPEN json_value_list(L) opt_comma KEY_BRACKET_CLOSE. {
+  A = new JSONValue(L);
+}
+
+json_value_list(A) ::= json_value(V). { A = new JSONListNode(V, nullptr); }
+json_value_list(A) ::= json_value_list(L) KEY_COMMA json_value(V). {
+  A = new JSONListNode(V, L);
+}
+
+json_string(A) ::= STRING(S). {
+  A = new JSONValue(S->pString.release());
+  reader->releaseToken(S);
+}
+
+json_boolean(A) ::= KEY_TRUE. { A = new JSONValue(true); }
+json_boolean(A) ::= KEY_FALSE. { A = new JSONValue(false); }
+
+json_null(A) ::= KEY_NULL. { A = new JSONValue(); }
+
+json_integer(A) ::= INTEGER(I). {
+  A = new JSONValue(I->integer);
+  reader->releaseToken(I);
+}
+
+%code {
+void* createJSONParser() {
+  return JSONParserAlloc([](std::size_t size) { return ::operator new(size); });
+}
+
+void destroyJSONParser(void* parser) {
+  JSONParserFree(parser, [](void* p) { ::operator delete(p); });
+}
+
+void setJSONParserTrace(std::FILE* stream, char* prompt) {
+#ifndef NDEBUG
+  JSONParserTrace(stream, prompt);
+#else
+  (void)stream;
+  (void)prompt;
+#endif
+}
+}
+
+// Declared after the rules so that the nonterminals keep the numbers of their
+// first use above.
+%type top_value {JSONValue*}
+%type json_value {JSONValue*}
+%type json_object {JSONValue*}
+%type json_list {JSONValue*}
+%type json_boolean {JSONValue*}
+%type json_string {JSONValue*}
+%type json_integer {JSONValue*}
+%type json_null {JSONValue*}
+%type json_key_value_list {JSONKeyValueNode*}
+%type json_key_value_list_element {JSONKeyValueNode*}
+%type json_value_list {JSONListNode*}
+
+%destructor top_value { delete $$; }
+%destructor json_value { delete $$; }
+%destructor json_object { delete $$; }
+%destructor json_list { delete $$; }
+%destructor json_boolean { delete $$; }
+%destructor json_string { delete $$; }
+%destructor json_integer { delete $$; }
+%destructor json_null { delete $$; }
+%destructor json_key_value_list { delete $$; }
+%destructor json_key_value_list_element { delete $$; }
+%destructor json_value_list { delete $$; }

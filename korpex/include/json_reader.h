@@ -1,0 +1,70 @@
+// JSONReader turns a JSON text into a JSONValue tree, or says why it cannot.
+//
+// It accepts the JSON the application writes and more: a comma may close a
+// list or an object, keywords may be in any letter case, strings may hold
+// C-style escapes, and a byte that cannot begin a token ends the input. It is
+// stricter in one way: numbers are integers of at most ten digits. Nesting is
+// limited by the parser's fixed stack of 100 entries (lists nest 96 deep,
+// objects 32); deeper input fails with a stack-overflow status instead of
+// using more memory.
+//
+// Parsing never throws: the outcome is the flag, the status and the text.
+#ifndef JSON_READER_H
+#define JSON_READER_H
+
+#include <memory>
+#include <string>
+
+#include "json_scanner.h"
+#include "json_value.h"
+#include "token.h"
+
+class JSONReader {
+ public:
+  enum Status { kOK = 0, kSyntaxError = 1, kStackOverflow = 2 };
+
+  JSONReader();
+  JSONReader(const JSONReader&) = delete;
+  JSONReader& operator=(const JSONReader&) = delete;
+  ~JSONReader();
+
+  // Parses the whole text. On success returns the root, which the caller
+  // deletes, with ok true; on failure returns null with ok false and the
+  // error text filled.
+  JSONValue* parse(const std::string& text, bool& ok);
+
+  std::string getErrorMessage() const { return m_error; }
+  void clearErrorMessage() { m_error.clear(); }
+  int getStatus() const { return m_status; }
+  // The held result, handed to the caller.
+  JSONValue* takeResult() { return m_result.release(); }
+  // The input from its start up to where the scanner stopped.
+  std::string getInputReadSoFar() const;
+
+  void appendError(const std::string& message);   // message and a line feed
+  void prependError(const std::string& message);  // put before the text so far
+  void setResult(JSONValue* value);
+  int nextToken(Token*& slot);
+  void deleteScanner() { m_scanner.reset(); }
+
+  // Called by the parser's grammar actions.
+  void releaseToken(Token* token);
+  void onSyntaxError(const Token* token);
+  void onParseFailure();
+  void onStackOverflow();
+
+ private:
+  std::string m_error;
+  std::unique_ptr<JSONValue> m_result;
+  std::unique_ptr<JSONScanner> m_scanner;
+  int m_status;
+  Token* m_tokenAtHand;  // the token being fed, for an overflow to release
+};
+
+// Parses text; on failure appends a framed report with the reader's error
+// text to errorOutput and returns null.
+JSONValue* readAndParseJSONFromString(const std::string& text, std::string& errorOutput);
+// The same for the contents of a file.
+JSONValue* readAndParseJSONFromFile(const std::string& fileName, std::string& errorOutput);
+
+#endif  // JSON_READER_H

@@ -1,0 +1,65 @@
+// JSONScanner cuts a JSON text into the tokens of the JSON grammar, one per
+// call. It is lenient where the reader means to be: keywords in any letter
+// case, C-style escapes in strings, and a byte that cannot begin a token
+// simply ends the input.
+#ifndef JSON_SCANNER_H
+#define JSON_SCANNER_H
+
+#include <cstddef>
+#include <string>
+
+#include "token.h"
+
+class JSONScanner {
+ public:
+  explicit JSONScanner(const std::string& text);
+  JSONScanner(const JSONScanner&) = delete;
+  JSONScanner& operator=(const JSONScanner&) = delete;
+  virtual ~JSONScanner();
+
+  // Returns the code of the next token (a terminal of the JSON grammar) and
+  // puts the token in slot; 0 is the end of the input. Punctuation and
+  // keywords come as this scanner's shared tokens; every string and integer
+  // token is new and belongs to the caller. At the end of the input slot may
+  // hold an unfinished string token (no tag), which the caller releases too.
+  int scan(Token*& slot);
+
+  bool isSharedToken(const Token* token) const;
+  // Appends the text of the current token to out.
+  void getTokenText(std::string& out) const;
+  // Gives the current token a new string value holding the token's text.
+  void makeTokenString();
+
+  const std::string& getText() const { return m_text; }
+  // How many bytes of the input have been read.
+  std::size_t bytesRead() const { return static_cast<std::size_t>(m_cursor - m_start); }
+  // Why the scan stopped early inside a string, or empty. Such a stop is a
+  // failure of the text, unlike a byte that merely ends the input.
+  const std::string& getFailure() const { return m_failure; }
+
+ private:
+  enum SharedToken {
+    kBraceOpen, kBraceClose, kBracketOpen, kBracketClose,
+    kTrue, kFalse, kNull, kComma, kColon, kSharedTokenCount
+  };
+
+  int shared(SharedToken which, int code, Token*& slot);
+  bool matchKeyword(const char* rest);
+  int scanInteger(Token*& slot);
+  int scanString(Token*& slot);
+  // Reads the escape after a backslash (cursor on the byte after it) into
+  // out; false when the escape is refused.
+  bool scanEscape(std::string& out);
+  bool readHex4(const char* p, unsigned* value) const;
+
+  std::string m_text;  // private copy; the NUL after its end stops every scan
+  const char* m_start;
+  Token** m_pSlot;
+  const char* m_tokenStart;
+  const char* m_limit;
+  const char* m_cursor;
+  Token m_shared[kSharedTokenCount];
+  std::string m_failure;
+};
+
+#endif  // JSON_SCANNER_H
