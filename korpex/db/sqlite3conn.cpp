@@ -1,0 +1,226 @@
+#include "sqlite3conn.h"
+
+#include <sys/stat.h>
+
+#include "korpex_exception.h"
+#include "sqlite3_codec.h"
+
+namespace {
+
+// ASCII-only case-insensitive equality (the reserved name "ovex").
+bool equalsNoCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != 0; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+SQLite3OvexConnection::SQLite3OvexConnection(const std::string& database_name,
+                                             const std::string& key) {
+  useDatabase(database_name.empty() ? std::string("ovex") : database_name, key, false);
+}
+
+SQLite3OvexConnection::~SQLite3OvexConnection() {
+  if (m_bTransactionInProgress) commitTransaction();
+  finalize();
+  if (m_pDB != nullptr) sqlite3_close(m_pDB);
+}
+
+bool SQLite3OvexConnection::connectionOk() { return true; }
+
+bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
+                                        const std::string& key, bool bIsCreating) {
+  if (m_bTransactionInProgress) commitTransaction();
+  finalize();
+  if (m_pDB != nullptr) {
+    sqlite3_close(m_pDB);
+    m_pDB = nullptr;
+  }
+  if (equalsNoCase(database_name, "ovex")) return true;
+  if (!bIsCreating && !fileExists(database_name)) return false;
+
+  int rc;
+  if (!key.empty()) {
+    const int length = static_cast<int>(key.size());
+    rc = sqlite3_open_encrypted(database_name.c_str(), key.data(), length, &m_pDB);
+    if (rc == SQLITE_OK) rc = sqlite3_key(m_pDB, key.data(), length);
+  } else {
+    rc = sqlite3_open(database_name.c_str(), &m_pDB);
+  }
+  if (m_pDB == nullptr) {
+    appendLocalError("SQLite3OvexConnection::useDatabase: m_pDB was NULL.");
+    return false;
+  }
+  sqlite3_busy_timeout(m_pDB, m_busyTimeoutMs);
+  if (rc == SQLITE_OK) return true;
+  appendLocalError(sqlite3_errmsg(m_pDB));
+  return false;
+}
+
+void SQLite3OvexConnection::setBusyTimeout(int milliseconds) {
+  m_busyTimeoutMs = milliseconds;
+  if (m_pDB != nullptr) sqlite3_busy_timeout(m_pDB, milliseconds);
+}
+
+bool SQLite3OvexConnection::execSelect(const std::string& query) {
+  if (m_pDB == nullptr) return false;
+  finalize();
+  // The legacy prepare: its step answers only ROW, DONE, ERROR, BUSY, MISUSE.
+  if (sqlite3_prepare(m_pDB, query.c_str(), -1, &m_pStmt, nullptr) != SQLITE_OK) {
+    appendLocalError(sqlite3_errmsg(m_pDB));
+    return false;
+  }
+  bool bMoreRows = false;
+  return getNextTuple(bMoreRows);
+}
+
+bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {
+  m_bRowAvailable = false;
+  bMoreRows = false;
+  if (m_pDB == nullptr || m_pStmt == nullptr) return false;
+  const int rc = sqlite3_step(m_pStmt);
+  if (rc == SQLITE_ROW) {
+    m_bRowAvailable = bMoreRows = true;
+    return true;
+  }
+  if (rc == SQLITE_DONE) return true;
+  if ((rc & 0xff) == SQLITE_BUSY) {
+    // The busy handler has waited out its bound already.
+    appendLocalError(sqlite3_errmsg(m_pDB));
+    return false;
+  }
+  if (rc == SQLITE_ERROR) return false;
+  if (rc == SQLITE_MISUSE) {
+    appendLocalError("GetNetxTuple: result == SQLITE_MISUSE.");
+    return false;
+  }
+  KORPEX_THROW(KorpexException, "We should not get any other return values than the above");
+}
+
+bool SQLite3OvexConnection::hasRow() { return m_bRowAvailable; }
+
+bool SQLite3OvexConnection::runCommand(const char* sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
+  if (rc == SQLITE_OK) return true;
+  if (error != nullptr) {
+    appendLocalError(error);
+    sqlite3_free(error);
+  }
+  return false;
+}
+
+bool SQLite3OvexConnection::execCommand(const std::string& command) {
+  if (m_pDB == nullptr) return false;
+  finalize();
+  return runCommand(command.c_str());
+}
+
+bool SQLite3OvexConnection::errorMessage(std::string&) { return false; }
+
+bool SQLite3OvexConnection::beginTransaction() {
+  if (m_pDB == nullptr || m_bTransactionInProgress) return false;
+  m_bTransactionInProgress = true;
+  return execCommand("BEGIN");
+}
+
+bool SQLite3OvexConnection::commitTransaction() {
+  if (m_pDB == nullptr) return false;
+  if (!m_bTransactionInProgress) {
+    appendLocalError("commitTransaction: No transaction in progress.");
+    return false;
+  }
+  m_bTransactionInProgress = false;
+  return execCommand("COMMIT");
+}
+
+bool SQLite3OvexConnection::abortTransaction() {
+  if (m_pDB == nullptr) return false;
+  if (!m_bTransactionInProgress) {
+    appendLocalError("abortTransaction: No transaction in progress.");
+    return false;
+  }
+  m_bTransactionInProgress = false;
+  return execCommand("ROLLBACK");
+}
+
+int SQLite3OvexConnection::getNoOfFields() { return -1; }
+
+bool SQLite3OvexConnection::accessTuple(int column, bool& out) {
+  if (!m_bRowAvailable) return false;
+  const unsigned char* text = sqlite3_column_text(m_pStmt, column);
+  if (text == nullptr || text[0] == 0) throw OvexNULLValueException();
+  out = text[0] == 'Y';
+  return true;
+}
+
+bool SQLite3OvexConnection::accessTuple(int column, int& out) {
+  if (!m_bRowAvailable) return false;
+  const int value = sqlite3_column_int(m_pStmt, column);
+  if (value == 0 && sqlite3_column_type(m_pStmt, column) == SQLITE_NULL) {
+    throw OvexNULLValueException();
+  }
+  out = value;
+  return true;
+}
+
+bool SQLite3OvexConnection::accessTuple(int column, std::string& out) {
+  if (!m_bRowAvailable) return false;
+  const int size = sqlite3_column_bytes(m_pStmt, column);
+  const int type = sqlite3_column_type(m_pStmt, column);
+  if (size > 0) {
+    if (type == SQLITE_BLOB) {
+      const char* blob = static_cast<const char*>(sqlite3_column_blob(m_pStmt, column));
+      out.assign(blob, static_cast<size_t>(size));
+    } else {
+      out.assign(reinterpret_cast<const char*>(sqlite3_column_text(m_pStmt, column)));
+    }
+  } else {
+    if (type == SQLITE_NULL) throw OvexNULLValueException();
+    out.clear();
+  }
+  return true;
+}
+
+void SQLite3OvexConnection::finalize() {
+  if (m_pStmt != nullptr) {
+    sqlite3_finalize(m_pStmt);
+    m_pStmt = nullptr;
+  }
+}
+
+bool SQLite3OvexConnection::getLastInsertRowID(int& out) {
+  if (m_pDB == nullptr) return false;
+  out = static_cast<int>(sqlite3_last_insert_rowid(m_pDB));
+  return true;
+}
+
+bool SQLite3OvexConnection::vacuum(bool bAnalyze) {
+  if (m_pDB == nullptr) return false;
+  finalize();
+  for (const char* command : {"VACUUM", "ANALYZE"}) {
+    if (command[0] == 'A' && !bAnalyze) break;
+    char* error = nullptr;
+    if (sqlite3_exec(m_pDB, command, nullptr, nullptr, &error) != SQLITE_OK) {
+      appendLocalError(std::string("SQLite3OvexConnection::vacuum") + ": " + command + " failed." + "\n");
+      if (error != nullptr) {
+        appendLocalError(error);
+        sqlite3_free(error);
+      }
+      return false;
+    }
+  }
+  return true;
+}

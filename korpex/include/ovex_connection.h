@@ -1,0 +1,75 @@
+// The abstract SQL connection through which the database object runs every
+// statement it builds.
+//
+// A connection knows nothing of the engine's schema. It runs a query and lets
+// the caller walk the result row by row and column by column, runs commands,
+// brackets work in transactions and keeps an error text of its own.
+//
+// Calling order kept by every user:
+//   query:       execSelect; while hasRow: accessTuple..., getNextTuple; finalize
+//   command:     execCommand
+//   transaction: remember beginTransaction's answer; only when it was true
+//                commit (on success) or abort (on failure). Transactions do
+//                not nest: beginTransaction answers false while one is open.
+//
+// Failures come back as false plus text appended to the local error text; the
+// one exception is an SQL NULL read by accessTuple (OvexNULLValueException).
+#ifndef OVEX_CONNECTION_H
+#define OVEX_CONNECTION_H
+
+#include <string>
+
+class OvexConnection {
+ public:
+  OvexConnection() {}
+  OvexConnection(const OvexConnection&) = delete;
+  OvexConnection& operator=(const OvexConnection&) = delete;
+  virtual ~OvexConnection() {}
+
+  virtual bool connectionOk() = 0;
+
+  // Finalizes any open result, runs the query and stands on its first row.
+  virtual bool execSelect(const std::string& query) = 0;
+
+  // Runs a statement that yields no rows; an open result is finalized first.
+  virtual bool execCommand(const std::string& command) = 0;
+
+  // The backend's own error text, where it keeps one apart from the local one.
+  virtual bool errorMessage(std::string& out) = 0;
+
+  // True only when this call began a transaction.
+  virtual bool beginTransaction() = 0;
+  virtual bool commitTransaction() = 0;
+  virtual bool abortTransaction() = 0;
+
+  virtual int getNoOfFields() = 0;
+
+  // Steps to the next row; bMoreRows tells whether a row is now current.
+  virtual bool getNextTuple(bool& bMoreRows) = 0;
+  virtual bool hasRow() = 0;
+
+  // Read column `column` (from 0) of the current row. False without a current
+  // row (out left alone); OvexNULLValueException on SQL NULL.
+  virtual bool accessTuple(int column, bool& out) = 0;
+  virtual bool accessTuple(int column, int& out) = 0;
+  virtual bool accessTuple(int column, std::string& out) = 0;
+
+  // Releases the open result, if any.
+  virtual void finalize() = 0;
+
+  // Kept for layout; answers false and nothing calls it.
+  virtual bool reservedOperation() { return false; }
+
+  // Closes what is open and opens the named database (with a key, if any).
+  virtual bool useDatabase(const std::string& database_name,
+                           const std::string& key, bool bIsCreating) = 0;
+
+  void appendLocalError(const std::string& text) { m_local_errormessage += text; }
+  void clearLocalError() { m_local_errormessage.clear(); }
+  std::string getLocalError() const { return m_local_errormessage; }
+
+ private:
+  std::string m_local_errormessage;
+};
+
+#endif  // OVEX_CONNECTION_H

@@ -1,0 +1,73 @@
+// The SQLite connection: the one implementation of OvexConnection.
+//
+// It opens one SQLite file (through the page codec when a key is given), runs
+// SELECTs one row at a time with the legacy prepare, runs commands, keeps the
+// transaction flag and collects SQLite's error texts in the local error text.
+// The reserved name "ovex" (any case) means that no database is open; every
+// operation that needs one then answers false.
+//
+// Lock contention with other connections is waited out by SQLite's busy
+// handler up to a bound (the busy timeout); past it the operation fails with
+// SQLite's message.
+#ifndef SQLITE3CONN_H
+#define SQLITE3CONN_H
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "ovex_connection.h"
+
+class SQLite3OvexConnection : public OvexConnection {
+ public:
+  // An empty name stands for "ovex". A failed open leaves a usable object
+  // without a database and the reason in the local error text.
+  SQLite3OvexConnection(const std::string& database_name, const std::string& key);
+  ~SQLite3OvexConnection() override;
+
+  bool connectionOk() override;
+  bool execSelect(const std::string& query) override;
+  bool execCommand(const std::string& command) override;
+  bool errorMessage(std::string& out) override;
+  bool beginTransaction() override;
+  bool commitTransaction() override;
+  bool abortTransaction() override;
+  int getNoOfFields() override;
+  bool getNextTuple(bool& bMoreRows) override;
+  bool hasRow() override;
+  bool accessTuple(int column, bool& out) override;
+  bool accessTuple(int column, int& out) override;
+  bool accessTuple(int column, std::string& out) override;
+  void finalize() override;
+
+  // Commits an open transaction, closes, and opens the named file; without
+  // bIsCreating the file must exist already. A non-empty key (any bytes)
+  // opens through the page codec.
+  bool useDatabase(const std::string& database_name, const std::string& key,
+                   bool bIsCreating) override;
+
+  // The row id of the last insert, cut to 32 bits.
+  bool getLastInsertRowID(int& out);
+
+  // VACUUM, then ANALYZE when asked.
+  bool vacuum(bool bAnalyze);
+
+  // How long a statement waits for another connection's lock before it fails
+  // (milliseconds); kept across useDatabase.
+  static constexpr int kDefaultBusyTimeoutMs = 5000;
+  void setBusyTimeout(int milliseconds);
+
+ private:
+  bool runCommand(const char* sql);
+
+  sqlite3* m_pDB = nullptr;
+  sqlite3_stmt* m_pStmt = nullptr;
+  bool m_bTransactionInProgress = false;
+  bool m_bRowAvailable = false;
+  int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
+};
+
+// Whether the path exists (no read).
+bool fileExists(const std::string& path);
+
+#endif  // SQLITE3CONN_H
