@@ -5,6 +5,8 @@
 #include <iterator>
 #include <string>
 
+#include "string_func.h"
+
 namespace {
 
 inline std::int64_t wide(monad_m m) { return static_cast<std::int64_t>(m); }
@@ -335,8 +337,8 @@ std::string FastSetOfMonads::toString() const {
   for (const auto& entry : m_map) {
     if (!bFirst) text += ", ";
     bFirst = false;
-    text += std::to_string(entry.second.first());
-    if (entry.second.first() != entry.second.last()) text += "-" + std::to_string(entry.second.last());
+    text += intToString(entry.second.first());
+    if (entry.second.first() != entry.second.last()) text += "-" + intToString(entry.second.last());
   }
   text += " } ";
   return text;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ovex_output.h"
+#include "string_func.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ inline bool overlapsOrTouches(const MonadSetElement& a, monad_m first, monad_m l
 MonadSetElement::MonadSetElement(monad_m first, monad_m last) : m_first(first), m_last(last) {
   if (last < first) {
     KORPEX_THROW(BadMonadsException,
-                 "first > last: " + std::to_string(first) + " > " + std::to_string(last));
+                 "first > last: " + intToString(first) + " > " + intToString(last));
   }
 }
 
@@ -482,8 +483,8 @@ void SetOfMonads::getMonadVector(std::vector<monad_m>& monads) const {
 namespace {
 
 std::string rangeText(const MonadSetElement& mse) {
-  std::string text = std::to_string(mse.first());
-  if (mse.first() != mse.last()) text += "-" + std::to_string(mse.last());
+  std::string text = intToString(mse.first());
+  if (mse.first() != mse.last()) text += "-" + intToString(mse.last());
   return text;
 }
 
@@ -565,8 +566,8 @@ void SetOfMonads::printXML(OvexOutput* pOut) const {
   pOut->startTag("monad_set", true);
   for (const LVlistNode<MonadSetElement>* n = m_list.root(); n != nullptr; n = n->next()) {
     AttributePairList attributes;
-    attributes.push_back(std::make_pair(std::string("first"), std::to_string(n->value().first())));
-    attributes.push_back(std::make_pair(std::string("last"), std::to_string(n->value().last())));
+    attributes.push_back(std::make_pair(std::string("first"), intToString(n->value().first())));
+    attributes.push_back(std::make_pair(std::string("last"), intToString(n->value().last())));
     pOut->emptyTagWithAttributes("mse", attributes, true);
   }
   pOut->endTag("monad_set", true);

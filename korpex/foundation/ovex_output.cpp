@@ -4,6 +4,7 @@
 #include <string>
 
 #include "korpex_exception.h"
+#include "string_func.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ void OvexOutput::jsonOutNull() {
 }
 
 void OvexOutput::jsonOutInt(int value) {
-  *m_pOutput << std::to_string(value);
+  *m_pOutput << intToString(value);
   m_bValueWritten = true;
 }
 
@@ -324,7 +325,7 @@ void OvexOutput::jsonOutIdOrNull(int id_d) {
   if (id_d == 0) {
     *m_pOutput << "null";
   } else {
-    *m_pOutput << std::to_string(id_d);
+    *m_pOutput << intToString(id_d);
   }
   m_bValueWritten = true;
 }

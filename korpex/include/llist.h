@@ -167,7 +167,9 @@ class LVlist {
 
 // A mutable position in a list. A null list gives a position with nothing to
 // visit. It remembers the node before the current one, so that erasing while
-// walking forward costs constant time.
+// walking forward costs constant time. A position stays valid across inserts
+// and across erasing through itself; erasing through another position
+// invalidates it.
 template <class T>
 class LVlistIterator {
  public:

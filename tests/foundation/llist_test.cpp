@@ -66,19 +66,16 @@ TEST(LVlist, EraseWalksOnAndKeepsTail) {
   EXPECT_THROW_TEXT(list.erase(it), KorpexException, "no node to remove");
 }
 
-TEST(LVlist, EraseWithStalePositionStillFindsPredecessor) {
-  LVlist<int> list = listOf({1, 2, 3});
+TEST(LVlist, EraseAfterInsertingBeforeThePosition) {
+  LVlist<int> list = listOf({1, 3});
   LVlistIterator<int> onThree = list.iterator();
   onThree.next();
-  onThree.next();
-  // Erasing the node before it makes the position's remembered predecessor stale.
-  LVlistIterator<int> onTwo = list.iterator();
-  onTwo.next();
-  list.erase(onTwo);
+  // The node remembered before the position is no longer its predecessor.
+  list.insertBefore(onThree.currentNode(), 2);
   LVlistIterator<int> after = list.erase(onThree);
   EXPECT_FALSE(after.hasNext());
-  EXPECT_EQ(contents(list), std::vector<int>{1});
-  EXPECT_EQ(list.back(), 1);
+  EXPECT_EQ(contents(list), (std::vector<int>{1, 2}));
+  EXPECT_EQ(list.back(), 2);
 }
 
 TEST(LVlist, InsertBeforeFirstNodeAndInMiddle) {
