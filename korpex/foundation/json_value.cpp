@@ -52,10 +52,11 @@ JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject) {
   std::unique_ptr<JSONKeyValueNode> owned(chain);
   for (JSONKeyValueNode* node = chain; node != nullptr; node = node->next.get()) {
     if (!node->key || !node->value) continue;
-    // emplace leaves the map untouched for a key it already holds; the
-    // node then destroys its value with the chain.
-    if (m_payload.pObject->emplace(*node->key, node->value.get()).second) {
-      node->value.release();
+    // A key already present keeps its value; the node then destroys its own
+    // with the chain. The key text moves: the chain is dropped anyway.
+    auto it = m_payload.pObject->lower_bound(*node->key);
+    if (it == m_payload.pObject->end() || it->first != *node->key) {
+      m_payload.pObject->emplace_hint(it, std::move(*node->key), node->value.release());
     }
   }
 }
