@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "korpex_exception.h"
 
 namespace {
@@ -17,9 +15,12 @@ TEST(KorpexException, ComposedMessageNamesClassFileAndLine) {
   try {
     KORPEX_THROW(BadMonadsException, "last < first");
   } catch (const KorpexException& e) {
-    EXPECT_TRUE(std::regex_match(
-        e.what(), std::regex("^BadMonadsException:tests/foundation/exception_test.cpp:[0-9]+:last < first$")))
-        << e.what();
+    const std::string prefix = "BadMonadsException:tests/foundation/exception_test.cpp:";
+    ASSERT_EQ(e.what().compare(0, prefix.size(), prefix), 0) << e.what();
+    const std::string rest = e.what().substr(prefix.size());
+    const size_t colon = rest.find(':');
+    ASSERT_NE(colon, std::string::npos);
+    EXPECT_GT(std::stoi(rest.substr(0, colon)), 0);
     EXPECT_EQ(textAfterPrefix(e.what()), "last < first");
   }
 }
