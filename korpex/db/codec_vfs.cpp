@@ -19,6 +19,7 @@
 // Keyed databases get I/O methods without shared memory, so SQLite cannot
 // switch them to WAL; a WAL file is refused for them as well, and so is a page
 // 1 that would declare WAL (exclusive locking mode needs no shared memory).
+// Likewise their page size stays as created (see changesPageSize).
 #include "codec_vfs.h"
 
 #include <algorithm>
@@ -109,6 +110,12 @@ bool declaresWal(const unsigned char* buf, int n, sqlite3_int64 off) {
   return false;
 }
 
+// The page size recorded in a database header (1 stands for 65536).
+uint32_t declaredPageSize(const unsigned char* header) {
+  const uint32_t size = (uint32_t(header[16]) << 8) | header[17];
+  return size == 1 ? 65536 : size;
+}
+
 std::shared_ptr<CodecState> lookupState(const char* journalName) {
   if (journalName == nullptr) return nullptr;
   const char* db = sqlite3_filename_database(journalName);
@@ -145,6 +152,7 @@ int mainWrite(CodecFile* f, const void* buf, int n, sqlite3_int64 off) {
   if (!page && off + n > 512) return SQLITE_IOERR_WRITE;
   const unsigned char* in = static_cast<const unsigned char*>(buf);
   if (off < 512 && declaresWal(in, n, off)) return SQLITE_IOERR_WRITE;
+  if (page && off == 0 && declaredPageSize(in) != uint32_t(n)) return SQLITE_IOERR_WRITE;
   // SQLite's cached copy must stay clear: transform a copy.
   f->scratch.assign(in, in + n);
   unsigned char* p = f->scratch.data();
@@ -255,7 +263,20 @@ int xUnlock(sqlite3_file* f, int lock) { return real(f)->pMethods->xUnlock(real(
 int xCheckReservedLock(sqlite3_file* f, int* out) {
   return real(f)->pMethods->xCheckReservedLock(real(f), out);
 }
+// The page size of an existing keyed file never changes: a VACUUM or backup
+// to another size would regroup pages under numbers they were not enciphered
+// with. "PRAGMA page_size = N" is therefore taken as done without effect once
+// the file has pages, and VACUUM keeps the size it has.
+bool changesPageSize(CodecFile* f, int op, void* arg) {
+  if (op != SQLITE_FCNTL_PRAGMA || f->kind != FileKind::kMainDb || !keyed(f)) return false;
+  char** pragma = static_cast<char**>(arg);
+  sqlite3_int64 size = 0;
+  return pragma[2] != nullptr && sqlite3_stricmp(pragma[1], "page_size") == 0 &&
+         f->real->pMethods->xFileSize(f->real, &size) == SQLITE_OK && size > 0;
+}
+
 int xFileControl(sqlite3_file* f, int op, void* arg) {
+  if (changesPageSize(asCodec(f), op, arg)) return SQLITE_OK;
   return real(f)->pMethods->xFileControl(real(f), op, arg);
 }
 int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }

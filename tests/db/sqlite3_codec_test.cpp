@@ -357,6 +357,112 @@ TEST(PageCodec, WalIsRefusedForKeyedFiles) {
   EXPECT_EQ(dbtest::readFile(path).substr(18, 2), "\x01\x01");
 }
 
+// Rollbacks within the process read the page images back from the journal.
+class JournalModes : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(JournalModes, RollbackAndSavepointsRestoreEnciphteredPages) {
+  TempDir dir;
+  const std::string path = dir.file("keyed.db");
+  SQLite3OvexConnection c("", "");
+  ASSERT_TRUE(c.useDatabase(path, kKey7, true));
+  ASSERT_EQ(queryOne(c, std::string("PRAGMA journal_mode = ") + GetParam()), GetParam());
+  fill(c, 300);
+  const std::string before = readAll(c);
+  // A small cache makes the changed pages spill into the file before the end.
+  ASSERT_TRUE(c.execCommand("PRAGMA cache_size = 5"));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(c.beginTransaction());
+    ASSERT_TRUE(c.execCommand("UPDATE words SET note = form || note"));
+    ASSERT_TRUE(c.execCommand("DELETE FROM words WHERE id % 3 = 0"));
+    ASSERT_TRUE(c.abortTransaction());
+    EXPECT_EQ(readAll(c), before) << round;
+  }
+  ASSERT_TRUE(c.beginTransaction());
+  ASSERT_TRUE(c.execCommand("UPDATE words SET note = 'kept'"));
+  ASSERT_TRUE(c.execCommand("SAVEPOINT s"));
+  ASSERT_TRUE(c.execCommand("UPDATE words SET note = form || note || form"));
+  ASSERT_TRUE(c.execCommand("ROLLBACK TO s"));
+  ASSERT_TRUE(c.commitTransaction());
+  EXPECT_EQ(queryOne(c, "SELECT count(*) || ' ' || min(note) || ' ' || max(note) FROM words"),
+            "300 kept kept");
+  ASSERT_TRUE(c.useDatabase(path, kKey7, false));
+  EXPECT_EQ(queryOne(c, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(dbtest::readFile(path).find("kept"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageCodec, JournalModes, ::testing::Values("delete", "truncate", "persist"));
+
+// A keyed file gets its page size when it is created and keeps it: pages
+// regrouped to another size would be enciphered under the wrong numbers.
+TEST(PageCodec, PageSizeIsChosenAtCreationAndKept) {
+  TempDir dir;
+  const std::string path = dir.file("keyed.db");
+  SQLite3OvexConnection c("", "");
+  ASSERT_TRUE(c.useDatabase(path, kKey7, true));
+  ASSERT_TRUE(c.execCommand("PRAGMA page_size = 1024"));
+  fill(c, 120);
+  const std::string before = readAll(c);
+  ASSERT_TRUE(c.execCommand("PRAGMA page_size = 8192"));
+  ASSERT_TRUE(c.vacuum(true)) << c.getLocalError();
+  ASSERT_TRUE(c.useDatabase(path, kKey7, false));
+  EXPECT_EQ(queryOne(c, "PRAGMA page_size"), "1024");
+  EXPECT_EQ(queryOne(c, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(readAll(c), before);
+  const std::string bytes = dbtest::readFile(path);
+  EXPECT_EQ(bytes.size() % 1024, 0u);
+  EXPECT_EQ(bytes[60], 1);
+  EXPECT_EQ(bytes.find("amo1"), std::string::npos);
+
+  // The backup interface cannot regroup it either; the file stays intact.
+  sqlite3* source = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("big-pages.db").c_str(), &source), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(source, "PRAGMA page_size = 8192; CREATE TABLE x (a)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3* dest = nullptr;
+  ASSERT_EQ(sqlite3_open_encrypted(path.c_str(), kKey7.data(), 7, &dest), SQLITE_OK);
+  sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source, "main");
+  ASSERT_NE(backup, nullptr);
+  EXPECT_NE(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+  sqlite3_backup_finish(backup);
+  sqlite3_close(dest);
+  sqlite3_close(source);
+  ASSERT_TRUE(c.useDatabase(path, kKey7, false));
+  EXPECT_EQ(queryOne(c, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(readAll(c), before);
+}
+
+// Databases attached to a keyed connection take keys of their own.
+TEST(PageCodec, AttachedDatabasesHaveTheirOwnKeys) {
+  TempDir dir;
+  {
+    SQLite3OvexConnection plain("", "");
+    ASSERT_TRUE(plain.useDatabase(dir.file("plain.db"), "", true));
+    fill(plain, 5);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_encrypted(dir.file("main.db").c_str(), kKey7.data(), 7, &db), SQLITE_OK);
+  const std::string attach = "ATTACH " + dbtest::quote(dir.file("other.db")) + " AS other; ATTACH " +
+                             dbtest::quote(dir.file("plain.db")) + " AS plain";
+  ASSERT_EQ(sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3CodecAttach(db, 2, "Caesar!", 7), SQLITE_OK);
+  ASSERT_EQ(sqlite3CodecAttach(db, 3, "Caesar!", 7), SQLITE_OK);  // stays plain
+  // One transaction over all three files goes through a super-journal.
+  ASSERT_EQ(sqlite3_exec(db,
+                         "BEGIN; CREATE TABLE main.m (a TEXT); CREATE TABLE other.o (a TEXT);"
+                         "INSERT INTO main.m VALUES ('main row'); INSERT INTO other.o VALUES ('other row');"
+                         "INSERT INTO plain.words (form, note) VALUES ('plain', 'row'); COMMIT",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+
+  SQLite3OvexConnection m(dir.file("main.db"), kKey7), o(dir.file("other.db"), "Caesar!");
+  EXPECT_EQ(queryOne(m, "SELECT a FROM m"), "main row");
+  EXPECT_EQ(queryOne(o, "SELECT a FROM o"), "other row");
+  EXPECT_EQ(dbtest::readFile(dir.file("other.db"))[60], 1);
+  EXPECT_EQ(dbtest::sqliteClient(dir.file("plain.db"), "SELECT count(*), max(form) FROM words"), "6|plain\n");
+}
+
 // ---- crash safety ---------------------------------------------------------
 
 // A child process opens the keyed file, runs a large transaction whose pages
