@@ -275,8 +275,22 @@ bool changesPageSize(CodecFile* f, int op, void* arg) {
          f->real->pMethods->xFileSize(f->real, &size) == SQLITE_OK && size > 0;
 }
 
+// Temporary files of a keyed connection stay in memory, where no page of it
+// can reach the disk in clear.
+bool movesTemporaryFilesToDisk(CodecFile* f, int op, void* arg) {
+  if (op != SQLITE_FCNTL_PRAGMA || f->kind != FileKind::kMainDb || !keyed(f)) return false;
+  char** pragma = static_cast<char**>(arg);
+  return pragma[2] != nullptr && sqlite3_stricmp(pragma[1], "temp_store") == 0 &&
+         sqlite3_stricmp(pragma[2], "memory") != 0 && sqlite3_stricmp(pragma[2], "2") != 0;
+}
+
 int xFileControl(sqlite3_file* f, int op, void* arg) {
   if (changesPageSize(asCodec(f), op, arg)) return SQLITE_OK;
+  if (movesTemporaryFilesToDisk(asCodec(f), op, arg)) {
+    static_cast<char**>(arg)[0] =
+        sqlite3_mprintf("temporary files of an enciphered database stay in memory");
+    return SQLITE_ERROR;
+  }
   return real(f)->pMethods->xFileControl(real(f), op, arg);
 }
 int xSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }

@@ -153,6 +153,9 @@ TEST(PageCodec, KeyedFileIsMarkedAndUnreadableWithoutTheKey) {
     fill(c, 60);
     rows = readAll(c);
     EXPECT_EQ(queryOne(c, "PRAGMA temp_store"), "2");
+    EXPECT_FALSE(c.execCommand("PRAGMA temp_store = FILE"));
+    EXPECT_EQ(c.getLocalError(), "temporary files of an enciphered database stay in memory");
+    EXPECT_EQ(queryOne(c, "PRAGMA temp_store"), "2");
   }
   ASSERT_NE(rows.find("60:amo60:xxx"), std::string::npos);
 
