@@ -11,8 +11,10 @@
 // files opened through sqlite3_open_encrypted pass through it, and a key
 // attached to a database makes it transform each page of the database file and
 // each page image in its rollback journal by page number. Each attached
-// database keeps its own key. Keyed databases refuse WAL and keep temporary
-// files in memory, so no page reaches the disk in clear.
+// database keeps its own key. Keyed databases refuse WAL, keep the page size
+// they were created with, and keep temporary files in memory, so no page
+// reaches the disk in clear. Journal checksums cover the enciphered images as
+// stored, so a hot journal replays correctly with or without the key.
 //
 // A key is a secret: nothing here writes it anywhere.
 #ifndef SQLITE3_CODEC_H

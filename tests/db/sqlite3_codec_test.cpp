@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "db_test_util.h"
@@ -464,6 +465,45 @@ TEST(PageCodec, AttachedDatabasesHaveTheirOwnKeys) {
   EXPECT_EQ(queryOne(o, "SELECT a FROM o"), "other row");
   EXPECT_EQ(dbtest::readFile(dir.file("other.db"))[60], 1);
   EXPECT_EQ(dbtest::sqliteClient(dir.file("plain.db"), "SELECT count(*), max(form) FROM words"), "6|plain\n");
+}
+
+// The same random work on a plain and a keyed database, with a cache small
+// enough to spill and with transactions rolled back, leaves the same rows.
+TEST(PageCodec, KeyedDatabaseBehavesLikeAPlainOne) {
+  TempDir dir;
+  SQLite3OvexConnection plain("", ""), keyed("", "");
+  ASSERT_TRUE(plain.useDatabase(dir.file("plain.db"), "", true));
+  ASSERT_TRUE(keyed.useDatabase(dir.file("keyed.db"), kKey7, true));
+  std::mt19937 random(20261214);
+  for (SQLite3OvexConnection* c : {&plain, &keyed}) {
+    ASSERT_TRUE(c->execCommand("PRAGMA cache_size = 8; PRAGMA synchronous = OFF; CREATE TABLE words (id INTEGER PRIMARY KEY, "
+                               "form TEXT, note TEXT); CREATE INDEX words_note ON words (note)"));
+  }
+  for (int step = 0; step < 60; ++step) {
+    const int base = static_cast<int>(random() % 1000);
+    const int count = static_cast<int>(random() % 60) + 1;
+    const bool rollback = random() % 4 == 0;
+    const std::string work[] = {
+        "WITH RECURSIVE s(value) AS (SELECT " + std::to_string(base) +
+            " UNION ALL SELECT value + 1 FROM s WHERE value < " + std::to_string(base + count) +
+            ") INSERT INTO words (form, note) SELECT 'f' || value, printf('%.*c', " +
+            std::to_string(count * 7 % 400) + ", 'n') || value FROM s",
+        "UPDATE words SET note = note || form WHERE id % " + std::to_string(count) + " = 0",
+        "DELETE FROM words WHERE id % 97 = " + std::to_string(base % 97),
+    };
+    for (SQLite3OvexConnection* c : {&plain, &keyed}) {
+      ASSERT_TRUE(c->beginTransaction());
+      for (const std::string& sql : work) ASSERT_TRUE(c->execCommand(sql)) << c->getLocalError();
+      ASSERT_TRUE(rollback ? c->abortTransaction() : c->commitTransaction());
+    }
+  }
+  EXPECT_GT(std::stoi(queryOne(plain, "SELECT count(*) FROM words")), 500);
+  const std::string digest =
+      "SELECT count(*) || ' ' || sum(length(note)) || ' ' || group_concat(id || form) FROM words";
+  EXPECT_EQ(queryOne(keyed, digest), queryOne(plain, digest));
+  ASSERT_TRUE(keyed.useDatabase(dir.file("keyed.db"), kKey7, false));
+  EXPECT_EQ(queryOne(keyed, digest), queryOne(plain, digest));
+  EXPECT_EQ(queryOne(keyed, "PRAGMA integrity_check"), "ok");
 }
 
 // ---- crash safety ---------------------------------------------------------
