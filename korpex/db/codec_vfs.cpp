@@ -6,7 +6,7 @@
 // I/O is only expected inside the first 512 bytes (always page 1). Anything
 // else on a keyed file is refused rather than let through in clear.
 //
-// Rollback journal: SQLite writes each record as three pieces, the page number
+// Rollback journal: SQLite writes each record in three writes: the page number
 // (4 bytes), the page image and a checksum (4 bytes), and reads them back in
 // the same order. The image is enciphered like the database page of the same
 // number. The checksum on disk covers the enciphered image, i.e. the bytes
