@@ -1,0 +1,179 @@
+// The database object's construction, error texts, identity sequences and
+// the small operations every backend shares.
+#include "ovexdb.h"
+
+#include "enum_const_cache.h"
+#include "korpex_exception.h"
+#include "ovex_connection.h"
+#include "string_set_cache.h"
+#include "table.h"
+
+// Neutral on purpose: it names no person, address or site.
+const char* const kUnknownFeatureTypeTail =
+    " is unknown. Please report this bug\nto the maintainers of this program"
+    " and mention this error message.";
+
+OvexDB::OvexDB(eBackendKind backend_kind)
+    : m_pEnumCache(new Table()),
+      m_pEnumConstCache(new EnumConstCache()),
+      m_pFeatureCache(new Table()),
+      m_pStringSetCache(new StringSetCache()),
+      m_schema_version(kOvexSchemaVersion),
+      m_backend_kind(backend_kind),
+      m_max_identifier_length(63) {}
+
+OvexDB::~OvexDB() {
+  // The connection goes first: its destructor may still talk to the file.
+  m_pConn.reset();
+  m_pEnumCache.reset();
+  m_pEnumConstCache.reset();
+  m_pFeatureCache.reset();
+  m_pStringSetCache.reset();
+}
+
+// ---- Failure texts ------------------------------------------------------
+
+void OvexDB::appendQueryFailed(const std::string& method, const std::string& sql) {
+  appendLocalError(method + ": Query '\n" + sql + "\n' failed.\n");
+}
+
+void OvexDB::appendStepFailed(const std::string& method, const std::string& step) {
+  appendLocalError(method + ": " + step + " failed.\n");
+}
+
+void OvexDB::appendNullValue(const std::string& method) {
+  appendLocalError(method + ": NULL VALUE EXCEPTION.\n");
+}
+
+void OvexDB::appendAccessTupleFailed(const std::string& method) {
+  appendLocalError(method + ": accessTuple() failed.\n");
+}
+
+void OvexDB::appendGetNextTupleFailed(const std::string& method) {
+  appendLocalError(method + ": getNextTuple() failed.\n");
+}
+
+bool OvexDB::queryFailed(const std::string& method, const std::string& sql) {
+  appendQueryFailed(method, sql);
+  if (m_pConn) m_pConn->finalize();
+  return false;
+}
+
+bool OvexDB::accessTupleFailed(const std::string& method) {
+  appendAccessTupleFailed(method);
+  if (m_pConn) m_pConn->finalize();
+  return false;
+}
+
+bool OvexDB::getNextTupleFailed(const std::string& method) {
+  appendGetNextTupleFailed(method);
+  if (m_pConn) m_pConn->finalize();
+  return false;
+}
+
+bool OvexDB::nullValueFailed(const std::string& method) {
+  appendNullValue(method);
+  if (m_pConn) m_pConn->finalize();
+  return false;
+}
+
+bool OvexDB::notYetAvailable(const std::string& method) {
+  appendLocalError(method + ": not available in this build yet.\n");
+  return false;
+}
+
+bool OvexDB::execCommands(const std::string& method,
+                          const std::vector<std::string>& commands) {
+  for (const std::string& sql : commands) {
+    if (!m_pConn->execCommand(sql)) return queryFailed(method, sql);
+  }
+  return true;
+}
+
+void OvexDB::clearLocalError() {
+  m_local_errormessage.clear();
+  if (m_pConn) m_pConn->clearLocalError();
+}
+
+std::string OvexDB::errorMessage() {
+  if (!m_pConn) return std::string();
+  std::string remote;
+  m_pConn->errorMessage(remote);
+  std::string local = m_local_errormessage + "\n" + m_pConn->getLocalError();
+  if (remote.empty() && local.empty()) return std::string();
+  const std::string rule = "---------------------\n";
+  std::string result = "Remote error message:\n" + remote;
+  if (!remote.empty()) result += "\n";
+  result += rule + "Local error message:\n" + local;
+  if (!local.empty()) result += "\n";
+  result += rule;
+  return result;
+}
+
+bool OvexDB::connectionOk() { return m_pConn ? m_pConn->connectionOk() : false; }
+
+// ---- Identity sequences ------------------------------------------------
+
+bool OvexDB::getNextObjectID_D(int& id) {
+  if (!m_pConn) return false;
+  return getNextID(0, id);
+}
+
+bool OvexDB::getNextTypeID(int& id) {
+  if (!m_pConn) return false;
+  bool ok = getNextID(1, id);
+  // Shifted whatever the answer: the low 16 bits carry feature-type codes.
+  id = static_cast<int>(static_cast<unsigned int>(id) << 16);
+  return ok;
+}
+
+bool OvexDB::getNextOtherID(int& id) {
+  if (!m_pConn) return false;
+  return getNextID(2, id);
+}
+
+bool OvexDB::setNextObjectID_DIfNotHigher(int) { return false; }
+
+bool OvexDB::getNextID(int, int&) { return false; }
+
+bool OvexDB::createSequenceTables() { return false; }
+
+// ---- Backend vocabulary ----------------------------------------------
+
+std::string OvexDB::getBLOBType() const {
+  return m_backend_kind == kMySQL ? "LONGBLOB" : "TEXT";
+}
+
+std::string OvexDB::getBinaryAttribute() const {
+  return m_backend_kind == kMySQL ? " BINARY " : "";
+}
+
+std::string OvexDB::getTableSuffix() const {
+  return m_backend_kind == kPostgreSQL ? "\nWITHOUT OIDS" : "";
+}
+
+std::string OvexDB::getBackendName() const { return backendKindToString(m_backend_kind); }
+
+eCharsets OvexDB::getDefaultEncoding() { return kCSISO_8859_1; }
+
+bool OvexDB::canUseEncoding(eCharsets) { return true; }
+
+std::string OvexDB::getPlaceholderText() { return std::string(); }
+
+int OvexDB::getMaxFromSetJoins() { return 6; }
+
+std::string OvexDB::escapeStringForSQL(const std::string&) {
+  KORPEX_THROW(KorpexException,
+               "OvexDB::escapeStringForSQL() should be overridden in descendant class, "
+               "and not called directly!");
+}
+
+// ---- Transactions for the MQL transaction statements ------------------
+
+bool OvexDB::beginTransaction() { return m_pConn ? m_pConn->beginTransaction() : false; }
+
+bool OvexDB::commitTransaction() { return m_pConn ? m_pConn->commitTransaction() : false; }
+
+bool OvexDB::abortTransaction() { return m_pConn ? m_pConn->abortTransaction() : false; }
+
+bool OvexDB::vacuum(bool) { return false; }

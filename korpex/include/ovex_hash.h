@@ -1,0 +1,20 @@
+// Checksums and hashes whose exact numbers are stored or relied upon.
+#ifndef OVEX_HASH_H
+#define OVEX_HASH_H
+
+#include <cstdint>
+#include <string>
+
+// The checksum mixed into shortened table, column and index names. It uses
+// the reflected CRC-32 table (polynomial 0xEDB88320) but complements the
+// register after every byte and not once at the end, so it is not the
+// published CRC-32 ("abc" gives 0xA6FFBCB0, not 0x352441C2); one-byte inputs
+// agree. Stored names depend on this exact variant: never "fix" it.
+// A length below 1 gives 0xFFFFFFFF.
+std::uint32_t computeCRC32(const unsigned char* data, std::int32_t length);
+
+// The string hash of the engine's string hash table: djb2 with XOR, bytes
+// taken as signed chars, reduced modulo the table size.
+int hashString(const std::string& text, std::int64_t table_size);
+
+#endif  // OVEX_HASH_H

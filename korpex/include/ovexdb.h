@@ -1,0 +1,493 @@
+// The engine's database object: one instance stands for one open database of
+// one backend.
+//
+// Every piece of catalogue work and object storage is a virtual operation
+// here that builds SQL text and runs it through the owned OvexConnection.
+// Backends derive from this class; the order of the virtual operations below
+// is fixed (backends and callers rely on the layout), so new operations go
+// nowhere but at the end of a backend's own list.
+//
+// Conventions every operation keeps:
+//  - Without a connection an operation answers false at once, appending
+//    nothing.
+//  - A failure appends one or more lines to the local error text (see the
+//    failure-text helpers below) and answers false; nothing is thrown for
+//    database trouble.
+//  - An operation that writes several statements begins a transaction only
+//    when none is open, and commits or aborts only the one it began
+//    (OwnTransaction).
+#ifndef OVEXDB_H
+#define OVEXDB_H
+
+#include <list>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "infos.h"
+#include "ovex_value.h"
+#include "string_func.h"
+
+class OvexConnection;
+class Table;
+class EnumConstCache;
+class StringSetCache;
+class StringSetCacheEntry;
+class SetOfMonads;
+class FastSetOfMonads;
+class IntegerList;
+class Inst;
+class InstObject;
+class SetOfMonadsWithInst;
+class OvexComparison;
+class OvexFFactor;
+class OvexFTerm;
+class OvexFFeatures;
+
+// Schema version this engine writes into every database it creates.
+constexpr int kOvexSchemaVersion = 12;
+
+// The reserved database name: "no database open" (any letter case).
+constexpr const char* kOvexNoDatabaseName = "ovex";
+
+// The two fixed frame texts of the checksum in shortened identifiers (10
+// letters and digits each). Stored table names depend on them: never change.
+extern const char* const kIdentifierChecksumPrefix;
+extern const char* const kIdentifierChecksumSuffix;
+
+// The rest of the text that reports a feature type id no backend knows; it
+// follows "Feature type with number <n>". Fixed once: callers may match it.
+extern const char* const kUnknownFeatureTypeTail;
+
+class OvexDB {
+ public:
+  // One row of the object-type cache, keyed by the lower-cased type name.
+  struct ObjectTypeCacheEntry {
+    int object_type_id;
+    int object_type_flags;
+    int largest_object_length;
+  };
+  typedef std::list<std::list<std::string>> RowList;
+
+  explicit OvexDB(eBackendKind backend_kind);
+  OvexDB(const OvexDB&) = delete;
+  OvexDB& operator=(const OvexDB&) = delete;
+
+  // ---- Virtual operations, in their fixed order ---------------------------
+
+  virtual ~OvexDB();
+
+  // Identity sequences: 0 objects, 1 object types and enumerations (shifted
+  // left by 16 bits), 2 stored monad sets and string-set entries.
+  virtual bool getNextObjectID_D(int& id);
+  virtual bool getNextTypeID(int& id);
+  virtual bool getNextOtherID(int& id);
+  virtual bool setNextObjectID_DIfNotHigher(int id_d);
+  virtual bool getNextID(int sequence, int& id);
+
+  // Database life cycle and schema version.
+  virtual bool createDatabase(const std::string& db_name, eCharsets charset,
+                              const std::string& key);
+  virtual bool createDatabase(const std::string& db_name, const std::string& key);
+  virtual bool initializeDatabase(const std::string& db_name, const std::string& key);
+  virtual bool dropDatabase(const std::string& db_name);
+  virtual void databaseNameIsValid(const std::string& db_name, bool& valid);
+  virtual bool useDatabase(const std::string& db_name, const std::string& key,
+                           bool bIsCreating);
+  virtual bool useDatabase(const std::string& db_name, const std::string& key);
+  virtual bool databaseIsInitialized(bool& initialized);
+  virtual bool getSchemaVersion(int& version);
+  virtual bool setSchemaVersion(int version);
+  virtual bool createSchemaVersionTable(int version);
+
+  // Object types.
+  virtual bool createObjectType(const std::string& object_type_name,
+                                const std::list<FeatureInfo>& features,
+                                eObjectRangeType range_type,
+                                eMonadUniquenessType uniqueness_type,
+                                int& object_type_id);
+  virtual bool createObjectTypeOT_objects(const std::string& object_type_name,
+                                          eObjectRangeType range_type,
+                                          eMonadUniquenessType uniqueness_type,
+                                          const std::list<FeatureInfo>& features);
+  virtual bool dropObjectType(const std::string& object_type_name, int object_type_id);
+  virtual bool objectTypeExists(const std::string& object_type_name, bool& exists,
+                                int& object_type_id, eObjectRangeType& range_type,
+                                eMonadUniquenessType& uniqueness_type);
+  virtual bool objectTypeExists(int object_type_id, bool& exists,
+                                std::string& object_type_name,
+                                eObjectRangeType& range_type,
+                                eMonadUniquenessType& uniqueness_type);
+  virtual bool getLargestObjectLength(const std::string& object_type_name,
+                                      eObjectRangeType range_type, int& length);
+  virtual bool getLargestObjectLengthFromOT_objects(const std::string& object_type_name,
+                                                    eObjectRangeType range_type,
+                                                    int& length);
+  virtual bool setLargestObjectLength(const std::string& object_type_name, int length,
+                                      eObjectRangeType range_type, bool unconditionally);
+
+  // Enumerations and their constants.
+  virtual bool createEnum(const std::string& enum_name, int& enum_id);
+  virtual bool dropEnum(int enum_id);
+  virtual bool enumExists(const std::string& enum_name, bool& exists, int& enum_id);
+  virtual bool enumExists(int enum_id, bool& exists, std::string& enum_name);
+  virtual bool getDefault(int enum_id, bool& has_default, std::string& const_name);
+  virtual bool CreateEnumConst(int enum_id, const std::string& enum_name,
+                               const EnumConstInfo& ec);
+  virtual bool enumConstExists(const std::string& const_name, int enum_id, bool& exists,
+                               int& value, bool& is_default);
+  virtual bool enumConstExists(int value, int enum_id, bool& exists,
+                               std::string& const_name, bool& is_default);
+  virtual bool getEnumConstNameFromValue(int value, const std::string& enum_name,
+                                         std::string& const_name);
+  virtual bool dropEnumConst(int enum_id, const std::string& const_name, int value);
+  virtual bool updateEnumConst(const std::string& const_name, int enum_id, int old_value,
+                               int new_value);
+  virtual bool setDefaultEnumConst(int enum_id, const std::string& const_name);
+
+  // Features.
+  virtual bool createFeature(const std::string& object_type_name, int object_type_id,
+                             const FeatureInfo& feature);
+  virtual bool addFeature(const std::string& object_type_name, int object_type_id,
+                          const FeatureInfo& feature);
+  virtual bool dropFeature(const std::string& object_type_name,
+                           const std::string& feature_name, int feature_type_id,
+                           int object_type_id);
+  virtual bool addFeatureToOT_objects(const std::string& object_type_name,
+                                      int object_type_id, eObjectRangeType range_type,
+                                      eMonadUniquenessType uniqueness_type,
+                                      const FeatureInfo& feature);
+  virtual bool dropFeatureFromOT_objects(const std::string& object_type_name,
+                                         const std::string& feature_name,
+                                         eObjectRangeType range_type,
+                                         eMonadUniquenessType uniqueness_type,
+                                         int object_type_id);
+  virtual bool featureExists(const std::string& feature_name, int object_type_id,
+                             bool& exists, int& feature_type_id,
+                             std::string& default_value, bool& is_computed);
+  virtual bool getFeatures(const std::string& object_type_name, int object_type_id,
+                           eObjectRangeType range_type,
+                           const std::list<FeatureInfo>& features,
+                           const SetOfMonads& id_ds, RowList& rows);
+  virtual bool getFeaturesExec(const std::string& object_type_name, int object_type_id,
+                               eObjectRangeType range_type,
+                               const std::list<FeatureInfo>& features,
+                               const SetOfMonads& all_m_1, const IntegerList& batch,
+                               RowList& rows);
+
+  // String sets (FROM SET string features).
+  virtual void addStringToStringSetCache(int object_type_id,
+                                         const std::string& encoded_feature_name,
+                                         int id_d, const std::string& text);
+  virtual bool getStringFromStringSetCache(int object_type_id,
+                                           const std::string& encoded_feature_name,
+                                           int id_d, std::string& text);
+  virtual bool getID_DFromStringSetCache(int object_type_id,
+                                         const std::string& encoded_feature_name,
+                                         const std::string& text, int& id_d);
+  virtual bool loadStringSetIntoCache(const std::string& object_type_name,
+                                      int object_type_id,
+                                      const std::string& feature_name);
+  virtual bool getID_DsFromStringSetCache(const std::string& object_type_name,
+                                          int object_type_id,
+                                          const std::string& encoded_feature_name,
+                                          SetOfMonads& id_ds);
+  virtual bool getID_DFromStringSet(const std::string& object_type_name,
+                                    int object_type_id,
+                                    const std::string& encoded_feature_name,
+                                    const std::string& escaped_text,
+                                    const std::string& text, bool bCreateIfMissing,
+                                    std::string& id_d_text);
+  virtual bool createStringSetTable(const std::string& object_type_name,
+                                    const std::string& feature_name);
+  virtual bool dropStringSetTable(const std::string& object_type_name,
+                                  const std::string& feature_name);
+  virtual bool addStringToStringSetTable(const std::string& object_type_name,
+                                         const std::string& encoded_feature_name,
+                                         const std::string& escaped_text, int& id_d);
+  virtual bool createIndicesOnStringSetTable(const std::string& object_type_name,
+                                             const std::string& feature_name);
+  virtual bool dropIndicesOnStringSetTable(const std::string& object_type_name,
+                                           const std::string& feature_name);
+  virtual bool getStringSetStrings(const std::string& object_type_name,
+                                   int object_type_id, const std::string& feature_name,
+                                   Table& result);
+  virtual bool createMonadSet(const std::string& monad_set_name, int first_monad,
+                              int last_monad);
+
+  // Table presence and monad bounds.
+  virtual bool tableExists(const std::string& table_name, bool& exists);
+  virtual bool createMin_max_m_table();
+  virtual bool setMin_max_m_fromObjectTypes(bool verbose);
+  virtual bool setMin_max_m_fromObjectType(const std::string& object_type_name,
+                                           bool verbose);
+  virtual bool setMax_m(int monad, bool unconditional);
+  virtual bool setMin_m(int monad, bool unconditional);
+  virtual bool getMin_m(int& min_m);
+  virtual bool getMax_m(int& max_m);
+  virtual bool getAll_m_1(SetOfMonads& all_m_1);
+
+  // Reading objects.
+  virtual bool getObjectsHavingMonadsInMonadSet(const std::string& object_type_name,
+                                                const SetOfMonads& batch,
+                                                std::set<int>& seen,
+                                                eObjectRangeType range_type,
+                                                Table& result);
+  virtual bool getObjectsHavingMonadsInMSEList(const std::string& object_type_name,
+                                               const SetOfMonads& monads,
+                                               eObjectRangeType range_type,
+                                               Table& result);
+  virtual bool getObjectsHavingMonadsIn(const std::string& object_type_name,
+                                        int object_type_id, eObjectRangeType range_type,
+                                        const SetOfMonads& search_set,
+                                        const SetOfMonads& all_m_1,
+                                        const std::string& prequery,
+                                        OvexFFeatures* restriction,
+                                        const std::list<FeatureInfo>& features,
+                                        const std::string& monad_set_name,
+                                        SetOfMonadsWithInst& result);
+  virtual bool getInst(const std::string& object_type_name, int object_type_id,
+                       const SetOfMonads& search_set, const SetOfMonads& all_m_1,
+                       const std::string& prequery, OvexFFeatures* restriction,
+                       const std::list<FeatureInfo>& features,
+                       const std::string& monad_set_name, int operation,
+                       SetOfMonadsWithInst& result);
+  virtual bool getFeatureVectors(const std::list<FeatureInfo>& features,
+                                 const std::string& object_type_name, int object_type_id,
+                                 eObjectRangeType range_type,
+                                 std::string& feature_columns,
+                                 std::vector<int>& retrieved_types,
+                                 std::vector<std::string>& column_names,
+                                 std::vector<StringSetCacheEntry*>& cache_entries,
+                                 std::string& join_conditions, std::string& from_text);
+  virtual bool getFeatureValues(int no_of_features, eObjectRangeType range_type,
+                                int first_feature_column,
+                                const std::list<FeatureInfo>& features,
+                                const std::vector<int>& retrieved_types,
+                                const std::vector<std::string>& column_names,
+                                const std::vector<StringSetCacheEntry*>& cache_entries,
+                                OvexValue* values);
+  virtual bool getInst(const std::string& object_type_name, int object_type_id,
+                       int first_monad, int last_monad, const SetOfMonads& all_m_1,
+                       const std::string& prequery,
+                       const std::list<FeatureInfo>& features,
+                       const std::string& monad_set_name, eObjectRangeType range_type,
+                       int operation, SetOfMonadsWithInst& result);
+  virtual bool getObjectsStartingAtSm(const std::string& object_type_name, int monad,
+                                      ID_DList& id_ds);
+  virtual bool getSOMForObject(const std::string& object_type_name, int id_d,
+                               eObjectRangeType range_type, SetOfMonads& monads);
+  virtual bool getMonadsFromID_D(int id_d, int object_type_id, SetOfMonads& monads);
+  virtual bool getMonadsFromID_Ds(const SetOfMonads& id_ds,
+                                  const std::string& object_type_name,
+                                  eObjectRangeType range_type, Table& result);
+
+  // Catalogue lists.
+  virtual bool getObjectTypes(std::list<std::string>& names);
+  virtual bool getFeaturesForObjectType(int object_type_id,
+                                        std::list<FeatureInfo>& features);
+  virtual bool getEnumerations(std::list<std::string>& names);
+  virtual bool getEnumConstants(int enum_id, std::list<EnumConstInfo>& constants);
+  virtual bool loadEnumConstantsIntoCache(int enum_id);
+  virtual bool getObjectTypesUsingEnumeration(int enum_id,
+                                              std::list<std::string>& names);
+
+  // Object lookups and writes.
+  virtual bool getObjectsWithinMonads(const SetOfMonads& monads,
+                                      const std::string& object_type_name,
+                                      eObjectRangeType range_type,
+                                      std::list<int>& id_ds);
+  virtual bool objectID_DExistsInType(int id_d, const std::string& object_type_name,
+                                      bool& exists);
+  virtual bool objectID_DExists(int id_d, bool& exists, int& object_type_id);
+  virtual bool createObject(int id_d, const std::string& object_type_name,
+                            int object_type_id, const SetOfMonads& monads,
+                            eObjectRangeType range_type,
+                            const std::list<FeatureInfo>& features);
+  virtual bool updateObject(int id_d, const std::string& object_type_name,
+                            int object_type_id, const std::list<FeatureInfo>& features);
+  virtual bool dropObject(int id_d, int object_type_id,
+                          const std::string& object_type_name,
+                          eObjectRangeType range_type);
+  virtual bool dropObjectsInMonads(const SetOfMonads& monads,
+                                   const std::string& object_type_name,
+                                   int object_type_id, eObjectRangeType range_type,
+                                   std::list<int>& deleted_id_ds);
+
+  // Bulk creation: a frame (createObjects) and the hooks it calls.
+  virtual bool createObjects(const std::string& object_type_name, int object_type_id,
+                             const std::list<FeatureInfo>& features,
+                             const std::list<InstObject*>& objects,
+                             eObjectRangeType range_type, int& object_count);
+  virtual bool lockTablesForCreateObjects(const std::string& object_type_name,
+                                          const std::list<FeatureInfo>& features);
+  virtual bool unlockTablesForCreateObjects(const std::string& object_type_name);
+  virtual void createObjectsAppend(std::string object_type_name, int object_type_id,
+                                   const InstObject& object, const SetOfMonads& monads,
+                                   const std::list<FeatureInfo>& features,
+                                   eObjectRangeType range_type, std::string& batch);
+  virtual bool createObjectsFlush(const std::string& object_type_name,
+                                  const std::string& batch, eObjectRangeType range_type,
+                                  const std::list<FeatureInfo>& features);
+  virtual void createObjectsInBetween(std::string& batch);
+
+  virtual bool vacuum(bool bAnalyze);
+
+  // Factories of the feature-restriction tree; the caller owns the result.
+  virtual OvexComparison* newComparison(const std::string& feature_name,
+                                        const std::string& parameter,
+                                        int feature_type_id,
+                                        const std::string& object_type_name,
+                                        int object_type_id, eComparisonOp op,
+                                        OvexValue* value);
+  virtual OvexComparison* newComparison(const std::string& feature_name,
+                                        const std::string& parameter,
+                                        int feature_type_id,
+                                        const std::string& object_type_name,
+                                        int object_type_id,
+                                        const std::list<EnumConstInfo>& constants);
+  virtual OvexComparison* newComparison(const std::string& feature_name,
+                                        const std::string& parameter,
+                                        int feature_type_id,
+                                        const std::string& object_type_name,
+                                        int object_type_id, const IntegerList* integers);
+  virtual OvexFFactor* newFFactor(OvexFFactor* negated);
+  virtual OvexFFactor* newFFactor(OvexFFeatures* parenthesised);
+  virtual OvexFFactor* newFFactor(OvexComparison* comparison);
+  virtual OvexFTerm* newFTerm(OvexFTerm* term, OvexFFactor* factor);
+  virtual OvexFFeatures* newFFeatures(OvexFFeatures* features, OvexFTerm* term);
+  virtual std::string eComparisonOp2SQLString(eComparisonOp op);
+  virtual bool comparisonOpCanBePreQueried(eComparisonOp op, eEVkind value_kind);
+  virtual eEVkind getEVkindFromFeatureType(int feature_type_id);
+
+  // Stored monad sets.
+  virtual bool insertMonadRange(int first_monad, int last_monad);
+  virtual bool insertMonads(const std::string& object_type_name, int first_monad,
+                            int last_monad);
+  virtual bool selectMonadSets(std::list<std::string>& names);
+  virtual bool monadSetExists(const std::string& monad_set_name, bool& exists,
+                              SetOfMonads& monads);
+  virtual bool createMonadSet(const std::string& monad_set_name,
+                              const SetOfMonads& monads);
+  virtual bool dropMonadSet(const std::string& monad_set_name);
+
+  // Transactions (for the MQL transaction statements).
+  virtual bool beginTransaction();
+  virtual bool commitTransaction();
+  virtual bool abortTransaction();
+
+  virtual std::string errorMessage();
+  virtual bool connectionOk();
+  virtual eCharsets getDefaultEncoding();
+  virtual bool canUseEncoding(eCharsets charset);
+  virtual std::string getPlaceholderText();
+  virtual std::string escapeStringForSQL(const std::string& text);
+  virtual int getMaxFromSetJoins();
+  virtual std::string featureValue2SQLString(const std::string& object_type_name,
+                                             int object_type_id, bool bCreateIfMissing,
+                                             const FeatureInfo& feature);
+
+  // Indices.
+  virtual bool createIndex(const std::string& index_name, const std::string& table_name,
+                           const std::list<std::string>& columns);
+  virtual bool createIndex(const std::string& index_name, const std::string& table_name,
+                           const std::list<std::pair<std::string, int>>& columns);
+  virtual bool createIndicesOnOTObjects(const std::string& object_type_name);
+  virtual bool createMonadIndexOnOTObjects(const std::string& object_type_name);
+  virtual void dropIndex(const std::string& index_name, const std::string& table_name);
+  virtual bool dropIndicesOnOTObjects(const std::string& object_type_name);
+  virtual bool dropMonadIndexOnOTObjects(const std::string& object_type_name);
+
+  virtual bool createSequenceTables();
+
+  // ---- Plain members -------------------------------------------------------
+
+  // Error texts.
+  void appendLocalError(const std::string& text) { m_local_errormessage += text; }
+  void clearLocalError();
+
+  // Backend-dependent SQL vocabulary.
+  std::string getBLOBType() const;
+  std::string getBinaryAttribute() const;
+  std::string getBackendName() const;
+  eBackendKind getBackendKind() const { return m_backend_kind; }
+  int getSchemaVersionMember() const { return m_schema_version; }
+  int getMaxIdentifierLength() const { return m_max_identifier_length; }
+
+  // Writes one column definition of an objects table (nothing for a computed
+  // feature); throws KorpexException for an unknown feature type.
+  void getFeatureColumnDefinition(std::ostream& out, const FeatureInfo& feature,
+                                  bool bNotNull);
+  // "(" + one term per range, joined by " OR " + ")".
+  static std::string getMonadSetPredicate(const SetOfMonads& monads,
+                                          eObjectRangeType range_type);
+
+  // Identifier naming: "vex_" columns, "_objects" tables, shortening of names
+  // longer than the backend allows.
+  static std::string encodeFeatureName(const std::string& feature_name);
+  static void getFeatureIndexNames(const std::string& object_type_name,
+                                   const std::string& feature_name,
+                                   std::string& table_name, std::string& index_name);
+  std::string shortenIdentifier(const std::string& identifier, bool bCheckExistingTable);
+  std::string shortenIdentifierIfNeeded(const std::string& identifier);
+
+  // Plain members whose bodies belong to the catalogue and object storage.
+  bool getOTObjectRangeType(const std::string& object_type_name,
+                            eObjectRangeType& range_type);
+  bool getOTMonadUniquenessType(const std::string& object_type_name,
+                                eMonadUniquenessType& uniqueness_type);
+  bool objectTypeHasObjects(const std::string& object_type_name, bool& has_objects);
+  bool createIndicesOnObjectType(const std::string& object_type_name);
+  bool dropIndicesOnObjectType(const std::string& object_type_name);
+  bool getFeatureTypeName(int feature_type_id, std::string& name);
+  static std::string encodeFeatureNameForPrequeryString(const std::string& feature_name,
+                                                        const std::string& parameter,
+                                                        int feature_type_id);
+
+ protected:
+  // ---- Failure texts, one helper per recurring form ---------------------
+  // Each appends its line (ending in a newline) to the local error text;
+  // `method` is the qualified name, e.g. "OvexDB::initializeDatabase".
+  void appendQueryFailed(const std::string& method, const std::string& sql);
+  void appendStepFailed(const std::string& method, const std::string& step);
+  void appendNullValue(const std::string& method);
+  void appendAccessTupleFailed(const std::string& method);
+  void appendGetNextTupleFailed(const std::string& method);
+  // The same, then finalize the connection's statement; answer false so that
+  // callers can write `return queryFailed(...)`.
+  bool queryFailed(const std::string& method, const std::string& sql);
+  bool accessTupleFailed(const std::string& method);
+  bool getNextTupleFailed(const std::string& method);
+  bool nullValueFailed(const std::string& method);
+
+  // For operations whose body is not in this build yet: says so loudly in
+  // the error text and answers false (never success).
+  bool notYetAvailable(const std::string& method);
+
+  // Empties every catalogue cache (every switch of database does this).
+  void clearCaches();
+
+  // Runs each command in order; the first failure appends its query-failure
+  // text under `method`, finalizes and answers false.
+  bool execCommands(const std::string& method, const std::vector<std::string>& commands);
+
+  // "\nWITHOUT OIDS" for PostgreSQL, else empty.
+  std::string getTableSuffix() const;
+
+  // Members, in this order.
+  std::unique_ptr<OvexConnection> m_pConn;
+  std::string m_local_errormessage;
+  std::unique_ptr<Table> m_pEnumCache;
+  std::unique_ptr<EnumConstCache> m_pEnumConstCache;
+  std::unique_ptr<Table> m_pFeatureCache;
+  std::map<std::string, ObjectTypeCacheEntry> m_ObjectTypeCache;
+  std::unique_ptr<StringSetCache> m_pStringSetCache;
+  int m_schema_version;
+  eBackendKind m_backend_kind;
+  int m_max_identifier_length;
+};
+
+#endif  // OVEXDB_H

@@ -1,0 +1,42 @@
+// A transaction that is ours only if we began it.
+//
+// Transactions do not nest: the connection refuses to begin one while one is
+// open. An operation that writes several statements therefore begins one
+// only when none is open, and commits or aborts only what it began; inside a
+// caller's transaction (another operation's, or the user's BEGIN
+// TRANSACTION) it neither commits nor aborts.
+//
+// An OwnTransaction that began a transaction and is left without commit()
+// or abort() rolls it back, so an early failure return never leaves a
+// transaction open for later writes to join silently.
+#ifndef OWN_TRANSACTION_H
+#define OWN_TRANSACTION_H
+
+class OvexConnection;
+
+class OwnTransaction {
+ public:
+  // Asks the connection to begin; a null connection begins nothing.
+  explicit OwnTransaction(OvexConnection* conn);
+  OwnTransaction(const OwnTransaction&) = delete;
+  OwnTransaction& operator=(const OwnTransaction&) = delete;
+  ~OwnTransaction();
+
+  // Whether this object began the transaction (and so owns its end).
+  bool began() const { return m_began && !m_ended; }
+
+  // Commits what we began; true when there was nothing of ours to commit.
+  // A failed commit is not followed by an abort: the connection has already
+  // left the transaction state.
+  bool commit();
+
+  // Rolls back what we began; does nothing otherwise.
+  void abort();
+
+ private:
+  OvexConnection* m_pConn;
+  bool m_began;
+  bool m_ended;
+};
+
+#endif  // OWN_TRANSACTION_H
