@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "db_test_util.h"
+#include "ovexdb_test_util.h"
 #include "ovexdb.h"
 
 namespace {
+
+using namespace ovexdb_test;
 
 // A database object without a connection whose maximum length we choose.
 class NamingDB : public OvexDB {

@@ -8,13 +8,15 @@
 #include <sstream>
 #include <string>
 
-#include "db_test_util.h"
+#include "ovexdb_test_util.h"
 #include "infos.h"
 #include "monads.h"
 #include "sqlite3conn.h"
 #include "sqlite3ovexdb.h"
 
 namespace {
+
+using namespace ovexdb_test;
 
 std::set<std::string> words(const std::string& text) {
   std::istringstream in(text);

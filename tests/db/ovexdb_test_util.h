@@ -1,7 +1,7 @@
 // Small helpers for the database tests: a scratch directory that removes
 // itself, and the plain sqlite3 client run on a file we made.
-#ifndef DB_TEST_UTIL_H
-#define DB_TEST_UTIL_H
+#ifndef OVEXDB_TEST_UTIL_H
+#define OVEXDB_TEST_UTIL_H
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+namespace ovexdb_test {
 
 class ScratchDir {
  public:
@@ -62,4 +64,6 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-#endif  // DB_TEST_UTIL_H
+}  // namespace ovexdb_test
+
+#endif  // OVEXDB_TEST_UTIL_H
