@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "db_test_util.h"
 #include "ovex_hash.h"
 
 namespace {
@@ -16,13 +17,10 @@ std::uint32_t crc(const std::string& s) {
 
 // The published CRC-32 of a text, from python3's zlib.
 std::uint32_t zlibCRC32(const std::string& text) {
-  std::string cmd = "python3 -c 'import sys,zlib; print(zlib.crc32(sys.argv[1].encode()))' " + text;
-  FILE* p = popen(cmd.c_str(), "r");
-  EXPECT_NE(p, nullptr);
-  unsigned long value = 0;
-  EXPECT_EQ(std::fscanf(p, "%lu", &value), 1);
-  pclose(p);
-  return static_cast<std::uint32_t>(value);
+  const std::string out = dbtest::run(
+      "python3 -c 'import sys,zlib; print(zlib.crc32(sys.argv[1].encode()))' " +
+      dbtest::quote(text));
+  return static_cast<std::uint32_t>(std::stoul(out));
 }
 
 TEST(ComputeCRC32, KnownValuesOfTheVariant) {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "ovexdb_test_util.h"
+#include "db_test_util.h"
 #include "ovexdb.h"
 
 namespace {
 
-using namespace ovexdb_test;
+using namespace dbtest;
 
 // A database object without a connection whose maximum length we choose.
 class NamingDB : public OvexDB {
@@ -26,7 +26,7 @@ class NamingDB : public OvexDB {
 // The rule, written independently in python3: the first M-9 bytes, "_",
 // and 8 lower-case hex digits of the per-byte-complemented CRC over the
 // framed name. Names are read one per line from a file.
-std::vector<std::string> pythonShortened(const ScratchDir& dir, int max_length,
+std::vector<std::string> pythonShortened(const TempDir& dir, int max_length,
                                          const std::vector<std::string>& names) {
   const std::string script = dir.file("shorten.py");
   writeFile(script,
@@ -52,17 +52,11 @@ std::vector<std::string> pythonShortened(const ScratchDir& dir, int max_length,
   for (const std::string& n : names) list += n + "\n";
   const std::string names_file = dir.file("names.txt");
   writeFile(names_file, list);
-  const std::string cmd = "python3 '" + script + "' " + std::to_string(max_length) + " " +
-                          kIdentifierChecksumPrefix + " " + kIdentifierChecksumSuffix +
-                          " '" + names_file + "'";
+  const std::string out =
+      run("python3 " + quote(script) + " " + std::to_string(max_length) + " " +
+          quote(kIdentifierChecksumPrefix) + " " + quote(kIdentifierChecksumSuffix) + " " +
+          quote(names_file));
   std::vector<std::string> result;
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-  }
   std::size_t start = 0;
   for (std::size_t nl = out.find('\n'); nl != std::string::npos; nl = out.find('\n', start)) {
     result.push_back(out.substr(start, nl - start));
@@ -80,7 +74,7 @@ TEST(IdentifierNaming, FrameTextsAreTenLettersOrDigits) {
 }
 
 TEST(IdentifierNaming, RandomLengthsMatchTheReference) {
-  ScratchDir dir;
+  TempDir dir;
   for (int max_length : {1024, 63}) {
     std::mt19937 random(20261214u + static_cast<unsigned>(max_length));
     std::uniform_int_distribution<int> extra(-3, 3 * max_length);

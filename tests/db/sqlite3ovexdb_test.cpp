@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "ovexdb_test_util.h"
+#include "db_test_util.h"
 #include "infos.h"
 #include "monads.h"
 #include "sqlite3conn.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using namespace ovexdb_test;
+using namespace dbtest;
 
 std::set<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -42,35 +42,35 @@ const char kNoErrorText[] =
     "---------------------\n";
 
 TEST(SQLite3OvexDB, CreatedDatabaseHasTheWholeSchema) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("fresh.db");
   auto db = createDatabase(path);
   EXPECT_EQ(db->getSchemaVersionMember(), 12);
   db.reset();  // close the file before the client reads it
 
-  EXPECT_EQ(words(runSqliteClient(path, ".tables\n")),
+  EXPECT_EQ(words(sqliteClient(path, ".tables\n")),
             (std::set<std::string>{"schema_version", "sequence_0", "sequence_1", "sequence_2",
                                    "enumerations", "enumeration_constants", "object_types",
                                    "features", "max_m", "min_m", "monad_sets",
                                    "monad_sets_monads"}));
-  EXPECT_EQ(runSqliteClient(path,
+  EXPECT_EQ(sqliteClient(path,
                             "SELECT '=== ' || name || char(10) || sql FROM sqlite_master\n"
                             "WHERE sql IS NOT NULL ORDER BY name;\n"),
             readFile(std::string(TEST_SOURCE_DIR) + "/base_schema.golden"));
-  EXPECT_EQ(runSqliteClient(path, "SELECT * FROM schema_version;\n"), "0|12\n");
-  EXPECT_EQ(runSqliteClient(path, "SELECT * FROM min_m;\n"), "0|2100000000\n");
-  EXPECT_EQ(runSqliteClient(path, "SELECT * FROM max_m;\n"), "0|0\n");
-  EXPECT_EQ(runSqliteClient(path,
+  EXPECT_EQ(sqliteClient(path, "SELECT * FROM schema_version;\n"), "0|12\n");
+  EXPECT_EQ(sqliteClient(path, "SELECT * FROM min_m;\n"), "0|2100000000\n");
+  EXPECT_EQ(sqliteClient(path, "SELECT * FROM max_m;\n"), "0|0\n");
+  EXPECT_EQ(sqliteClient(path,
                             "SELECT sequence_value FROM sequence_0 UNION ALL "
                             "SELECT sequence_value FROM sequence_1 UNION ALL "
                             "SELECT sequence_value FROM sequence_2;\n"),
             "0\n0\n0\n");
   // The synchronous mode is a per-connection setting: the client sees its own.
-  EXPECT_EQ(runSqliteClient(path, "PRAGMA integrity_check;\n"), "ok\n");
+  EXPECT_EQ(sqliteClient(path, "PRAGMA integrity_check;\n"), "ok\n");
 }
 
 TEST(SQLite3OvexDB, IdentitiesComeFromTheSequences) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("ids.db");
   auto db = createDatabase(path);
   int id = 0;
@@ -89,14 +89,14 @@ TEST(SQLite3OvexDB, IdentitiesComeFromTheSequences) {
 }
 
 TEST(SQLite3OvexDB, SetNextObjectIdOnlyRaises) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("raise.db");
   auto db = createDatabase(path);
   // (argument, stored value afterwards)
   const std::pair<int, int> cases[] = {{1, 0}, {0, 0}, {10, 9}, {5, 9}, {10, 9}};
   for (const auto& c : cases) {
     ASSERT_TRUE(db->setNextObjectID_DIfNotHigher(c.first)) << db->errorMessage();
-    EXPECT_EQ(runSqliteClient(path, "SELECT sequence_value FROM sequence_0;\n"),
+    EXPECT_EQ(sqliteClient(path, "SELECT sequence_value FROM sequence_0;\n"),
               std::to_string(c.second) + "\n")
         << "after " << c.first;
   }
@@ -106,7 +106,7 @@ TEST(SQLite3OvexDB, SetNextObjectIdOnlyRaises) {
 }
 
 TEST(SQLite3OvexDB, IdsInsideACallersTransactionRollBackWithIt) {
-  ScratchDir dir;
+  TempDir dir;
   auto db = createDatabase(dir.file("tx.db"));
   ASSERT_TRUE(db->beginTransaction());
   int id = 0;
@@ -120,7 +120,7 @@ TEST(SQLite3OvexDB, IdsInsideACallersTransactionRollBackWithIt) {
 }
 
 TEST(SQLite3OvexDB, ReopeningReadsTheStoredVersion) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("reopen.db");
   createDatabase(path).reset();
   {
@@ -128,7 +128,7 @@ TEST(SQLite3OvexDB, ReopeningReadsTheStoredVersion) {
     EXPECT_EQ(db.getSchemaVersionMember(), 12);
     EXPECT_EQ(db.errorMessage(), kNoErrorText);
   }
-  runSqliteClient(path, "UPDATE schema_version SET schema_version = 11;\n");
+  sqliteClient(path, "UPDATE schema_version SET schema_version = 11;\n");
   SQLite3OvexDB db(path, "");
   EXPECT_EQ(db.getSchemaVersionMember(), 11);
   EXPECT_TRUE(db.useDatabase(path, ""));
@@ -140,16 +140,16 @@ TEST(SQLite3OvexDB, ReopeningReadsTheStoredVersion) {
 }
 
 TEST(SQLite3OvexDB, DamagedSchemaVersionFailsToOpenWithAText) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string null_version = dir.file("null.db");
   createDatabase(null_version).reset();
-  runSqliteClient(null_version,
+  sqliteClient(null_version,
                   "DROP TABLE schema_version;\n"
                   "CREATE TABLE schema_version (dummy_id INTEGER PRIMARY KEY, schema_version INT);\n"
                   "INSERT INTO schema_version VALUES (0, NULL);\n");
   const std::string no_row = dir.file("norow.db");
   createDatabase(no_row).reset();
-  runSqliteClient(no_row, "DELETE FROM schema_version;\n");
+  sqliteClient(no_row, "DELETE FROM schema_version;\n");
 
   const std::pair<std::string, std::string> cases[] = {
       {null_version, "OvexDB::getSchemaVersion: NULL VALUE EXCEPTION.\n"},
@@ -165,7 +165,7 @@ TEST(SQLite3OvexDB, DamagedSchemaVersionFailsToOpenWithAText) {
 }
 
 TEST(SQLite3OvexDB, CreateRefusesAnInitialisedDatabaseAndOtherCharsets) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("twice.db");
   auto db = createDatabase(path);
   db->clearLocalError();
@@ -183,7 +183,7 @@ TEST(SQLite3OvexDB, CreateRefusesAnInitialisedDatabaseAndOtherCharsets) {
 }
 
 TEST(SQLite3OvexDB, KeyedDatabaseOpensWithItsKeyAndCarriesTheMarker) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("keyed.db");
   const std::string key = "k3y\x01\xFFz9";  // the 7-byte key form
   createDatabase(path, key).reset();
@@ -193,7 +193,7 @@ TEST(SQLite3OvexDB, KeyedDatabaseOpensWithItsKeyAndCarriesTheMarker) {
   EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
   EXPECT_EQ(static_cast<unsigned char>(bytes[60]), 1);
   // Without the key the client cannot read the tables.
-  EXPECT_EQ(runSqliteClient(path, "SELECT * FROM schema_version;\n").find("0|12"),
+  EXPECT_EQ(sqliteClient(path, "SELECT * FROM schema_version;\n").find("0|12"),
             std::string::npos);
 
   SQLite3OvexDB db(path, key);
@@ -205,7 +205,7 @@ TEST(SQLite3OvexDB, KeyedDatabaseOpensWithItsKeyAndCarriesTheMarker) {
 }
 
 TEST(SQLite3OvexDB, DropRemovesOnlySQLiteFiles) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string text_file = dir.file("notes.txt");
   writeFile(text_file, "not a database\n");
   std::filesystem::create_directory(dir.file("folder"));
@@ -231,11 +231,11 @@ TEST(SQLite3OvexDB, DropRemovesOnlySQLiteFiles) {
 }
 
 TEST(SQLite3OvexDB, DropRemovesTheOpenDatabaseAndItsJournal) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("gone.db");
   auto db = createDatabase(path);
   // A persistent journal stays beside the file after the client's commit.
-  runSqliteClient(path, "PRAGMA journal_mode=PERSIST;\nUPDATE max_m SET max_m = 5;\n");
+  sqliteClient(path, "PRAGMA journal_mode=PERSIST;\nUPDATE max_m SET max_m = 5;\n");
   ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
 
   ASSERT_TRUE(db->dropDatabase(path)) << db->errorMessage();
@@ -255,9 +255,9 @@ TEST(SQLite3OvexDB, DropRemovesTheOpenDatabaseAndItsJournal) {
 }
 
 TEST(SQLite3OvexDB, FailingStatementRollsInitialisationBack) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("half.db");
-  runSqliteClient(path, "CREATE TABLE enumerations (x INT);\n");
+  sqliteClient(path, "CREATE TABLE enumerations (x INT);\n");
 
   SQLite3OvexDB db("ovex", "");
   EXPECT_FALSE(db.createDatabase(path, kCSUTF8, ""));
@@ -270,13 +270,13 @@ TEST(SQLite3OvexDB, FailingStatementRollsInitialisationBack) {
             std::string::npos)
       << db.errorMessage();
   ASSERT_TRUE(db.useDatabase("ovex", ""));
-  EXPECT_EQ(words(runSqliteClient(path, ".tables\n")), std::set<std::string>{"enumerations"});
+  EXPECT_EQ(words(sqliteClient(path, ".tables\n")), std::set<std::string>{"enumerations"});
 }
 
 TEST(SQLite3OvexDB, FailingSequenceTableNamesItsStep) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("seq.db");
-  runSqliteClient(path, "CREATE TABLE sequence_0 (x INT);\n");
+  sqliteClient(path, "CREATE TABLE sequence_0 (x INT);\n");
   SQLite3OvexDB db("ovex", "");
   EXPECT_FALSE(db.createDatabase(path, kCSUTF8, ""));
   EXPECT_NE(db.errorMessage().find("SQLite3OvexDB::createSequenceTables118: Query '\n"
@@ -288,7 +288,7 @@ TEST(SQLite3OvexDB, FailingSequenceTableNamesItsStep) {
             std::string::npos)
       << db.errorMessage();
   ASSERT_TRUE(db.useDatabase("ovex", ""));
-  EXPECT_EQ(words(runSqliteClient(path, ".tables\n")), std::set<std::string>{"sequence_0"});
+  EXPECT_EQ(words(sqliteClient(path, ".tables\n")), std::set<std::string>{"sequence_0"});
 }
 
 // The base class's initialisation on an SQLite connection, so that a
@@ -306,7 +306,7 @@ class BaseOnlyDB : public OvexDB {
 };
 
 TEST(OvexDBInitialize, InsideACallersTransactionNeitherCommitsNorAborts) {
-  ScratchDir dir;
+  TempDir dir;
   {
     // Success: nothing is committed, so the caller's abort removes it all.
     const std::string path = dir.file("caller_ok.db");
@@ -315,23 +315,23 @@ TEST(OvexDBInitialize, InsideACallersTransactionNeitherCommitsNorAborts) {
     ASSERT_TRUE(db.conn->beginTransaction());
     ASSERT_TRUE(db.initializeDatabase(path, "")) << db.errorMessage();
     ASSERT_TRUE(db.conn->abortTransaction());  // still open: ours to end
-    EXPECT_EQ(runSqliteClient(path, ".tables\n"), "");
+    EXPECT_EQ(sqliteClient(path, ".tables\n"), "");
   }
   {
     // Failure half-way: nothing is aborted, so the caller's commit keeps it.
     const std::string path = dir.file("caller_fail.db");
-    runSqliteClient(path, "CREATE TABLE enumerations (x INT);\n");
+    sqliteClient(path, "CREATE TABLE enumerations (x INT);\n");
     BaseOnlyDB db(path);
     ASSERT_TRUE(db.conn->beginTransaction());
     EXPECT_FALSE(db.initializeDatabase(path, ""));
     ASSERT_TRUE(db.conn->commitTransaction());  // still open: ours to end
-    EXPECT_EQ(words(runSqliteClient(path, ".tables\n")),
+    EXPECT_EQ(words(sqliteClient(path, ".tables\n")),
               (std::set<std::string>{"enumerations", "schema_version"}));
   }
 }
 
 TEST(OvexDB, ErrorTextsAndTableExists) {
-  ScratchDir dir;
+  TempDir dir;
   auto db = createDatabase(dir.file("errors.db"));
   db->clearLocalError();
   EXPECT_EQ(db->errorMessage(), kNoErrorText);
@@ -347,7 +347,7 @@ TEST(OvexDB, ErrorTextsAndTableExists) {
 }
 
 TEST(OvexDB, MonadBoundsOnlyMoveOutwardUnlessForced) {
-  ScratchDir dir;
+  TempDir dir;
   const std::string path = dir.file("bounds.db");
   auto db = createDatabase(path);
   int min_m = 0;
@@ -367,14 +367,14 @@ TEST(OvexDB, MonadBoundsOnlyMoveOutwardUnlessForced) {
       {20, false, 20}, {10, false, 20}, {10, true, 10}};
   for (const auto& c : max_cases) {
     ASSERT_TRUE(db->setMax_m(c.monad, c.force));
-    EXPECT_EQ(runSqliteClient(path, "SELECT max_m FROM max_m;\n"),
+    EXPECT_EQ(sqliteClient(path, "SELECT max_m FROM max_m;\n"),
               std::to_string(c.expected) + "\n");
   }
   const struct { int monad; bool force; int expected; } min_cases[] = {
       {5, false, 5}, {5, false, 5}, {7, false, 5}, {7, true, 7}};
   for (const auto& c : min_cases) {
     ASSERT_TRUE(db->setMin_m(c.monad, c.force));
-    EXPECT_EQ(runSqliteClient(path, "SELECT min_m FROM min_m;\n"),
+    EXPECT_EQ(sqliteClient(path, "SELECT min_m FROM min_m;\n"),
               std::to_string(c.expected) + "\n");
   }
   ASSERT_TRUE(db->getAll_m_1(all));
@@ -397,7 +397,7 @@ TEST(OvexDB, WithoutAConnectionEverythingFailsQuietly) {
 }
 
 TEST(OvexDB, LaterOperationsFailLoudly) {
-  ScratchDir dir;
+  TempDir dir;
   auto db = createDatabase(dir.file("later.db"));
   std::list<std::string> names;
   EXPECT_FALSE(db->getObjectTypes(names));
