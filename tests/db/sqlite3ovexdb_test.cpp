@@ -164,6 +164,26 @@ TEST(SQLite3OvexDB, DamagedSchemaVersionFailsToOpenWithAText) {
   }
 }
 
+TEST(SQLite3OvexDB, ConstructionNeverFailsVisibly) {
+  TempDir dir;
+  const std::string use_text =
+      "SQLite3OvexDB::useDatabase: Either an error or occurred, or database does not exist.  "
+      "If the latter, use CREATE DATABASE first.\n";
+  // (name, whether the useDatabase text is expected)
+  const std::pair<std::string, bool> cases[] = {
+      {dir.file("missing.db"), true}, {"", true}, {"OVEX", false}, {"ovex", false}};
+  for (const auto& c : cases) {
+    SQLite3OvexDB db(c.first, "");
+    EXPECT_TRUE(db.connectionOk());
+    EXPECT_EQ(db.getSchemaVersionMember(), 12);
+    EXPECT_EQ(db.errorMessage().find(use_text) != std::string::npos, c.second)
+        << "'" << c.first << "': " << db.errorMessage();
+    int id = 0;
+    EXPECT_FALSE(db.getNextObjectID_D(id));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing.db")));
+}
+
 TEST(SQLite3OvexDB, CreateRefusesAnInitialisedDatabaseAndOtherCharsets) {
   TempDir dir;
   const std::string path = dir.file("twice.db");
