@@ -1,0 +1,178 @@
+#include "inst_skiplist.h"
+
+#include <new>
+
+#include "arena.h"
+#include "inst_object.h"
+#include "korpex_exception.h"
+
+namespace {
+
+const uint64_t kGeneratorSeed = 278081371u;
+const int32_t kAboveEveryMonad = 2147483647;
+
+// Key order: first monad, then id_d.
+bool keyBelow(const InstObject* o, int32_t first, int32_t id_d) {
+  return o->getFirst() < first || (o->getFirst() == first && o->getID_D() < id_d);
+}
+
+}  // namespace
+
+InstSkipList::InstSkipList()
+    : m_level(0),
+      m_end(nullptr),
+      m_header(nullptr),
+      m_bitsLeft(0),
+      m_randomBits(0),
+      m_generatorState(kGeneratorSeed),
+      m_arena(new Arena(kArenaChunkSize)),
+      m_sentinel(new InstObject(0, kAboveEveryMonad, kAboveEveryMonad, nullptr, 0)) {
+  m_end = newNode(0, m_sentinel.get());
+  m_end->links()[0] = nullptr;
+  // The first supply holds only 10 bits; later ones hold 30.
+  stepGenerator();
+  m_bitsLeft = 10;
+  m_header = newNode(kMaxLevel, nullptr);
+  for (int k = 0; k <= kMaxLevel; ++k) m_header->links()[k] = m_end;
+}
+
+InstSkipList::~InstSkipList() { clear(); }
+
+InstSkipListNode* InstSkipList::newNode(int level, InstObject* object) {
+  // Object pointer and links are all pointers, so the piece's size stays a
+  // multiple of 8 and every piece carved after it stays aligned.
+  const size_t size = sizeof(InstSkipListNode) + (level + 1) * sizeof(InstSkipListNode*);
+  void* mem = m_arena->allocate(size);
+  InstSkipListNode* node = new (mem) InstSkipListNode;
+  node->m_object = object;
+  for (int k = 0; k <= level; ++k) new (&node->links()[k]) InstSkipListNode*(nullptr);
+  return node;
+}
+
+void InstSkipList::stepGenerator() {
+  m_generatorState = m_generatorState * 1103515245u + 12345u;
+  m_randomBits = static_cast<int32_t>(static_cast<uint32_t>(m_generatorState));
+}
+
+int InstSkipList::randomLevel() {
+  int counter = -1;
+  int bit;
+  do {
+    bit = m_randomBits & 1;
+    if (--m_bitsLeft == 0) {
+      stepGenerator();
+      m_bitsLeft = 30;
+    } else {
+      m_randomBits >>= 1;  // sign-preserving
+    }
+    ++counter;
+  } while (bit == 0);
+  return counter > kMaxLevel ? kMaxLevel : counter;
+}
+
+void InstSkipList::insert(int32_t first, InstObject* object) {
+  InstSkipListNode* update[kMaxLevel + 1];
+  const int32_t id_d = object->getID_D();
+  InstSkipListNode* x = m_header;
+  for (int k = m_level; k >= 0; --k) {
+    // The end node is tested by identity too: the sentinel's key alone would
+    // not stop a key at the very top of the monad range.
+    for (InstSkipListNode* n = x->next(k); n != m_end && keyBelow(n->m_object, first, id_d);
+         n = x->next(k)) {
+      x = n;
+    }
+    update[k] = x;
+  }
+
+  int level = randomLevel();
+  if (level > m_level) {
+    level = m_level + 1;
+    m_level = level;
+    update[level] = m_header;
+  }
+
+  InstSkipListNode* node = newNode(level, object);
+  for (int k = level; k >= 0; --k) {
+    node->links()[k] = update[k]->next(k);
+    update[k]->links()[k] = node;
+  }
+}
+
+InstSkipListNode* InstSkipList::lowerBound(int32_t monad) const {
+  InstSkipListNode* x = m_header;
+  for (int k = m_level; k >= 0; --k) {
+    for (InstSkipListNode* n = x->next(k); n != m_end && n->m_object->getFirst() < monad;
+         n = x->next(k)) {
+      x = n;
+    }
+  }
+  return x->next(0);
+}
+
+bool InstSkipList::equalRange(int32_t monad, InstIterator& lo, InstIterator& hi) const {
+  InstSkipListNode* node = lowerBound(monad);
+  lo = InstIterator(this, node);
+  if (node == m_end || node->m_object->getFirst() != monad) {
+    lo = InstIterator(this, m_end);
+    hi = InstIterator(this, m_end);
+    return false;
+  }
+  while (node != m_end && node->m_object->getFirst() == monad) node = node->next(0);
+  hi = InstIterator(this, node);
+  return true;
+}
+
+bool InstSkipList::findObject(int32_t monad, int32_t id_d) const {
+  return getObject(monad, id_d) != nullptr;
+}
+
+InstObject* InstSkipList::getObject(int32_t monad, int32_t id_d) const {
+  for (InstSkipListNode* n = lowerBound(monad); n != m_end && n->m_object->getFirst() == monad;
+       n = n->next(0)) {
+    if (n->m_object->getID_D() == id_d) return n->m_object;
+  }
+  return nullptr;
+}
+
+void InstSkipList::clear() {
+  for (InstSkipListNode* n = m_header->next(0); n != m_end; n = n->next(0)) {
+    n->m_object->~InstObject();
+  }
+  for (int k = 0; k <= kMaxLevel; ++k) m_header->links()[k] = m_end;
+  m_level = 0;
+}
+
+InstIterator::InstIterator(const InstSkipList* list)
+    : m_pMotherSkipList(list), m_current(list->getHeader()->next(0)) {}
+
+bool InstIterator::hasNext() const {
+  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "m_pMotherSkipList is 0");
+  return m_current != m_pMotherSkipList->getEnd();
+}
+
+InstObject* InstIterator::next() {
+  if (!hasNext()) KORPEX_THROW(KorpexException, "hasNext() is false");
+  InstObject* result = m_current->m_object;
+  m_current = m_current->next(0);
+  return result;
+}
+
+InstObject* InstIterator::current() const {
+  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "mother skip list is 0");
+  return m_current->m_object;
+}
+
+int32_t InstIterator::currentFirstMonad() const {
+  return current()->getFirst();
+}
+
+int32_t InstIterator::nextFirstMonad() {
+  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "mother skip list is 0");
+  InstSkipListNode* end = m_pMotherSkipList->getEnd();
+  if (m_current == end) KORPEX_THROW(KorpexException, "iter is at end");
+  const int32_t from = m_current->m_object->getFirst();
+  while (m_current != end && m_current->m_object->getFirst() <= from) {
+    m_current = m_current->next(0);
+  }
+  return m_current == end ? 0 : m_current->m_object->getFirst();
+}
