@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "json_parser.h"
 
 namespace {
@@ -291,6 +293,7 @@ TEST(JSONReaderTest, ReadFromStringAndFileFrameTheirFailures) {
   char path[] = "/tmp/json_reader_testXXXXXX";
   const int fd = mkstemp(path);
   ASSERT_GE(fd, 0);
+  close(fd);
   {
     std::ofstream file(path);
     file << "{\"a\":\n  [1,\n2]}";  // the last line has no line feed
@@ -303,6 +306,13 @@ TEST(JSONReaderTest, ReadFromStringAndFileFrameTheirFailures) {
   EXPECT_EQ(readAndParseJSONFromFile(path, errors), nullptr);
   EXPECT_EQ(errors, std::string("FAILURE: Could not open file ") + path +
                         " for reading.\nAction aborted.\n");
+
+  // A directory opens but cannot be read: the read stops before its end.
+  errors.clear();
+  const std::string dir = ::testing::TempDir();
+  EXPECT_EQ(readAndParseJSONFromFile(dir, errors), nullptr);
+  EXPECT_EQ(errors, "FAILURE: Could not read contents of file " + dir +
+                        ".\nAction aborted.\n");
 }
 
 // Every prefix of a document, and the document with each byte replaced by
