@@ -69,6 +69,11 @@ class LVlist {
   bool isEmpty() const { return m_pRoot == nullptr; }
 
   // The first and the last element; both throw on an empty list.
+  T& first() { return front(); }
+  const T& first() const { return front(); }
+  T& last() { return back(); }
+  const T& last() const { return back(); }
+
   T& front() {
     if (m_pRoot == nullptr) KORPEX_THROW(KorpexException, "m_pRoot is 0");
     return m_pRoot->m_value;

@@ -21,12 +21,43 @@ LVlist<int> listOf(std::initializer_list<int> values) {
   return list;
 }
 
+// True when `message` is "KorpexException:<file>:<line>:<text>" with a file
+// name free of colons and a decimal line number.
+bool isComposedKorpexMessage(const std::string& message, const std::string& text) {
+  const std::string cls = "KorpexException:";
+  if (message.compare(0, cls.size(), cls) != 0) return false;
+  const size_t fileEnd = message.find(':', cls.size());
+  if (fileEnd == std::string::npos || fileEnd == cls.size()) return false;
+  const size_t lineEnd = message.find(':', fileEnd + 1);
+  if (lineEnd == std::string::npos || lineEnd == fileEnd + 1) return false;
+  for (size_t i = fileEnd + 1; i < lineEnd; ++i) {
+    if (message[i] < '0' || message[i] > '9') return false;
+  }
+  return message.substr(lineEnd + 1) == text;
+}
+
 TEST(LVlist, EmptyListHasNoFirstOrLastElement) {
   LVlist<int> list;
   EXPECT_TRUE(list.isEmpty());
+  bool bThrown = false;
+  try {
+    list.first();
+  } catch (const KorpexException& e) {
+    bThrown = true;
+    EXPECT_TRUE(isComposedKorpexMessage(e.what(), "m_pRoot is 0")) << e.what();
+  }
+  EXPECT_TRUE(bThrown);
+  EXPECT_THROW_TEXT(list.last(), KorpexException, "m_pTail is 0");
   EXPECT_THROW_TEXT(list.front(), KorpexException, "m_pRoot is 0");
   EXPECT_THROW_TEXT(list.back(), KorpexException, "m_pTail is 0");
   EXPECT_THROW_TEXT(list.erase(list.iterator()), KorpexException, "length == 0");
+  const LVlist<int>& constList = list;
+  EXPECT_THROW_TEXT(constList.first(), KorpexException, "m_pRoot is 0");
+
+  list.push_back(4);
+  list.push_back(6);
+  EXPECT_EQ(list.first(), 4);
+  EXPECT_EQ(list.last(), 6);
 }
 
 TEST(LVlist, AppendToEmptyListMakesFirstAndLastNode) {
