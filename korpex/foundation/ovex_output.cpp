@@ -14,7 +14,26 @@ const char* const kXMLEncodingNames[16] = {
     "ISO-8859-4",  "ISO-8859-5",  "ISO-8859-6",  "ISO-8859-7", "ISO-8859-9",  "ISO-8859-10",
     "ISO-8859-13", "ISO-8859-14", "ISO-8859-15", "ISO-8859-16"};
 
-bool isUTF8Charset(int charset) { return charset == 0 || charset == 3; }
+// Charsets without a name are declared as UTF-8, so they are escaped as UTF-8 too.
+bool isUTF8Charset(int charset) { return charset == 0 || charset == 3 || charset < 0 || charset > 15; }
+
+// Bytes from 0x80 up that a single-byte character set leaves unassigned. A
+// parser cannot decode them, so they are written like the forbidden controls.
+bool isUnassignedByte(int charset, unsigned char c) {
+  switch (charset) {
+    case 2:  // ISO-8859-8
+      return c == 0xA1 || (c >= 0xBF && c <= 0xDE) || c == 0xFB || c == 0xFC || c == 0xFF;
+    case 5:  // ISO-8859-3
+      return c == 0xA5 || c == 0xAE || c == 0xBE || c == 0xC3 || c == 0xD0 || c == 0xE3 || c == 0xF0;
+    case 8:  // ISO-8859-6
+      return c >= 0xA1 && !(c == 0xA4 || c == 0xAC || c == 0xAD || c == 0xBB || c == 0xBF ||
+                            (c >= 0xC1 && c <= 0xDA) || (c >= 0xE0 && c <= 0xF2));
+    case 9:  // ISO-8859-7
+      return c == 0xAE || c == 0xD2 || c == 0xFF;
+    default:
+      return false;
+  }
+}
 
 bool isXMLSpecial(unsigned char c) { return c == '"' || c == '&' || c == '<' || c == '>'; }
 
@@ -61,7 +80,8 @@ void appendByteReference(std::string& out, unsigned char c) {
 }
 
 // Index of the first byte that cannot be written as it stands, or npos.
-size_t firstXMLEscape(const std::string& text, bool bUTF8) {
+size_t firstXMLEscape(const std::string& text, int charset) {
+  const bool bUTF8 = isUTF8Charset(charset);
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (isXMLSpecial(c) || isForbiddenControl(c)) return i;
@@ -70,6 +90,7 @@ size_t firstXMLEscape(const std::string& text, bool bUTF8) {
       if (len == 0) return i;
       i += len;
     } else {
+      if (c >= 0x80 && isUnassignedByte(charset, c)) return i;
       ++i;
     }
   }
@@ -176,7 +197,7 @@ void OvexOutput::printAttributes(const AttributePairList& attributes) {
 
 void OvexOutput::printEscapedXML(const std::string& text) {
   const bool bUTF8 = isUTF8Charset(m_charset);
-  const size_t start = firstXMLEscape(text, bUTF8);
+  const size_t start = firstXMLEscape(text, m_charset);
   if (start == std::string::npos) {
     *m_pOutput << text;
     return;
@@ -192,7 +213,7 @@ void OvexOutput::printEscapedXML(const std::string& text) {
       case '>': out += "&gt;"; ++i; continue;
       default: break;
     }
-    if (isForbiddenControl(c)) {
+    if (isForbiddenControl(c) || (!bUTF8 && isUnassignedByte(m_charset, c))) {
       appendByteReference(out, c);
       ++i;
     } else if (c >= 0x80 && bUTF8) {

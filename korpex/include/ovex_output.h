@@ -17,10 +17,13 @@
 //   - a byte that XML 1.0 does not admit as a character (the control bytes
 //     0x00-0x08, 0x0B, 0x0C, 0x0E-0x1F) is written as the character reference
 //     of the private-use character U+E000 + byte, e.g. byte 0x01 as "&#xE001;";
-//   - in the UTF-8 character sets (0 and 3), each byte that is not part of a
+//   - in the UTF-8 character sets (0 and 3, and any code without a name of
+//     its own, which is declared as UTF-8), each byte that is not part of a
 //     well-formed UTF-8 sequence of an XML character is written the same way
-//     (byte 0xFF as "&#xE0FF;"); the other character sets admit every byte
-//     from 0x80 up, which is written unchanged.
+//     (byte 0xFF as "&#xE0FF;");
+//   - in the ISO-8859 character sets, the bytes from 0x80 up that the set
+//     leaves unassigned (some in ISO-8859-3, -6, -7 and -8) are written the
+//     same way; every other byte from 0x80 up is a character and passes.
 // Tab, line feed and carriage return, and all other bytes, pass unchanged. A
 // reader that knows the scheme gets the stored bytes back by mapping
 // U+E000..U+E0FF to the bytes 0x00..0xFF.

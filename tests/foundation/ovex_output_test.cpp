@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "monads.h"
 #include "ovex_output.h"
@@ -71,6 +73,11 @@ TEST(OvexOutputXML, BytesXMLCannotHoldBecomePrivateUseReferences) {
       {"\xf0\x9f\x98\x80", 3, "\xf0\x9f\x98\x80"},
       {"\xe9\xff", 1, "\xe9\xff"},              // ISO-8859-1 admits every high byte
       {"\x01\xe9", 1, "&#xE001;\xe9"},
+      {"\xa1\xe0\xff", 2, "&#xE0A1;\xe0&#xE0FF;"},  // ISO-8859-8 leaves 0xA1, 0xFF unassigned
+      {"\xa5\xa6", 5, "&#xE0A5;\xa6"},          // ISO-8859-3
+      {"\xa1\xc1", 8, "&#xE0A1;\xc1"},          // ISO-8859-6
+      {"\xd2\xd3", 9, "&#xE0D2;\xd3"},          // ISO-8859-7
+      {"\xc3\xa9\xff", 16, "\xc3\xa9&#xE0FF;"},  // no name of its own: declared and kept as UTF-8
   };
   for (const auto& c : cases) {
     EXPECT_EQ(written(kOutputCompactXML, [&](OvexOutput& o) { o.printEscapedXML(c.in); }, c.charset),
@@ -305,6 +312,43 @@ TEST(OvexOutputTools, XMLKindsAreWellFormedForAnyBytes) {
   std::string hex;
   ASSERT_EQ(run("python3 " + py.path() + " " + file.path(), hex), 0);
   EXPECT_EQ(hex, hexOf(value));
+}
+
+// Every character set the writer can declare, and a code without a name:
+// a document holding every byte (but CR, which parsers normalise) passes
+// xmllint, and its text maps back to the very bytes.
+TEST(OvexOutputTools, EveryCharsetKeepsAnyByteWellFormedAndFaithful) {
+  std::string value;
+  for (int c = 1; c < 0x100; ++c) {
+    if (c != '\r') value += static_cast<char>(c);
+  }
+  value += std::string(1, '\0');
+  std::string files;
+  std::vector<std::unique_ptr<TempFile>> temps;
+  for (int charset = 0; charset <= 16; ++charset) {
+    temps.emplace_back(new TempFile("charset" + std::to_string(charset) + ".xml"));
+    temps.back()->write(xmlDocument(kOutputCompactXML, charset, value));
+    std::string out;
+    EXPECT_EQ(run("xmllint --noout " + temps.back()->path() + " 2>&1", out), 0)
+        << "charset " << charset << ": " << out;
+    files += " " + temps.back()->path();
+  }
+  // Python decodes each file by its own declaration; U+E000..U+E0FF map back
+  // to bytes, every other character is encoded in the declared charset.
+  const std::string script =
+      "import sys, re, xml.etree.ElementTree as E\n"
+      "for path in sys.argv[1:]:\n"
+      "    enc = re.search(rb\"encoding='([^']*)'\", open(path, 'rb').read()).group(1).decode()\n"
+      "    t = E.parse(path).getroot().find('value').text\n"
+      "    b = b''.join(bytes([ord(c) - 0xE000]) if 0xE000 <= ord(c) <= 0xE0FF else c.encode(enc) for c in t)\n"
+      "    print(b.hex())\n";
+  TempFile py("decode_all.py");
+  py.write(script);
+  std::string hexes;
+  ASSERT_EQ(run("python3 " + py.path() + files, hexes), 0);
+  std::string expected;
+  for (int charset = 0; charset <= 16; ++charset) expected += hexOf(value) + "\n";
+  EXPECT_EQ(hexes, expected);
 }
 
 void jsonDocument(OvexOutput& o) {
