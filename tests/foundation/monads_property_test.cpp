@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -140,6 +141,19 @@ TEST(MonadSetProperty, RandomOperationsAgreeWithReferenceModel) {
       if (bSomGap) {
         ASSERT_EQ(somGap, fastGap);
       }
+      // A gap is the distance s.first - r.last between consecutive ranges.
+      const int width = std::uniform_int_distribution<int>(0, 12)(rng);
+      bool bLargeGap = false;
+      for (auto it = model.begin(); it != model.end() && std::next(it) != model.end(); ++it) {
+        const int distance = *std::next(it) - *it;
+        bLargeGap = bLargeGap || (distance > 1 && distance > width);
+      }
+      ASSERT_EQ(som.hasLargeGap(width), bLargeGap) << width;
+      ASSERT_EQ(fast.hasLargeGap(width), bLargeGap) << width;
+      ASSERT_EQ(fast.fillGaps(width).toString(), som.fillGaps(width).toString()) << width;
+      ASSERT_EQ(fast.getMonadsFrom(probe).toString(), modelText(Model(model.lower_bound(probe), model.end())))
+          << probe;
+
       const RandomOperand other = randomOperand(rng);
       bool bSubset = true;
       for (int m : other.model) bSubset = bSubset && model.count(m) == 1;
