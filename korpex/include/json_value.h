@@ -55,6 +55,8 @@ class JSONValue {
   explicit JSONValue(std::int64_t value);
   // Takes ownership of the string.
   explicit JSONValue(std::string* value);
+  // A literal would silently convert to bool; strings go in as std::string*.
+  JSONValue(const char*) = delete;
   // A list of the chain's values in reverse chain order (so in text order
   // for a reader's chain); destroys the chain. Null gives the empty list.
   explicit JSONValue(JSONListNode* chain);
