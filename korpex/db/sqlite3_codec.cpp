@@ -201,11 +201,12 @@ int sqlite3CodecAttach(sqlite3* db, int iDb, const void* key, int nKey) {
   if (codecDeriveKey(key, nKey, &derived) != SQLITE_OK) return SQLITE_ERROR;
   sqlite3_file* file = databaseFile(db, iDb);
   int rc = SQLITE_OK;
-  if (file == nullptr) {
+  if (derived.words[0] == 0) {
+    // An empty key means plain use, which every database can do.
+    if (file != nullptr) codecVfsInstallKey(file, nullptr);
+  } else if (file == nullptr) {
     // Only a database that never touches the disk can do without the codec.
     rc = inMemory(db, iDb) ? SQLITE_OK : SQLITE_ERROR;
-  } else if (derived.words[0] == 0) {
-    codecVfsInstallKey(file, nullptr);
   } else {
     // An existing file without the marker is plain and stays plain. Unlike
     // the main database alone, every database is tested: a key attached to a

@@ -142,6 +142,33 @@ TEST(PageCodec, EntryPointsOutsideTheEngineCallingOrder) {
   sqlite3_close(db);
 }
 
+// A key text of zeros means "no key": every handle may be used plain, and a
+// codec already attached is removed.
+TEST(PageCodec, EmptyKeyMeansPlainOnEveryHandle) {
+  TempDir dir;
+  std::string zeros = "0x00000000";
+  for (int i = 1; i < 8; ++i) zeros += " 0x00000000";
+  ASSERT_EQ(zeros.size(), 87u);
+
+  sqlite3* plain = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.file("plain.db").c_str(), &plain), SQLITE_OK);
+  EXPECT_EQ(sqlite3_key(plain, zeros.data(), 87), SQLITE_OK);
+  // A real key cannot reach pages that bypass the codec's VFS.
+  EXPECT_EQ(sqlite3_key(plain, kKey7.data(), 7), SQLITE_ERROR);
+  sqlite3_close(plain);
+
+  sqlite3* keyed = nullptr;
+  ASSERT_EQ(sqlite3_open_encrypted(dir.file("keyed.db").c_str(), kKey7.data(), 7, &keyed),
+            SQLITE_OK);
+  EXPECT_EQ(sqlite3CodecAttach(keyed, 0, zeros.data(), 87), SQLITE_OK);
+  void* text = nullptr;
+  int length = -1;
+  sqlite3CodecGetKey(keyed, 0, &text, &length);
+  EXPECT_EQ(text, nullptr);
+  EXPECT_EQ(length, 0);
+  sqlite3_close(keyed);
+}
+
 // ---- keyed files ----------------------------------------------------------
 
 TEST(PageCodec, KeyedFileIsMarkedAndUnreadableWithoutTheKey) {
