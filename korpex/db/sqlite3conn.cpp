@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include "korpex_exception.h"
 #include "sqlite3_codec.h"
 
 namespace {
@@ -106,10 +105,16 @@ bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {
     appendLocalError("GetNetxTuple: result == SQLITE_MISUSE.");
     return false;
   }
-  KORPEX_THROW(KorpexException, "We should not get any other return values than the above");
+  throwUnexpectedStepResult();
 }
 
 bool SQLite3OvexConnection::hasRow() { return m_bRowAvailable; }
+
+// finalize leaves the row flag as the last step set it; without a statement
+// there is nothing to read all the same.
+bool SQLite3OvexConnection::rowReadable() const {
+  return m_bRowAvailable && m_pStmt != nullptr;
+}
 
 bool SQLite3OvexConnection::runCommand(const char* sql) {
   char* error = nullptr;
@@ -159,7 +164,7 @@ bool SQLite3OvexConnection::abortTransaction() {
 int SQLite3OvexConnection::getNoOfFields() { return -1; }
 
 bool SQLite3OvexConnection::accessTuple(int column, bool& out) {
-  if (!m_bRowAvailable) return false;
+  if (!rowReadable()) return false;
   const unsigned char* text = sqlite3_column_text(m_pStmt, column);
   if (text == nullptr || text[0] == 0) throw OvexNULLValueException();
   out = text[0] == 'Y';
@@ -167,7 +172,7 @@ bool SQLite3OvexConnection::accessTuple(int column, bool& out) {
 }
 
 bool SQLite3OvexConnection::accessTuple(int column, int& out) {
-  if (!m_bRowAvailable) return false;
+  if (!rowReadable()) return false;
   const int value = sqlite3_column_int(m_pStmt, column);
   if (value == 0 && sqlite3_column_type(m_pStmt, column) == SQLITE_NULL) {
     throw OvexNULLValueException();
@@ -177,7 +182,7 @@ bool SQLite3OvexConnection::accessTuple(int column, int& out) {
 }
 
 bool SQLite3OvexConnection::accessTuple(int column, std::string& out) {
-  if (!m_bRowAvailable) return false;
+  if (!rowReadable()) return false;
   const int size = sqlite3_column_bytes(m_pStmt, column);
   const int type = sqlite3_column_type(m_pStmt, column);
   if (size > 0) {

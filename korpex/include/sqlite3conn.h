@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "korpex_exception.h"
 #include "ovex_connection.h"
 
 class SQLite3OvexConnection : public OvexConnection {
@@ -59,6 +60,13 @@ class SQLite3OvexConnection : public OvexConnection {
 
  private:
   bool runCommand(const char* sql);
+  bool rowReadable() const;
+
+  // The legacy step answers nothing but the codes getNextTuple handles; any
+  // other code is an inconsistency, reported from this interface.
+  [[noreturn]] static void throwUnexpectedStepResult() {
+    KORPEX_THROW(KorpexException, "We should not get any other return values than the above");
+  }
 
   sqlite3* m_pDB = nullptr;
   sqlite3_stmt* m_pStmt = nullptr;

@@ -94,6 +94,21 @@ TEST_F(SQLite3ConnTest, WalkingRows) {
   bool flag = true;
   EXPECT_FALSE(c->getNextTuple(flag));
   EXPECT_FALSE(flag);
+
+  // A result released while on a row, by finalize or by closing the file,
+  // leaves nothing to read: false, not a NULL value.
+  ASSERT_TRUE(c->execSelect("SELECT a FROM t ORDER BY a"));
+  c->finalize();
+  v = -1;
+  std::string text = "untouched";
+  EXPECT_FALSE(c->accessTuple(0, v));
+  EXPECT_FALSE(c->accessTuple(0, flag));
+  EXPECT_FALSE(c->accessTuple(0, text));
+  ASSERT_TRUE(c->execSelect("SELECT a FROM t ORDER BY a"));
+  ASSERT_TRUE(c->useDatabase("ovex", "", false));
+  EXPECT_FALSE(c->accessTuple(0, v));
+  EXPECT_EQ(v, -1);
+  EXPECT_EQ(text, "untouched");
 }
 
 TEST_F(SQLite3ConnTest, ColumnReadsAndNulls) {
