@@ -366,6 +366,26 @@ TEST(OvexDB, ErrorTextsAndTableExists) {
   EXPECT_TRUE(db->vacuum(true)) << db->errorMessage();
 }
 
+// With the check, a long name whose cut form names an existing table (as a
+// backend that cut names itself left it) is handed on whole.
+TEST(OvexDB, CheckedShorteningKeepsANameWhoseCutTableExists) {
+  TempDir dir;
+  const std::string path = dir.file("cut.db");
+  auto db = createDatabase(path);
+  bool exists = false;
+  ASSERT_TRUE(db->tableExists("enumerations", exists));  // present but empty
+  EXPECT_TRUE(exists);
+
+  const std::string cut(1024, 't');
+  sqliteClient(path, "CREATE TABLE " + cut + " (a INT);\n");
+  const std::string kept = cut + "_objects";
+  const std::string other(1025, 'u');
+  EXPECT_EQ(db->shortenIdentifier(kept, true), kept);
+  EXPECT_EQ(db->shortenIdentifier(kept, false).size(), 1024u);
+  EXPECT_EQ(db->shortenIdentifier(other, true), db->shortenIdentifier(other, false));
+  EXPECT_EQ(db->shortenIdentifier(other, true).size(), 1024u);
+}
+
 TEST(OvexDB, MonadBoundsOnlyMoveOutwardUnlessForced) {
   TempDir dir;
   const std::string path = dir.file("bounds.db");
