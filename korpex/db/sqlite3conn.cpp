@@ -148,7 +148,7 @@ bool SQLite3OvexConnection::commitTransaction() {
     return false;
   }
   m_bTransactionInProgress = false;
-  return execCommand("COMMIT");
+  return endTransaction("COMMIT");
 }
 
 bool SQLite3OvexConnection::abortTransaction() {
@@ -158,7 +158,16 @@ bool SQLite3OvexConnection::abortTransaction() {
     return false;
   }
   m_bTransactionInProgress = false;
-  return execCommand("ROLLBACK");
+  return endTransaction("ROLLBACK");
+}
+
+// A COMMIT refused for a lock another connection holds leaves SQLite's
+// transaction open; the flag says so, so the transaction is not lost to
+// later writes and is committed again on switch or close.
+bool SQLite3OvexConnection::endTransaction(const char* command) {
+  if (execCommand(command)) return true;
+  if (m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) == 0) m_bTransactionInProgress = true;
+  return false;
 }
 
 int SQLite3OvexConnection::getNoOfFields() { return -1; }

@@ -60,6 +60,7 @@ class SQLite3OvexConnection : public OvexConnection {
 
  private:
   bool runCommand(const char* sql);
+  bool endTransaction(const char* command);
   bool rowReadable() const;
 
   // The legacy step answers nothing but the codes getNextTuple handles; any

@@ -237,6 +237,30 @@ TEST_F(SQLite3ConnTest, BusyIsWaitedForWithinABound) {
   EXPECT_EQ(dbtest::sqliteClient(path(), "SELECT count(*) FROM t"), "2\n");
 }
 
+// A COMMIT refused because another connection still reads leaves SQLite's
+// transaction open: it stays ours to commit, and its rows are not lost.
+TEST_F(SQLite3ConnTest, CommitRefusedForALockKeepsTheTransaction) {
+  auto c = create();
+  ASSERT_TRUE(c->execCommand("CREATE TABLE t (a INT)"));
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+
+  c->setBusyTimeout(100);
+  ASSERT_TRUE(c->beginTransaction());
+  ASSERT_TRUE(c->execCommand("INSERT INTO t VALUES (1)"));
+  EXPECT_FALSE(c->commitTransaction());
+  EXPECT_EQ(c->getLocalError(), "database is locked");
+
+  ASSERT_EQ(sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(reader);
+  // Later writes join the open transaction, which closing commits.
+  ASSERT_TRUE(c->execCommand("INSERT INTO t VALUES (2)"));
+  c.reset();
+  EXPECT_EQ(dbtest::sqliteClient(path(), "SELECT group_concat(a) FROM t"), "1,2\n");
+}
+
 TEST(FileExists, TellsExistence) {
   TempDir dir;
   EXPECT_TRUE(fileExists(dir.path()));
