@@ -14,11 +14,6 @@ bool SQLite3OvexDB::dropFeatureFromOT_objects(const std::string&, const std::str
   return notYetAvailable("SQLite3OvexDB::dropFeatureFromOT_objects");
 }
 
-bool SQLite3OvexDB::addStringToStringSetTable(const std::string&, const std::string&,
-                                              const std::string&, int&) {
-  return notYetAvailable("SQLite3OvexDB::addStringToStringSetTable");
-}
-
 bool SQLite3OvexDB::createObjects(const std::string&, int, const std::list<FeatureInfo>&,
                                   const std::list<InstObject*>&, eObjectRangeType, int&) {
   return notYetAvailable("SQLite3OvexDB::createObjects");

@@ -30,6 +30,7 @@
 #include "infos.h"
 #include "ovex_value.h"
 #include "string_func.h"
+#include "table.h"
 
 class OvexConnection;
 class Table;
@@ -447,6 +448,40 @@ class OvexDB {
                                                         const std::string& parameter,
                                                         int feature_type_id);
 
+  // Object types: flags hold the range type (bits 0-2) and the monad
+  // uniqueness (bits 3-6); the cache is keyed by the lower-cased name.
+  static eObjectRangeType getRangeTypeFromFlags(int flags);
+  static eMonadUniquenessType getMonadUniquenessTypeFromFlags(int flags);
+  // The column name without its "vex_" prefix.
+  static std::string decodeFeatureName(const std::string& column_name);
+  void addToObjectTypeCache(int object_type_id, const std::string& object_type_name,
+                            int object_type_flags, int largest_object_length);
+  void removeFromObjectTypeCache(const std::string& object_type_name);
+
+  // Catalogue caches of enumerations, their constants and features.
+  void addEnumToCache(int enum_id, const std::string& enum_name);
+  bool addEnumConstToCache(int enum_id, const std::string& enum_name,
+                           const std::string& const_name, int value, bool is_default);
+  void addFeatureToCacheIfMissing(int object_type_id, const std::string& feature_name,
+                                  int feature_type_id, const std::string& default_value,
+                                  bool is_computed);
+  void appendFeatureToCache(int object_type_id, const std::string& feature_name,
+                            int feature_type_id, const std::string& default_value,
+                            bool is_computed);
+
+  // The result-table column type of a feature type (and its enumeration's
+  // name for enumeration types).
+  bool featureType2TableColumnType(int feature_type_id, TableColumnType& column_type,
+                                   std::string& enum_name);
+
+  // Index upkeep for a named database: one object type, or every one.
+  bool createIndicesOnObjectType(const std::string& db_name,
+                                 const std::string& object_type_name);
+  bool dropIndicesOnObjectType(const std::string& db_name,
+                               const std::string& object_type_name);
+  bool createIndicesOnDatabase(const std::string& db_name);
+  bool dropIndicesOnDatabase(const std::string& db_name);
+
  protected:
   // ---- Failure texts, one helper per recurring form ---------------------
   // Each appends its line (ending in a newline) to the local error text;
@@ -477,6 +512,27 @@ class OvexDB {
   // "\nWITHOUT OIDS" for PostgreSQL, else empty.
   std::string getTableSuffix() const;
 
+  // ---- Catalogue helpers ---------------------------------------------------
+  // The objects table of a type: lower-cased name + "_objects", shortened.
+  std::string objectsTableName(const std::string& object_type_name, bool bCheckExistingTable);
+  // Takes a type out of the object-type and feature caches.
+  void forgetObjectTypeInCaches(const std::string& object_type_name, int object_type_id);
+  // Appends column 0 of every row of the query to `values`.
+  bool selectStrings(const std::string& method, const std::string& sql,
+                     std::list<std::string>& values);
+  std::string constNameLiteral(const std::string& const_name);
+  bool cacheFoundEnumConst(const std::string& method, int enum_id,
+                           const std::string& const_name, int value, bool is_default);
+  bool readEnumConstants(const std::string& method, const std::string& short_name,
+                         int enum_id, const std::string& order_clause,
+                         std::list<EnumConstInfo>* constants);
+  bool createIndexWithColumns(const std::string& index_name, const std::string& table_name,
+                              const std::list<std::pair<std::string, int>>& columns);
+  bool useDatabaseForIndices(const std::string& db_name);
+  bool insertRangeObject(const std::string& object_type_name, int object_type_id,
+                         eObjectRangeType range_type, const std::list<FeatureInfo>& features,
+                         int first_monad, int last_monad);
+
   // Members, in this order.
   std::unique_ptr<OvexConnection> m_pConn;
   std::string m_local_errormessage;
@@ -489,5 +545,8 @@ class OvexDB {
   eBackendKind m_backend_kind;
   int m_max_identifier_length;
 };
+
+// The MQL text of a comparison operator ("=", "~", "HAS", ...).
+std::string eComparisonOp2String(eComparisonOp op);
 
 #endif  // OVEXDB_H

@@ -439,12 +439,11 @@ TEST(OvexDB, WithoutAConnectionEverythingFailsQuietly) {
 TEST(OvexDB, LaterOperationsFailLoudly) {
   TempDir dir;
   auto db = createDatabase(dir.file("later.db"));
-  std::list<std::string> names;
-  EXPECT_FALSE(db->getObjectTypes(names));
-  EXPECT_NE(db->errorMessage().find("OvexDB::getObjectTypes: not available in this build yet.\n"),
+  bool exists = true;
+  int object_type_id = 0;
+  EXPECT_FALSE(db->objectID_DExists(1, exists, object_type_id));
+  EXPECT_NE(db->errorMessage().find("OvexDB::objectID_DExists: not available in this build yet.\n"),
             std::string::npos);
-  // The monad-bounds recomputation depends on them and so fails too.
-  EXPECT_FALSE(db->setMin_max_m_fromObjectTypes(false));
 }
 
 TEST(SQLite3OvexDB, EscapesStringsForSQL) {
