@@ -174,6 +174,13 @@ bool OvexDB::beginTransaction() { return m_pConn ? m_pConn->beginTransaction() :
 
 bool OvexDB::commitTransaction() { return m_pConn ? m_pConn->commitTransaction() : false; }
 
-bool OvexDB::abortTransaction() { return m_pConn ? m_pConn->abortTransaction() : false; }
+// The caches may hold what the rolled-back writes put there; they refill
+// from the database on the next lookups.
+bool OvexDB::abortTransaction() {
+  if (!m_pConn) return false;
+  const bool aborted = m_pConn->abortTransaction();
+  clearCaches();
+  return aborted;
+}
 
 bool OvexDB::vacuum(bool) { return false; }

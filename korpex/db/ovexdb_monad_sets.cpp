@@ -139,6 +139,14 @@ bool OvexDB::dropMonadSet(const std::string& monad_set_name) {
 
 // ---- Monad ranges as objects -------------------------------------------------------
 
+// New string-set entries and object lengths went into the caches on the way;
+// when our transaction rolls them back, the caches must not keep them.
+void OvexDB::abortAndForgetCaches(OwnTransaction& transaction) {
+  if (!transaction.began()) return;
+  transaction.abort();
+  clearCaches();
+}
+
 bool OvexDB::insertMonadRange(int first_monad, int last_monad) {
   static const char* const kMethod = "OvexDB::insertMonadRange";
   if (!m_pConn) return false;
@@ -155,7 +163,7 @@ bool OvexDB::insertMonadRange(int first_monad, int last_monad) {
   OwnTransaction transaction(m_pConn.get());
   for (const std::string& object_type_name : object_types) {
     if (!insertMonads(object_type_name, first_monad, last_monad)) {
-      transaction.abort();
+      abortAndForgetCaches(transaction);
       return false;
     }
   }
@@ -213,7 +221,7 @@ bool OvexDB::insertMonads(const std::string& object_type_name, int first_monad,
     ok = false;
   }
   if (!ok) {
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!transaction.commit()) {

@@ -33,6 +33,7 @@
 #include "table.h"
 
 class OvexConnection;
+class OwnTransaction;
 class Table;
 class EnumConstCache;
 class StringSetCache;
@@ -529,6 +530,7 @@ class OvexDB {
   bool createIndexWithColumns(const std::string& index_name, const std::string& table_name,
                               const std::list<std::pair<std::string, int>>& columns);
   bool useDatabaseForIndices(const std::string& db_name);
+  void abortAndForgetCaches(OwnTransaction& transaction);
   bool insertRangeObject(const std::string& object_type_name, int object_type_id,
                          eObjectRangeType range_type, const std::list<FeatureInfo>& features,
                          int first_monad, int last_monad);

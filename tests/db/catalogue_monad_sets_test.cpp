@@ -125,4 +125,43 @@ TEST(CatalogueMonadSets, InsertedRangesBecomeObjectsWithDefaults) {
             std::string::npos);
 }
 
+TEST(CatalogueMonadSets, RolledBackInsertLeavesNoTextInTheStringSetCache) {
+  FreshDatabase fresh;
+  int id = 0;
+  ASSERT_TRUE(fresh->createObjectType(
+      "phrase", {FeatureInfo("head", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, "new")},
+      kWithSingleRangeObjects, kWithoutUniqueMonads, id));
+  int phrase = id;
+  ASSERT_TRUE(fresh->createObjectType("word", {}, kWithSingleMonadObjects,
+                                      kHavingUniqueFirstMonads, id));
+  ASSERT_TRUE(fresh->insertMonads("word", 5, 5));
+  // phrase stores "new" in its string set, then word's monad 5 is taken.
+  EXPECT_FALSE(fresh->insertMonadRange(5, 6));
+  EXPECT_EQ(fresh.client("SELECT count(*) FROM phrase_vex_head_set;"), "0\n");
+  std::string id_d;
+  ASSERT_TRUE(fresh->getID_DFromStringSet("phrase", phrase, "vex_head", "'new'", "new", false,
+                                          id_d));
+  EXPECT_EQ(id_d, "0");
+}
+
+TEST(CatalogueMonadSets, CallersAbortForgetsWhatItRolledBack) {
+  FreshDatabase fresh;
+  int id = 0;
+  ASSERT_TRUE(fresh->createObjectType(
+      "phrase", {FeatureInfo("head", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, "new")},
+      kWithSingleRangeObjects, kWithoutUniqueMonads, id));
+  ASSERT_TRUE(fresh->beginTransaction());
+  ASSERT_TRUE(fresh->insertMonadRange(1, 4));
+  int length = 0;
+  ASSERT_TRUE(fresh->getLargestObjectLength("phrase", kWithSingleRangeObjects, length));
+  EXPECT_EQ(length, 4);
+  ASSERT_TRUE(fresh->abortTransaction());
+
+  ASSERT_TRUE(fresh->getLargestObjectLength("phrase", kWithSingleRangeObjects, length));
+  EXPECT_EQ(length, 0);
+  std::string id_d;
+  ASSERT_TRUE(fresh->getID_DFromStringSet("phrase", id, "vex_head", "'new'", "new", false, id_d));
+  EXPECT_EQ(id_d, "0");
+}
+
 }  // namespace

@@ -331,6 +331,12 @@ TEST(CatalogueObjectTypes, CallersTransactionIsNeitherCommittedNorAborted) {
   EXPECT_FALSE(fresh->beginTransaction());
   ASSERT_TRUE(fresh->abortTransaction());
   EXPECT_EQ(fresh.client("SELECT count(*) FROM object_types;"), "0\n");
+  // Nor does the cache still know the type.
+  bool exists = true;
+  eObjectRangeType range_type;
+  eMonadUniquenessType uniqueness;
+  ASSERT_TRUE(fresh->objectTypeExists("word", exists, id, range_type, uniqueness));
+  EXPECT_FALSE(exists);
 }
 
 }  // namespace
