@@ -149,4 +149,18 @@ TEST_F(CatalogueStringSets, TablesAndIndicesComeAndGo) {
             std::string::npos);
 }
 
+TEST_F(CatalogueStringSets, GeneralInsertTakesItsIdFromTheOtherSequence) {
+  // The SQLite backend lets the table choose; the general form draws from
+  // sequence 2, so a stored monad set made first moves its ids on.
+  ASSERT_TRUE(m_fresh->createMonadSet("used", 1, 1));
+  int id_d = 0;
+  ASSERT_TRUE(m_fresh->OvexDB::addStringToStringSetTable("word", "vex_surface", "'o''k'", id_d))
+      << m_fresh->errorMessage();
+  EXPECT_EQ(id_d, 2);
+  ASSERT_TRUE(m_fresh->addStringToStringSetTable("word", "vex_surface", "'next'", id_d));
+  EXPECT_EQ(id_d, 3);
+  EXPECT_EQ(m_fresh.client("SELECT id_d, string_value FROM word_vex_surface_set;"),
+            "2|o'k\n3|next\n");
+}
+
 }  // namespace
