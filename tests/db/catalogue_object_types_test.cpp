@@ -339,4 +339,31 @@ TEST(CatalogueObjectTypes, CallersTransactionIsNeitherCommittedNorAborted) {
   EXPECT_FALSE(exists);
 }
 
+TEST(CatalogueObjectTypes, OlderSchemaComputesLengthsAndKeepsThemInTheCacheOnly) {
+  FreshDatabase fresh;
+  int id = 0;
+  ASSERT_TRUE(fresh->createObjectType("word", {}, kWithSingleRangeObjects, kWithoutUniqueMonads,
+                                      id));
+  fresh.client("INSERT INTO word_objects VALUES (1, 2, 4);"
+               "UPDATE schema_version SET schema_version = 11;");
+  auto old = fresh.reopen();
+  ASSERT_EQ(old->getSchemaVersionMember(), 11);
+  auto& recorder = old->startRecording();
+  bool exists = false;
+  eObjectRangeType range_type;
+  eMonadUniquenessType uniqueness;
+  ASSERT_TRUE(old->objectTypeExists("word", exists, id, range_type, uniqueness));
+  int length = 0;
+  ASSERT_TRUE(old->getLargestObjectLength("word", range_type, length));
+  EXPECT_EQ(length, 3);
+  ASSERT_TRUE(old->setLargestObjectLength("word", 10, range_type, false));
+  ASSERT_TRUE(old->getLargestObjectLength("word", range_type, length));
+  EXPECT_EQ(length, 10);
+  for (const std::string& sql : recorder.statements()) {
+    EXPECT_EQ(sql.find("largest_object_length"), std::string::npos) << sql;
+  }
+  old->stopRecording();
+  EXPECT_EQ(fresh.client("SELECT largest_object_length FROM object_types;"), "0\n");
+}
+
 }  // namespace

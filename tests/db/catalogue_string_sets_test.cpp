@@ -163,4 +163,27 @@ TEST_F(CatalogueStringSets, GeneralInsertTakesItsIdFromTheOtherSequence) {
             "2|o'k\n3|next\n");
 }
 
+TEST(CatalogueLongNames, StringSetOfALongFeatureNameIsShortenedAndWorks) {
+  FreshDatabase fresh;
+  const std::string feature(1030, 'f');
+  int id = 0;
+  ASSERT_TRUE(fresh->createObjectType(
+      "w", {FeatureInfo(feature, "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, "")},
+      kWithSingleRangeObjects, kWithoutUniqueMonads, id))
+      << fresh->errorMessage();
+  const std::string table = fresh->shortenIdentifier("w_vex_" + feature + "_set", false);
+  const std::string index = fresh->shortenIdentifier("w_vex_" + feature + "_set_i", false);
+  ASSERT_EQ(table.size(), 1024u);
+  EXPECT_EQ(fresh.client("SELECT type, length(name) FROM sqlite_master WHERE tbl_name = '" +
+                         table + "' ORDER BY type;"),
+            "index|1024\ntable|1024\n");
+  EXPECT_EQ(fresh.client("SELECT count(*) FROM sqlite_master WHERE name = '" + index + "';"),
+            "1\n");
+  std::string id_d;
+  ASSERT_TRUE(fresh->getID_DFromStringSet("w", id, "vex_" + feature, "'x'", "x", true, id_d))
+      << fresh->errorMessage();
+  EXPECT_EQ(id_d, "1");
+  EXPECT_EQ(fresh.client("SELECT string_value FROM " + table + ";"), "x\n");
+}
+
 }  // namespace
