@@ -7,14 +7,6 @@
 #include "korpex_exception.h"
 #include "ovexdb.h"
 
-namespace {
-
-[[noreturn]] void throwNotYetAvailable(const std::string& method) {
-  KORPEX_THROW(KorpexException, method + ": not available in this build yet.");
-}
-
-}  // namespace
-
 // ---- Features --------------------------------------------------------------
 
 bool OvexDB::addFeature(const std::string&, int, const FeatureInfo&) {
@@ -168,43 +160,6 @@ bool OvexDB::createObjectsFlush(const std::string&, const std::string&, eObjectR
 
 void OvexDB::createObjectsInBetween(std::string&) {
   appendLocalError("Error: createObjects is not implemented for your backend.\n");
-}
-
-// ---- Feature-restriction factories -------------------------------------------
-
-OvexComparison* OvexDB::newComparison(const std::string&, const std::string&, int,
-                                      const std::string&, int, eComparisonOp,
-                                      OvexValue*) {
-  throwNotYetAvailable("OvexDB::newComparison");
-}
-
-OvexComparison* OvexDB::newComparison(const std::string&, const std::string&, int,
-                                      const std::string&, int,
-                                      const std::list<EnumConstInfo>&) {
-  throwNotYetAvailable("OvexDB::newComparison");
-}
-
-OvexComparison* OvexDB::newComparison(const std::string&, const std::string&, int,
-                                      const std::string&, int, const IntegerList*) {
-  throwNotYetAvailable("OvexDB::newComparison");
-}
-
-OvexFFactor* OvexDB::newFFactor(OvexFFactor*) { throwNotYetAvailable("OvexDB::newFFactor"); }
-
-OvexFFactor* OvexDB::newFFactor(OvexFFeatures*) {
-  throwNotYetAvailable("OvexDB::newFFactor");
-}
-
-OvexFFactor* OvexDB::newFFactor(OvexComparison*) {
-  throwNotYetAvailable("OvexDB::newFFactor");
-}
-
-OvexFTerm* OvexDB::newFTerm(OvexFTerm*, OvexFFactor*) {
-  throwNotYetAvailable("OvexDB::newFTerm");
-}
-
-OvexFFeatures* OvexDB::newFFeatures(OvexFFeatures*, OvexFTerm*) {
-  throwNotYetAvailable("OvexDB::newFFeatures");
 }
 
 // ---- Indices ------------------------------------------------------------------

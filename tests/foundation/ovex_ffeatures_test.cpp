@@ -259,3 +259,39 @@ TEST(OvexFFeatures, BrokenTreesThrow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OvexDBFactories, BuildTreesThatReadLikeTheRestriction) {
+  RecordingDB db;
+  // pos = 1 OR gen = 2 AND NOT num <> 3, made the way the query engine makes it.
+  OvexFFeatures* left = db.newFFeatures(
+      nullptr, db.newFTerm(nullptr, db.newFFactor(db.newComparison(
+                                        "pos", "", 0, "Word", 1, kEqual, integer(1)))));
+  OvexFTerm* term = db.newFTerm(
+      db.newFTerm(nullptr,
+                  db.newFFactor(db.newComparison("gen", "", 0, "Word", 1, kEqual, integer(2)))),
+      db.newFFactor(db.newFFactor(db.newComparison("num", "", 0, "Word", 1, kNotEqual,
+                                                   integer(3)))));
+  std::unique_ptr<OvexFFeatures> tree(db.newFFeatures(left, term));
+  EXPECT_EQ(tree->getSQL(&db), "OS.vex_pos = 1 OR OS.vex_gen = 2 AND NOT (OS.vex_num <> 3)");
+
+  // self IN (batch), with the list kept by the caller.
+  IntegerList batch;
+  batch.append(4);
+  batch.append(9);
+  std::unique_ptr<OvexFFeatures> in(db.newFFeatures(
+      nullptr,
+      db.newFTerm(nullptr, db.newFFactor(db.newComparison("self", "", FEATURE_TYPE_ID_D, "word",
+                                                          1, &batch)))));
+  std::list<EnumConstInfo> consts{EnumConstInfo("nom", 1, true)};
+  OvexComparison* isNom = db.newComparison("case", "", 0x10004, "word", 1, consts);
+  OvexFFeatures* either = db.newFFeatures(in.release(), db.newFTerm(nullptr, db.newFFactor(isNom)));
+  std::unique_ptr<OvexFFeatures> paren(
+      db.newFFeatures(nullptr, db.newFTerm(nullptr, db.newFFactor(either))));
+  EXPECT_EQ(paren->toSQL(&db), "(OS.object_id_d IN  (4,9) OR OS.vex_case IN  (1))");
+  paren.reset();
+  EXPECT_EQ(batch.joinToString(" "), " 4 9 ");
+}
+
+}  // namespace
