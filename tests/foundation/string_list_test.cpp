@@ -83,6 +83,9 @@ TEST(ParserList, FromStoredText) {
   const Case cases[] = {
       {" 7 8 ", {7, 8}},     {"", {}},         {" 1 x 2 ", {1}},
       {" -3 0 12 ", {-3, 0, 12}}, {"1 2", {1}},   {"   ", {}},
+      // A number out of the 64-bit range ends the list.
+      {" 9223372036854775807 ", {9223372036854775807L}},
+      {" 1 9223372036854775808 2 ", {1}},
   };
   for (const Case& c : cases) {
     IntegerList l(c.text, " ");
