@@ -93,9 +93,22 @@ bool inMemory(sqlite3* db, int iDb) {
   return file == nullptr || file[0] == 0;
 }
 
+// Refuses moving temporary files out of memory. The pragma reaches the
+// database file's own checks only when it names a keyed file; this catches
+// it for every schema ("PRAGMA temp.temp_store = FILE" included).
+int refuseTemporaryFilesOnDisk(void*, int action, const char* name, const char* value,
+                               const char*, const char*) {
+  if (action != SQLITE_PRAGMA || name == nullptr || value == nullptr) return SQLITE_OK;
+  if (sqlite3_stricmp(name, "temp_store") != 0) return SQLITE_OK;
+  return sqlite3_stricmp(value, "memory") == 0 || sqlite3_stricmp(value, "2") == 0
+             ? SQLITE_OK
+             : SQLITE_DENY;
+}
+
 // Temporary tables, indices, sorts and statement journals of a keyed
 // connection stay in memory: they would otherwise reach the disk in clear.
 int keepTemporaryFilesInMemory(sqlite3* db) {
+  sqlite3_set_authorizer(db, refuseTemporaryFilesOnDisk, nullptr);
   sqlite3_stmt* stmt = nullptr;
   int current = -1;
   if (sqlite3_prepare_v2(db, "PRAGMA temp_store", -1, &stmt, nullptr) == SQLITE_OK &&

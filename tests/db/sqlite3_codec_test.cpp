@@ -181,9 +181,15 @@ TEST(PageCodec, KeyedFileIsMarkedAndUnreadableWithoutTheKey) {
     fill(c, 60);
     rows = readAll(c);
     EXPECT_EQ(queryOne(c, "PRAGMA temp_store"), "2");
-    EXPECT_FALSE(c.execCommand("PRAGMA temp_store = FILE"));
-    EXPECT_EQ(c.getLocalError(), "temporary files of an enciphered database stay in memory");
-    EXPECT_EQ(queryOne(c, "PRAGMA temp_store"), "2");
+    // Whatever schema the pragma names, temporary files stay in memory.
+    for (const char* pragma : {"PRAGMA temp_store = FILE", "PRAGMA temp.temp_store = FILE",
+                               "PRAGMA main.temp_store = 0", "PRAGMA temp_store = 'default'"}) {
+      c.clearLocalError();
+      EXPECT_FALSE(c.execCommand(pragma)) << pragma;
+      EXPECT_EQ(c.getLocalError(), "not authorized") << pragma;
+      EXPECT_EQ(queryOne(c, "PRAGMA temp_store"), "2") << pragma;
+    }
+    EXPECT_TRUE(c.execCommand("PRAGMA temp_store = MEMORY"));
   }
   ASSERT_NE(rows.find("60:amo60:xxx"), std::string::npos);
 
