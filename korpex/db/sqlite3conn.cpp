@@ -65,6 +65,12 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
   sqlite3_busy_timeout(m_pDB, m_busyTimeoutMs);
   if (rc == SQLITE_OK) return true;
   appendLocalError(sqlite3_errmsg(m_pDB));
+  if (!key.empty()) {
+    // The key could not be attached: through this handle pages would reach
+    // the file in clear, so it is not kept.
+    sqlite3_close(m_pDB);
+    m_pDB = nullptr;
+  }
   return false;
 }
 

@@ -227,6 +227,19 @@ TEST(PageCodec, WrongOrMalformedKeyNeverReadsTheData) {
   EXPECT_FALSE(eight.execSelect("SELECT 1"));
 }
 
+// A keyed open whose key cannot be attached (here a URI naming another VFS,
+// which the codec cannot see through) leaves no handle that would write the
+// file in clear.
+TEST(PageCodec, FailedKeyedOpenKeepsNoHandle) {
+  TempDir dir;
+  const std::string path = dir.file("other-vfs.db");
+  SQLite3OvexConnection c("", "");
+  EXPECT_FALSE(c.useDatabase("file:" + path + "?vfs=unix", kKey7, true));
+  EXPECT_FALSE(c.execCommand("CREATE TABLE t (a TEXT)"));
+  EXPECT_FALSE(c.execSelect("SELECT 1"));
+  EXPECT_EQ(dbtest::readFile(path), "");
+}
+
 TEST(PageCodec, ThreeKeyFormsGiveTheSameFile) {
   TempDir dir;
   std::vector<std::string> paths;
