@@ -510,6 +510,16 @@ class OvexDB {
   // text under `method`, finalizes and answers false.
   bool execCommands(const std::string& method, const std::vector<std::string>& commands);
 
+  // Runs a SELECT whose column 0 is an id_d and appends every id_d read to
+  // the list; a failure reports under `method`, finalizes and answers false.
+  bool readID_DColumn(const std::string& method, const std::string& sql,
+                      std::list<int>& id_ds);
+
+  // Gives the objects of a type the id_d of a new FROM SET feature's default
+  // string (adding the string to the set).
+  bool storeStringSetDefault(const std::string& object_type_name, int object_type_id,
+                             const FeatureInfo& feature);
+
   // "\nWITHOUT OIDS" for PostgreSQL, else empty.
   std::string getTableSuffix() const;
 

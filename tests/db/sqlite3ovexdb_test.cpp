@@ -439,10 +439,9 @@ TEST(OvexDB, WithoutAConnectionEverythingFailsQuietly) {
 TEST(OvexDB, LaterOperationsFailLoudly) {
   TempDir dir;
   auto db = createDatabase(dir.file("later.db"));
-  bool exists = true;
-  int object_type_id = 0;
-  EXPECT_FALSE(db->objectID_DExists(1, exists, object_type_id));
-  EXPECT_NE(db->errorMessage().find("OvexDB::objectID_DExists: not available in this build yet.\n"),
+  OvexDB::RowList rows;
+  EXPECT_FALSE(db->getFeatures("word", 65536, kWithSingleRangeObjects, {}, SetOfMonads(), rows));
+  EXPECT_NE(db->errorMessage().find("OvexDB::getFeatures: not available in this build yet.\n"),
             std::string::npos);
 }
 

@@ -1,0 +1,185 @@
+// Bulk creation of objects through the engine, next to the same rows
+// written with raw SQLite prepared statements.
+//
+// Both sides create the same schema (an objects table with the engine's
+// indices and a string-set table), run with synchronous writes off and
+// insert every row inside one transaction; the raw side keeps its own map
+// from strings to set ids, as any loader would. Objects are built before
+// the clock starts. Prints both times and their ratio.
+//
+//   bulk_create_bench [object count]   (default 1000000)
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <list>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <unistd.h>
+
+#include "arena.h"
+#include "infos.h"
+#include "inst_object.h"
+#include "ovex_value.h"
+#include "sqlite3ovexdb.h"
+
+namespace {
+
+constexpr int kVocabulary = 5000;
+
+// The row of object n, shared by both sides.
+int frequencyOf(int n) { return n % 1000; }
+std::string surfaceOf(int n) { return "w" + std::to_string((n * 7919) % kVocabulary); }
+int posOf(int n) { return 1 + n % 3; }
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void check(bool ok, const char* what, SQLite3OvexDB* db = nullptr) {
+  if (ok) return;
+  std::fprintf(stderr, "%s failed\n%s", what, db ? db->errorMessage().c_str() : "");
+  std::exit(1);
+}
+
+void checkSqlite(int rc, sqlite3* db, const char* what) {
+  if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
+  std::fprintf(stderr, "%s failed: %s\n", what, sqlite3_errmsg(db));
+  std::exit(1);
+}
+
+double engineSeconds(const std::string& path, int count) {
+  SQLite3OvexDB db("ovex", "");
+  check(db.createDatabase(path, kCSUTF8, ""), "createDatabase", &db);
+  int pos_enum = 0;
+  check(db.createEnum("pos_e", pos_enum), "createEnum", &db);
+  const char* const names[] = {"noun", "verb", "adjective"};
+  for (int i = 0; i < 3; ++i) {
+    check(db.CreateEnumConst(pos_enum, "pos_e", EnumConstInfo(names[i], i + 1, i == 0)),
+          "CreateEnumConst", &db);
+  }
+  const std::list<FeatureInfo> features = {
+      FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "0"),
+      FeatureInfo("surface", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, ""),
+      FeatureInfo("pos", "", pos_enum | FEATURE_TYPE_ENUM, "noun")};
+  int word = 0;
+  check(db.createObjectType("word", features, kWithSingleRangeObjects, kWithoutUniqueMonads,
+                            word),
+        "createObjectType", &db);
+
+  // The objects, as the bulk statement hands them over: single-range
+  // objects whose values live in an arena.
+  Arena arena(1 << 20);
+  std::deque<InstObject> objects;
+  std::list<InstObject*> list;
+  for (int n = 0; n < count; ++n) {
+    OvexValue* values = static_cast<OvexValue*>(arena.allocate(3 * sizeof(OvexValue)));
+    new (&values[0]) OvexValue(kEVInteger, int64_t{frequencyOf(n)});
+    new (&values[1]) OvexValue(surfaceOf(n));
+    new (&values[2]) OvexValue(kEVEnum, int64_t{posOf(n)});
+    objects.emplace_back(n + 1, n + 1, n + 1, values, 3);
+    list.push_back(&objects.back());
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  int stored = 0;
+  check(db.beginTransaction(), "beginTransaction", &db);
+  check(db.createObjects("word", word, features, list, kWithSingleRangeObjects, stored),
+        "createObjects", &db);
+  check(db.commitTransaction(), "commitTransaction", &db);
+  const double seconds = secondsSince(start);
+  check(stored == count, "object count");
+  return seconds;
+}
+
+double rawSeconds(const std::string& path, int count) {
+  sqlite3* db = nullptr;
+  checkSqlite(sqlite3_open(path.c_str(), &db), db, "open");
+  checkSqlite(sqlite3_exec(db,
+                           "PRAGMA synchronous = OFF;"
+                           "CREATE TABLE word_objects (\n"
+                           "    object_id_d INTEGER PRIMARY KEY NOT NULL,\n"
+                           "    first_monad INT NOT NULL,\n"
+                           "    last_monad INT NOT NULL,\n"
+                           "    vex_freq INT NOT NULL,\n"
+                           "    vex_surface INT NOT NULL,\n"
+                           "    vex_pos INT NOT NULL);"
+                           "CREATE INDEX wordo_fm_i ON word_objects (first_monad);"
+                           "CREATE TABLE word_vex_surface_set (\n"
+                           "    id_d INTEGER PRIMARY KEY NOT NULL,\n"
+                           "    string_value TEXT NOT NULL);"
+                           "CREATE INDEX word_vex_surface_set_i "
+                           "ON word_vex_surface_set (string_value);",
+                           nullptr, nullptr, nullptr),
+              db, "schema");
+  const std::vector<std::string> surfaces = [count] {
+    std::vector<std::string> all;
+    all.reserve(count);
+    for (int n = 0; n < count; ++n) all.push_back(surfaceOf(n));
+    return all;
+  }();
+
+  const auto start = std::chrono::steady_clock::now();
+  sqlite3_stmt* insert_row = nullptr;
+  sqlite3_stmt* insert_string = nullptr;
+  checkSqlite(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "BEGIN");
+  checkSqlite(sqlite3_prepare_v2(db,
+                                 "INSERT INTO word_objects(object_id_d,first_monad,last_monad,"
+                                 "vex_freq,vex_surface,vex_pos)VALUES(?,?,?,?,?,?)",
+                                 -1, &insert_row, nullptr),
+              db, "prepare row");
+  checkSqlite(sqlite3_prepare_v2(db, "INSERT INTO word_vex_surface_set VALUES(NULL,?)", -1,
+                                 &insert_string, nullptr),
+              db, "prepare string");
+  std::unordered_map<std::string, sqlite3_int64> ids;
+  for (int n = 0; n < count; ++n) {
+    const std::string& surface = surfaces[n];
+    auto found = ids.find(surface);
+    if (found == ids.end()) {
+      sqlite3_bind_text(insert_string, 1, surface.data(), static_cast<int>(surface.size()),
+                        SQLITE_STATIC);
+      checkSqlite(sqlite3_step(insert_string), db, "insert string");
+      sqlite3_reset(insert_string);
+      found = ids.emplace(surface, sqlite3_last_insert_rowid(db)).first;
+    }
+    sqlite3_bind_int(insert_row, 1, n + 1);
+    sqlite3_bind_int(insert_row, 2, n + 1);
+    sqlite3_bind_int(insert_row, 3, n + 1);
+    sqlite3_bind_int(insert_row, 4, frequencyOf(n));
+    sqlite3_bind_int64(insert_row, 5, found->second);
+    sqlite3_bind_int(insert_row, 6, posOf(n));
+    checkSqlite(sqlite3_step(insert_row), db, "insert row");
+    sqlite3_reset(insert_row);
+  }
+  sqlite3_finalize(insert_row);
+  sqlite3_finalize(insert_string);
+  checkSqlite(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "COMMIT");
+  const double seconds = secondsSince(start);
+  sqlite3_close(db);
+  return seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("korpex-bulk-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+
+  const double engine = engineSeconds((dir / "engine.db").string(), count);
+  const double raw = rawSeconds((dir / "raw.db").string(), count);
+  std::filesystem::remove_all(dir);
+
+  std::printf("objects:              %d\n", count);
+  std::printf("engine createObjects: %.3f s\n", engine);
+  std::printf("raw prepared inserts: %.3f s\n", raw);
+  std::printf("ratio engine/raw:     %.2f\n", engine / raw);
+  return 0;
+}

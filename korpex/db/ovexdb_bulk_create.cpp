@@ -1,0 +1,112 @@
+// Bulk creation of objects: a fixed frame around five backend hooks. The
+// frame gathers the objects into batch texts that the backend writes and
+// runs, and brings the catalogue up to date once for the whole list. The
+// base hooks only say that the backend has no bulk creation.
+#include <list>
+#include <string>
+
+#include "inst_object.h"
+#include "monads.h"
+#include "ovexdb.h"
+#include "string_func.h"
+
+namespace {
+
+// A batch is run after this many objects, or earlier once its text has
+// grown past kMaxBatchTextLength characters.
+constexpr int kObjectsPerBatch = 10000;
+constexpr std::string::size_type kMaxBatchTextLength = 1042441;
+
+const char* const kNoBulkCreation = "Error: createObjects is not implemented for your backend.\n";
+
+}  // namespace
+
+bool OvexDB::createObjects(const std::string& object_type_name, int object_type_id,
+                           const std::list<FeatureInfo>& features,
+                           const std::list<InstObject*>& objects, eObjectRangeType range_type,
+                           int& object_count) {
+  static const char* const kMethod = "OvexDB::createObjects";
+  if (!m_pConn) return false;
+  std::string ot;
+  toLower(object_type_name, ot);
+  if (!lockTablesForCreateObjects(ot, features)) {
+    appendStepFailed(kMethod, "Locking tables");
+    return false;
+  }
+
+  std::string batch;
+  int in_batch = 0;
+  int min_first = MAX_MONAD;
+  int max_last = 0;
+  int largest_length = 0;
+  int largest_id_d = 0;
+  std::list<InstObject*>::const_iterator it = objects.begin();
+  while (it != objects.end()) {
+    const InstObject& object = **it;
+    ++it;
+    SetOfMonads monads;
+    object.getMonads(monads);
+    const int length = monads.last() - monads.first() + 1;
+    if (length > largest_length) largest_length = length;
+    if (monads.first() < min_first) min_first = monads.first();
+    if (monads.last() > max_last) max_last = monads.last();
+    if (object.getID_D() > largest_id_d) largest_id_d = object.getID_D();
+
+    createObjectsAppend(ot, object_type_id, object, monads, features, range_type, batch);
+    ++in_batch;
+    const bool last_object = it == objects.end();
+    if (in_batch == kObjectsPerBatch || last_object || batch.size() > kMaxBatchTextLength) {
+      if (!createObjectsFlush(ot, batch, range_type, features)) {
+        appendStepFailed(kMethod, "creating data in OT_objects");
+        return false;
+      }
+      object_count += in_batch;
+      in_batch = 0;
+      batch.clear();
+    } else {
+      createObjectsInBetween(batch);
+    }
+  }
+
+  if (!setMin_m(min_first, false)) {
+    appendStepFailed(kMethod, "Setting min_m");
+    return false;
+  }
+  if (!setMax_m(max_last, false)) {
+    appendStepFailed(kMethod, "Setting max_m");
+    return false;
+  }
+  if (!setLargestObjectLength(ot, largest_length, range_type, false)) {
+    appendStepFailed(kMethod, "Setting largest object length");
+    return false;
+  }
+  if (!setNextObjectID_DIfNotHigher(largest_id_d + 1)) {
+    appendStepFailed(kMethod, "Setting object id_d sequence");
+    return false;
+  }
+  if (!unlockTablesForCreateObjects(ot)) {
+    appendStepFailed(kMethod, "Unlocking tables");
+    return false;
+  }
+  return true;
+}
+
+bool OvexDB::lockTablesForCreateObjects(const std::string&, const std::list<FeatureInfo>&) {
+  return true;
+}
+
+bool OvexDB::unlockTablesForCreateObjects(const std::string&) { return true; }
+
+void OvexDB::createObjectsAppend(std::string, int, const InstObject&, const SetOfMonads&,
+                                 const std::list<FeatureInfo>&, eObjectRangeType,
+                                 std::string&) {
+  appendLocalError(kNoBulkCreation);
+}
+
+bool OvexDB::createObjectsFlush(const std::string&, const std::string&, eObjectRangeType,
+                                const std::list<FeatureInfo>&) {
+  appendLocalError(kNoBulkCreation);
+  return false;
+}
+
+void OvexDB::createObjectsInBetween(std::string&) { appendLocalError(kNoBulkCreation); }

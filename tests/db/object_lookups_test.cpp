@@ -1,0 +1,139 @@
+// Per-object lookups: objects by first monad, the monads of one or many
+// objects, and whether an id_d is in use.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+
+#include "fresh_database.h"
+#include "infos.h"
+#include "object_fixture.h"
+#include "table.h"
+
+namespace {
+
+using dbtest::createType;
+using dbtest::dumpTable;
+using dbtest::FreshDatabase;
+using dbtest::som;
+
+TEST(ObjectLookups, MonadsOfOneObject) {
+  FreshDatabase fresh;
+  const int phrase = createType(fresh, "Phrase", {}, kWithMultipleRangeObjects);
+  const int word = createType(fresh, "Word", {}, kWithSingleMonadObjects);
+  ASSERT_TRUE(fresh->createObject(5, "Phrase", phrase, som(" { 1-3, 7-9 } "),
+                                  kWithMultipleRangeObjects, {}));
+  ASSERT_TRUE(fresh->createObject(6, "Word", word, som(" { 4 } "), kWithSingleMonadObjects, {}));
+
+  SetOfMonads monads;
+  ASSERT_TRUE(fresh->getSOMForObject("Phrase", 5, kWithMultipleRangeObjects, monads));
+  EXPECT_EQ(monads, som(" { 1-3, 7-9 } "));
+
+  SetOfMonads single = som(" { 20 } ");
+  ASSERT_TRUE(fresh->getSOMForObject("Word", 6, kWithSingleMonadObjects, single));
+  EXPECT_EQ(single, som(" { 4, 20 } "));
+
+  SetOfMonads missing;
+  ASSERT_TRUE(fresh->getSOMForObject("Word", 77, kWithSingleMonadObjects, missing));
+  EXPECT_TRUE(missing.isEmpty());
+
+  SetOfMonads by_type_id;
+  ASSERT_TRUE(fresh->getMonadsFromID_D(5, phrase, by_type_id)) << fresh->errorMessage();
+  EXPECT_EQ(by_type_id, som(" { 1-3, 7-9 } "));
+
+  fresh->clearLocalError();
+  SetOfMonads unknown_type;
+  EXPECT_FALSE(fresh->getMonadsFromID_D(0, 12345 << 16, unknown_type));
+  EXPECT_NE(fresh->errorMessage().find(
+                "getMonadsFromID_D: Object type for object with object id_d nil does not "
+                "exist.\n\n"),
+            std::string::npos);
+  EXPECT_TRUE(unknown_type.isEmpty());
+}
+
+TEST(ObjectLookups, MonadsOfManyObjectsComeInBatchesInIdOrder) {
+  FreshDatabase fresh;
+  const int word = createType(fresh, "Word", {}, kWithSingleRangeObjects);
+  const int phrase = createType(fresh, "Phrase", {}, kWithMultipleRangeObjects);
+  SetOfMonads id_ds;
+  std::string expected;
+  ASSERT_TRUE(fresh->beginTransaction());
+  for (int n = 0; n < 201; ++n) {
+    const int id_d = 2 * n + 1;  // never adjacent: 201 ranges of one id_d
+    ASSERT_TRUE(fresh->createObject(id_d, "Word", word, som(" { " + std::to_string(n + 1) +
+                                                             "-" + std::to_string(n + 2) + " } "),
+                                    kWithSingleRangeObjects, {}));
+    id_ds.add(id_d);
+    expected += std::to_string(id_d) + "|" + std::to_string(n + 1) + "|" +
+                std::to_string(n + 2) + "\n";
+  }
+  ASSERT_TRUE(fresh->createObject(500, "Phrase", phrase, som(" { 1-3, 7-9 } "),
+                                  kWithMultipleRangeObjects, {}));
+  ASSERT_TRUE(fresh->commitTransaction());
+
+  dbtest::RecordingConnection& recorder = fresh->startRecording();
+  Table table;
+  ASSERT_TRUE(fresh->getMonadsFromID_Ds(id_ds, "Word", kWithSingleRangeObjects, table))
+      << fresh->errorMessage();
+  ASSERT_EQ(recorder.statements().size(), 2u);
+  EXPECT_EQ(recorder.statements()[1],
+            "SELECT object_id_d, first_monad, last_monad\nFROM word_objects\n"
+            "WHERE object_id_d = 401\n\nORDER BY object_id_d");
+  EXPECT_EQ(dumpTable(table), expected);
+
+  recorder.clear();
+  Table small;
+  ASSERT_TRUE(fresh->getMonadsFromID_Ds(som(" { 5, 7-9 } "), "Word", kWithSingleRangeObjects,
+                                        small));
+  EXPECT_EQ(recorder.statements(),
+            std::vector<std::string>({"SELECT object_id_d, first_monad, last_monad\n"
+                                      "FROM word_objects\n"
+                                      "WHERE object_id_d = 5\n"
+                                      " OR (object_id_d>= 7 AND object_id_d<=9)\n\n"
+                                      "ORDER BY object_id_d"}));
+  EXPECT_EQ(dumpTable(small), "5|3|4\n7|4|5\n9|5|6\n");
+  fresh->stopRecording();
+
+  Table ranges;
+  ASSERT_TRUE(fresh->getMonadsFromID_Ds(som(" { 500 } "), "Phrase", kWithMultipleRangeObjects,
+                                        ranges));
+  EXPECT_EQ(dumpTable(ranges), "500|1|3\n500|7|9\n");
+}
+
+TEST(ObjectLookups, ObjectsStartingAtAMonadAreCollected) {
+  FreshDatabase fresh;
+  const int word = createType(fresh, "Word", {}, kWithSingleRangeObjects);
+  ASSERT_TRUE(fresh->createObject(1, "Word", word, som(" { 3-4 } "), kWithSingleRangeObjects, {}));
+  ASSERT_TRUE(fresh->createObject(2, "Word", word, som(" { 3 } "), kWithSingleRangeObjects, {}));
+  ASSERT_TRUE(fresh->createObject(3, "Word", word, som(" { 5 } "), kWithSingleRangeObjects, {}));
+
+  ID_DList found;
+  ASSERT_TRUE(fresh->getObjectsStartingAtSm("Word", 3, found));
+  ASSERT_TRUE(fresh->getObjectsStartingAtSm("Word", 5, found));
+  std::list<int> ids(found.begin(), found.end());
+  ids.sort();
+  EXPECT_EQ(ids, std::list<int>({1, 2, 3}));
+}
+
+TEST(ObjectLookups, IdDExistenceNamesTheTypeThatHoldsIt) {
+  FreshDatabase fresh;
+  bool exists = true;
+  int type_id = 0;
+  ASSERT_TRUE(fresh->objectID_DExists(1, exists, type_id)) << fresh->errorMessage();
+  EXPECT_FALSE(exists);
+
+  createType(fresh, "Word", {}, kWithSingleRangeObjects);
+  const int phrase = createType(fresh, "Phrase", {}, kWithSingleRangeObjects);
+  ASSERT_TRUE(fresh->createObject(8, "Phrase", phrase, som(" { 1 } "), kWithSingleRangeObjects,
+                                  {}));
+  ASSERT_TRUE(fresh->objectID_DExists(8, exists, type_id));
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(type_id, phrase);
+
+  ASSERT_TRUE(fresh->objectID_DExistsInType(8, "Word", exists));
+  EXPECT_FALSE(exists);
+  ASSERT_TRUE(fresh->objectID_DExistsInType(8, "phrase", exists));
+  EXPECT_TRUE(exists);
+}
+
+}  // namespace
