@@ -7,9 +7,10 @@
 // from strings to set ids, as any loader would. Objects are built before
 // the clock starts. Prints both times and their ratio.
 //
-//   bulk_create_bench [object count]   (default 1000000)
+//   bulk_create_bench [object count [rounds]]   (default 1000000, 3)
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -169,15 +170,26 @@ double rawSeconds(const std::string& path, int count) {
 
 int main(int argc, char** argv) {
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("korpex-bulk-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
 
-  const double engine = engineSeconds((dir / "engine.db").string(), count);
-  const double raw = rawSeconds((dir / "raw.db").string(), count);
+  // Alternating rounds, best of each: other work on the machine only ever
+  // makes a round slower.
+  double engine = 0;
+  double raw = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const double e = engineSeconds((dir / "engine.db").string(), count);
+    const double r = rawSeconds((dir / "raw.db").string(), count);
+    engine = round == 0 ? e : std::min(engine, e);
+    raw = round == 0 ? r : std::min(raw, r);
+  }
   std::filesystem::remove_all(dir);
 
   std::printf("objects:              %d\n", count);
+  std::printf("rounds (best of):     %d\n", rounds);
   std::printf("engine createObjects: %.3f s\n", engine);
   std::printf("raw prepared inserts: %.3f s\n", raw);
   std::printf("ratio engine/raw:     %.2f\n", engine / raw);
