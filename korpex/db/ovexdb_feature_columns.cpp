@@ -67,12 +67,12 @@ bool OvexDB::addFeature(const std::string& object_type_name, int object_type_id,
   eMonadUniquenessType uniqueness_type = kWithoutUniqueMonads;
   if (!objectTypeExists(object_type_name, exists, found_id, range_type, uniqueness_type)) {
     appendStepFailed(kMethod, "checking whether " + object_type_name + " existed");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!exists) {
     appendStepFailed(kMethod, ": object type " + object_type_name + " did not exist");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
 
@@ -104,7 +104,7 @@ bool OvexDB::addFeature(const std::string& object_type_name, int object_type_id,
   }
   if (failed_step != nullptr) {
     appendStepFailed(kMethod, failed_step);
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
 
@@ -131,13 +131,13 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
   eMonadUniquenessType uniqueness_type = kWithoutUniqueMonads;
   if (!objectTypeExists(object_type_name, exists, found_id, range_type, uniqueness_type)) {
     appendStepFailed(kMethod, "checking whether " + object_type_name + " existed");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!dropFeatureFromOT_objects(object_type_name, feature_name, range_type, uniqueness_type,
                                  object_type_id)) {
     appendStepFailed(kMethod, "dropFeatureFromOT_objects");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   const int basic_type = featureTypeIdBasicType(feature_type_id);
@@ -146,7 +146,7 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
       !dropStringSetTable(object_type_name, feature_name)) {
     appendStepFailed(kMethod, "dropping OT_vex_FEATURE_NAME_set table for object type '" +
                                   object_type_name + "' and feature '" + feature_name + "'");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   const std::string sql = "DELETE FROM features\nWHERE object_type_id = " +
@@ -154,7 +154,7 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
                           escapeStringForSQL(encodeFeatureName(feature_name));
   if (!m_pConn->execCommand(sql)) {
     queryFailed(kMethod, sql);
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!transaction.commit()) {

@@ -16,14 +16,6 @@
 
 namespace {
 
-// The objects table of an object type, as every object read and write
-// names it: lower-cased, "_objects", an existing shortened table kept.
-std::string objectsTable(OvexDB& db, const std::string& object_type_name) {
-  std::string lower;
-  toLower(object_type_name, lower);
-  return db.shortenIdentifier(lower + "_objects", true);
-}
-
 // The monad columns that a range type stores, as a SELECT list.
 std::string monadColumns(eObjectRangeType range_type) {
   switch (range_type) {
@@ -64,7 +56,7 @@ bool OvexDB::getObjectsStartingAtSm(const std::string& object_type_name, int mon
                                     ID_DList& id_ds) {
   static const char* const kMethod = "OvexDB::getObjectsStartingAtSm";
   if (!m_pConn) return false;
-  const std::string sql = "SELECT object_id_d\nFROM " + objectsTable(*this, object_type_name) +
+  const std::string sql = "SELECT object_id_d\nFROM " + objectsTableName(object_type_name, true) +
                           "\nWHERE first_monad = " + monadToString(monad);
   std::list<int> found;
   const bool ok = readID_DColumn(kMethod, sql, found);
@@ -78,7 +70,7 @@ bool OvexDB::getSOMForObject(const std::string& object_type_name, int id_d,
   static const char* const kMethod = "OvexDB::getSOMForObject";
   if (!m_pConn) return false;
   const std::string sql = "SELECT object_id_d, " + monadColumns(range_type) + "\nFROM " +
-                          objectsTable(*this, object_type_name) +
+                          objectsTableName(object_type_name, true) +
                           "\nWHERE object_id_d = " + integerToString(id_d);
   if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
   try {
@@ -136,7 +128,7 @@ bool OvexDB::getMonadsFromID_Ds(const SetOfMonads& id_ds, const std::string& obj
   static const char* const kMethod = "OvexDB::getMonadsFromID_Ds";
   if (!m_pConn) return false;
   const std::string head = "SELECT object_id_d, " + monadColumns(range_type) + "\nFROM " +
-                           objectsTable(*this, object_type_name) + "\n";
+                           objectsTableName(object_type_name, true) + "\n";
   SOMConstIterator ranges = id_ds.constIterator();
   while (ranges.hasNext()) {
     std::string where;
@@ -200,7 +192,7 @@ bool OvexDB::getObjectsWithinMonads(const SetOfMonads& monads,
   if (!m_pConn) return false;
   id_ds.clear();
   if (monads.isEmpty()) return true;
-  const std::string sql = " SELECT object_id_d\nFROM " + objectsTable(*this, object_type_name) +
+  const std::string sql = " SELECT object_id_d\nFROM " + objectsTableName(object_type_name, true) +
                           "\nWHERE (" + getMonadSetPredicate(monads, range_type) + ")";
   return readID_DColumn(kMethod, sql, id_ds);
 }
@@ -209,7 +201,7 @@ bool OvexDB::objectID_DExistsInType(int id_d, const std::string& object_type_nam
                                     bool& exists) {
   static const char* const kMethod = "OvexDB::objectID_DExistsInType";
   if (!m_pConn) return false;
-  const std::string sql = "SELECT object_id_d\nFROM " + objectsTable(*this, object_type_name) +
+  const std::string sql = "SELECT object_id_d\nFROM " + objectsTableName(object_type_name, true) +
                           "\nWHERE object_id_d = " + integerToString(id_d);
   if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
   exists = m_pConn->hasRow();

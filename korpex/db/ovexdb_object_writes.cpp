@@ -16,14 +16,6 @@
 
 namespace {
 
-// The objects table of an object type, as every object read and write
-// names it: lower-cased, "_objects", an existing shortened table kept.
-std::string objectsTable(OvexDB& db, const std::string& object_type_name) {
-  std::string lower;
-  toLower(object_type_name, lower);
-  return db.shortenIdentifier(lower + "_objects", true);
-}
-
 std::string lowerCased(const std::string& text) {
   std::string result;
   toLower(text, result);
@@ -54,7 +46,7 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
 
   std::ostringstream sql;
   try {
-    sql << "INSERT INTO " << objectsTable(*this, ot) << " " << "(object_id_d, first_monad";
+    sql << "INSERT INTO " << objectsTableName(ot, true) << " " << "(object_id_d, first_monad";
     if (range_type != kWithSingleMonadObjects) sql << ",last_monad";
     if (range_type == kWithMultipleRangeObjects) sql << ",monads";
     for (const FeatureInfo& feature : features) {
@@ -76,28 +68,32 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
     sql << ")\n";
   } catch (const OvexDBDBError& e) {
     appendStepFailed(kMethod, e.what());
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
+  } catch (...) {
+    // Strings may have gone into a string set already.
+    abortAndForgetCaches(transaction);
+    throw;
   }
 
   if (!m_pConn->execCommand(sql.str())) {
     queryFailed(kMethod, sql.str());
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!setMin_m(monads.first(), false)) {
     appendStepFailed(kMethod, "Setting min_m");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!setMax_m(monads.last(), false)) {
     appendStepFailed(kMethod, "Setting max_m");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!setLargestObjectLength(ot, monads.last() - monads.first() + 1, range_type, false)) {
     appendStepFailed(kMethod, "Setting object type's largest object length");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!transaction.commit()) {
@@ -115,7 +111,7 @@ bool OvexDB::updateObject(int id_d, const std::string& object_type_name, int obj
 
   std::ostringstream sql;
   try {
-    sql << "UPDATE " << objectsTable(*this, ot) << "\n" << "SET ";
+    sql << "UPDATE " << objectsTableName(ot, true) << "\n" << "SET ";
     bool first = true;
     for (const FeatureInfo& feature : features) {
       if (!first) sql << ",\n";
@@ -146,14 +142,14 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
 
   SetOfMonads monads;
   if (!getSOMForObject(ot, id_d, range_type, monads)) {
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
-  const std::string sql = "DELETE\nFROM " + objectsTable(*this, ot) +
+  const std::string sql = "DELETE\nFROM " + objectsTableName(ot, true) +
                           "\nWHERE object_id_d = " + integerToString(id_d);
   if (!m_pConn->execCommand(sql)) {
     queryFailed(kMethod, sql);
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
 
@@ -161,18 +157,18 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
   int max_m = 0;
   if (!getMin_m(min_m)) {
     appendStepFailed(kMethod, "Getting current min_m");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (!getMax_m(max_m)) {
     appendStepFailed(kMethod, "Getting current max_m");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   if (monads.first() == min_m || monads.last() == max_m) {
     if (!setMin_max_m_fromObjectTypes(false)) {
       appendStepFailed(kMethod, "Setting min_m/max_m from all object types");
-      transaction.abort();
+      abortAndForgetCaches(transaction);
       return false;
     }
   }
@@ -182,14 +178,14 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
   int stored_length = 0;
   if (!getLargestObjectLength(ot, range_type, stored_length)) {
     appendStepFailed(kMethod, "Getting largest object length");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
   const int length = monads.last() - monads.first() + 1;
   if (length >= stored_length &&
       !setLargestObjectLength(ot, length, range_type, true)) {
     appendStepFailed(kMethod, "Setting largest object length unconditionally");
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     return false;
   }
 
@@ -227,10 +223,10 @@ bool OvexDB::dropObjectsInMonads(const SetOfMonads& monads, const std::string& o
   OwnTransaction transaction(m_pConn.get());
   std::cerr << "OT_objects" << "..." << std::flush;
 
-  const std::string sql = "DELETE\nFROM " + objectsTable(*this, ot) + "\nWHERE " + predicate;
+  const std::string sql = "DELETE\nFROM " + objectsTableName(ot, true) + "\nWHERE " + predicate;
   if (!m_pConn->execCommand(sql)) {
     queryFailed(kMethod, sql);
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     deleted_id_ds.clear();
     return false;
   }
@@ -248,7 +244,7 @@ bool OvexDB::dropObjectsInMonads(const SetOfMonads& monads, const std::string& o
   }
   if (failed_step != nullptr) {
     appendStepFailed(kMethod, failed_step);
-    transaction.abort();
+    abortAndForgetCaches(transaction);
     deleted_id_ds.clear();
     return false;
   }

@@ -207,4 +207,31 @@ TEST(ObjectWrites, FailuresReportTheSqlAndLeaveNothingHalfDone) {
   EXPECT_EQ(wordRows(fresh), "1|3|3|1|x\n");
 }
 
+TEST(ObjectWrites, ARolledBackCreateLeavesNoStaleStringSetId) {
+  FreshDatabase fresh;
+  const FeatureInfo surface("surface", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, "");
+  const int word = createType(fresh, "Word", {surface}, kWithSingleRangeObjects);
+  const auto withSurface = [](const std::string& text) {
+    return std::list<FeatureInfo>{
+        FeatureInfo("surface", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, text)};
+  };
+  ASSERT_TRUE(fresh->createObject(1, "Word", word, som(" { 1 } "), kWithSingleRangeObjects,
+                                  withSurface("old")));
+  // The string goes into the set while the INSERT is built; the INSERT then
+  // fails (the id_d is taken) and the own transaction takes the string back.
+  EXPECT_FALSE(fresh->createObject(1, "Word", word, som(" { 2 } "), kWithSingleRangeObjects,
+                                   withSurface("new")));
+  EXPECT_EQ(fresh.client("SELECT string_value FROM word_vex_surface_set ORDER BY id_d;"),
+            "old\n");
+
+  // So the next object with that string stores it anew and points at it.
+  ASSERT_TRUE(fresh->createObject(2, "Word", word, som(" { 2 } "), kWithSingleRangeObjects,
+                                  withSurface("new")))
+      << fresh->errorMessage();
+  EXPECT_EQ(fresh.client("SELECT o.object_id_d, s.string_value FROM word_objects o "
+                         "LEFT JOIN word_vex_surface_set s ON s.id_d = o.vex_surface "
+                         "ORDER BY 1;"),
+            "1|old\n2|new\n");
+}
+
 }  // namespace
