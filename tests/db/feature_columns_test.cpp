@@ -149,7 +149,8 @@ TEST(FeatureColumns, BadDefaultsChangeNothing) {
 TEST(FeatureColumns, DroppingRebuildsTheTableAndKeepsOtherIndices) {
   FreshDatabase fresh;
   const int t = createT(fresh);
-  ASSERT_EQ(columnsOf(fresh, "t_objects"), "object_id_d,first_monad,last_monad,vex_c,vex_ab,vex_a\n");
+  ASSERT_EQ(columnsOf(fresh, "t_objects"),
+            "object_id_d,first_monad,last_monad,vex_c,vex_ab,vex_a\n");
   ASSERT_EQ(indicesOfT(fresh), "t_a_i\nt_ab_i\nt_c_u\nto_fm_i\n");
 
   ASSERT_TRUE(fresh->dropFeature("T", "a", FEATURE_TYPE_INTEGER, t)) << fresh->errorMessage();

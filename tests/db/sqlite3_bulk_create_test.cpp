@@ -104,8 +104,9 @@ TEST(SQLite3BulkCreate, OneRowIsOneInsertWithoutBlanks) {
        "VALUES(7,3,5,12,'wa''y');"},
       {"p", p, kWithMultipleRangeObjects, &p_features,
        "INSERT INTO p_objects(object_id_d,first_monad,last_monad,monads,vex_span,"
-       "first_monad_vex_span,vex_refs,vex_head)VALUES(8,1,6,'" + som(" { 1-2, 6 } ").toCompactString() +
-           "','" + SetOfMonads().toCompactString() + "',2100000000,' 1 2 3 ',7);"},
+       "first_monad_vex_span,vex_refs,vex_head)VALUES(8,1,6,'" +
+           som(" { 1-2, 6 } ").toCompactString() + "','" + SetOfMonads().toCompactString() +
+           "',2100000000,' 1 2 3 ',7);"},
       {"m", m, kWithSingleMonadObjects, &m_features,
        "INSERT INTO m_objects(object_id_d,first_monad,vex_refs)VALUES(9,4,'');"},
       {"m", m, kWithSingleMonadObjects, &m_features,
