@@ -1,0 +1,350 @@
+// Reading objects of one object type into an Inst: the feature columns of a
+// read, the values of one row, and the SELECT of the objects that start in
+// (or lie within) a range of monads.
+#include <memory>
+#include <new>
+
+#include "arena.h"
+#include "inst.h"
+#include "inst_object.h"
+#include "inst_values.h"
+#include "korpex_exception.h"
+#include "monads.h"
+#include "ovex_connection.h"
+#include "ovexdb.h"
+#include "string_list.h"
+#include "string_set_cache.h"
+
+namespace {
+
+std::string lowerCased(const std::string& s) {
+  std::string out;
+  toLower(s, out);
+  return out;
+}
+
+bool isFromSetString(int type) {
+  const int t = type & FEATURE_TYPE_TYPE_MASK;
+  return (type & FEATURE_TYPE_FROM_SET) && (t == FEATURE_TYPE_STRING || t == FEATURE_TYPE_ASCII);
+}
+
+bool hasOneRange(const SetOfMonads& som) {
+  SOMConstIterator it(&som);
+  if (!it.hasNext()) return false;
+  it.next();
+  return !it.hasNext();
+}
+
+}  // namespace
+
+bool OvexDB::getFeatureVectors(const std::list<FeatureInfo>& features,
+                               const std::string& object_type_name, int object_type_id,
+                               eObjectRangeType range_type, std::string& feature_columns,
+                               std::vector<int>& retrieved_types,
+                               std::vector<std::string>& column_names,
+                               std::vector<StringSetCacheEntry*>& cache_entries,
+                               std::string& join_conditions, std::string& from_text) {
+  column_names.resize(features.size());
+  cache_entries.resize(features.size(), nullptr);
+  from_text = shortenIdentifier(object_type_name + "_objects", true) + " OS";
+
+  const int maxJoins = getMaxFromSetJoins();
+  int joins = 0;
+  size_t i = 0;
+  for (const FeatureInfo& f : features) {
+    const std::string r = lowerCased(f.getRetrievedFeatureName());
+    const int type = f.getRetrievedType();
+    if (r == "self") {
+      feature_columns += ", OS.object_id_d";
+      column_names[i] = "object_id_d";
+    } else if (r == "monads") {
+      switch (range_type) {
+        case kWithMultipleRangeObjects:
+          feature_columns += ", OS.monads";
+          break;
+        case kWithSingleMonadObjects:
+          feature_columns += ", OS.first_monad";
+          break;
+        case kWithSingleRangeObjects:
+          feature_columns += ", OS.first_monad, OS.last_monad";
+          break;
+        default:
+          KORPEX_THROW(KorpexException,
+                       "Logic error: Korpex has been extended with objectRangeType " +
+                           int32ToString(range_type) +
+                           " without changing this part of the code.");
+      }
+      column_names[i] = "monads";
+    } else if (isFromSetString(type) && joins < maxJoins) {
+      // The string comes with the row through a join with the string set.
+      const std::string alias = "FIFS" + int32ToString(joins);
+      feature_columns += ", " + alias + ".string_value";
+      if (!join_conditions.empty()) join_conditions += " AND ";
+      join_conditions += "OS.vex_" + r + " = " + alias + ".id_d";
+      from_text += ", " + shortenIdentifier(object_type_name + "_vex_" + r + "_set", true) +
+                   " " + alias;
+      ++joins;
+      column_names[i] = r;
+    } else if (isFromSetString(type)) {
+      // The row holds the string's id_d; the whole set is read once into
+      // the cache and looked up per row.
+      feature_columns += ", OS.vex_" + r;
+      if (!loadStringSetIntoCache(object_type_name, object_type_id, r)) {
+        appendLocalError("OvexDB::getFeatureVectors: getting string set cache for " +
+                         object_type_name + "." + r + " failed.\n");
+        return false;
+      }
+      cache_entries[i] = m_pStringSetCache->getEntry(object_type_id, "vex_" + r);
+      column_names[i] = r;
+    } else {
+      feature_columns += ", OS.vex_" + r;
+      column_names[i] = r;
+    }
+    retrieved_types.push_back(type);
+    ++i;
+  }
+  return true;
+}
+
+bool OvexDB::getFeatureValues(int no_of_features, eObjectRangeType range_type,
+                              int first_feature_column, const std::list<FeatureInfo>& features,
+                              const std::vector<int>& retrieved_types,
+                              const std::vector<std::string>& column_names,
+                              const std::vector<StringSetCacheEntry*>& cache_entries,
+                              OvexValue* values) {
+  if (no_of_features <= 0) return true;
+  static const char* const kMethod = "OvexDB::getFeatureValues";
+  int k = 0;
+  int i = 0;
+  for (const FeatureInfo& f : features) {
+    if (i >= no_of_features) break;
+    const int c = first_feature_column + k;
+    const int type = retrieved_types[i];
+    OvexValue& value = values[i];
+    switch (type & FEATURE_TYPE_TYPE_MASK) {
+      case FEATURE_TYPE_INTEGER:
+      case FEATURE_TYPE_ENUM:
+      case FEATURE_TYPE_ID_D: {
+        int n = 0;
+        if (!m_pConn->accessTuple(c, n)) return accessTupleFailed(kMethod);
+        const int t = type & FEATURE_TYPE_TYPE_MASK;
+        const eEVkind kind =
+            t == FEATURE_TYPE_INTEGER ? kEVInteger : (t == FEATURE_TYPE_ENUM ? kEVEnum : kEVID_D);
+        value = OvexValue(kind, static_cast<int64_t>(n));
+        break;
+      }
+      case FEATURE_TYPE_STRING:
+      case FEATURE_TYPE_ASCII: {
+        std::string text;
+        if (!m_pConn->accessTuple(c, text)) return accessTupleFailed(kMethod);
+        StringSetCacheEntry* entry = cache_entries[i];
+        if ((type & FEATURE_TYPE_FROM_SET) && entry != nullptr) {
+          std::string str;
+          if (!entry->getString(static_cast<int>(stringToIdD(text)), str)) {
+            appendStepFailed(kMethod, "Getting string from set.");
+            return false;
+          }
+          value = OvexValue(str);
+        } else {
+          value = OvexValue(text);
+        }
+        break;
+      }
+      case FEATURE_TYPE_SET_OF_MONADS: {
+        SetOfMonads som;
+        if (column_names[i] == "monads" && range_type == kWithSingleMonadObjects) {
+          int m = 0;
+          if (!m_pConn->accessTuple(c, m)) return accessTupleFailed(kMethod);
+          som.add(m);
+        } else if (column_names[i] == "monads" && range_type != kWithMultipleRangeObjects) {
+          int first = 0, last = 0;
+          if (!m_pConn->accessTuple(c, first) || !m_pConn->accessTuple(c + 1, last)) {
+            return accessTupleFailed(kMethod);
+          }
+          som.add(first, last);
+          ++k;
+        } else {
+          std::string text;
+          if (!m_pConn->accessTuple(c, text)) return accessTupleFailed(kMethod);
+          som.fromCompactString(text);
+        }
+        value = OvexValue(som);
+        break;
+      }
+      case FEATURE_TYPE_LIST_OF_INTEGER:
+      case FEATURE_TYPE_LIST_OF_ID_D:
+      case FEATURE_TYPE_LIST_OF_ENUM: {
+        std::string text;
+        if (!m_pConn->accessTuple(c, text)) return accessTupleFailed(kMethod);
+        const eEVkind kind = (type & FEATURE_TYPE_TYPE_MASK) == FEATURE_TYPE_LIST_OF_ID_D
+                                 ? kEVListOfID_D
+                                 : kEVListOfInteger;
+        value = OvexValue(kind, new IntegerList(text, " "));
+        break;
+      }
+      default:
+        KORPEX_THROW(KorpexException, "Unknown FEATURE_TYPE.");
+    }
+    if (f.isComputed() && !f.isSelf()) f.changeIntoComputedValue(value);
+    ++k;
+    ++i;
+  }
+  return true;
+}
+
+bool OvexDB::getInst(const std::string& object_type_name, int object_type_id,
+                     const SetOfMonads& search_set, const SetOfMonads& all_m_1,
+                     const std::string& prequery, OvexFFeatures* /*restriction*/,
+                     const std::list<FeatureInfo>& features, const std::string& monad_set_name,
+                     int operation, SetOfMonadsWithInst& result) {
+  if (!m_pConn) return false;
+  eObjectRangeType range_type;
+  if (!getOTObjectRangeType(object_type_name, range_type)) {
+    appendLocalError("OvexDB::getInst: getting range type of object type " + object_type_name +
+                     " failed.\n");
+    return false;
+  }
+  return getInst(object_type_name, object_type_id, search_set.first(), search_set.last(),
+                 all_m_1, prequery, features, monad_set_name, range_type, operation, result);
+}
+
+bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, int first_monad,
+                     int last_monad, const SetOfMonads& all_m_1, const std::string& prequery,
+                     const std::list<FeatureInfo>& features, const std::string& monad_set_name,
+                     eObjectRangeType range_type, int operation, SetOfMonadsWithInst& result) {
+  if (!m_pConn) return false;
+  static const char* const kMethod = "OvexDB::getInst";
+  const std::string ot = lowerCased(object_type_name);
+  const bool ownMonads = compareNoCase(monad_set_name, "monads") == 0;
+  const std::string setName = lowerCased(monad_set_name);
+
+  std::string columns, joins, from;
+  std::vector<int> types;
+  std::vector<std::string> names;
+  std::vector<StringSetCacheEntry*> entries;
+  if (!getFeatureVectors(features, ot, object_type_id, range_type, columns, types, names, entries,
+                         joins, from)) {
+    appendLocalError("OvexDB::getInst: getting feature vectors failed.\n");
+    return false;
+  }
+  from += "\n";
+
+  const std::string monadCondition =
+      ownMonads ? "OS.first_monad>=" + monadToString(first_monad) +
+                      " AND OS.first_monad<=" + monadToString(last_monad)
+                : "OS.first_monad_vex_" + setName + ">=" + monadToString(first_monad) +
+                      " AND OS.first_monad_vex_" + setName + "<=" + monadToString(last_monad);
+
+  // A range near the whole database is cheaper read whole and tested row by
+  // row; the condition goes into the SQL only when it leaves out more than a
+  // fifth of the database at one end.
+  const int F = all_m_1.first();
+  const int L = all_m_1.last();
+  const bool whole = F == first_monad && L == last_monad;
+  bool restricted = false;
+  if (!whole) {
+    const int d = (L - F) / 5;
+    restricted = F + d < first_monad || L - d > last_monad;
+  }
+
+  std::string prequeryPart;
+  if (!prequery.empty()) prequeryPart = " (" + prequery + (restricted ? ") AND " : ")");
+
+  if (!getOTObjectRangeType(object_type_name, range_type)) {
+    appendLocalError("OvexDB::getInst: getting range type of object type " + object_type_name +
+                     " failed.\n");
+    return false;
+  }
+
+  std::string head;
+  if (!ownMonads) {
+    head = "OS.object_id_d, OS.vex_" + setName;
+  } else if (range_type == kWithSingleRangeObjects) {
+    head = "OS.object_id_d, OS.first_monad, OS.last_monad";
+  } else if (range_type == kWithSingleMonadObjects) {
+    head = "OS.object_id_d, OS.first_monad";
+  } else {
+    head = "OS.object_id_d, OS.monads";
+  }
+  std::string sql = "SELECT " + head + columns + "\n" + "FROM " + from;
+  if (!prequery.empty()) {
+    sql += "WHERE ";
+    if (!joins.empty()) sql += joins + " AND ";
+    sql += prequeryPart;
+    if (restricted) sql += "\n" + monadCondition;
+  } else if (!joins.empty() || restricted) {
+    sql += "WHERE " + joins;
+    if (!joins.empty() && restricted) sql += " AND ";
+    if (restricted) sql += monadCondition;
+  }
+
+  if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
+
+  Inst* inst = result.getInst();
+  Arena* arena = inst->getArena();
+  const int n = static_cast<int>(features.size());
+  const int firstFeatureColumn = (ownMonads && range_type == kWithSingleRangeObjects) ? 3 : 2;
+  const bool readsSet = !ownMonads || (range_type != kWithSingleRangeObjects &&
+                                       range_type != kWithSingleMonadObjects);
+  InstValueArray values(arena, n);
+  try {
+    bool more = m_pConn->hasRow();
+    while (more) {
+      values.prepare();
+      int id_d = 0, first = 0, last = 0;
+      std::unique_ptr<SetOfMonads> som;
+      if (!m_pConn->accessTuple(0, id_d)) return accessTupleFailed(kMethod);
+      if (readsSet) {
+        std::string text;
+        if (!m_pConn->accessTuple(1, text)) return accessTupleFailed(kMethod);
+        som.reset(new SetOfMonads());
+        som->fromCompactString(text);
+        first = som->first();
+        last = som->last();
+      } else {
+        if (!m_pConn->accessTuple(1, first)) return accessTupleFailed(kMethod);
+        last = first;
+        if (range_type == kWithSingleRangeObjects && !m_pConn->accessTuple(2, last)) {
+          return accessTupleFailed(kMethod);
+        }
+      }
+      if (n > 0 && !getFeatureValues(n, range_type, firstFeatureColumn, features, types, names,
+                                     entries, values.get())) {
+        m_pConn->finalize();
+        appendAccessTupleFailed(kMethod);
+        return false;
+      }
+
+      bool taken = restricted || whole;
+      if (!taken) {
+        if (operation == 2) {
+          taken = first >= first_monad && first <= last_monad;
+        } else if (operation == 0) {
+          taken = first >= first_monad && last <= last_monad;
+        } else {
+          KORPEX_THROW(KorpexException, "Unknown monad set operation in OvexDB::getInst.");
+        }
+      }
+      if (taken) {
+        void* mem = arena->allocate(sizeof(InstObject));
+        InstObject* object;
+        // A named set on a type of single ranges keeps only its bounds.
+        if (!readsSet || range_type == kWithSingleRangeObjects ||
+            range_type == kWithSingleMonadObjects || hasOneRange(*som)) {
+          object = new (mem) InstObject(id_d, first, last, values.get(), n);
+        } else {
+          object = new (mem) InstObject(id_d, som.release(), values.get(), n, false);
+        }
+        values.handOver();
+        inst->add(object, first, last);
+      }
+
+      if (!m_pConn->getNextTuple(more)) return getNextTupleFailed(kMethod);
+    }
+  } catch (const OvexNULLValueException&) {
+    return nullValueFailed(kMethod);
+  }
+  m_pConn->finalize();
+  inst->freeze();
+  return true;
+}

@@ -1,0 +1,383 @@
+// Reading objects that the engine itself wrote: into an Inst by a range of
+// monads (with the SELECT text checked byte for byte through a connection
+// that wraps the real SQLite one), by the monads they overlap, as table
+// rows, and feature values by id_d.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db_test_util.h"
+#include "infos.h"
+#include "inst.h"
+#include "inst_object.h"
+#include "korpex_exception.h"
+#include "monads.h"
+#include "ovex_value.h"
+#include "ovexdb.h"
+#include "recording_connection.h"
+#include "sqlite3ovexdb.h"
+#include "string_list.h"
+#include "table.h"
+
+namespace {
+
+using namespace dbtest;
+
+// The SQLite backend with a join limit of its choosing, so that the joined
+// way of reading FROM SET strings runs on a real database too.
+class TestDB : public RecordingDB<SQLite3OvexDB> {
+ public:
+  TestDB() : RecordingDB<SQLite3OvexDB>("ovex", "") {}
+  int getMaxFromSetJoins() override {
+    return maxJoins < 0 ? SQLite3OvexDB::getMaxFromSetJoins() : maxJoins;
+  }
+  int maxJoins = -1;
+};
+
+std::unique_ptr<TestDB> createDatabase(const std::string& path) {
+  auto db = std::make_unique<TestDB>();
+  EXPECT_TRUE(db->createDatabase(path, kCSUTF8, "")) << db->errorMessage();
+  return db;
+}
+
+SetOfMonads som(std::initializer_list<std::pair<int, int>> ranges) {
+  SetOfMonads s;
+  for (const auto& r : ranges) s.add(r.first, r.second);
+  return s;
+}
+
+int createType(OvexDB& db, const std::string& name, const std::list<FeatureInfo>& features,
+               eObjectRangeType rt, eMonadUniquenessType uniqueness = kWithoutUniqueMonads) {
+  int id = 0;
+  EXPECT_TRUE(db.createObjectType(name, features, rt, uniqueness, id)) << db.errorMessage();
+  return id;
+}
+
+// Creates an object with the given feature values (as text) and answers its id_d.
+int createObject(OvexDB& db, const std::string& type, int typeId, eObjectRangeType rt,
+                 const SetOfMonads& monads, const std::list<FeatureInfo>& values) {
+  int id_d = 0;
+  EXPECT_TRUE(db.getNextObjectID_D(id_d)) << db.errorMessage();
+  EXPECT_TRUE(db.createObject(id_d, type, typeId, monads, rt, values)) << db.errorMessage();
+  return id_d;
+}
+
+std::vector<std::vector<int>> objectsOf(const Inst& inst) {
+  std::vector<std::vector<int>> found;
+  InstIterator it(&inst.getSkipList());
+  while (it.hasNext()) {
+    const InstObject* o = it.next();
+    found.push_back({o->getID_D(), o->getFirst(), o->getLast()});
+  }
+  return found;
+}
+
+TEST(OvexDBGetInst, WorkedExampleSQLAndObjects) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("phrases.db"));
+  const int type = createType(*db, "Phrase", {FeatureInfo("function", "", 0, "0")},
+                              kWithSingleRangeObjects);
+  auto make = [&](int first, int last, int function) {
+    return createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{first, last}}),
+                        {FeatureInfo("function", "", 0, std::to_string(function))});
+  };
+  const int a = make(100, 150, 3);
+  make(120, 130, 2);
+  const int c = make(190, 250, 3);  // ends after the range: taken all the same
+  make(50, 60, 3);
+  make(201, 210, 3);
+
+  SetOfMonadsWithInst result(std::vector<std::string>{});
+  {
+    TestDB::Recording rec(*db);
+    ASSERT_TRUE(db->getInst("phrase", type, 100, 200, som({{1, 1000}}), "OS.vex_function = 3",
+                            {}, "monads", kWithSingleRangeObjects, 0, result))
+        << db->errorMessage();
+    const auto reads = rec.connection().selectsStartingWith("SELECT OS.");
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(reads[0],
+              "SELECT OS.object_id_d, OS.first_monad, OS.last_monad\n"
+              "FROM phrase_objects OS\n"
+              "WHERE  (OS.vex_function = 3) AND \n"
+              "OS.first_monad>=100 AND OS.first_monad<=200");
+  }
+  EXPECT_TRUE(result.getInst()->isFrozen());
+  EXPECT_EQ(objectsOf(*result.getInst()),
+            (std::vector<std::vector<int>>{{a, 100, 150}, {c, 190, 250}}));
+}
+
+TEST(OvexDBGetInst, WholeRangeIsReadWithoutConditionAndTestedInCode) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("whole.db"));
+  const int type = createType(*db, "clause", {}, kWithSingleRangeObjects);
+  const int a = createObject(*db, "clause", type, kWithSingleRangeObjects, som({{10, 20}}), {});
+  const int b = createObject(*db, "clause", type, kWithSingleRangeObjects, som({{15, 40}}), {});
+
+  // The whole database: no WHERE clause, every row taken.
+  SetOfMonadsWithInst whole(std::vector<std::string>{});
+  {
+    TestDB::Recording rec(*db);
+    ASSERT_TRUE(db->getInst("clause", type, 1, 100, som({{1, 100}}), "", {}, "monads",
+                            kWithSingleRangeObjects, 0, whole))
+        << db->errorMessage();
+    EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."),
+              std::vector<std::string>{"SELECT OS.object_id_d, OS.first_monad, OS.last_monad\n"
+                                       "FROM clause_objects OS\n"});
+  }
+  EXPECT_EQ(objectsOf(*whole.getInst()).size(), 2u);
+
+  // Most of the database: no condition in SQL, PART_OF and STARTS_IN in code.
+  SetOfMonadsWithInst partOf(std::vector<std::string>{});
+  ASSERT_TRUE(db->getInst("clause", type, 5, 30, som({{1, 31}}), "", {}, "monads",
+                          kWithSingleRangeObjects, 0, partOf));
+  EXPECT_EQ(objectsOf(*partOf.getInst()), (std::vector<std::vector<int>>{{a, 10, 20}}));
+  SetOfMonadsWithInst startsIn(std::vector<std::string>{});
+  ASSERT_TRUE(db->getInst("clause", type, 5, 30, som({{1, 31}}), "", {}, "monads",
+                          kWithSingleRangeObjects, 2, startsIn));
+  EXPECT_EQ(objectsOf(*startsIn.getInst()).size(), 2u);
+  (void)b;
+  SetOfMonadsWithInst unknown(std::vector<std::string>{});
+  EXPECT_THROW(db->getInst("clause", type, 5, 30, som({{1, 31}}), "", {}, "monads",
+                           kWithSingleRangeObjects, 7, unknown),
+               KorpexException);
+}
+
+// Every kind of feature value, through the cache and through joins.
+TEST(OvexDBGetInst, FeatureValuesOfEveryKind) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("values.db"));
+  int caseEnum = 0;
+  ASSERT_TRUE(db->createEnum("case_t", caseEnum)) << db->errorMessage();
+  ASSERT_TRUE(db->CreateEnumConst(caseEnum, "case_t", EnumConstInfo("nom", 1, true)));
+  ASSERT_TRUE(db->CreateEnumConst(caseEnum, "case_t", EnumConstInfo("acc", 4, false)));
+  const int kFromSet = FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET;
+  const std::list<FeatureInfo> declared{
+      FeatureInfo("lemma", "", kFromSet, ""),
+      FeatureInfo("surface", "", FEATURE_TYPE_STRING, ""),
+      FeatureInfo("case", "", caseEnum | FEATURE_TYPE_ENUM, "1"),
+      FeatureInfo("cases", "", caseEnum | FEATURE_TYPE_LIST_OF_ENUM, ""),
+      FeatureInfo("parents", "", FEATURE_TYPE_LIST_OF_ID_D, ""),
+      FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS, " { 1 } "),
+      FeatureInfo("count", "", FEATURE_TYPE_INTEGER, "0"),
+  };
+  const int type = createType(*db, "Word", declared, kWithMultipleRangeObjects);
+  const int w = createObject(
+      *db, "word", type, kWithMultipleRangeObjects, som({{3, 4}, {7, 7}}),
+      {FeatureInfo("lemma", "", kFromSet, "am'o"), FeatureInfo("surface", "", 1, "amat"),
+       FeatureInfo("case", "", caseEnum | 4, "4"),
+       FeatureInfo("cases", "", caseEnum | 12, " 4 1 "),
+       FeatureInfo("parents", "", 11, " 8 9 "), FeatureInfo("span", "", 5, " { 2-5, 9 } "),
+       FeatureInfo("count", "", 0, "-12")});
+
+  const std::list<FeatureInfo> asked{
+      FeatureInfo("lemma", "", kFromSet, ""),
+      FeatureInfo("surface", "", 1, ""),
+      FeatureInfo("case", "", caseEnum | 4, ""),
+      FeatureInfo("cases", "", caseEnum | 12, ""),
+      FeatureInfo("parents", "", 11, ""),
+      FeatureInfo("span", "", 5, ""),
+      FeatureInfo("count", "", 0, ""),
+      FeatureInfo("self", "", 0, ""),
+      FeatureInfo("first_monad", "", 0, ""),
+      FeatureInfo("monad_count", "span", 0, ""),
+  };
+  for (int joins : {0, 6}) {
+    db->maxJoins = joins;
+    SetOfMonadsWithInst result(asked);
+    {
+      TestDB::Recording rec(*db);
+      ASSERT_TRUE(db->getInst("word", type, 1, 10, som({{1, 10}}), "", asked, "monads",
+                              kWithMultipleRangeObjects, 0, result))
+          << db->errorMessage();
+      const auto reads = rec.connection().selectsStartingWith("SELECT OS.");
+      ASSERT_EQ(reads.size(), 1u);
+      EXPECT_EQ(reads[0].find("FIFS0") != std::string::npos, joins > 0) << reads[0];
+    }
+    const auto objects = objectsOf(*result.getInst());
+    ASSERT_EQ(objects, (std::vector<std::vector<int>>{{w, 3, 7}}));
+    InstIterator it(&result.getInst()->getSkipList());
+    const InstObject* o = it.next();
+    EXPECT_FALSE(o->isSingleRange());
+    std::vector<std::string> texts;
+    std::vector<int> kinds;
+    for (int i = 0; i < o->getNoOfFeatures(); ++i) {
+      texts.push_back(o->getFeature(i).toString());
+      kinds.push_back(o->getFeature(i).getKind());
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"am'o", "amat", "4", " 4 1 ", " 8 9 ",
+                                               " { 2-5, 9 } ", "-12", std::to_string(w), "3",
+                                               "5"}));
+    EXPECT_EQ(kinds, (std::vector<int>{kEVString, kEVString, kEVEnum, kEVListOfInteger,
+                                       kEVListOfID_D, kEVSetOfMonads, kEVInteger, kEVID_D,
+                                       kEVInteger, kEVInteger}));
+  }
+}
+
+TEST(OvexDBObjectsHavingMonadsIn, GapsDecideTheNumberOfReads) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("gaps.db"));
+  const int type = createType(*db, "phrase", {}, kWithSingleRangeObjects);
+  const int a = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{5, 6}}), {});
+  const int b = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{1612, 1615}}), {});
+  createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{800, 810}}), {});
+
+  struct Case {
+    SetOfMonads search;
+    size_t reads;
+  } cases[] = {
+      {som({{1, 10}, {1611, 1620}}), 2u},  // 1611 - 10 = 1601
+      {som({{1, 10}, {1610, 1620}}), 1u},  // 1610 - 10 = 1600
+  };
+  for (const Case& c : cases) {
+    SetOfMonadsWithInst result(std::vector<std::string>{});
+    TestDB::Recording rec(*db);
+    ASSERT_TRUE(db->getObjectsHavingMonadsIn("Phrase", type, kWithSingleRangeObjects, c.search,
+                                             som({{1, 5000}}), "", nullptr, {}, "monads", result))
+        << db->errorMessage();
+    EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS.").size(), c.reads);
+    EXPECT_EQ(objectsOf(*result.getInst()),
+              (std::vector<std::vector<int>>{{a, 5, 6}, {b, 1612, 1615}}));
+    EXPECT_TRUE(result.getInst()->isFrozen());
+  }
+}
+
+TEST(OvexDBObjectsHavingMonadsIn, ObjectFoundByBothReadsIsHeldOnce) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("twice.db"));
+  const int type = createType(*db, "clause", {FeatureInfo("n", "", 0, "0")},
+                              kWithMultipleRangeObjects);
+  const int x = createObject(*db, "clause", type, kWithMultipleRangeObjects,
+                             som({{3000, 3002}, {3005, 3006}}), {FeatureInfo("n", "", 0, "7")});
+  const int y = createObject(*db, "clause", type, kWithMultipleRangeObjects, som({{4, 4}}),
+                             {FeatureInfo("n", "", 0, "8")});
+  // all_m_1 equal to the first range makes that read take every object
+  // unrestricted; the second read finds x again.
+  SetOfMonadsWithInst result(std::vector<std::string>{"n"});
+  {
+    TestDB::Recording rec(*db);
+    ASSERT_TRUE(db->getObjectsHavingMonadsIn("clause", type, kWithMultipleRangeObjects,
+                                             som({{1, 10}, {3001, 3010}}), som({{1, 10}}), "",
+                                             nullptr, {FeatureInfo("n", "", 0, "")}, "monads",
+                                             result))
+        << db->errorMessage();
+    const auto reads = rec.connection().selectsStartingWith("SELECT OS.");
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(reads[0], "SELECT OS.object_id_d, OS.monads, OS.vex_n\nFROM clause_objects OS\n");
+  }
+  EXPECT_EQ(objectsOf(*result.getInst()),
+            (std::vector<std::vector<int>>{{y, 4, 4}, {x, 3000, 3006}}));
+  EXPECT_EQ(result.getInst()->findObject(3000, x)->getFeature(0).toString(), "7");
+}
+
+TEST(OvexDBObjectsHavingMonadsIn, SingleMonadObjectsWithUniqueFirstMonads) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("words.db"));
+  const int type = createType(*db, "word", {FeatureInfo("pos", "", 0, "0")},
+                              kWithSingleMonadObjects, kHavingUniqueFirstMonads);
+  std::vector<int> ids;
+  for (int m = 1; m <= 10; ++m) {
+    ids.push_back(createObject(*db, "word", type, kWithSingleMonadObjects, som({{m, m}}),
+                               {FeatureInfo("pos", "", 0, std::to_string(m % 3))}));
+  }
+  SetOfMonadsWithInst result(std::vector<std::string>{"pos"});
+  TestDB::Recording rec(*db);
+  ASSERT_TRUE(db->getObjectsHavingMonadsIn("word", type, kWithSingleMonadObjects,
+                                           som({{2, 2}, {5, 7}}), som({{1, 10}}),
+                                           "OS.vex_pos <> 0", nullptr,
+                                           {FeatureInfo("pos", "", 0, "")}, "monads", result))
+      << db->errorMessage();
+  EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."),
+            (std::vector<std::string>{
+                "SELECT OS.object_id_d, OS.first_monad, OS.vex_pos\nFROM word_objects OS\n"
+                "WHERE (OS.vex_pos <> 0) AND (first_monad=2)",
+                "SELECT OS.object_id_d, OS.first_monad, OS.vex_pos\nFROM word_objects OS\n"
+                "WHERE (OS.vex_pos <> 0) AND (first_monad>=5 AND first_monad<=7)"}));
+  EXPECT_EQ(objectsOf(*result.getInst()),
+            (std::vector<std::vector<int>>{{ids[1], 2, 2}, {ids[4], 5, 5}, {ids[6], 7, 7}}));
+}
+
+TEST(OvexDBObjectsHavingMonadsIn, TableRowsInBatchesOf200Ranges) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("batches.db"));
+  const int type = createType(*db, "phrase", {}, kWithSingleRangeObjects);
+  // Spans the first and the last of 201 ranges.
+  const int span = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{1, 401}}), {});
+  const int last = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{401, 402}}), {});
+  // Lies only in a gap.
+  createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{2, 2}}), {});
+  SetOfMonads search;
+  for (int i = 0; i < 201; ++i) search.add(1 + 2 * i);  // 1, 3, ..., 401
+
+  Table table;
+  TestDB::Recording rec(*db);
+  ASSERT_TRUE(db->getObjectsHavingMonadsInMSEList("Phrase", search, kWithSingleRangeObjects, table))
+      << db->errorMessage();
+  const auto reads = rec.connection().selectsStartingWith("SELECT object_id_d, first_monad");
+  ASSERT_EQ(reads.size(), 2u);
+  EXPECT_EQ(reads[1],
+            "SELECT object_id_d, first_monad, last_monad\nFROM phrase_objects\n"
+            "WHERE first_monad <= 401 AND last_monad >= 401\nORDER BY object_id_d");
+  std::vector<std::vector<std::string>> rows;
+  TableIterator it = table.iterator();
+  while (it.hasNext()) {
+    const TableRow& row = it.next();
+    rows.emplace_back(row.begin(), row.end());
+  }
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{
+                      {"Phrase", "1", std::to_string(span)},
+                      {"Phrase", "401", std::to_string(last)}}));
+}
+
+TEST(OvexDBGetFeatures, BatchesOfTwentyAndEnumerationNames) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("features.db"));
+  int gender = 0;
+  ASSERT_TRUE(db->createEnum("gender_t", gender)) << db->errorMessage();
+  ASSERT_TRUE(db->CreateEnumConst(gender, "gender_t", EnumConstInfo("masc", 1, true)));
+  ASSERT_TRUE(db->CreateEnumConst(gender, "gender_t", EnumConstInfo("fem", 2, false)));
+  const std::list<FeatureInfo> features{FeatureInfo("gender", "", gender | 4, "1"),
+                                        FeatureInfo("genders", "", gender | 12, ""),
+                                        FeatureInfo("n", "", 0, "0")};
+  const int type = createType(*db, "word", features, kWithSingleMonadObjects);
+  SetOfMonads ids;
+  std::vector<int> made;
+  for (int m = 40; m >= 1; --m) {  // later id_ds on earlier monads
+    const int id = createObject(*db, "word", type, kWithSingleMonadObjects, som({{m, m}}),
+                                {FeatureInfo("gender", "", gender | 4, m % 2 ? "2" : "1"),
+                                 FeatureInfo("genders", "", gender | 12, " 1 2 "),
+                                 FeatureInfo("n", "", 0, std::to_string(m))});
+    ids.add(id);
+    made.push_back(id);
+  }
+  ids.add(100000);  // no such object: no row; 41 id_ds in all
+
+  OvexDB::RowList rows;
+  {
+    TestDB::Recording rec(*db);
+    ASSERT_TRUE(db->getFeatures("word", type, kWithSingleMonadObjects, features, ids, rows))
+        << db->errorMessage();
+    std::vector<size_t> batchSizes;
+    for (const std::string& sql : rec.connection().selectsStartingWith("SELECT OS.")) {
+      const size_t open = sql.find("OS.object_id_d IN  (");
+      ASSERT_NE(open, std::string::npos) << sql;
+      batchSizes.push_back(std::count(sql.begin() + open, sql.end(), ',') + 1);
+    }
+    EXPECT_EQ(batchSizes, (std::vector<size_t>{20, 20, 1}));
+  }
+  ASSERT_EQ(rows.size(), 40u);
+  // Within a batch, by first monad: the batch of the 20 smallest id_ds holds
+  // the objects on monads 21..40, the largest id_d first.
+  const std::list<std::string> first = rows.front();
+  EXPECT_EQ(first, (std::list<std::string>{std::to_string(made[19]), "fem", " masc fem ", "21"}));
+
+  OvexDB::RowList plain;
+  ASSERT_TRUE(db->getFeatures("word", type, kWithSingleMonadObjects, {}, som({{9, 9}, {3, 5}}),
+                              plain));
+  EXPECT_EQ(plain, (OvexDB::RowList{{"3"}, {"4"}, {"5"}, {"9"}}));
+}
+
+}  // namespace
