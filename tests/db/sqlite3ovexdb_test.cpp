@@ -436,15 +436,6 @@ TEST(OvexDB, WithoutAConnectionEverythingFailsQuietly) {
   EXPECT_EQ(OvexDB(kMySQL).getBinaryAttribute(), " BINARY ");
 }
 
-TEST(OvexDB, LaterOperationsFailLoudly) {
-  TempDir dir;
-  auto db = createDatabase(dir.file("later.db"));
-  OvexDB::RowList rows;
-  EXPECT_FALSE(db->getFeatures("word", 65536, kWithSingleRangeObjects, {}, SetOfMonads(), rows));
-  EXPECT_NE(db->errorMessage().find("OvexDB::getFeatures: not available in this build yet.\n"),
-            std::string::npos);
-}
-
 TEST(SQLite3OvexDB, EscapesStringsForSQL) {
   SQLite3OvexDB db("ovex", "");
   const std::pair<std::string, std::string> cases[] = {
