@@ -217,6 +217,62 @@ TEST(OvexDBGetInst, FeatureValuesOfEveryKind) {
   }
 }
 
+TEST(OvexDBFeatureVectors, JoinsUpToTheLimitThenTheCache) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("vectors.db"));
+  const int kFromSet = FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET;
+  std::list<FeatureInfo> strings;
+  for (int i = 0; i < 7; ++i) strings.emplace_back("s" + std::to_string(i), "", kFromSet, "");
+  const int type = createType(*db, "word", strings, kWithSingleMonadObjects);
+
+  struct Result {
+    std::string columns, joins, from;
+    std::vector<int> types;
+    std::vector<std::string> names;
+    std::vector<StringSetCacheEntry*> entries;
+  };
+  auto vectors = [&](const std::list<FeatureInfo>& features, Result& r) {
+    return db->getFeatureVectors(features, "word", type, kWithSingleMonadObjects, r.columns,
+                                 r.types, r.names, r.entries, r.joins, r.from);
+  };
+
+  db->maxJoins = 6;
+  Result joined;
+  ASSERT_TRUE(vectors(strings, joined)) << db->errorMessage();
+  EXPECT_EQ(joined.columns,
+            ", FIFS0.string_value, FIFS1.string_value, FIFS2.string_value, FIFS3.string_value, "
+            "FIFS4.string_value, FIFS5.string_value, OS.vex_s6");
+  EXPECT_EQ(joined.joins,
+            "OS.vex_s0 = FIFS0.id_d AND OS.vex_s1 = FIFS1.id_d AND OS.vex_s2 = FIFS2.id_d AND "
+            "OS.vex_s3 = FIFS3.id_d AND OS.vex_s4 = FIFS4.id_d AND OS.vex_s5 = FIFS5.id_d");
+  EXPECT_EQ(joined.from.substr(0, 52), "word_objects OS, word_vex_s0_set FIFS0, word_vex_s1_");
+  EXPECT_EQ(std::count(joined.entries.begin(), joined.entries.end(), nullptr), 6);
+  EXPECT_NE(joined.entries[6], nullptr);
+
+  // The worked example: with the SQLite limit of 0 no join is written.
+  db->maxJoins = -1;
+  Result example;
+  ASSERT_TRUE(vectors({FeatureInfo("S0", "", kFromSet, ""),
+                       FeatureInfo("first_monad", "", 0, ""), FeatureInfo("self", "", 0, "")},
+                      example))
+      << db->errorMessage();
+  EXPECT_EQ(example.columns, ", OS.vex_s0, OS.first_monad, OS.object_id_d");
+  EXPECT_EQ(example.from, "word_objects OS");
+  EXPECT_EQ(example.joins, "");
+  EXPECT_EQ(example.names, (std::vector<std::string>{"s0", "monads", "object_id_d"}));
+  EXPECT_EQ(example.types, (std::vector<int>{0x201, 5, 3}));
+  EXPECT_NE(example.entries[0], nullptr);
+  EXPECT_EQ(example.entries[1], nullptr);
+  EXPECT_EQ(example.entries[2], nullptr);
+
+  Result missing;
+  EXPECT_FALSE(vectors({FeatureInfo("nosuch", "", kFromSet, "")}, missing));
+  EXPECT_NE(db->errorMessage().find(
+                "OvexDB::getFeatureVectors: getting string set cache for word.nosuch failed.\n"),
+            std::string::npos)
+      << db->errorMessage();
+}
+
 TEST(OvexDBObjectsHavingMonadsIn, GapsDecideTheNumberOfReads) {
   TempDir dir;
   auto db = createDatabase(dir.file("gaps.db"));
