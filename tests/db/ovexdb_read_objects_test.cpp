@@ -273,6 +273,47 @@ TEST(OvexDBFeatureVectors, JoinsUpToTheLimitThenTheCache) {
       << db->errorMessage();
 }
 
+// A set-of-monads feature in the place of the objects' own monads.
+TEST(OvexDBGetInst, NamedMonadSet) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("named.db"));
+  const int type = createType(*db, "phrase", {FeatureInfo("span", "", 5, " { 1 } ")},
+                              kWithSingleRangeObjects);
+  const int a = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{1, 2}}),
+                             {FeatureInfo("span", "", 5, " { 10-12, 20 } ")});
+  const int b = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{3, 4}}),
+                             {FeatureInfo("span", "", 5, " { 50 } ")});
+
+  SetOfMonadsWithInst byRange(std::vector<std::string>{});
+  {
+    TestDB::Recording rec(*db);
+    ASSERT_TRUE(db->getInst("phrase", type, 5, 30, som({{1, 100}}), "", {}, "Span",
+                            kWithSingleRangeObjects, 2, byRange))
+        << db->errorMessage();
+    EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."),
+              std::vector<std::string>{"SELECT OS.object_id_d, OS.vex_span\n"
+                                       "FROM phrase_objects OS\n"
+                                       "WHERE OS.first_monad_vex_span>=5 AND "
+                                       "OS.first_monad_vex_span<=30"});
+  }
+  // A type of single ranges keeps only the set's bounds.
+  EXPECT_EQ(objectsOf(*byRange.getInst()), (std::vector<std::vector<int>>{{a, 10, 20}}));
+
+  SetOfMonadsWithInst overlapping(std::vector<std::string>{});
+  {
+    TestDB::Recording rec(*db);
+    ASSERT_TRUE(db->getObjectsHavingMonadsIn("phrase", type, kWithSingleRangeObjects,
+                                             som({{15, 16}, {40, 60}}), som({{1, 100}}), "",
+                                             nullptr, {}, "span", overlapping))
+        << db->errorMessage();
+    EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."),
+              std::vector<std::string>{"SELECT OS.object_id_d, OS.vex_span\n"
+                                       "FROM phrase_objects OS\n"
+                                       "WHERE (first_monad_vex_span<=60)"});
+  }
+  EXPECT_EQ(objectsOf(*overlapping.getInst()), (std::vector<std::vector<int>>{{b, 50, 50}}));
+}
+
 TEST(OvexDBObjectsHavingMonadsIn, GapsDecideTheNumberOfReads) {
   TempDir dir;
   auto db = createDatabase(dir.file("gaps.db"));
