@@ -36,7 +36,7 @@ constexpr int kVocabulary = 5000;
 
 // The row of object n, shared by both sides.
 int frequencyOf(int n) { return n % 1000; }
-std::string surfaceOf(int n) { return "w" + std::to_string((n * 7919) % kVocabulary); }
+std::string surfaceOf(int n) { return "w" + std::to_string((int64_t{n} * 7919) % kVocabulary); }
 int posOf(int n) { return 1 + n % 3; }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
