@@ -211,26 +211,18 @@ bool OvexDB::updateEnumConst(const std::string& const_name, int enum_id, int old
   static const char* const kMethod = "OvexDB::updateEnumConst";
   if (!m_pConn) return false;
   enum_id = featureTypeIdEnumId(enum_id);
-  // As when creating: a value held by another constant is refused before
-  // anything changes.
-  bool taken = false;
-  std::string holder;
-  bool holder_is_default = false;
-  if (!enumConstExists(new_value, enum_id, taken, holder, holder_is_default)) {
-    appendStepFailed(kMethod, "checking whether the value was taken");
-    return false;
-  }
-  if (taken && holder != const_name) {
-    appendLocalError(std::string(kMethod) + ": " + "enumeration constant " + holder +
-                     " already has the value " + intToString(new_value) + ".\n");
-    return false;
-  }
   const std::string sql = "UPDATE enumeration_constants\nSET value = " + intToString(new_value) +
                           "\n" + "WHERE enum_id = " + intToString(enum_id) + "\n" +
                           "      AND enum_value_name = " + constNameLiteral(const_name) + "\n" +
                           "      AND value = " + intToString(old_value);
   if (!m_pConn->execCommand(sql)) return queryFailed(kMethod, sql);
-  m_pEnumConstCache->updateEnumConst(enum_id, const_name, new_value);
+  // Another constant may hold the new value for a moment (UPDATE ENUMERATION
+  // swapping two values runs one update after the other). The cache cannot
+  // hold two constants under one value, so it forgets the enumeration and
+  // reloads it from the table on the next lookup.
+  if (!m_pEnumConstCache->updateEnumConst(enum_id, const_name, new_value)) {
+    m_pEnumConstCache->dropEnum(enum_id);
+  }
   return true;
 }
 

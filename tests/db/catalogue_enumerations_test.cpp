@@ -132,19 +132,38 @@ TEST_F(CatalogueEnumerations, ConstantOfATakenValueIsRefusedBeforeWriting) {
                                          "enumeration_constants (\n"),
             std::string::npos);
 
-  // Moving a constant onto another's value is refused the same way; onto
-  // its own value it is not.
-  EXPECT_FALSE(m_fresh->updateEnumConst("acc", m_case, 4, 1));
-  EXPECT_TRUE(m_fresh->updateEnumConst("acc", m_case, 4, 4));
-  EXPECT_TRUE(m_fresh->updateEnumConst("acc", m_case, 4, 6));
+}
+
+TEST_F(CatalogueEnumerations, ValuesSwappedByTwoUpdatesReadBackSwapped) {
+  // UPDATE ENUMERATION checks only the values after all its updates, then
+  // runs them one by one: for a moment two constants share a value.
+  ASSERT_TRUE(m_fresh->updateEnumConst("gen", m_case, 2, 4)) << m_fresh->errorMessage();
+  ASSERT_TRUE(m_fresh->updateEnumConst("acc", m_case, 4, 2)) << m_fresh->errorMessage();
   EXPECT_EQ(m_fresh.client("SELECT enum_value_name, value FROM enumeration_constants "
                            "ORDER BY value;"),
-            "nom|1\ngen|2\nacc|6\n");
-  std::string name;
-  bool exists = false;
-  bool is_default = false;
-  ASSERT_TRUE(m_fresh->enumConstExists(6, m_case, exists, name, is_default));
-  EXPECT_EQ(name, "acc");
+            "nom|1\nacc|2\ngen|4\n");
+  // The object that made the change and a cold one answer alike, by value
+  // and by name.
+  auto cold = m_fresh.reopen();
+  for (OvexDB* db : {static_cast<OvexDB*>(&m_fresh.db()), static_cast<OvexDB*>(cold.get())}) {
+    const struct {
+      const char* name;
+      int value;
+    } expected[] = {{"nom", 1}, {"acc", 2}, {"gen", 4}};
+    for (const auto& e : expected) {
+      bool exists = false;
+      std::string name;
+      bool is_default = false;
+      ASSERT_TRUE(db->enumConstExists(e.value, m_case, exists, name, is_default));
+      EXPECT_TRUE(exists);
+      EXPECT_EQ(name, e.name);
+      int value = 0;
+      ASSERT_TRUE(db->enumConstExists(e.name, m_case, exists, value, is_default));
+      EXPECT_EQ(value, e.value) << e.name;
+      ASSERT_TRUE(db->getEnumConstNameFromValue(e.value, "Case", name));
+      EXPECT_EQ(name, e.name);
+    }
+  }
 }
 
 TEST_F(CatalogueEnumerations, DefaultMovesAndDrops) {
