@@ -49,6 +49,27 @@ int encodeObjectTypeFlags(eObjectRangeType range_type, eMonadUniquenessType uniq
   }
 }
 
+// The existing string-set tables of a type's FROM SET features.
+bool stringSetTablesOfObjectType(OvexDB& db, const std::string& lower_name,
+                                 int object_type_id, std::list<std::string>& tables) {
+  std::list<FeatureInfo> features;
+  if (!db.getFeaturesForObjectType(object_type_id, features)) return false;
+  for (const FeatureInfo& feature : features) {
+    const int type = feature.getRetrievedType();
+    const int basic_type = featureTypeIdBasicType(type);
+    if ((type & FEATURE_TYPE_FROM_SET) == 0 ||
+        (basic_type != FEATURE_TYPE_STRING && basic_type != FEATURE_TYPE_ASCII)) {
+      continue;
+    }
+    const std::string table = db.shortenIdentifier(
+        lower_name + "_" + OvexDB::encodeFeatureName(feature.getName()) + "_set", false);
+    bool exists = false;
+    if (!db.tableExists(table, exists)) return false;
+    if (exists) tables.push_back(table);
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Flags and names ---------------------------------------------------------
@@ -226,10 +247,18 @@ bool OvexDB::dropObjectType(const std::string& object_type_name, int object_type
     return false;
   }
   const std::string id_text = intToString(object_type_id);
-  const std::vector<std::string> commands = {
-      "DROP TABLE " + objectsTableName(name, true),
-      "DELETE FROM features\nWHERE object_type_id = " + id_text,
-      "DELETE FROM object_types\nWHERE object_type_id = " + id_text};
+  std::vector<std::string> commands = {"DROP TABLE " + objectsTableName(name, true)};
+  // The string-set tables of FROM SET features go with the type: left
+  // behind, they would refuse a later type of the same name and feature.
+  std::list<std::string> set_tables;
+  if (!stringSetTablesOfObjectType(*this, name, object_type_id, set_tables)) {
+    appendStepFailed(kMethod, "finding the string-set tables of object type " + object_type_name);
+    transaction.abort();
+    return false;
+  }
+  for (const std::string& table : set_tables) commands.push_back("DROP TABLE " + table);
+  commands.push_back("DELETE FROM features\nWHERE object_type_id = " + id_text);
+  commands.push_back("DELETE FROM object_types\nWHERE object_type_id = " + id_text);
   if (!execCommands(kMethod, commands)) {
     transaction.abort();
     return false;

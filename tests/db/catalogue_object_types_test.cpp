@@ -261,6 +261,15 @@ TEST(CatalogueObjectTypes, DropRemovesTableRowsAndCacheEntry) {
   eMonadUniquenessType uniqueness;
   ASSERT_TRUE(fresh->objectTypeExists("word", exists, found, range_type, uniqueness));
   EXPECT_FALSE(exists);
+  // Nothing of the type is left in the schema (its FROM SET feature's string
+  // set went with it), so the same type can be made again.
+  EXPECT_EQ(fresh.client("SELECT name FROM sqlite_master WHERE name LIKE 'word%';"), "");
+  const int again = createWord(fresh);
+  EXPECT_NE(again, id);
+  std::string id_d;
+  ASSERT_TRUE(fresh->getID_DFromStringSet("word", again, "vex_surface", "'x'", "x", true, id_d))
+      << fresh->errorMessage();
+  EXPECT_EQ(id_d, "1");
 
   fresh->clearLocalError();
   EXPECT_FALSE(fresh->dropObjectType("Phrase", 12345));
