@@ -376,3 +376,60 @@ TEST(CatalogueObjectTypes, OlderSchemaComputesLengthsAndKeepsThemInTheCacheOnly)
 }
 
 }  // namespace
+
+namespace {
+
+// Two databases that use the same names and ids for different things: after
+// a switch, every answer must come from the second.
+TEST(CatalogueCaches, SwitchingDatabaseEmptiesEveryCatalogueCache) {
+  FreshDatabase first;
+  int case_enum = 0;
+  ASSERT_TRUE(first->createEnum("Case", case_enum));
+  ASSERT_TRUE(first->CreateEnumConst(case_enum, "Case", EnumConstInfo("nom", 1, true)));
+  int word = 0;
+  ASSERT_TRUE(first->createObjectType(
+      "Word", {FeatureInfo("surface", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, "")},
+      kWithSingleRangeObjects, kWithoutUniqueMonads, word));
+  std::string id_d;
+  ASSERT_TRUE(first->getID_DFromStringSet("word", word, "vex_surface", "'domus'", "domus", true,
+                                          id_d));
+
+  FreshDatabase second;  // Word gets the first id here, Case the second
+  int second_word = 0;
+  ASSERT_TRUE(second->createObjectType("Word", {}, kWithSingleMonadObjects,
+                                       kHavingUniqueFirstMonads, second_word));
+  int second_case = 0;
+  ASSERT_TRUE(second->createEnum("Case", second_case));
+  ASSERT_TRUE(second->CreateEnumConst(second_case, "Case", EnumConstInfo("nom", 7, true)));
+  ASSERT_EQ(second_word, case_enum);
+  ASSERT_EQ(second_case, word);
+
+  ASSERT_TRUE(first->useDatabase(second.path(), "")) << first->errorMessage();
+  bool exists = false;
+  int id = 0;
+  eObjectRangeType range_type;
+  eMonadUniquenessType uniqueness;
+  ASSERT_TRUE(first->objectTypeExists("Word", exists, id, range_type, uniqueness));
+  EXPECT_EQ(id, second_word);
+  EXPECT_EQ(range_type, kWithSingleMonadObjects);
+  std::string name;
+  ASSERT_TRUE(first->objectTypeExists(word, exists, name, range_type, uniqueness));
+  EXPECT_FALSE(exists);
+  ASSERT_TRUE(first->enumExists("Case", exists, id));
+  EXPECT_EQ(id, second_case);
+  ASSERT_TRUE(first->enumExists(case_enum, exists, name));
+  EXPECT_FALSE(exists);
+  int value = 0;
+  bool is_default = false;
+  ASSERT_TRUE(first->enumConstExists("nom", second_case, exists, value, is_default));
+  EXPECT_EQ(value, 7);
+  int feature_type = -1;
+  std::string default_value;
+  bool computed = false;
+  ASSERT_TRUE(first->featureExists("surface", word, exists, feature_type, default_value,
+                                   computed));
+  EXPECT_FALSE(exists);
+  EXPECT_FALSE(first->getID_DFromStringSetCache(word, "vex_surface", "domus", id));
+}
+
+}  // namespace
