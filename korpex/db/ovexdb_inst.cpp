@@ -336,7 +336,7 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
           object = new (mem) InstObject(id_d, som.release(), values.get(), n, false);
         }
         values.handOver();
-        inst->add(object, first, last);
+        addCarvedObject(inst, object, first, last);
       }
 
       if (!m_pConn->getNextTuple(more)) return getNextTupleFailed(kMethod);

@@ -85,10 +85,12 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
   Inst* inst = result.getInst();
   Arena* arena = inst->getArena();
 
+  // objectTypeExists leaves the outputs alone for a missing type, whose read
+  // then fails further on.
   bool exists = false;
   int dummyId = 0;
-  eObjectRangeType dummyRangeType;
-  eMonadUniquenessType uniqueness;
+  eObjectRangeType dummyRangeType = range_type;
+  eMonadUniquenessType uniqueness = kWithoutUniqueMonads;
   if (!objectTypeExists(ot, exists, dummyId, dummyRangeType, uniqueness)) return false;
 
   const bool ownMonads = compareNoCase(monad_set_name, "monads") == 0;
@@ -140,7 +142,7 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
           InstObject* object = new (arena->allocate(sizeof(InstObject)))
               InstObject(id_d, m, m, values.get(), n);
           values.handOver();
-          inst->add(object, m, m);
+          addCarvedObject(inst, object, m, m);
           if (!m_pConn->getNextTuple(more)) return getNextTupleFailed(kMethod);
         }
       } catch (const OvexNULLValueException&) {
@@ -214,7 +216,7 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
             object = new (mem) InstObject(id_d, first, last, values.get(), n);
           }
           values.handOver();
-          inst->add(object, first, last);
+          addCarvedObject(inst, object, first, last);
         }
         if (!m_pConn->getNextTuple(more)) return getNextTupleFailed(kMethod);
       }

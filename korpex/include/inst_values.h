@@ -13,7 +13,16 @@
 #include <new>
 
 #include "arena.h"
+#include "inst.h"
+#include "inst_object.h"
 #include "ovex_value.h"
+
+// Every piece carved from an Inst's arena is a multiple of 8 bytes, so that
+// pieces laid back to back stay aligned for the objects built in them.
+static_assert(sizeof(OvexValue) % 8 == 0 && alignof(OvexValue) <= 8,
+              "value arrays must keep the arena's pieces 8-byte aligned");
+static_assert(sizeof(InstObject) % 8 == 0 && alignof(InstObject) <= 8,
+              "objects must keep the arena's pieces 8-byte aligned");
 
 class InstValueArray {
  public:
@@ -53,5 +62,17 @@ class InstValueArray {
   OvexValue* m_values;
   bool m_live = false;
 };
+
+// Adds an object that a filler built in the Inst's arena. A frozen Inst
+// refuses it; the object is then destroyed here, with its values and set,
+// since nobody else would run its destructor.
+inline void addCarvedObject(Inst* inst, InstObject* object, int32_t first, int32_t last) {
+  try {
+    inst->add(object, first, last);
+  } catch (...) {
+    object->~InstObject();
+    throw;
+  }
+}
 
 #endif  // INST_VALUES_H

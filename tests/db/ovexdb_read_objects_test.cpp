@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -475,6 +476,43 @@ TEST(OvexDBGetFeatures, BatchesOfTwentyAndEnumerationNames) {
   ASSERT_TRUE(db->getFeatures("word", type, kWithSingleMonadObjects, {}, som({{9, 9}, {3, 5}}),
                               plain));
   EXPECT_EQ(plain, (OvexDB::RowList{{"3"}, {"4"}, {"5"}, {"9"}}));
+}
+
+// A read into a frozen Inst is refused at the first object; that object's
+// values and set must not be lost (ASan checks at exit).
+TEST(OvexDBGetInst, FrozenInstRefusesObjectsWithoutLosingThem) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("frozen.db"));
+  const std::string longText = "a surface long enough to live on the heap, not in the string";
+  const int word = createType(*db, "word", {FeatureInfo("surface", "", 1, "")},
+                              kWithMultipleRangeObjects);
+  createObject(*db, "word", word, kWithMultipleRangeObjects, som({{3, 4}, {7, 7}}),
+               {FeatureInfo("surface", "", 1, longText)});
+  const int token = createType(*db, "token", {FeatureInfo("surface", "", 1, "")},
+                               kWithSingleMonadObjects, kHavingUniqueFirstMonads);
+  createObject(*db, "token", token, kWithSingleMonadObjects, som({{3, 3}}),
+               {FeatureInfo("surface", "", 1, longText)});
+  const std::list<FeatureInfo> asked{FeatureInfo("surface", "", 1, "")};
+  const std::function<void(SetOfMonadsWithInst&)> reads[] = {
+      [&](SetOfMonadsWithInst& r) {
+        db->getInst("word", word, 1, 10, som({{1, 10}}), "", asked, "monads",
+                    kWithMultipleRangeObjects, 0, r);
+      },
+      [&](SetOfMonadsWithInst& r) {
+        db->getObjectsHavingMonadsIn("word", word, kWithMultipleRangeObjects, som({{4, 4}}),
+                                     som({{1, 10}}), "", nullptr, asked, "monads", r);
+      },
+      [&](SetOfMonadsWithInst& r) {
+        db->getObjectsHavingMonadsIn("token", token, kWithSingleMonadObjects, som({{3, 3}}),
+                                     som({{1, 10}}), "", nullptr, asked, "monads", r);
+      },
+  };
+  for (const auto& read : reads) {
+    SetOfMonadsWithInst result(asked);
+    result.getInst()->freeze();
+    EXPECT_THROW(read(result), KorpexException);
+    EXPECT_TRUE(objectsOf(*result.getInst()).empty());
+  }
 }
 
 }  // namespace
