@@ -323,12 +323,20 @@ TEST(OvexDBObjectsHavingMonadsIn, GapsDecideTheNumberOfReads) {
   const int b = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{1612, 1615}}), {});
   createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{800, 810}}), {});
 
+  // The longest object spans 11 monads, so a read of s..t starts at s - 10,
+  // but never below the database's first monad.
+  const std::string head =
+      "SELECT OS.object_id_d, OS.first_monad, OS.last_monad\nFROM phrase_objects OS\nWHERE ";
   struct Case {
     SetOfMonads search;
-    size_t reads;
+    std::vector<std::string> reads;
   } cases[] = {
-      {som({{1, 10}, {1611, 1620}}), 2u},  // 1611 - 10 = 1601
-      {som({{1, 10}, {1610, 1620}}), 1u},  // 1610 - 10 = 1600
+      // 1611 - 10 = 1601
+      {som({{1, 10}, {1611, 1620}}),
+       {head + "(first_monad<=10 AND first_monad>=1)",
+        head + "(first_monad<=1620 AND first_monad>=1601)"}},
+      // 1610 - 10 = 1600
+      {som({{1, 10}, {1610, 1620}}), {head + "(first_monad<=1620 AND first_monad>=1)"}},
   };
   for (const Case& c : cases) {
     SetOfMonadsWithInst result(std::vector<std::string>{});
@@ -336,7 +344,7 @@ TEST(OvexDBObjectsHavingMonadsIn, GapsDecideTheNumberOfReads) {
     ASSERT_TRUE(db->getObjectsHavingMonadsIn("Phrase", type, kWithSingleRangeObjects, c.search,
                                              som({{1, 5000}}), "", nullptr, {}, "monads", result))
         << db->errorMessage();
-    EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS.").size(), c.reads);
+    EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."), c.reads);
     EXPECT_EQ(objectsOf(*result.getInst()),
               (std::vector<std::vector<int>>{{a, 5, 6}, {b, 1612, 1615}}));
     EXPECT_TRUE(result.getInst()->isFrozen());
@@ -416,6 +424,15 @@ TEST(OvexDBObjectsHavingMonadsIn, TableRowsInBatchesOf200Ranges) {
       << db->errorMessage();
   const auto reads = rec.connection().selectsStartingWith("SELECT object_id_d, first_monad");
   ASSERT_EQ(reads.size(), 2u);
+  // The bounding test, then one term per range.
+  const std::string batchHead =
+      "SELECT object_id_d, first_monad, last_monad\nFROM phrase_objects\n"
+      "WHERE first_monad <= 399 AND last_monad >= 1 AND (\n"
+      "(first_monad <= 1 AND last_monad >= 1) OR (first_monad <= 3 AND last_monad >= 3) OR ";
+  const std::string batchTail = " OR (first_monad <= 399 AND last_monad >= 399))\nORDER BY object_id_d";
+  EXPECT_EQ(reads[0].substr(0, batchHead.size()), batchHead);
+  ASSERT_GT(reads[0].size(), batchTail.size());
+  EXPECT_EQ(reads[0].substr(reads[0].size() - batchTail.size()), batchTail);
   EXPECT_EQ(reads[1],
             "SELECT object_id_d, first_monad, last_monad\nFROM phrase_objects\n"
             "WHERE first_monad <= 401 AND last_monad >= 401\nORDER BY object_id_d");
@@ -472,10 +489,106 @@ TEST(OvexDBGetFeatures, BatchesOfTwentyAndEnumerationNames) {
   const std::list<std::string> first = rows.front();
   EXPECT_EQ(first, (std::list<std::string>{std::to_string(made[19]), "fem", " masc fem ", "21"}));
 
+  // No id_d: no object read at all.
+  {
+    TestDB::Recording rec(*db);
+    OvexDB::RowList none{{"stale"}};
+    ASSERT_TRUE(db->getFeatures("word", type, kWithSingleMonadObjects, features, SetOfMonads(),
+                                none))
+        << db->errorMessage();
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(rec.connection().selectsStartingWith("SELECT OS.").empty());
+  }
+
   OvexDB::RowList plain;
   ASSERT_TRUE(db->getFeatures("word", type, kWithSingleMonadObjects, {}, som({{9, 9}, {3, 5}}),
                               plain));
   EXPECT_EQ(plain, (OvexDB::RowList{{"3"}, {"4"}, {"5"}, {"9"}}));
+}
+
+// Whether the monad condition goes into the SQL (more than a fifth of
+// all_m_1 left out at one end), and how it meets joins and the pre-query.
+TEST(OvexDBGetInst, WhereClauseOfEachKindOfRead) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("where.db"));
+  const int kFromSet = FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET;
+  const int type = createType(
+      *db, "clause", {FeatureInfo("lemma", "", kFromSet, ""), FeatureInfo("n", "", 0, "0")},
+      kWithSingleRangeObjects);
+  const int a = createObject(*db, "clause", type, kWithSingleRangeObjects, som({{10, 20}}),
+                             {FeatureInfo("lemma", "", kFromSet, "x"), FeatureInfo("n", "", 0, "1")});
+  const int b = createObject(*db, "clause", type, kWithSingleRangeObjects, som({{15, 40}}),
+                             {FeatureInfo("lemma", "", kFromSet, "y"), FeatureInfo("n", "", 0, "2")});
+  const std::list<FeatureInfo> asked{FeatureInfo("lemma", "", kFromSet, "")};
+  const std::string joinedHead =
+      "SELECT OS.object_id_d, OS.first_monad, OS.last_monad, FIFS0.string_value\n"
+      "FROM clause_objects OS, clause_vex_lemma_set FIFS0\n";
+  const std::string cachedHead =
+      "SELECT OS.object_id_d, OS.first_monad, OS.last_monad, OS.vex_lemma\n"
+      "FROM clause_objects OS\n";
+
+  // all_m_1 is 1..31: a fifth is 6 monads.
+  struct Case {
+    int first, last;
+    std::string prequery;
+    int joins;
+    std::string where;
+    std::vector<int> ids;  // PART_OF
+  } cases[] = {
+      {7, 25, "", 0, "", {a}},  // exactly a fifth left out at both ends: tested in code
+      {8, 25, "", 0, "WHERE OS.first_monad>=8 AND OS.first_monad<=25", {a, b}},
+      {7, 24, "OS.vex_n = 2", 0,
+       "WHERE  (OS.vex_n = 2) AND \nOS.first_monad>=7 AND OS.first_monad<=24", {b}},
+      {7, 25, "OS.vex_n = 2", 1, "WHERE OS.vex_lemma = FIFS0.id_d AND  (OS.vex_n = 2)", {}},
+      {8, 25, "", 1,
+       "WHERE OS.vex_lemma = FIFS0.id_d AND OS.first_monad>=8 AND OS.first_monad<=25", {a, b}},
+      {1, 31, "", 1, "WHERE OS.vex_lemma = FIFS0.id_d", {a, b}},
+  };
+  for (const Case& c : cases) {
+    db->maxJoins = c.joins;
+    SetOfMonadsWithInst result(asked);
+    {
+      TestDB::Recording rec(*db);
+      ASSERT_TRUE(db->getInst("clause", type, c.first, c.last, som({{1, 31}}), c.prequery, asked,
+                              "monads", kWithSingleRangeObjects, 0, result))
+          << db->errorMessage();
+      EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."),
+                std::vector<std::string>{(c.joins ? joinedHead : cachedHead) + c.where});
+    }
+    EXPECT_TRUE(result.getInst()->isFrozen());
+    std::vector<int> ids;
+    for (const auto& o : objectsOf(*result.getInst())) ids.push_back(o[0]);
+    EXPECT_EQ(ids, c.ids) << c.first << ".." << c.last << " " << c.prequery;
+  }
+}
+
+// On a type of single ranges the monads of a computed feature take two
+// columns; the features after it are read from the right ones.
+TEST(OvexDBGetInst, ComputedMonadFeatureOfSingleRangesTakesTwoColumns) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("computed.db"));
+  const int type = createType(*db, "phrase", {FeatureInfo("n", "", 0, "0")},
+                              kWithSingleRangeObjects);
+  const int a = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{10, 14}}),
+                             {FeatureInfo("n", "", 0, "7")});
+  const std::list<FeatureInfo> asked{FeatureInfo("last_monad", "", 0, ""),
+                                     FeatureInfo("n", "", 0, ""),
+                                     FeatureInfo("monad_count", "", 0, "")};
+  SetOfMonadsWithInst result(asked);
+  TestDB::Recording rec(*db);
+  ASSERT_TRUE(db->getInst("phrase", type, 1, 100, som({{1, 100}}), "", asked, "monads",
+                          kWithSingleRangeObjects, 0, result))
+      << db->errorMessage();
+  EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."),
+            std::vector<std::string>{
+                "SELECT OS.object_id_d, OS.first_monad, OS.last_monad, OS.first_monad, "
+                "OS.last_monad, OS.vex_n, OS.first_monad, OS.last_monad\n"
+                "FROM phrase_objects OS\n"});
+  const InstObject* o = result.getInst()->findObject(10, a);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->getFeature(0).toString(), "14");
+  EXPECT_EQ(o->getFeature(1).toString(), "7");
+  EXPECT_EQ(o->getFeature(2).toString(), "5");
 }
 
 // A read into a frozen Inst is refused at the first object; that object's
