@@ -161,11 +161,18 @@ bool OvexDB::insertMonadRange(int first_monad, int last_monad) {
   }
   // Every object type gets the range, or none does.
   OwnTransaction transaction(m_pConn.get());
-  for (const std::string& object_type_name : object_types) {
-    if (!insertMonads(object_type_name, first_monad, last_monad)) {
-      abortAndForgetCaches(transaction);
-      return false;
+  try {
+    for (const std::string& object_type_name : object_types) {
+      if (!insertMonads(object_type_name, first_monad, last_monad)) {
+        abortAndForgetCaches(transaction);
+        return false;
+      }
     }
+  } catch (...) {
+    // A stored default that cannot be read (a reversed range) ends
+    // the insertion by a throw; the rollback must not leave cache entries.
+    abortAndForgetCaches(transaction);
+    throw;
   }
   if (!transaction.commit()) {
     appendStepFailed(kMethod, "commitTransaction");
@@ -202,14 +209,19 @@ bool OvexDB::insertMonads(const std::string& object_type_name, int first_monad,
   // type's objects are single monads.
   OwnTransaction transaction(m_pConn.get());
   bool ok = true;
-  if (range_type == kWithSingleMonadObjects) {
-    for (int monad = first_monad; ok; ++monad) {
-      ok = insertRangeObject(name, object_type_id, range_type, features, monad, monad);
-      if (monad == last_monad) break;
+  try {
+    if (range_type == kWithSingleMonadObjects) {
+      for (int monad = first_monad; ok; ++monad) {
+        ok = insertRangeObject(name, object_type_id, range_type, features, monad, monad);
+        if (monad == last_monad) break;
+      }
+    } else {
+      ok = insertRangeObject(name, object_type_id, range_type, features, first_monad,
+                             last_monad);
     }
-  } else {
-    ok = insertRangeObject(name, object_type_id, range_type, features, first_monad,
-                           last_monad);
+  } catch (...) {
+    abortAndForgetCaches(transaction);
+    throw;
   }
   const int length = range_type == kWithSingleMonadObjects ? 1 : last_monad - first_monad + 1;
   if (ok && !setLargestObjectLength(name, length, range_type, false)) {

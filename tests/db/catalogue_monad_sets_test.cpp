@@ -144,6 +144,29 @@ TEST(CatalogueMonadSets, RolledBackInsertLeavesNoTextInTheStringSetCache) {
   EXPECT_EQ(id_d, "0");
 }
 
+TEST(CatalogueMonadSets, ThrowingInsertLeavesNoTextInTheStringSetCache) {
+  FreshDatabase fresh;
+  int id = 0;
+  // The FROM SET default is stored first, then the set default, a range
+  // with its ends reversed, throws and everything is rolled back.
+  ASSERT_TRUE(fresh->createObjectType(
+      "phrase",
+      {FeatureInfo("head", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, "new"),
+       FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS, " { 5-3 } ")},
+      kWithSingleRangeObjects, kWithoutUniqueMonads, id));
+  for (bool all_types : {false, true}) {
+    EXPECT_ANY_THROW(all_types ? fresh->insertMonadRange(1, 2)
+                               : fresh->insertMonads("phrase", 1, 2));
+    EXPECT_EQ(fresh.client("SELECT count(*) FROM phrase_vex_head_set;"), "0\n");
+    std::string id_d;
+    ASSERT_TRUE(fresh->getID_DFromStringSet("phrase", id, "vex_head", "'new'", "new", false,
+                                            id_d));
+    EXPECT_EQ(id_d, "0");
+  }
+  ASSERT_TRUE(fresh->beginTransaction());  // nothing was left open
+  ASSERT_TRUE(fresh->abortTransaction());
+}
+
 TEST(CatalogueMonadSets, CallersAbortForgetsWhatItRolledBack) {
   FreshDatabase fresh;
   int id = 0;
