@@ -36,7 +36,20 @@ class TestDB : public RecordingDB<SQLite3OvexDB> {
   int getMaxFromSetJoins() override {
     return maxJoins < 0 ? SQLite3OvexDB::getMaxFromSetJoins() : maxJoins;
   }
+  // Fails the n-th batch of the table-producing read (0: none).
+  bool getObjectsHavingMonadsInMonadSet(const std::string& object_type_name,
+                                        const SetOfMonads& batch, std::set<int>& seen,
+                                        eObjectRangeType range_type, Table& result) override {
+    if (++batchCalls == failBatch) return false;
+    return SQLite3OvexDB::getObjectsHavingMonadsInMonadSet(object_type_name, batch, seen,
+                                                           range_type, result);
+  }
+  // Writes behind the engine's back, to store what it would never store.
+  bool runCommand(const std::string& sql) { return m_pConn->execCommand(sql); }
+
   int maxJoins = -1;
+  int batchCalls = 0;
+  int failBatch = 0;
 };
 
 std::unique_ptr<TestDB> createDatabase(const std::string& path) {
@@ -501,8 +514,10 @@ TEST(OvexDBGetFeatures, BatchesOfTwentyAndEnumerationNames) {
   }
 
   OvexDB::RowList plain;
+  TestDB::Recording rec(*db);
   ASSERT_TRUE(db->getFeatures("word", type, kWithSingleMonadObjects, {}, som({{9, 9}, {3, 5}}),
                               plain));
+  EXPECT_TRUE(rec.connection().selects.empty());
   EXPECT_EQ(plain, (OvexDB::RowList{{"3"}, {"4"}, {"5"}, {"9"}}));
 }
 
@@ -626,6 +641,64 @@ TEST(OvexDBGetInst, FrozenInstRefusesObjectsWithoutLosingThem) {
     EXPECT_THROW(read(result), KorpexException);
     EXPECT_TRUE(objectsOf(*result.getInst()).empty());
   }
+}
+
+// An object whose ranges lie in the gaps between a batch's ranges passes
+// the SQL condition but gives no row; a failed batch leaves no row at all.
+TEST(OvexDBObjectsHavingMonadsIn, TableRowsOnlyForMonadsInTheSetAndNoneAfterAFailure) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("gaps_rows.db"));
+  const int type = createType(*db, "clause", {}, kWithMultipleRangeObjects);
+  createObject(*db, "clause", type, kWithMultipleRangeObjects, som({{2, 2}, {4, 4}}), {});
+  const int hit = createObject(*db, "clause", type, kWithMultipleRangeObjects,
+                               som({{4, 5}, {9, 9}}), {});
+  SetOfMonads search;
+  for (int m : {1, 3, 5}) search.add(m);
+  Table table;
+  ASSERT_TRUE(db->getObjectsHavingMonadsInMSEList("clause", search, kWithMultipleRangeObjects,
+                                                  table))
+      << db->errorMessage();
+  std::vector<std::vector<std::string>> rows;
+  TableIterator it = table.iterator();
+  while (it.hasNext()) {
+    const TableRow& row = it.next();
+    rows.emplace_back(row.begin(), row.end());
+  }
+  EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"clause", "5", std::to_string(hit)}}));
+
+  // 201 ranges: the first batch adds its row, the second fails.
+  SetOfMonads wide;
+  for (int i = 0; i < 201; ++i) wide.add(5 + 2 * i);
+  db->batchCalls = 0;
+  db->failBatch = 2;
+  Table failed;
+  EXPECT_FALSE(db->getObjectsHavingMonadsInMSEList("clause", wide, kWithMultipleRangeObjects,
+                                                   failed));
+  EXPECT_EQ(db->batchCalls, 2);
+  EXPECT_FALSE(failed.iterator().hasNext());
+}
+
+// A string-set id_d missing from the set: the reader's text comes first.
+TEST(OvexDBGetInst, FromSetIdMissingFromTheSet) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("missing.db"));
+  const int kFromSet = FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET;
+  const int type = createType(*db, "word", {FeatureInfo("lemma", "", kFromSet, "")},
+                              kWithSingleMonadObjects);
+  createObject(*db, "word", type, kWithSingleMonadObjects, som({{3, 3}}),
+               {FeatureInfo("lemma", "", kFromSet, "amo")});
+  ASSERT_TRUE(db->runCommand("UPDATE word_objects SET vex_lemma = 999"));
+  const std::list<FeatureInfo> asked{FeatureInfo("lemma", "", kFromSet, "")};
+  SetOfMonadsWithInst result(asked);
+  db->clearLocalError();
+  EXPECT_FALSE(db->getInst("word", type, 1, 10, som({{1, 10}}), "", asked, "monads",
+                           kWithSingleMonadObjects, 0, result));
+  EXPECT_NE(db->errorMessage().find("Local error message:\n"
+                                    "OvexDB::getFeatureValues: Getting string from set. failed.\n"
+                                    "OvexDB::getInst: accessTuple() failed.\n"),
+            std::string::npos)
+      << db->errorMessage();
+  EXPECT_FALSE(result.getInst()->isFrozen());
 }
 
 }  // namespace
