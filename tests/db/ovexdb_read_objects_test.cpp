@@ -577,33 +577,56 @@ TEST(OvexDBGetInst, WhereClauseOfEachKindOfRead) {
   }
 }
 
-// On a type of single ranges the monads of a computed feature take two
-// columns; the features after it are read from the right ones.
-TEST(OvexDBGetInst, ComputedMonadFeatureOfSingleRangesTakesTwoColumns) {
+// The monads of a computed feature take two columns on a type of single
+// ranges and one on a type of single monads; the features after them are
+// read from the right columns (the second case is the worked example).
+TEST(OvexDBGetInst, ComputedMonadFeaturesTakeTheirColumns) {
   TempDir dir;
   auto db = createDatabase(dir.file("computed.db"));
-  const int type = createType(*db, "phrase", {FeatureInfo("n", "", 0, "0")},
-                              kWithSingleRangeObjects);
-  const int a = createObject(*db, "phrase", type, kWithSingleRangeObjects, som({{10, 14}}),
+  const int kFromSet = FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET;
+  const int phrase = createType(*db, "phrase", {FeatureInfo("n", "", 0, "0")},
+                                kWithSingleRangeObjects);
+  const int p = createObject(*db, "phrase", phrase, kWithSingleRangeObjects, som({{10, 14}}),
                              {FeatureInfo("n", "", 0, "7")});
-  const std::list<FeatureInfo> asked{FeatureInfo("last_monad", "", 0, ""),
-                                     FeatureInfo("n", "", 0, ""),
-                                     FeatureInfo("monad_count", "", 0, "")};
-  SetOfMonadsWithInst result(asked);
-  TestDB::Recording rec(*db);
-  ASSERT_TRUE(db->getInst("phrase", type, 1, 100, som({{1, 100}}), "", asked, "monads",
-                          kWithSingleRangeObjects, 0, result))
-      << db->errorMessage();
-  EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."),
-            std::vector<std::string>{
-                "SELECT OS.object_id_d, OS.first_monad, OS.last_monad, OS.first_monad, "
-                "OS.last_monad, OS.vex_n, OS.first_monad, OS.last_monad\n"
-                "FROM phrase_objects OS\n"});
-  const InstObject* o = result.getInst()->findObject(10, a);
-  ASSERT_NE(o, nullptr);
-  EXPECT_EQ(o->getFeature(0).toString(), "14");
-  EXPECT_EQ(o->getFeature(1).toString(), "7");
-  EXPECT_EQ(o->getFeature(2).toString(), "5");
+  const int word = createType(*db, "word", {FeatureInfo("surface", "", kFromSet, "")},
+                              kWithSingleMonadObjects);
+  const int w = createObject(*db, "word", word, kWithSingleMonadObjects, som({{12, 12}}),
+                             {FeatureInfo("surface", "", kFromSet, "amat")});
+  struct Case {
+    std::string type;
+    int typeId;
+    eObjectRangeType rt;
+    std::list<FeatureInfo> asked;
+    std::string sql;
+    int first, id_d;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"phrase", phrase, kWithSingleRangeObjects,
+       {FeatureInfo("last_monad", "", 0, ""), FeatureInfo("n", "", 0, ""),
+        FeatureInfo("monad_count", "", 0, "")},
+       "SELECT OS.object_id_d, OS.first_monad, OS.last_monad, OS.first_monad, OS.last_monad, "
+       "OS.vex_n, OS.first_monad, OS.last_monad\nFROM phrase_objects OS\n",
+       10, p, {"14", "7", "5"}},
+      {"word", word, kWithSingleMonadObjects,
+       {FeatureInfo("surface", "", kFromSet, ""), FeatureInfo("first_monad", "", 0, ""),
+        FeatureInfo("self", "", 0, "")},
+       "SELECT OS.object_id_d, OS.first_monad, OS.vex_surface, OS.first_monad, OS.object_id_d\n"
+       "FROM word_objects OS\n",
+       12, w, {"amat", "12", std::to_string(w)}},
+  };
+  for (const Case& c : cases) {
+    SetOfMonadsWithInst result(c.asked);
+    TestDB::Recording rec(*db);
+    ASSERT_TRUE(db->getInst(c.type, c.typeId, 1, 100, som({{1, 100}}), "", c.asked, "monads",
+                            c.rt, 0, result))
+        << db->errorMessage();
+    EXPECT_EQ(rec.connection().selectsStartingWith("SELECT OS."), std::vector<std::string>{c.sql});
+    const InstObject* o = result.getInst()->findObject(c.first, c.id_d);
+    ASSERT_NE(o, nullptr) << c.type;
+    std::vector<std::string> values;
+    for (int i = 0; i < o->getNoOfFeatures(); ++i) values.push_back(o->getFeature(i).toString());
+    EXPECT_EQ(values, c.values);
+  }
 }
 
 // A read into a frozen Inst is refused at the first object; that object's
