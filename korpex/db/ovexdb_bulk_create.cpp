@@ -2,6 +2,7 @@
 // frame gathers the objects into batch texts that the backend writes and
 // runs, and brings the catalogue up to date once for the whole list. The
 // base hooks only say that the backend has no bulk creation.
+#include <limits>
 #include <list>
 #include <string>
 
@@ -18,6 +19,12 @@ constexpr int kObjectsPerBatch = 10000;
 constexpr std::string::size_type kMaxBatchTextLength = 1042441;
 
 const char* const kNoBulkCreation = "Error: createObjects is not implemented for your backend.\n";
+
+// The id_d after the largest one stored; an object may carry the largest
+// id_d there is, and the sequence cannot go past it.
+int idDAfter(int id_d) {
+  return id_d < std::numeric_limits<int>::max() ? id_d + 1 : id_d;
+}
 
 }  // namespace
 
@@ -80,7 +87,7 @@ bool OvexDB::createObjects(const std::string& object_type_name, int object_type_
     appendStepFailed(kMethod, "Setting largest object length");
     return false;
   }
-  if (!setNextObjectID_DIfNotHigher(largest_id_d + 1)) {
+  if (!setNextObjectID_DIfNotHigher(idDAfter(largest_id_d))) {
     appendStepFailed(kMethod, "Setting object id_d sequence");
     return false;
   }

@@ -5,6 +5,7 @@
 // cheap. The catalogue (min_m, max_m, largest object length, id_d sequence)
 // is still written once per call, from aggregates gathered on the way.
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <string>
 
@@ -23,6 +24,12 @@ std::string lowerCased(const std::string& text) {
   std::string result;
   toLower(text, result);
   return result;
+}
+
+// The id_d after the largest one stored; an object may carry the largest
+// id_d there is, and the sequence cannot go past it.
+int idDAfter(int id_d) {
+  return id_d < std::numeric_limits<int>::max() ? id_d + 1 : id_d;
 }
 
 }  // namespace
@@ -66,7 +73,7 @@ bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int objec
     appendStepFailed(kMethod, "Setting largest object length");
     return false;
   }
-  if (!setNextObjectID_DIfNotHigher(largest_id_d + 1)) {
+  if (!setNextObjectID_DIfNotHigher(idDAfter(largest_id_d))) {
     appendStepFailed(kMethod, "Setting object id_d sequence");
     return false;
   }

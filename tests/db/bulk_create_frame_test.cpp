@@ -175,6 +175,14 @@ TEST(BulkCreateFrame, AnEmptyListOnlyLocksUnlocksAndRaisesTheSequenceToOne) {
   int next = 0;
   ASSERT_TRUE(db.getNextObjectID_D(next));
   EXPECT_EQ(next, 1);
+
+  // The largest id_d there is: stored, and the sequence stops below it.
+  ObjectList last;
+  last.add(2147483647, som(" { 9 } "));
+  ASSERT_TRUE(db.frameCreateObjects("Word", word, {}, last.list(), kWithSingleRangeObjects, count))
+      << db.errorMessage();
+  EXPECT_EQ(fresh.client("SELECT max(object_id_d) FROM word_objects;"), "2147483647\n");
+  EXPECT_EQ(fresh.client("SELECT sequence_value FROM sequence_0;"), "2147483646\n");
 }
 
 TEST(BulkCreateFrame, AFailedRunStopsBeforeAnyUpkeep) {

@@ -155,6 +155,15 @@ TEST(SQLite3BulkCreate, CountsAddUpAndAFailureStopsBeforeTheUpkeep) {
   int next = 0;
   ASSERT_TRUE(other->getNextObjectID_D(next));
   EXPECT_EQ(next, 1);
+
+  // The largest id_d there is: stored, and the sequence stops below it.
+  ObjectList last;
+  last.add(2147483647, som(" { 9 } "));
+  ASSERT_TRUE(other->createObjects("Word", other_word, {}, last.list(), kWithSingleRangeObjects,
+                                   count))
+      << other->errorMessage();
+  EXPECT_EQ(other.client("SELECT max(object_id_d) FROM word_objects;"), "2147483647\n");
+  EXPECT_EQ(other.client("SELECT sequence_value FROM sequence_0;"), "2147483646\n");
 }
 
 TEST(SQLite3BulkCreate, AListFeatureWithAnotherKindOfValueThrows) {
