@@ -1,0 +1,179 @@
+// The exact SQL of the SQLite feature-column operations, and values that try
+// to break out of their SQL literals: they are stored as written or refused,
+// and never change the schema.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "fresh_database.h"
+#include "infos.h"
+#include "object_fixture.h"
+
+namespace {
+
+using dbtest::createType;
+using dbtest::FreshDatabase;
+using dbtest::som;
+
+std::string compactOf(const std::string& set_text) { return som(set_text).toCompactString(); }
+
+// The recorded statements that are commands of the given kinds, in order.
+std::vector<std::string> withPrefixes(const std::vector<std::string>& statements,
+                                      const std::vector<std::string>& prefixes) {
+  std::vector<std::string> found;
+  for (const std::string& s : statements) {
+    for (const std::string& prefix : prefixes) {
+      if (s.compare(0, prefix.size(), prefix) == 0) {
+        found.push_back(s);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+TEST(FeatureColumnTexts, AddWritesTheAltersAndTheUpdate) {
+  struct Case {
+    FeatureInfo feature;
+    std::vector<std::string> sql;
+  } const cases[] = {
+      {FeatureInfo("f", "", FEATURE_TYPE_INTEGER, "0"),
+       {"ALTER TABLE t_objects ADD COLUMN     vex_f INT NOT NULL  DEFAULT 0",
+        "UPDATE t_objects SET vex_f = 0"}},
+      {FeatureInfo("s", "", FEATURE_TYPE_STRING, "ab'c"),
+       {"ALTER TABLE t_objects ADD COLUMN     vex_s TEXT NOT NULL  DEFAULT 'ab''c'",
+        "UPDATE t_objects SET vex_s = 'ab''c'"}},
+      {FeatureInfo("l", "", FEATURE_TYPE_LIST_OF_INTEGER, " 1 2 "),
+       {"ALTER TABLE t_objects ADD COLUMN     vex_l TEXT NOT NULL  DEFAULT ''",
+        "UPDATE t_objects SET vex_l = ''"}},
+      {FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS, " { 1-3 } "),
+       {"ALTER TABLE t_objects ADD COLUMN     vex_span TEXT NOT NULL  DEFAULT '" +
+            compactOf(" { 1-3 } ") + "'",
+        "ALTER TABLE t_objects ADD COLUMN  first_monad_vex_span INT DEFAULT 1",
+        "UPDATE t_objects SET vex_span = '" + compactOf(" { 1-3 } ") +
+            "', first_monad_vex_span = 1"}},
+  };
+  for (const Case& c : cases) {
+    FreshDatabase fresh;
+    const int t = createType(fresh, "T", {}, kWithSingleRangeObjects);
+    ASSERT_TRUE(fresh->createObject(1, "T", t, som(" { 2 } "), kWithSingleRangeObjects, {}));
+    dbtest::RecordingConnection& recorder = fresh->startRecording();
+    ASSERT_TRUE(fresh->addFeatureToOT_objects("T", t, kWithSingleRangeObjects,
+                                              kWithoutUniqueMonads, c.feature))
+        << fresh->errorMessage();
+    EXPECT_EQ(recorder.statements(), c.sql) << c.feature.getName();
+    fresh->stopRecording();
+  }
+}
+
+TEST(FeatureColumnTexts, DropCopiesTheRemainingColumnsThroughTheBackupTable) {
+  struct Case {
+    eObjectRangeType range_type;
+    std::list<FeatureInfo> features;
+    std::string create_backup;
+    std::string columns;
+  } const cases[] = {
+      {kWithSingleRangeObjects,
+       {FeatureInfo("gone", "", FEATURE_TYPE_INTEGER, "0")},
+       "CREATE TABLE x_objects_backup (\n    object_id_d INTEGER PRIMARY KEY NOT NULL,\n"
+       "    first_monad INT NOT NULL,\n    last_monad INT NOT NULL\n)\n",
+       "SELECT object_id_d, first_monad, last_monad "},
+      {kWithSingleMonadObjects,
+       {FeatureInfo("gone", "", FEATURE_TYPE_INTEGER, "0"),
+        FeatureInfo("n", "", FEATURE_TYPE_ID_D, "0")},
+       "CREATE TABLE x_objects_backup (\n    object_id_d INTEGER PRIMARY KEY NOT NULL,\n"
+       "    first_monad INT NOT NULL,\n    vex_n INT NOT NULL \n)\n",
+       "SELECT object_id_d, first_monad , vex_n"},
+      {kWithMultipleRangeObjects,
+       {FeatureInfo("n", "", FEATURE_TYPE_ID_D, "0"),
+        FeatureInfo("gone", "", FEATURE_TYPE_INTEGER, "0"),
+        FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS, " { } ")},
+       "CREATE TABLE x_objects_backup (\n    object_id_d INTEGER PRIMARY KEY NOT NULL,\n"
+       "    first_monad INT NOT NULL,\n    last_monad INT NOT NULL,\n"
+       "    monads TEXT NOT NULL,\n    vex_n INT NOT NULL ,\n    vex_span TEXT NOT NULL ,\n"
+       "    first_monad_vex_span INT NOT NULL\n)\n",
+       "SELECT object_id_d, first_monad, last_monad, monads , vex_n, vex_span, "
+       "first_monad_vex_span"},
+  };
+  for (const Case& c : cases) {
+    FreshDatabase fresh;
+    const int x = createType(fresh, "X", c.features, c.range_type);
+    dbtest::RecordingConnection& recorder = fresh->startRecording();
+    ASSERT_TRUE(fresh->dropFeatureFromOT_objects("X", "gone", c.range_type,
+                                                 kWithoutUniqueMonads, x))
+        << fresh->errorMessage();
+    const std::vector<std::string> steps = withPrefixes(
+        recorder.statements(),
+        {"CREATE TABLE x_objects_backup", "INSERT INTO", "SELECT sql", "DROP TABLE"});
+    fresh->stopRecording();
+    EXPECT_EQ(steps, std::vector<std::string>(
+                         {c.create_backup, "INSERT INTO x_objects_backup " + c.columns +
+                                               "\n   FROM x_objects",
+                          "SELECT sql\nFROM sqlite_master\nWHERE type='index' AND "
+                          "tbl_name!=name\n      AND tbl_name='x_objects'",
+                          "DROP TABLE x_objects",
+                          "INSERT INTO x_objects " + c.columns + "\n   FROM x_objects_backup",
+                          "DROP TABLE x_objects_backup"}))
+        << c.range_type;
+    EXPECT_EQ(fresh.client("PRAGMA integrity_check;"), "ok\n");
+  }
+}
+
+TEST(FeatureColumnTexts, ValuesThatTryToLeaveTheirLiteralsAreStoredOrRefused) {
+  const std::string hostile[] = {
+      "x'); DROP TABLE word_objects; --",
+      "'; DELETE FROM features; SELECT '",
+      "a''b\\'c",
+  };
+  for (const std::string& text : hostile) {
+    FreshDatabase fresh;
+    const FeatureInfo declared_surface("surface", "", FEATURE_TYPE_STRING, "");
+    const FeatureInfo declared_lemma("lemma", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET,
+                                     "");
+    const FeatureInfo declared_refs("refs", "", FEATURE_TYPE_LIST_OF_INTEGER, "");
+    const FeatureInfo declared_freq("freq", "", FEATURE_TYPE_INTEGER, "0");
+    const int word = createType(fresh, "Word",
+                                {declared_surface, declared_lemma, declared_refs, declared_freq},
+                                kWithSingleRangeObjects);
+    const std::list<FeatureInfo> values = {
+        FeatureInfo("surface", "", FEATURE_TYPE_STRING, text),
+        FeatureInfo("lemma", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, text),
+        FeatureInfo("refs", "", FEATURE_TYPE_LIST_OF_INTEGER, text),
+        FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "1")};
+    ASSERT_TRUE(fresh->createObject(1, "Word", word, som(" { 1 } "), kWithSingleRangeObjects,
+                                    values))
+        << fresh->errorMessage();
+    ASSERT_TRUE(fresh->updateObject(1, "Word", word, values)) << fresh->errorMessage();
+    ASSERT_TRUE(fresh->addFeature("Word", word, FeatureInfo("note", "", FEATURE_TYPE_STRING, text)))
+        << fresh->errorMessage();
+    EXPECT_EQ(fresh.client("SELECT o.vex_surface = s.string_value AND o.vex_surface = "
+                           "o.vex_refs AND o.vex_surface = o.vex_note FROM word_objects o "
+                           "JOIN word_vex_lemma_set s ON s.id_d = o.vex_lemma;"),
+              "1\n")
+        << text;
+    EXPECT_EQ(fresh.client("SELECT vex_surface FROM word_objects;"), text + "\n");
+
+    // Where the value would stand unquoted, it is refused before any SQL.
+    fresh->clearLocalError();
+    EXPECT_FALSE(fresh->createObject(2, "Word", word, som(" { 2 } "), kWithSingleRangeObjects,
+                                     {FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, text)}));
+    EXPECT_NE(fresh->errorMessage().find("OvexDB::createObject: The value '" + text +
+                                         "' of feature 'freq' is not a decimal integer. "
+                                         "failed.\n"),
+              std::string::npos);
+    EXPECT_FALSE(fresh->updateObject(1, "Word", word,
+                                     {FeatureInfo("freq", "", FEATURE_TYPE_ID_D, text)}));
+    EXPECT_FALSE(
+        fresh->addFeature("Word", word, FeatureInfo("n", "", FEATURE_TYPE_INTEGER, text)));
+    EXPECT_FALSE(fresh->addFeature("Word", word, FeatureInfo("m", "", FEATURE_TYPE_ID_D, text)));
+    EXPECT_EQ(fresh.client("SELECT count(*), vex_freq FROM word_objects;"), "1|1\n");
+    EXPECT_EQ(fresh.client("SELECT count(*) FROM features;"), "6\n");
+    EXPECT_EQ(fresh.client("SELECT count(*) FROM sqlite_master WHERE name = 'word_objects';"),
+              "1\n");
+  }
+}
+
+}  // namespace
