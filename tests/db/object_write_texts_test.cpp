@@ -122,6 +122,58 @@ TEST(FeatureColumnTexts, DropCopiesTheRemainingColumnsThroughTheBackupTable) {
   }
 }
 
+TEST(FeatureColumnTexts, IndexTextsThatCannotBeReplayedLeaveTheTableAsItWas) {
+  struct Case {
+    const char* index_sql;
+    const char* drop_index_sql;
+    const char* failed_step;
+  } const cases[] = {
+      // A name with a blank: the words after it are not "ON table".
+      {"CREATE INDEX \"x odd\" ON x_objects (vex_n);", "DROP INDEX \"x odd\";",
+       "getting indices from object type name 'X'"},
+      // No blank before the columns: read, but replayed without them.
+      {"CREATE INDEX x_odd ON x_objects(vex_n);", "DROP INDEX x_odd;", "creating indices anew"},
+  };
+  for (const Case& c : cases) {
+    FreshDatabase fresh;
+    const std::list<FeatureInfo> features = {FeatureInfo("gone", "", FEATURE_TYPE_INTEGER, "0"),
+                                             FeatureInfo("n", "", FEATURE_TYPE_INTEGER, "0")};
+    // A composite primary key: SQLite's own index on it has no SQL text.
+    const int x = createType(fresh, "X", features, kWithSingleRangeObjects,
+                             kHavingUniqueFirstAndLastMonads);
+    ASSERT_TRUE(fresh->createObject(1, "X", x, som(" { 1-2 } "), kWithSingleRangeObjects,
+                                    {FeatureInfo("gone", "", FEATURE_TYPE_INTEGER, "4"),
+                                     FeatureInfo("n", "", FEATURE_TYPE_INTEGER, "5")}));
+    const std::string rows = fresh.client("SELECT * FROM x_objects;");
+    fresh.client(c.index_sql);
+    const std::string indices = fresh.client(
+        "SELECT name, sql FROM sqlite_master WHERE tbl_name = 'x_objects' ORDER BY name;");
+
+    fresh->clearLocalError();
+    EXPECT_FALSE(fresh->dropFeature("X", "gone", FEATURE_TYPE_INTEGER, x)) << c.index_sql;
+    EXPECT_NE(fresh->errorMessage().find("SQLite3OvexDB::dropFeatureFromOT_objects: " +
+                                         std::string(c.failed_step) + " failed.\n"),
+              std::string::npos)
+        << fresh->errorMessage();
+    EXPECT_EQ(fresh.client("SELECT * FROM x_objects;"), rows);
+    EXPECT_EQ(fresh.client(
+                  "SELECT name, sql FROM sqlite_master WHERE tbl_name = 'x_objects' ORDER BY name;"),
+              indices);
+    EXPECT_EQ(fresh.client("SELECT count(*) FROM sqlite_master WHERE name LIKE '%backup%';"),
+              "0\n");
+
+    // Without that index the drop goes through, SQLite's own index included.
+    fresh.client(c.drop_index_sql);
+    ASSERT_TRUE(fresh->dropFeature("X", "gone", FEATURE_TYPE_INTEGER, x))
+        << fresh->errorMessage();
+    EXPECT_EQ(fresh.client("SELECT * FROM x_objects;"), "1|1|2|5\n");
+    EXPECT_EQ(fresh.client("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'x_objects' "
+                           "AND type = 'index' AND sql IS NULL;"),
+              "1\n");
+    EXPECT_EQ(fresh.client("PRAGMA integrity_check;"), "ok\n");
+  }
+}
+
 TEST(FeatureColumnTexts, ValuesThatTryToLeaveTheirLiteralsAreStoredOrRefused) {
   const std::string hostile[] = {
       "x'); DROP TABLE word_objects; --",
