@@ -35,6 +35,51 @@ std::vector<std::string> withPrefixes(const std::vector<std::string>& statements
   return found;
 }
 
+TEST(ObjectWriteTexts, UpdateAndDeletesWriteTheirDocumentedSql) {
+  FreshDatabase fresh;
+  const std::list<FeatureInfo> declared = {
+      FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "0"),
+      FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS, " { } ")};
+  const int w = createType(fresh, "W", declared, kWithSingleRangeObjects);
+  for (int id_d = 1; id_d <= 2; ++id_d) {
+    ASSERT_TRUE(fresh->createObject(id_d, "W", w, som(" { " + std::to_string(id_d * 3) + " } "),
+                                    kWithSingleRangeObjects, declared));
+  }
+
+  dbtest::RecordingConnection& recorder = fresh->startRecording();
+  ASSERT_TRUE(fresh->updateObject(1, "W", w,
+                                  {FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "5"),
+                                   FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS,
+                                               " { 7-8 } ")}))
+      << fresh->errorMessage();
+  EXPECT_EQ(recorder.statements(),
+            std::vector<std::string>({"UPDATE w_objects\nSET vex_freq = 5,\nvex_span = '" +
+                                      compactOf(" { 7-8 } ") +
+                                      "',first_monad_vex_span=7\nWHERE object_id_d = 1"}));
+
+  recorder.clear();
+  ASSERT_TRUE(fresh->dropObject(1, w, "W", kWithSingleRangeObjects)) << fresh->errorMessage();
+  EXPECT_EQ(withPrefixes(recorder.statements(), {"DELETE"}),
+            std::vector<std::string>({"DELETE\nFROM w_objects\nWHERE object_id_d = 1"}));
+
+  recorder.clear();
+  std::list<int> deleted;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(fresh->dropObjectsInMonads(som(" { 5-6 } "), "W", w, kWithSingleRangeObjects,
+                                         deleted))
+      << fresh->errorMessage();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "OT_objects...\nSetting min_m/max_m from object types...w... Done!\n!\n");
+  EXPECT_EQ(withPrefixes(recorder.statements(), {" SELECT", "DELETE"}),
+            std::vector<std::string>(
+                {" SELECT object_id_d\nFROM w_objects\nWHERE (((first_monad>=5 AND "
+                 "last_monad<=6)))",
+                 "DELETE\nFROM w_objects\nWHERE ((first_monad>=5 AND last_monad<=6))"}));
+  fresh->stopRecording();
+  EXPECT_EQ(deleted, std::list<int>({2}));
+  EXPECT_EQ(fresh.client("SELECT count(*) FROM w_objects;"), "0\n");
+}
+
 TEST(FeatureColumnTexts, AddWritesTheAltersAndTheUpdate) {
   struct Case {
     FeatureInfo feature;
