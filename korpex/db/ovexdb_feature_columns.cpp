@@ -15,6 +15,7 @@
 #include "ovexdb.h"
 #include "own_transaction.h"
 #include "string_func.h"
+#include "string_set_cache.h"
 #include "table.h"
 
 namespace {
@@ -141,9 +142,10 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
     return false;
   }
   const int basic_type = featureTypeIdBasicType(feature_type_id);
-  if ((feature_type_id & FEATURE_TYPE_FROM_SET) != 0 &&
-      (basic_type == FEATURE_TYPE_STRING || basic_type == FEATURE_TYPE_ASCII) &&
-      !dropStringSetTable(object_type_name, feature_name)) {
+  const bool is_from_set_string =
+      (feature_type_id & FEATURE_TYPE_FROM_SET) != 0 &&
+      (basic_type == FEATURE_TYPE_STRING || basic_type == FEATURE_TYPE_ASCII);
+  if (is_from_set_string && !dropStringSetTable(object_type_name, feature_name)) {
     appendStepFailed(kMethod, "dropping OT_vex_FEATURE_NAME_set table for object type '" +
                                   object_type_name + "' and feature '" + feature_name + "'");
     abortAndForgetCaches(transaction);
@@ -165,6 +167,9 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
   TableIterator row =
       m_pFeatureCache->findTwoColumns(idDToString(object_type_id), 1, feature_name, 2, true);
   if (row.hasNext()) m_pFeatureCache->erase(row);
+  // The cached strings of a dropped set would hand their id_ds to a feature
+  // of the same name added later, whose set starts empty.
+  if (is_from_set_string) m_pStringSetCache->clear();
   return true;
 }
 

@@ -197,6 +197,31 @@ TEST(FeatureColumns, DroppingAStringSetFeatureDropsItsSetTable) {
   EXPECT_EQ(fresh.client("PRAGMA integrity_check;"), "ok\n");
 }
 
+TEST(FeatureColumns, AStringSetFeatureAddedAgainStartsFromItsNewSet) {
+  FreshDatabase fresh;
+  const FeatureInfo lemma("lemma", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, "b");
+  const int w = createType(fresh, "W", {lemma}, kWithSingleRangeObjects);
+  const auto withLemma = [](const std::string& text) {
+    return std::list<FeatureInfo>{
+        FeatureInfo("lemma", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, text)};
+  };
+  ASSERT_TRUE(fresh->createObject(1, "W", w, som(" { 1 } "), kWithSingleRangeObjects,
+                                  withLemma("a")));
+  ASSERT_TRUE(fresh->createObject(2, "W", w, som(" { 2 } "), kWithSingleRangeObjects,
+                                  withLemma("b")));
+  ASSERT_TRUE(fresh->dropFeature("W", "lemma", lemma.getType(), w)) << fresh->errorMessage();
+
+  // The new set table starts empty: neither the default nor a later string
+  // may take an id_d the dropped set had given.
+  ASSERT_TRUE(fresh->addFeature("W", w, lemma)) << fresh->errorMessage();
+  ASSERT_TRUE(fresh->createObject(3, "W", w, som(" { 3 } "), kWithSingleRangeObjects,
+                                  withLemma("a")))
+      << fresh->errorMessage();
+  EXPECT_EQ(fresh.client("SELECT o.object_id_d, s.string_value FROM w_objects o "
+                         "LEFT JOIN w_vex_lemma_set s ON s.id_d = o.vex_lemma ORDER BY 1;"),
+            "1|b\n2|b\n3|a\n");
+}
+
 TEST(FeatureColumns, AFailedRebuildLeavesTheOriginalTable) {
   FreshDatabase fresh;
   const int t = createT(fresh);
