@@ -52,11 +52,11 @@ std::string idDToString(int value);  // the id_d 0 (NIL) gives "nil"
 // snprintf "%lf", cut to at most 59 characters.
 std::string doubleToString(double value);
 
-// A pad specification is a pad character followed by a decimal width;
+// A pad format is a pad character followed by a decimal width;
 // padChar starts as '@' and width as -1.
 void parsePadSpec(const std::string& spec, char& padChar, int& width);
 // The decimal text with pad characters in front (before any minus sign)
-// up to the specification's width: (-5, "08") gives "000000-5".
+// up to the format's width: (-5, "08") gives "000000-5".
 std::string longToPaddedString(long value, const std::string& spec);
 std::string longToPaddedString(unsigned long value, const std::string& spec);
 inline std::string longToPaddedString(int value, const std::string& spec) {
