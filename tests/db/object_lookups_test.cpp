@@ -71,7 +71,7 @@ TEST(ObjectLookups, MonadsOfManyObjectsComeInBatchesInIdOrder) {
                                   kWithMultipleRangeObjects, {}));
   ASSERT_TRUE(fresh->commitTransaction());
 
-  dbtest::RecordingConnection& recorder = fresh->startRecording();
+  RecordingConnection& recorder = fresh->startRecording();
   Table table;
   ASSERT_TRUE(fresh->getMonadsFromID_Ds(id_ds, "Word", kWithSingleRangeObjects, table))
       << fresh->errorMessage();

@@ -46,7 +46,7 @@ TEST(ObjectWriteTexts, UpdateAndDeletesWriteTheirDocumentedSql) {
                                     kWithSingleRangeObjects, declared));
   }
 
-  dbtest::RecordingConnection& recorder = fresh->startRecording();
+  RecordingConnection& recorder = fresh->startRecording();
   ASSERT_TRUE(fresh->updateObject(1, "W", w,
                                   {FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "5"),
                                    FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS,
@@ -105,7 +105,7 @@ TEST(FeatureColumnTexts, AddWritesTheAltersAndTheUpdate) {
     FreshDatabase fresh;
     const int t = createType(fresh, "T", {}, kWithSingleRangeObjects);
     ASSERT_TRUE(fresh->createObject(1, "T", t, som(" { 2 } "), kWithSingleRangeObjects, {}));
-    dbtest::RecordingConnection& recorder = fresh->startRecording();
+    RecordingConnection& recorder = fresh->startRecording();
     ASSERT_TRUE(fresh->addFeatureToOT_objects("T", t, kWithSingleRangeObjects,
                                               kWithoutUniqueMonads, c.feature))
         << fresh->errorMessage();
@@ -146,7 +146,7 @@ TEST(FeatureColumnTexts, DropCopiesTheRemainingColumnsThroughTheBackupTable) {
   for (const Case& c : cases) {
     FreshDatabase fresh;
     const int x = createType(fresh, "X", c.features, c.range_type);
-    dbtest::RecordingConnection& recorder = fresh->startRecording();
+    RecordingConnection& recorder = fresh->startRecording();
     ASSERT_TRUE(fresh->dropFeatureFromOT_objects("X", "gone", c.range_type,
                                                  kWithoutUniqueMonads, x))
         << fresh->errorMessage();

@@ -123,7 +123,7 @@ TEST(ObjectWrites, CreateObjectWritesTheDocumentedInsertAndSkipsComputedFeatures
   FreshDatabase fresh;
   const int word = createType(fresh, "word", {FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "0")},
                               kWithSingleRangeObjects);
-  dbtest::RecordingConnection& recorder = fresh->startRecording();
+  RecordingConnection& recorder = fresh->startRecording();
   const std::list<FeatureInfo> values = {FeatureInfo("self", "", FEATURE_TYPE_ID_D, ""),
                                          FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "3")};
   ASSERT_TRUE(fresh->createObject(17, "word", word, som(" { 4 } "), kWithSingleRangeObjects,

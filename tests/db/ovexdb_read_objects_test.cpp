@@ -517,7 +517,7 @@ TEST(OvexDBGetFeatures, BatchesOfTwentyAndEnumerationNames) {
   TestDB::Recording rec(*db);
   ASSERT_TRUE(db->getFeatures("word", type, kWithSingleMonadObjects, {}, som({{9, 9}, {3, 5}}),
                               plain));
-  EXPECT_TRUE(rec.connection().selects.empty());
+  EXPECT_TRUE(rec.connection().selects().empty());
   EXPECT_EQ(plain, (OvexDB::RowList{{"3"}, {"4"}, {"5"}, {"9"}}));
 }
 

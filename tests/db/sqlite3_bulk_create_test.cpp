@@ -115,7 +115,7 @@ TEST(SQLite3BulkCreate, OneRowIsOneInsertWithoutBlanks) {
   for (const Case& c : cases) {
     SetOfMonads monads;
     (*object)->getMonads(monads);
-    dbtest::RecordingConnection& recorder = fresh->startRecording();
+    RecordingConnection& recorder = fresh->startRecording();
     ASSERT_TRUE(fresh->createObjectsOT_objects(c.type, c.id, **object, monads, c.range_type,
                                                *c.features))
         << fresh->errorMessage();
