@@ -144,7 +144,11 @@ bool SQLite3OvexConnection::errorMessage(std::string&) { return false; }
 bool SQLite3OvexConnection::beginTransaction() {
   if (m_pDB == nullptr || m_bTransactionInProgress) return false;
   m_bTransactionInProgress = true;
-  return execCommand("BEGIN");
+  if (execCommand("BEGIN")) return true;
+  // No transaction of ours was opened: a later commit, abort, switch or close
+  // must not end a transaction that someone else began.
+  m_bTransactionInProgress = false;
+  return false;
 }
 
 bool SQLite3OvexConnection::commitTransaction() {

@@ -261,6 +261,32 @@ TEST_F(SQLite3ConnTest, CommitRefusedForALockKeepsTheTransaction) {
   EXPECT_EQ(dbtest::sqliteClient(path(), "SELECT group_concat(a) FROM t"), "1,2\n");
 }
 
+// A BEGIN that SQLite refuses opens nothing of ours: commit and abort say so,
+// and closing does not commit the transaction that was already open.
+TEST_F(SQLite3ConnTest, RefusedBeginLeavesNoTransactionOfOurs) {
+  auto c = create();
+  ASSERT_TRUE(c->execCommand("CREATE TABLE t (a INT)"));
+  ASSERT_TRUE(c->execCommand("BEGIN"));
+  ASSERT_TRUE(c->execCommand("INSERT INTO t VALUES (1)"));
+  EXPECT_FALSE(c->beginTransaction());
+  EXPECT_EQ(c->getLocalError(), "cannot start a transaction within a transaction");
+  c->clearLocalError();
+
+  EXPECT_FALSE(c->commitTransaction());
+  EXPECT_FALSE(c->abortTransaction());
+  EXPECT_EQ(c->getLocalError(),
+            "commitTransaction: No transaction in progress.abortTransaction: No transaction in progress.");
+  c.reset();
+  EXPECT_EQ(dbtest::sqliteClient(path(), "SELECT count(*) FROM t"), "0\n");
+
+  // Once nothing is open, the next BEGIN is ours again.
+  c = std::make_unique<SQLite3OvexConnection>(path(), "");
+  ASSERT_TRUE(c->beginTransaction()) << c->getLocalError();
+  ASSERT_TRUE(c->execCommand("INSERT INTO t VALUES (2)"));
+  EXPECT_TRUE(c->commitTransaction());
+  EXPECT_EQ(dbtest::sqliteClient(path(), "SELECT group_concat(a) FROM t"), "2\n");
+}
+
 TEST(FileExists, TellsExistence) {
   TempDir dir;
   EXPECT_TRUE(fileExists(dir.path()));
