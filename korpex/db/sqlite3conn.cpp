@@ -19,6 +19,15 @@ bool equalsNoCase(const std::string& a, const char* b) {
   return i == a.size() && b[i] == 0;
 }
 
+// SQLite's memory statistics cost a global mutex on every allocation, and
+// bulk creation compiles one statement per object; nothing here reads them.
+// The switch only takes before SQLite initialises: once it has (through
+// another user in this process), SQLite refuses it and we leave it so.
+void turnOffMemoryStatisticsOnce() {
+  static const int rc = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+  static_cast<void>(rc);
+}
+
 }  // namespace
 
 bool fileExists(const std::string& path) {
@@ -50,6 +59,7 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
   if (equalsNoCase(database_name, "ovex")) return true;
   if (!bIsCreating && !fileExists(database_name)) return false;
 
+  turnOffMemoryStatisticsOnce();
   int rc;
   if (!key.empty()) {
     const int length = static_cast<int>(key.size());
