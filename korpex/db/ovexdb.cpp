@@ -5,6 +5,7 @@
 #include "enum_const_cache.h"
 #include "korpex_exception.h"
 #include "ovex_connection.h"
+#include "own_transaction.h"
 #include "string_set_cache.h"
 #include "table.h"
 
@@ -86,6 +87,20 @@ bool OvexDB::execCommands(const std::string& method,
                           const std::vector<std::string>& commands) {
   for (const std::string& sql : commands) {
     if (!m_pConn->execCommand(sql)) return queryFailed(method, sql);
+  }
+  return true;
+}
+
+bool OvexDB::execCommandsAndCommit(const std::string& method,
+                                   const std::vector<std::string>& commands,
+                                   OwnTransaction& transaction) {
+  if (!execCommands(method, commands)) {
+    transaction.abort();
+    return false;
+  }
+  if (!transaction.commit()) {
+    appendStepFailed(method, "commitTransaction");
+    return false;
   }
   return true;
 }

@@ -236,14 +236,7 @@ bool OvexDB::setDefaultEnumConst(int enum_id, const std::string& const_name) {
       "UPDATE enumeration_constants\nSET is_default = 'N'\nWHERE enum_id = " + id_text,
       "UPDATE enumeration_constants\nSET is_default = 'Y'\nWHERE enum_id = " + id_text + "\n" +
           "      AND enum_value_name = " + constNameLiteral(const_name)};
-  if (!execCommands(kMethod, commands)) {
-    transaction.abort();
-    return false;
-  }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
+  if (!execCommandsAndCommit(kMethod, commands, transaction)) return false;
   m_pEnumConstCache->setDefault(enum_id, const_name);
   return true;
 }

@@ -71,14 +71,7 @@ bool OvexDB::dropEnum(int enum_id) {
   const std::vector<std::string> commands = {
       "DELETE\nFROM enumeration_constants\nWHERE enum_id = " + id_text,
       "DELETE\nFROM enumerations\nWHERE enum_id = " + id_text};
-  if (!execCommands(kMethod, commands)) {
-    transaction.abort();
-    return false;
-  }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
+  if (!execCommandsAndCommit(kMethod, commands, transaction)) return false;
   TableIterator row = m_pEnumCache->find(idDToString(enum_id), 1, false);
   if (row.hasNext()) m_pEnumCache->erase(row);
   m_pEnumConstCache->dropEnum(enum_id);

@@ -126,15 +126,7 @@ bool OvexDB::dropMonadSet(const std::string& monad_set_name) {
   const std::vector<std::string> commands = {
       "DELETE\nFROM monad_sets_monads\nWHERE monad_set_id = " + id_text,
       "DELETE\nFROM monad_sets\nWHERE monad_set_id = " + id_text};
-  if (!execCommands(kMethod, commands)) {
-    transaction.abort();
-    return false;
-  }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return execCommandsAndCommit(kMethod, commands, transaction);
 }
 
 // ---- Monad ranges as objects -------------------------------------------------------

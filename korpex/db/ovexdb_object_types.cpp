@@ -259,14 +259,7 @@ bool OvexDB::dropObjectType(const std::string& object_type_name, int object_type
   for (const std::string& table : set_tables) commands.push_back("DROP TABLE " + table);
   commands.push_back("DELETE FROM features\nWHERE object_type_id = " + id_text);
   commands.push_back("DELETE FROM object_types\nWHERE object_type_id = " + id_text);
-  if (!execCommands(kMethod, commands)) {
-    transaction.abort();
-    return false;
-  }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
+  if (!execCommandsAndCommit(kMethod, commands, transaction)) return false;
   // The type's feature rows are gone too; cached copies would outlive them.
   forgetObjectTypeInCaches(name, object_type_id);
   return true;

@@ -184,15 +184,7 @@ bool SQLite3OvexDB::addFeatureToOT_objects(const std::string& object_type_name,
   commands.push_back(update);
 
   OwnTransaction transaction(m_pConn.get());
-  if (!execCommands(kMethod, commands)) {
-    transaction.abort();
-    return false;
-  }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return execCommandsAndCommit(kMethod, commands, transaction);
 }
 
 bool SQLite3OvexDB::dropFeatureFromOT_objects(const std::string& object_type_name,

@@ -510,6 +510,11 @@ class OvexDB {
   // text under `method`, finalizes and answers false.
   bool execCommands(const std::string& method, const std::vector<std::string>& commands);
 
+  // The same inside the transaction: a failure aborts it, success commits
+  // it, and a failed commit appends its step-failure text under `method`.
+  bool execCommandsAndCommit(const std::string& method, const std::vector<std::string>& commands,
+                             OwnTransaction& transaction);
+
   // Runs a SELECT whose column 0 is an id_d and appends every id_d read to
   // the list; a failure reports under `method`, finalizes and answers false.
   bool readID_DColumn(const std::string& method, const std::string& sql,
