@@ -43,21 +43,14 @@ bool OvexDB::createObjects(const std::string& object_type_name, int object_type_
 
   std::string batch;
   int in_batch = 0;
-  int min_first = MAX_MONAD;
-  int max_last = 0;
-  int largest_length = 0;
-  int largest_id_d = 0;
+  CreatedObjectsBounds bounds;
   std::list<InstObject*>::const_iterator it = objects.begin();
   while (it != objects.end()) {
     const InstObject& object = **it;
     ++it;
     SetOfMonads monads;
     object.getMonads(monads);
-    const int length = monads.last() - monads.first() + 1;
-    if (length > largest_length) largest_length = length;
-    if (monads.first() < min_first) min_first = monads.first();
-    if (monads.last() > max_last) max_last = monads.last();
-    if (object.getID_D() > largest_id_d) largest_id_d = object.getID_D();
+    bounds.add(monads, object.getID_D());
 
     createObjectsAppend(ot, object_type_id, object, monads, features, range_type, batch);
     ++in_batch;
@@ -75,24 +68,42 @@ bool OvexDB::createObjects(const std::string& object_type_name, int object_type_
     }
   }
 
-  if (!setMin_m(min_first, false)) {
-    appendStepFailed(kMethod, "Setting min_m");
-    return false;
-  }
-  if (!setMax_m(max_last, false)) {
-    appendStepFailed(kMethod, "Setting max_m");
-    return false;
-  }
-  if (!setLargestObjectLength(ot, largest_length, range_type, false)) {
-    appendStepFailed(kMethod, "Setting largest object length");
-    return false;
-  }
-  if (!setNextObjectID_DIfNotHigher(idDAfter(largest_id_d))) {
-    appendStepFailed(kMethod, "Setting object id_d sequence");
-    return false;
-  }
+  if (!storeCreatedObjectsBounds(kMethod, ot, bounds, range_type)) return false;
   if (!unlockTablesForCreateObjects(ot)) {
     appendStepFailed(kMethod, "Unlocking tables");
+    return false;
+  }
+  return true;
+}
+
+OvexDB::CreatedObjectsBounds::CreatedObjectsBounds() : min_first(MAX_MONAD) {}
+
+void OvexDB::CreatedObjectsBounds::add(const SetOfMonads& monads, int id_d) {
+  const int length = monads.last() - monads.first() + 1;
+  if (length > largest_length) largest_length = length;
+  if (monads.first() < min_first) min_first = monads.first();
+  if (monads.last() > max_last) max_last = monads.last();
+  if (id_d > largest_id_d) largest_id_d = id_d;
+}
+
+bool OvexDB::storeCreatedObjectsBounds(const std::string& method,
+                                       const std::string& object_type_name,
+                                       const CreatedObjectsBounds& bounds,
+                                       eObjectRangeType range_type) {
+  if (!setMin_m(bounds.min_first, false)) {
+    appendStepFailed(method, "Setting min_m");
+    return false;
+  }
+  if (!setMax_m(bounds.max_last, false)) {
+    appendStepFailed(method, "Setting max_m");
+    return false;
+  }
+  if (!setLargestObjectLength(object_type_name, bounds.largest_length, range_type, false)) {
+    appendStepFailed(method, "Setting largest object length");
+    return false;
+  }
+  if (!setNextObjectID_DIfNotHigher(idDAfter(bounds.largest_id_d))) {
+    appendStepFailed(method, "Setting object id_d sequence");
     return false;
   }
   return true;

@@ -5,7 +5,6 @@
 // cheap. The catalogue (min_m, max_m, largest object length, id_d sequence)
 // is still written once per call, from aggregates gathered on the way.
 #include <cstdint>
-#include <limits>
 #include <list>
 #include <string>
 
@@ -26,12 +25,6 @@ std::string lowerCased(const std::string& text) {
   return result;
 }
 
-// The id_d after the largest one stored; an object may carry the largest
-// id_d there is, and the sequence cannot go past it.
-int idDAfter(int id_d) {
-  return id_d < std::numeric_limits<int>::max() ? id_d + 1 : id_d;
-}
-
 }  // namespace
 
 bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int object_type_id,
@@ -42,18 +35,11 @@ bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int objec
   if (!m_pConn) return false;
   const std::string ot = lowerCased(object_type_name);
 
-  int min_first = MAX_MONAD;
-  int max_last = 0;
-  int largest_length = 0;
-  int largest_id_d = 0;
+  CreatedObjectsBounds bounds;
   for (const InstObject* object : objects) {
     SetOfMonads monads;
     object->getMonads(monads);
-    const int length = monads.last() - monads.first() + 1;
-    if (length > largest_length) largest_length = length;
-    if (monads.first() < min_first) min_first = monads.first();
-    if (monads.last() > max_last) max_last = monads.last();
-    if (object->getID_D() > largest_id_d) largest_id_d = object->getID_D();
+    bounds.add(monads, object->getID_D());
     if (!createObjectsOT_objects(ot, object_type_id, *object, monads, range_type, features)) {
       appendStepFailed(kMethod, "creating data in OT_objects");
       return false;
@@ -61,23 +47,7 @@ bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int objec
     ++object_count;
   }
 
-  if (!setMin_m(min_first, false)) {
-    appendStepFailed(kMethod, "Setting min_m");
-    return false;
-  }
-  if (!setMax_m(max_last, false)) {
-    appendStepFailed(kMethod, "Setting max_m");
-    return false;
-  }
-  if (!setLargestObjectLength(ot, largest_length, range_type, false)) {
-    appendStepFailed(kMethod, "Setting largest object length");
-    return false;
-  }
-  if (!setNextObjectID_DIfNotHigher(idDAfter(largest_id_d))) {
-    appendStepFailed(kMethod, "Setting object id_d sequence");
-    return false;
-  }
-  return true;
+  return storeCreatedObjectsBounds(kMethod, ot, bounds, range_type);
 }
 
 bool SQLite3OvexDB::createObjectsOT_objects(const std::string& object_type_name,

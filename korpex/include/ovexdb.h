@@ -515,6 +515,22 @@ class OvexDB {
   bool execCommandsAndCommit(const std::string& method, const std::vector<std::string>& commands,
                              OwnTransaction& transaction);
 
+  // The bounds of the objects one bulk creation writes, gathered object by
+  // object so that the catalogue is brought up to date once per call.
+  struct CreatedObjectsBounds {
+    CreatedObjectsBounds();
+    void add(const SetOfMonads& monads, int id_d);
+    int min_first;
+    int max_last = 0;
+    int largest_length = 0;
+    int largest_id_d = 0;
+  };
+  // Writes min_m, max_m, the type's largest object length and the id_d
+  // sequence from the bounds; a failure appends its step text under `method`.
+  bool storeCreatedObjectsBounds(const std::string& method, const std::string& object_type_name,
+                                 const CreatedObjectsBounds& bounds,
+                                 eObjectRangeType range_type);
+
   // Runs a SELECT whose column 0 is an id_d and appends every id_d read to
   // the list; a failure reports under `method`, finalizes and answers false.
   bool readID_DColumn(const std::string& method, const std::string& sql,
