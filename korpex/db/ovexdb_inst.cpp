@@ -192,6 +192,23 @@ bool OvexDB::getFeatureValues(int no_of_features, eObjectRangeType range_type,
   return true;
 }
 
+bool OvexDB::readObjectRowMonads(bool reads_set, eObjectRangeType range_type, int& id_d,
+                                 int& first, int& last, std::unique_ptr<SetOfMonads>& som) {
+  if (!m_pConn->accessTuple(0, id_d)) return false;
+  if (reads_set) {
+    std::string text;
+    if (!m_pConn->accessTuple(1, text)) return false;
+    som.reset(new SetOfMonads());
+    som->fromCompactString(text);
+    first = som->first();
+    last = som->last();
+    return true;
+  }
+  if (!m_pConn->accessTuple(1, first)) return false;
+  last = first;
+  return range_type != kWithSingleRangeObjects || m_pConn->accessTuple(2, last);
+}
+
 bool OvexDB::getInst(const std::string& object_type_name, int object_type_id,
                      const SetOfMonads& search_set, const SetOfMonads& all_m_1,
                      const std::string& prequery, OvexFFeatures* /*restriction*/,
@@ -293,20 +310,8 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
       values.prepare();
       int id_d = 0, first = 0, last = 0;
       std::unique_ptr<SetOfMonads> som;
-      if (!m_pConn->accessTuple(0, id_d)) return accessTupleFailed(kMethod);
-      if (readsSet) {
-        std::string text;
-        if (!m_pConn->accessTuple(1, text)) return accessTupleFailed(kMethod);
-        som.reset(new SetOfMonads());
-        som->fromCompactString(text);
-        first = som->first();
-        last = som->last();
-      } else {
-        if (!m_pConn->accessTuple(1, first)) return accessTupleFailed(kMethod);
-        last = first;
-        if (range_type == kWithSingleRangeObjects && !m_pConn->accessTuple(2, last)) {
-          return accessTupleFailed(kMethod);
-        }
+      if (!readObjectRowMonads(readsSet, range_type, id_d, first, last, som)) {
+        return accessTupleFailed(kMethod);
       }
       if (n > 0 && !getFeatureValues(n, range_type, firstFeatureColumn, features, types, names,
                                      entries, values.get())) {

@@ -181,26 +181,12 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
       while (more) {
         int id_d = 0, first = 0, last = 0;
         std::unique_ptr<SetOfMonads> som;
-        bool hit;
-        if (!m_pConn->accessTuple(0, id_d)) return accessTupleFailed(kMethod);
-        if (readsSet) {
-          std::string text;
-          if (!m_pConn->accessTuple(1, text)) return accessTupleFailed(kMethod);
-          som.reset(new SetOfMonads());
-          som->fromCompactString(text);
-          first = som->first();
-          last = som->last();
-          hit = searchFast.overlap(*som);
-        } else {
-          if (!m_pConn->accessTuple(1, first)) return accessTupleFailed(kMethod);
-          if (range_type == kWithSingleMonadObjects) {
-            last = first;
-            hit = searchFast.isMemberOf(first);
-          } else {
-            if (!m_pConn->accessTuple(2, last)) return accessTupleFailed(kMethod);
-            hit = searchFast.overlap(first, last);
-          }
+        if (!readObjectRowMonads(readsSet, range_type, id_d, first, last, som)) {
+          return accessTupleFailed(kMethod);
         }
+        const bool hit = readsSet ? searchFast.overlap(*som)
+                         : range_type == kWithSingleMonadObjects ? searchFast.isMemberOf(first)
+                                                                  : searchFast.overlap(first, last);
         // An object overlapping two of the ranges is found by both SELECTs.
         if (hit && !inst->getSkipList().findObject(first, id_d)) {
           values.prepare();

@@ -515,6 +515,14 @@ class OvexDB {
   bool execCommandsAndCommit(const std::string& method, const std::vector<std::string>& commands,
                              OwnTransaction& transaction);
 
+  // Reads the monads of the current object row of a read into an Inst:
+  // column 0 the id_d; then either column 1 the monad set as compact text
+  // (`reads_set`; `som` receives it) or column 1 the first monad and, for a
+  // type of single ranges, column 2 the last. False when a column cannot be
+  // read; a NULL column throws as the connection does.
+  bool readObjectRowMonads(bool reads_set, eObjectRangeType range_type, int& id_d, int& first,
+                           int& last, std::unique_ptr<SetOfMonads>& som);
+
   // The bounds of the objects one bulk creation writes, gathered object by
   // object so that the catalogue is brought up to date once per call.
   struct CreatedObjectsBounds {
