@@ -91,6 +91,35 @@ bool OvexDB::execCommands(const std::string& method,
   return true;
 }
 
+template <class Value>
+bool OvexDB::selectOptionalValueOf(const std::string& method, const std::string& sql,
+                                   Value& value, bool& found) {
+  if (!m_pConn->execSelect(sql)) return queryFailed(method, sql);
+  if (!m_pConn->hasRow()) {
+    found = false;
+    m_pConn->finalize();
+    return true;
+  }
+  try {
+    if (!m_pConn->accessTuple(0, value)) return accessTupleFailed(method);
+  } catch (const OvexNULLValueException&) {
+    return nullValueFailed(method);
+  }
+  found = true;
+  m_pConn->finalize();
+  return true;
+}
+
+bool OvexDB::selectOptionalValue(const std::string& method, const std::string& sql, int& value,
+                                 bool& found) {
+  return selectOptionalValueOf(method, sql, value, found);
+}
+
+bool OvexDB::selectOptionalValue(const std::string& method, const std::string& sql,
+                                 std::string& value, bool& found) {
+  return selectOptionalValueOf(method, sql, value, found);
+}
+
 bool OvexDB::execCommandsAndCommit(const std::string& method,
                                    const std::vector<std::string>& commands,
                                    OwnTransaction& transaction) {

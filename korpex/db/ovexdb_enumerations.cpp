@@ -89,20 +89,8 @@ bool OvexDB::enumExists(const std::string& enum_name, bool& exists, int& enum_id
   }
   const std::string sql =
       "SELECT enum_id\nFROM enumerations\nWHERE enum_name = " + escapeStringForSQL(enum_name);
-  if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
-  if (!m_pConn->hasRow()) {
-    exists = false;
-    m_pConn->finalize();
-    return true;
-  }
-  try {
-    if (!m_pConn->accessTuple(0, enum_id)) return accessTupleFailed(kMethod);
-  } catch (const OvexNULLValueException&) {
-    return nullValueFailed(kMethod);
-  }
-  exists = true;
-  addEnumToCache(enum_id, enum_name);
-  m_pConn->finalize();
+  if (!selectOptionalValue(kMethod, sql, enum_id, exists)) return false;
+  if (exists) addEnumToCache(enum_id, enum_name);
   return true;
 }
 
@@ -118,20 +106,8 @@ bool OvexDB::enumExists(int enum_id, bool& exists, std::string& enum_name) {
   }
   const std::string sql =
       "SELECT enum_name\nFROM enumerations\nWHERE enum_id = " + intToString(enum_id);
-  if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
-  if (!m_pConn->hasRow()) {
-    exists = false;
-    m_pConn->finalize();
-    return true;
-  }
-  try {
-    if (!m_pConn->accessTuple(0, enum_name)) return accessTupleFailed(kMethod);
-  } catch (const OvexNULLValueException&) {
-    return nullValueFailed(kMethod);
-  }
-  exists = true;
-  addEnumToCache(enum_id, enum_name);
-  m_pConn->finalize();
+  if (!selectOptionalValue(kMethod, sql, enum_name, exists)) return false;
+  if (exists) addEnumToCache(enum_id, enum_name);
   return true;
 }
 
@@ -146,20 +122,7 @@ bool OvexDB::getDefault(int enum_id, bool& has_default, std::string& const_name)
   }
   const std::string sql = "SELECT enum_value_name\nFROM enumeration_constants\nWHERE enum_id = " +
                           intToString(enum_id) + "\n" + "      AND is_default = 'Y'";
-  if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
-  if (!m_pConn->hasRow()) {
-    has_default = false;
-    m_pConn->finalize();
-    return true;
-  }
-  try {
-    if (!m_pConn->accessTuple(0, const_name)) return accessTupleFailed(kMethod);
-  } catch (const OvexNULLValueException&) {
-    return nullValueFailed(kMethod);
-  }
-  has_default = true;
-  m_pConn->finalize();
-  return true;
+  return selectOptionalValue(kMethod, sql, const_name, has_default);
 }
 
 bool OvexDB::getEnumerations(std::list<std::string>& names) {

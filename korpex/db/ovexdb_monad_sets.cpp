@@ -109,18 +109,10 @@ bool OvexDB::dropMonadSet(const std::string& monad_set_name) {
   if (!m_pConn) return false;
   const std::string find = "SELECT monad_set_id FROM monad_sets WHERE monad_set_name = " +
                            escapeStringForSQL(lowerCased(monad_set_name));
-  if (!m_pConn->execSelect(find)) return queryFailed(kMethod, find);
-  if (!m_pConn->hasRow()) {
-    m_pConn->finalize();
-    return true;
-  }
   int id = 0;
-  try {
-    if (!m_pConn->accessTuple(0, id)) return accessTupleFailed(kMethod);
-  } catch (const OvexNULLValueException&) {
-    return nullValueFailed(kMethod);
-  }
-  m_pConn->finalize();
+  bool found = false;
+  if (!selectOptionalValue(kMethod, find, id, found)) return false;
+  if (!found) return true;
   OwnTransaction transaction(m_pConn.get());
   const std::string id_text = intToString(id);
   const std::vector<std::string> commands = {

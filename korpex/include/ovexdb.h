@@ -539,6 +539,18 @@ class OvexDB {
                                  const CreatedObjectsBounds& bounds,
                                  eObjectRangeType range_type);
 
+  // Runs a query whose first row, if there is one, holds the value in
+  // column 0; `found` tells whether there was a row. A failure reports
+  // under `method`, finalizes and answers false.
+  bool selectOptionalValue(const std::string& method, const std::string& sql, int& value,
+                           bool& found);
+  bool selectOptionalValue(const std::string& method, const std::string& sql,
+                           std::string& value, bool& found);
+  // The body of both (defined where they are).
+  template <class Value>
+  bool selectOptionalValueOf(const std::string& method, const std::string& sql, Value& value,
+                             bool& found);
+
   // Runs a SELECT whose column 0 is an id_d and appends every id_d read to
   // the list; a failure reports under `method`, finalizes and answers false.
   bool readID_DColumn(const std::string& method, const std::string& sql,
