@@ -20,12 +20,6 @@
 
 namespace {
 
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
 bool isFromSetString(const FeatureInfo& feature) {
   const int type = feature.getType();
   const int basic_type = featureTypeIdBasicType(type);

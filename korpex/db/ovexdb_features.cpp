@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
 bool isMonadSetComputedName(const std::string& name) {
   return compareNoCase(name, "first_monad") == 0 || compareNoCase(name, "last_monad") == 0 ||
          compareNoCase(name, "monad_count") == 0 ||

@@ -9,12 +9,6 @@
 
 namespace {
 
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
 // The objects-table index: by id where first monads are unique, by first
 // monad where they are not.
 void objectsIndex(const std::string& lower_name, eMonadUniquenessType uniqueness,

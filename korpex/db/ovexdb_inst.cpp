@@ -17,12 +17,6 @@
 
 namespace {
 
-std::string lowerCased(const std::string& s) {
-  std::string out;
-  toLower(s, out);
-  return out;
-}
-
 bool isFromSetString(int type) {
   const int t = type & FEATURE_TYPE_TYPE_MASK;
   return (type & FEATURE_TYPE_FROM_SET) && (t == FEATURE_TYPE_STRING || t == FEATURE_TYPE_ASCII);

@@ -8,16 +8,6 @@
 #include "own_transaction.h"
 #include "string_func.h"
 
-namespace {
-
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
-}  // namespace
-
 bool OvexDB::createMonadSet(const std::string& monad_set_name, int first_monad,
                             int last_monad) {
   SetOfMonads monads;

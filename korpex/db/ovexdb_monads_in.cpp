@@ -26,12 +26,6 @@ namespace {
 const int kMinGapWidth = 1600;
 const int kRangesPerBatch = 200;
 
-std::string lowerCased(const std::string& s) {
-  std::string out;
-  toLower(s, out);
-  return out;
-}
-
 bool hasOneRange(const SetOfMonads& som) {
   SOMConstIterator it(&som);
   if (!it.hasNext()) return false;

@@ -14,12 +14,6 @@ namespace {
 constexpr int kRangeTypeMask = 7;
 constexpr int kUniquenessMask = 0x78;
 
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
 bool isValidRangeType(int range_type) { return range_type >= 0 && range_type <= 2; }
 
 bool isValidUniqueness(int uniqueness) {

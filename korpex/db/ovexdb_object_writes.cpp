@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
 bool isSetOfMonadsFeature(const FeatureInfo& feature) {
   return featureTypeIdBasicType(feature.getRetrievedType()) == FEATURE_TYPE_SET_OF_MONADS;
 }

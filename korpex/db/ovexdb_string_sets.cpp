@@ -12,12 +12,6 @@
 
 namespace {
 
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
 // The logical (unshortened) name, for the operations that take the plain
 // feature name.
 std::string logicalSetTableName(const std::string& object_type_name,

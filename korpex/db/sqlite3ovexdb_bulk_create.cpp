@@ -17,16 +17,6 @@
 #include "string_func.h"
 #include "string_list.h"
 
-namespace {
-
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
-}  // namespace
-
 bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int object_type_id,
                                   const std::list<FeatureInfo>& features,
                                   const std::list<InstObject*>& objects,

@@ -27,12 +27,6 @@ namespace {
 
 const char* const kRebuildSavepoint = "korpex_feature_column_rebuild";
 
-std::string lowerCased(const std::string& text) {
-  std::string result;
-  toLower(text, result);
-  return result;
-}
-
 bool isSetOfMonadsFeature(const FeatureInfo& feature) {
   return featureTypeIdBasicType(feature.getRetrievedType()) == FEATURE_TYPE_SET_OF_MONADS;
 }

@@ -9,12 +9,6 @@ namespace {
 
 const int32_t kTypeMask = 0xFF;
 
-std::string lowerCased(const std::string& s) {
-  std::string out;
-  toLower(s, out);
-  return out;
-}
-
 bool isDecimalInteger(const std::string& s) {
   size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
   if (i == s.size()) return false;

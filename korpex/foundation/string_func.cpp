@@ -89,6 +89,12 @@ void toLowerInPlace(std::string& text) {
   for (char& c : text) c = foldLower(c);
 }
 
+std::string lowerCased(const std::string& in) {
+  std::string out;
+  toLower(in, out);
+  return out;
+}
+
 int compareNoCase(const std::string& first, const std::string& second) {
   const std::size_t n = first.size() < second.size() ? first.size() : second.size();
   for (std::size_t i = 0; i < n; ++i) {

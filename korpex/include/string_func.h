@@ -21,6 +21,8 @@ class IntegerList;
 void toUpper(const std::string& in, std::string& out);
 void toLower(const std::string& in, std::string& out);
 void toLowerInPlace(std::string& text);
+// The same as toLower, as a value.
+std::string lowerCased(const std::string& in);
 
 // -1, 0 or 1. compareNoCase folds A-Z to a-z and compares bytes as signed
 // chars (so 0x80-0xFF sort before ASCII); compareStrings compares unsigned.
