@@ -127,11 +127,13 @@ bool OvexDB::execCommandsAndCommit(const std::string& method,
     transaction.abort();
     return false;
   }
-  if (!transaction.commit()) {
-    appendStepFailed(method, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(method, transaction);
+}
+
+bool OvexDB::commitOwnTransaction(const std::string& method, OwnTransaction& transaction) {
+  if (transaction.commit()) return true;
+  appendStepFailed(method, "commitTransaction");
+  return false;
 }
 
 void OvexDB::clearLocalError() {

@@ -40,10 +40,7 @@ bool OvexDB::createEnum(const std::string& enum_name, int& enum_id) {
     transaction.abort();
     return false;
   }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
+  if (!commitOwnTransaction(kMethod, transaction)) return false;
   addEnumToCache(enum_id, enum_name);
   return true;
 }

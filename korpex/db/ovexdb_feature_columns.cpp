@@ -103,10 +103,7 @@ bool OvexDB::addFeature(const std::string& object_type_name, int object_type_id,
     return false;
   }
 
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
+  if (!commitOwnTransaction(kMethod, transaction)) return false;
   std::list<FeatureInfo> scratch;
   if (!getFeaturesForObjectType(object_type_id, scratch)) return false;
   addFeatureToCacheIfMissing(object_type_id, feature.getName(), feature.getType(),
@@ -153,10 +150,7 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
     abortAndForgetCaches(transaction);
     return false;
   }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
+  if (!commitOwnTransaction(kMethod, transaction)) return false;
 
   TableIterator row =
       m_pFeatureCache->findTwoColumns(idDToString(object_type_id), 1, feature_name, 2, true);

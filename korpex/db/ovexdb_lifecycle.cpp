@@ -178,11 +178,7 @@ bool OvexDB::initializeDatabase(const std::string& db_name, const std::string& k
       ")" + suffix};
   if (!execCommands(kMethod, monad_sets)) return false;
 
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::dropDatabase(const std::string& db_name) {

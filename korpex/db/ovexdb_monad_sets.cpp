@@ -41,11 +41,7 @@ bool OvexDB::createMonadSet(const std::string& monad_set_name, const SetOfMonads
     return false;
   }
   m_pConn->finalize();
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::monadSetExists(const std::string& monad_set_name, bool& exists,
@@ -148,11 +144,7 @@ bool OvexDB::insertMonadRange(int first_monad, int last_monad) {
     abortAndForgetCaches(transaction);
     throw;
   }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::insertMonads(const std::string& object_type_name, int first_monad,
@@ -210,11 +202,7 @@ bool OvexDB::insertMonads(const std::string& object_type_name, int first_monad,
     abortAndForgetCaches(transaction);
     return false;
   }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::insertRangeObject(const std::string& object_type_name, int object_type_id,

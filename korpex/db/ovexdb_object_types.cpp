@@ -478,10 +478,7 @@ bool OvexDB::setLargestObjectLength(const std::string& object_type_name, int len
       return false;
     }
   }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
+  if (!commitOwnTransaction(kMethod, transaction)) return false;
   auto cached = m_ObjectTypeCache.find(name);
   if (cached != m_ObjectTypeCache.end()) cached->second.largest_object_length = length;
   return true;

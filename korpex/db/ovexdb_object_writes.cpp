@@ -90,11 +90,7 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
     abortAndForgetCaches(transaction);
     return false;
   }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::updateObject(int id_d, const std::string& object_type_name, int object_type_id,
@@ -183,11 +179,7 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
     return false;
   }
 
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::dropObjectsInMonads(const SetOfMonads& monads, const std::string& object_type_name,

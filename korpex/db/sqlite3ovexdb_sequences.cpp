@@ -56,11 +56,7 @@ bool SQLite3OvexDB::getNextID(int sequence, int& id) {
     return nullValueFailed(kMethod);
   }
   m_pConn->finalize();
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool SQLite3OvexDB::setNextObjectID_DIfNotHigher(int id_d) {
@@ -87,9 +83,5 @@ bool SQLite3OvexDB::setNextObjectID_DIfNotHigher(int id_d) {
                                std::to_string(wanted) + ";";
     if (!m_pConn->execCommand(update)) return queryFailed(kMethod, update);
   }
-  if (!transaction.commit()) {
-    appendStepFailed(kMethod, "commitTransaction");
-    return false;
-  }
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }

@@ -510,6 +510,10 @@ class OvexDB {
   // text under `method`, finalizes and answers false.
   bool execCommands(const std::string& method, const std::vector<std::string>& commands);
 
+  // Commits the transaction; a failed commit appends its step-failure text
+  // under `method` and answers false.
+  bool commitOwnTransaction(const std::string& method, OwnTransaction& transaction);
+
   // The same inside the transaction: a failure aborts it, success commits
   // it, and a failed commit appends its step-failure text under `method`.
   bool execCommandsAndCommit(const std::string& method, const std::vector<std::string>& commands,
