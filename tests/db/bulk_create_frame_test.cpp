@@ -24,17 +24,22 @@ using dbtest::som;
 
 constexpr std::size_t kBatchLimit = 1042441;
 
-// Runs the base frame over a real database with batching hooks.
-class BatchingBackend : public SQLite3OvexDB {
+// Runs the base frame with the base hooks, untouched.
+class PlainBackend : public SQLite3OvexDB {
  public:
   using SQLite3OvexDB::SQLite3OvexDB;
-
   bool frameCreateObjects(const std::string& name, int id,
                           const std::list<FeatureInfo>& features,
                           const std::list<InstObject*>& objects, eObjectRangeType range_type,
                           int& count) {
     return OvexDB::createObjects(name, id, features, objects, range_type, count);
   }
+};
+
+// The base frame over a real database with batching hooks.
+class BatchingBackend : public PlainBackend {
+ public:
+  using PlainBackend::PlainBackend;
 
   bool lockTablesForCreateObjects(const std::string& name,
                                   const std::list<FeatureInfo>&) override {
@@ -78,18 +83,6 @@ class BatchingBackend : public SQLite3OvexDB {
   std::size_t size_before_append = 0;
   int in_batch = 0;
   int in_between_calls = 0;
-};
-
-// The base hooks, untouched.
-class PlainBackend : public SQLite3OvexDB {
- public:
-  using SQLite3OvexDB::SQLite3OvexDB;
-  bool frameCreateObjects(const std::string& name, int id,
-                          const std::list<FeatureInfo>& features,
-                          const std::list<InstObject*>& objects, eObjectRangeType range_type,
-                          int& count) {
-    return OvexDB::createObjects(name, id, features, objects, range_type, count);
-  }
 };
 
 ObjectList wordsAt(int count, int first_id) {
