@@ -180,18 +180,14 @@ eEVkind OvexDB::getEVkindFromFeatureType(int feature_type_id) {
 
 std::string OvexDB::eComparisonOp2SQLString(eComparisonOp op) {
   switch (op) {
+    // The six plain comparisons are written in SQL as MQL writes them.
     case kEqual:
-      return "=";
     case kLessThan:
-      return "<";
     case kGreaterThan:
-      return ">";
     case kNotEqual:
-      return "<>";
     case kLessThanOrEqual:
-      return "<=";
     case kGreaterThanOrEqual:
-      return ">=";
+      return eComparisonOp2String(op);
     case kIn:
       return "IN";
     case kHas:
