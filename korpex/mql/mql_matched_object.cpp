@@ -138,9 +138,9 @@ void MatchedObject::addOvexValue(unsigned int index, OvexValue* pValue) {
         static_cast<size_t>(m_pObjectBlock->getNoOfFeatureRetrievalFeatures()), nullptr);
   }
   if (index >= m_pValueVec->size()) {
-    KORPEX_THROW(KorpexException, "MatchedObject::addOvexValue: index " + uintToString(index) +
-                                      " is not below the number of retrieved features, " +
-                                      intToString(static_cast<int>(m_pValueVec->size())));
+    KORPEX_THROW(KorpexException, "value index " + uintToString(index) + " lies beyond the " +
+                                      intToString(static_cast<int>(m_pValueVec->size())) +
+                                      " value slots of the matched object");
   }
   delete (*m_pValueVec)[index];
   (*m_pValueVec)[index] = value.release();
