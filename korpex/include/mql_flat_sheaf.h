@@ -84,7 +84,10 @@ class FlatStrawConstIterator {
   MatchedObject* keep(const InstObject* pInstObject);
 
   const FlatStraw* m_pFlatStraw;
-  std::unique_ptr<ArenaConstIterator> m_pArenaIterator;
+  // Arena-based straws; held by value, so that walking a straw (as its
+  // destructor does) never allocates.
+  bool m_bArenaBased;
+  ArenaConstIterator m_arenaIterator;
   InstIterator m_instIterator;
   std::unique_ptr<MatchedObject> m_pPrevious;
   std::unique_ptr<MatchedObject> m_pLatest;

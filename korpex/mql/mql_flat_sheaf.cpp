@@ -54,10 +54,10 @@ void FlatStraw::addMO(MatchedObject* pMO) {
 // ---- FlatStrawConstIterator ----
 
 FlatStrawConstIterator::FlatStrawConstIterator(const FlatStraw* pFlatStraw)
-    : m_pFlatStraw(pFlatStraw) {
+    : m_pFlatStraw(pFlatStraw), m_bArenaBased(pFlatStraw != nullptr && pFlatStraw->m_pArena) {
   if (pFlatStraw == nullptr) return;
-  if (pFlatStraw->m_pArena) {
-    m_pArenaIterator.reset(new ArenaConstIterator(pFlatStraw->m_pArena.get(), kCellSize));
+  if (m_bArenaBased) {
+    m_arenaIterator = ArenaConstIterator(pFlatStraw->m_pArena.get(), kCellSize);
   } else {
     pFlatStraw->m_pHolder->setRange(1, MAX_MONAD);
     pFlatStraw->m_pHolder->firstObjectInRange(m_instIterator);
@@ -65,8 +65,10 @@ FlatStrawConstIterator::FlatStrawConstIterator(const FlatStraw* pFlatStraw)
 }
 
 FlatStrawConstIterator::FlatStrawConstIterator(const FlatStrawConstIterator& other)
-    : m_pFlatStraw(other.m_pFlatStraw), m_instIterator(other.m_instIterator) {
-  if (other.m_pArenaIterator) m_pArenaIterator.reset(new ArenaConstIterator(*other.m_pArenaIterator));
+    : m_pFlatStraw(other.m_pFlatStraw),
+      m_bArenaBased(other.m_bArenaBased),
+      m_arenaIterator(other.m_arenaIterator),
+      m_instIterator(other.m_instIterator) {
   if (other.m_pPrevious) m_pPrevious.reset(new MatchedObject(*other.m_pPrevious));
   if (other.m_pLatest) m_pLatest.reset(new MatchedObject(*other.m_pLatest));
 }
@@ -75,18 +77,18 @@ FlatStrawConstIterator::~FlatStrawConstIterator() {}
 
 bool FlatStrawConstIterator::hasNext() const {
   if (m_pFlatStraw == nullptr) return false;
-  if (m_pArenaIterator) return m_pArenaIterator->hasNext();
+  if (m_bArenaBased) return m_arenaIterator.hasNext();
   return m_instIterator.hasNext();
 }
 
 MatchedObject* FlatStrawConstIterator::next() {
-  if (m_pArenaIterator) return *static_cast<MatchedObject* const*>(m_pArenaIterator->next());
+  if (m_bArenaBased) return *static_cast<MatchedObject* const*>(m_arenaIterator.next());
   if (!hasNext()) KORPEX_THROW(KorpexException, "hasNext() is false");
   return keep(m_instIterator.next());
 }
 
 MatchedObject* FlatStrawConstIterator::current() {
-  if (m_pArenaIterator) return *static_cast<MatchedObject* const*>(m_pArenaIterator->current());
+  if (m_bArenaBased) return *static_cast<MatchedObject* const*>(m_arenaIterator.current());
   if (!hasNext()) KORPEX_THROW(KorpexException, "hasNext() is false");
   return keep(m_instIterator.current());
 }
