@@ -1,18 +1,18 @@
 # Word images: the pixel buffer and BMP writer, the FreeType/HarfBuzz text
-# renderer and the "imgfs:" file-system handler, and the staging of the two
-# fonts the renderer reads at run time.
+# renderer and the "imgfs:" file-system handler (sources in wordimages/), and
+# the staging of the two fonts the renderer reads at run time.
 
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 
 add_library(vrmwordimages STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/rgba_colour.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vrmbitmap.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fontenv.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/fhfontenv.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/glyph_layout.cpp)
-target_include_directories(vrmwordimages PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  ${CMAKE_CURRENT_LIST_DIR}/wordimages/rgba_colour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wordimages/vrmbitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wordimages/fontenv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wordimages/fhfontenv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wordimages/glyph_layout.cpp)
+target_include_directories(vrmwordimages PUBLIC ${CMAKE_CURRENT_LIST_DIR}/wordimages)
 target_include_directories(vrmwordimages SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(vrmwordimages PUBLIC ${wxWidgets_DEFINITIONS})
 target_compile_options(vrmwordimages PUBLIC ${wxWidgets_CXX_FLAGS})
