@@ -37,8 +37,10 @@ std::string contents(const FlatSheaf& flat) {
 
 class FlatSheafTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    word = blocks.add(makeBlock("word", kWordType, kRetrievalRetrieve, "", {{"surface", FEATURE_TYPE_STRING}}));
+  void SetUp() override { makeBlocks(); }
+  // Fresh descriptions: each sheaf built takes the current ones with it.
+  void makeBlocks() {
+    word = blocks.add(makeBlock("word", wordTypeId, kRetrievalRetrieve, "", {{"surface", FEATURE_TYPE_STRING}}));
     phrase = blocks.add(makeBlock("phrase", kPhraseType, kRetrievalFocus));
     gap = blocks.add(makeBlock("pow_m", -1, kRetrievalRetrieve));
   }
@@ -62,9 +64,11 @@ class FlatSheafTest : public ::testing::Test {
                  new MatchedObject(som({{7, 7}}), gap, true, true, nullptr), wordAt(8, 8)}),
     });
     sheaf->setOBBVec(blocks.release());
+    makeBlocks();
     return sheaf;
   }
 
+  int wordTypeId = kWordType;
   Blocks blocks;
   ObjectBlockBase* word;
   ObjectBlockBase* phrase;
@@ -144,7 +148,8 @@ TEST_F(FlatSheafTest, ByNamesThroughTheDatabase) {
   dbtest::FreshDatabase fresh;
   int wordId = 0;
   ASSERT_TRUE(fresh->createObjectType("word", {}, kWithSingleRangeObjects, kWithoutUniqueMonads, wordId));
-  word->setObjectTypeId(wordId);
+  wordTypeId = wordId;
+  makeBlocks();
   StringList names;
   names.append("word");
   Sheaf* sheaf = nestedSheaf();
