@@ -16,7 +16,7 @@ namespace content_fixture {
 // Verbs: code V, then voice (1), tense (2), mood (1), person (1), number (1).
 // Nouns: N, then case, number, gender. Form "9" and "10" sort "10" first.
 inline std::string latinLanguage() {
-  return R"({
+  return R"doc({
   "imagelist" : {
     "images" : {
       "1" : { "tags" : ":VAPRI1S:", "lemma" : "10000", "quiz_name" : "amo_pres", "form" : "amo" },
@@ -71,7 +71,7 @@ inline std::string latinLanguage() {
               { "exercise" : "amo_(impf|subj)", "pattern" : "V.....S", "description" : "other",
                 "anchor" : "inner" }
             ] },
-          { "type" : "category", "anchor" : "amo", "description" : "shadowed", "content" : [] }
+          { "type" : "category", "anchor" : "verbs", "description" : "shadowed", "content" : [] }
         ] },
       { "type" : "exercise_container", "anchor" : "nouns", "description" : "Nouns",
         "accumulated_description" : "Nouns",
@@ -82,7 +82,7 @@ inline std::string latinLanguage() {
     ],
     "stats" : { "total_quizzes" : 2, "total_exercises" : 5, "total_categories" : 3 }
   }
-})";
+})doc";
 }
 
 inline std::string latinDocument() { return "{ \"latin\" : " + latinLanguage() + " }"; }
