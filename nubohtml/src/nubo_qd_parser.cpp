@@ -1,5 +1,6 @@
 #include "nubo_qd_parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -41,14 +42,16 @@ void NuboQDParser::releaseAll() {
 
 void NuboQDParser::fillBuffer() {
   if (m_atEnd) return;
-  size_t had = m_buffer.size();
-  m_buffer.resize(had + kBlockSize);
+  // Up to one block per fill, gathered in small pieces so that a short
+  // document costs no block-sized allocation.
+  char piece[16384];
   size_t got = 0;
-  if (m_input != nullptr && m_input->good()) {
-    m_input->read(&m_buffer[had], kBlockSize);
-    got = static_cast<size_t>(m_input->gcount());
+  while (got < kBlockSize && m_input != nullptr && m_input->good()) {
+    m_input->read(piece, static_cast<std::streamsize>(std::min(sizeof piece, kBlockSize - got)));
+    size_t n = static_cast<size_t>(m_input->gcount());
+    m_buffer.append(piece, n);
+    got += n;
   }
-  m_buffer.resize(had + got);
   if (got < kBlockSize) {
     m_buffer.push_back('\0');
     m_atEnd = true;
