@@ -138,11 +138,12 @@ void NuboHtmlContainerCell::Layout(int w) {
       if (!m_inline) h += S;
       h = std::max(h, 0);
     } else {
-      // Mirrored: lines start at the right edge; LEFT moves them over by the
-      // slack, CENTER by half of it.
+      // Mirrored: lines start at the right edge, which is where LEFT (the
+      // start side) keeps them; CENTER moves them left by half the slack,
+      // RIGHT (the end side) by all of it.
       if (m_alignHor == kAlignCenter)
         h = -std::max(slack / 2, 0);
-      else if (m_alignHor == kAlignLeft)
+      else if (m_alignHor == kAlignRight)
         h = -std::max(slack, 0);
     }
 
