@@ -28,6 +28,16 @@ class TestBox : public NuboHtmlCell {
   wxString m_name;
 };
 
+// A word of a given width, 10 high with descent 2; a blank when asked.
+class TestWord : public TestBox {
+ public:
+  TestWord(const char* name, int width, bool blank) : TestBox(name, width, 10), m_blank(blank) { SetDescent(2); }
+  bool IsBlank() const override { return m_blank; }
+
+ private:
+  bool m_blank;
+};
+
 // A container whose size is set by hand instead of by layout.
 class TestContainer : public NuboHtmlContainerCell {
  public:
