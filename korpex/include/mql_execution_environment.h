@@ -15,12 +15,13 @@
 
 #include "arena.h"
 #include "monads.h"
+#include "mql_query_node.h"
 
 class ErrorText;
 class MQLResultCallback;
+class ObjectBlockBase;
 class OvexDB;
 class OvexOutput;
-class QueryNode;
 class Statement;
 
 // Stage numbers: how far the current statement got.
@@ -36,12 +37,6 @@ enum eCompilerStage : int {
 
 // Parse-failure codes.
 enum eParseFailure : std::int8_t { kParseOK = 0, kParseSyntaxError = 1, kParseStackOverflow = 2 };
-
-// The base part of the numbered nodes of a query tree.
-class QueryNode {
- public:
-  int m_node_number = -1;
-};
 
 class MQLExecEnv {
  public:
@@ -78,6 +73,9 @@ class MQLExecEnv {
   std::int8_t m_parseFailure;                     // eParseFailure
   std::map<std::string, int> m_objectReferences;  // name -> node number
   std::vector<QueryNode*> m_nodes;                // not owned
+  // The copies of the current topographic query's object blocks, owned
+  // while held: the query's MQLResult moves them into its sheaf.
+  std::vector<ObjectBlockBase*>* m_pOBBVec;
 
  private:
   static constexpr int kArenaChunkSize = 0x80000;

@@ -2,6 +2,7 @@
 
 #include "korpex_exception.h"
 #include "mql_error_text.h"
+#include "mql_object_block_base.h"
 #include "mql_result_callback.h"
 #include "mql_statement.h"
 #include "ovexdb.h"
@@ -16,13 +17,18 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_pError(new ErrorText()),
       m_nStage(kStageNone),
       m_bQuit(false),
-      m_parseFailure(kParseOK) {
+      m_parseFailure(kParseOK),
+      m_pOBBVec(nullptr) {
   m_nodes.reserve(kNodeTableRoom);
 }
 
 MQLExecEnv::~MQLExecEnv() {
   clean();
   delete m_pError;
+  if (m_pOBBVec != nullptr) {
+    for (ObjectBlockBase* pBlock : *m_pOBBVec) delete pBlock;
+    delete m_pOBBVec;
+  }
 }
 
 void MQLExecEnv::clean() {

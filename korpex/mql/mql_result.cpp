@@ -1,28 +1,82 @@
 #include "mql_result.h"
 
 #include "korpex_exception.h"
+#include "mql_execution_environment.h"
+#include "mql_sheaf.h"
 #include "ovex_output.h"
 
-MQLResult::MQLResult() = default;
+MQLResult::MQLResult()
+    : m_pSheaf(nullptr), m_pFlatSheaf(nullptr), m_bDeleteSheaf(true), m_bDeleteFlatSheaf(true) {}
 
-MQLResult::~MQLResult() = default;
+MQLResult::MQLResult(Sheaf* pSheaf, MQLExecEnv* pEE) : MQLResult() {
+  m_pSheaf = pSheaf;
+  if (pEE != nullptr && pEE->m_pOBBVec != nullptr) {
+    m_pSheaf->setOBBVec(pEE->m_pOBBVec);
+    pEE->m_pOBBVec = nullptr;
+  }
+}
 
-void MQLResult::out(OvexOutput* pOut) const {
+MQLResult::MQLResult(FlatSheaf* pFlatSheaf, MQLExecEnv* pEE) : MQLResult() {
+  m_pFlatSheaf = pFlatSheaf;
+  if (pEE != nullptr && pEE->m_pOBBVec != nullptr) {
+    m_pFlatSheaf->setOBBVec(pEE->m_pOBBVec);
+    pEE->m_pOBBVec = nullptr;
+  }
+}
+
+MQLResult::~MQLResult() {
+  if (m_bDeleteSheaf) delete m_pSheaf;
+  if (m_bDeleteFlatSheaf) delete m_pFlatSheaf;
+}
+
+namespace {
+
+// Sheaves, flat sheaves and tables each write themselves in the three forms.
+template <class T>
+void writeInForm(const T& item, OvexOutput* pOut) {
   switch (pOut->getKind()) {
     case kOutputXML:
     case kOutputCompactXML:
-      printXML(pOut);
-      break;
+      item.printXML(pOut);
+      return;
     case kOutputConsole:
-      printConsole(pOut);
-      break;
+      item.printConsole(pOut);
+      return;
     case kOutputJSON:
     case kOutputCompactJSON:
-      printJSON(pOut);
-      break;
-    default:
-      KORPEX_THROW(KorpexException, "Unknown eOutputKind");
+      item.printJSON(pOut);
+      return;
   }
+  KORPEX_THROW(KorpexException, "Unknown eOutputKind");
+}
+
+}  // namespace
+
+void MQLResult::out(OvexOutput* pOut) const {
+  if (m_pSheaf != nullptr) {
+    writeInForm(*m_pSheaf, pOut);
+  } else if (m_pFlatSheaf != nullptr) {
+    writeInForm(*m_pFlatSheaf, pOut);
+  } else {
+    writeInForm<Table>(*this, pOut);
+  }
+}
+
+bool MQLResult::flatten(const ListOfObjectTypes& objectTypes) {
+  return setFlatSheaf(mql_flatten_sheaf(objectTypes, &m_pSheaf));
+}
+
+bool MQLResult::flatten() { return setFlatSheaf(mql_flatten_sheaf(&m_pSheaf)); }
+
+bool MQLResult::flatten(const StringList* pObjectTypeNames, OvexDB* pDB) {
+  return setFlatSheaf(mql_flatten_sheaf(pObjectTypeNames, pDB, &m_pSheaf));
+}
+
+bool MQLResult::setFlatSheaf(FlatSheaf* pFlatSheaf) {
+  if (pFlatSheaf == nullptr) return false;
+  if (m_bDeleteFlatSheaf) delete m_pFlatSheaf;
+  m_pFlatSheaf = pFlatSheaf;
+  return true;
 }
 
 void MQLResult::printDTD(OvexOutput* pOut) {

@@ -2,7 +2,9 @@
 
 #include "korpex_exception.h"
 #include "mql_execution_environment.h"
+#include "mql_flat_sheaf.h"
 #include "mql_result.h"
+#include "mql_sheaf.h"
 #include "ovex_output.h"
 #include "table.h"
 
@@ -59,7 +61,8 @@ void MQLResultsEnvelope::open() {
     m_pOut->startDTD("mql_results");
     MQLResult::printDTD(m_pOut);
     Table::printDTD(m_pOut);
-    // The sheaf and flat-sheaf declarations join here once sheaves exist.
+    Sheaf::printDTD(m_pOut);
+    FlatSheaf::printDTD(m_pOut);
     m_pOut->endDTD();
     m_pOut->startTag("mql_results", true);
     m_pOut->newline();
