@@ -217,9 +217,8 @@ def verb_forms(rows, conj, voiceless=False):
 
 # Nouns ---------------------------------------------------------------------
 
-# Endings by declension: singular and plural, in the order of CASES6. "~" is
-# the nominative singular itself; "~~" stands for the nominative for the
-# neuter accusative and vocative of nouns whose nominative is no ending.
+# Endings by declension: singular and plural, in the order of CASES6; "~"
+# stands for the nominative singular itself.
 NOUN_ENDINGS = {
     "1":   ("a ae ae am a a", "ae arum is as is ae"),
     "2":   ("us i o um o e", "i orum is os is i"),
@@ -235,9 +234,11 @@ NOUN_ENDINGS = {
 
 
 def noun_stem(decl, nominative, genitive):
-    if decl in ("1", "2", "2n", "3", "3n", "3i", "3in", "4", "4n"):
-        return genitive[:-2] if decl in ("1", "3", "3n", "3i", "3in", "4", "4n") else genitive[:-1]
-    return nominative[:-2]  # 5: res -> r, dies -> di
+    if decl in ("2", "2n"):
+        return genitive[:-1]  # domini -> domin, pueri -> puer
+    if decl == "5":
+        return nominative[:-2]  # res -> r, dies -> di
+    return genitive[:-2]  # rosae -> ros, regis -> reg, manus -> man
 
 
 def noun_rows(decl, nominative, genitive):
@@ -252,8 +253,6 @@ def noun_rows(decl, nominative, genitive):
             sg[5] = nominative[:-3] + "i"  # fili
         elif not nominative.endswith("us"):
             sg[5] = nominative  # puer, ager, vir
-    if decl in ("4n",):
-        sg[0] = sg[3] = sg[5] = nominative
     return {"sg": sg, "pl": pl}
 
 
@@ -273,36 +272,38 @@ def case_forms(code, rows, gender_of_row, cases=CASES6, extra=""):
 
 # Adjectives ----------------------------------------------------------------
 
-def first_second_rows(masculine, feminine, neuter, vocative_like_nominative=False):
-    stem = feminine[:-1]
-    m_voc = masculine if not masculine.endswith("us") else stem + "e"
-    return {
-        "m.sg": [masculine, stem + "i", stem + "o", stem + "um", stem + "o", m_voc],
-        "f.sg": [feminine, stem + "ae", stem + "ae", stem + "am", stem + "a", feminine],
-        "n.sg": [neuter, stem + "i", stem + "o", neuter, stem + "o", neuter],
-        "m.pl": [stem + "i", stem + "orum", stem + "is", stem + "os", stem + "is", stem + "i"],
-        "f.pl": [stem + "ae", stem + "arum", stem + "is", stem + "as", stem + "is", stem + "ae"],
-        "n.pl": [stem + "a", stem + "orum", stem + "is", stem + "a", stem + "is", stem + "a"],
-    }
+# Endings by gender and number in the order of CASES6; "m", "f" and "n" stand
+# for the nominative singular of that gender, "v" for the masculine vocative.
+FIRST_SECOND = {
+    "m.sg": "m i o um o v", "f.sg": "f ae ae am a f", "n.sg": "n i o n o n",
+    "m.pl": "i orum is os is i", "f.pl": "ae arum is as is ae", "n.pl": "a orum is a is a",
+}
+THIRD = {
+    "m.sg": "m is i em i m", "f.sg": "f is i em i f", "n.sg": "n is i n i n",
+    "m.pl": "es ium ibus es ibus es", "f.pl": "es ium ibus es ibus es",
+    "n.pl": "ia ium ibus ia ibus ia",
+}
+
+
+def _decline(stem, table, whole):
+    return {key: [whole[e] if e in whole else stem + e for e in endings.split()]
+            for key, endings in table.items()}
+
+
+def first_second_rows(masculine, feminine, neuter):
+    stem = feminine[:-1]  # bona -> bon, pulchra -> pulchr
+    vocative = stem + "e" if masculine.endswith("us") else masculine
+    return _decline(stem, FIRST_SECOND,
+                    {"m": masculine, "f": feminine, "n": neuter, "v": vocative})
 
 
 def third_rows(masculine, second, neuter):
     """Third-declension i-stem adjective. second is the feminine nominative
     (acer, acris, acre; fortis, fortis, forte) or, for one ending, the
     genitive (felix, felicis)."""
-    stem = second[:-2]
-    if neuter == masculine and second != masculine:
-        feminine = masculine  # one ending: felix, felicis, felix
-    else:
-        feminine = second
-    return {
-        "m.sg": [masculine, stem + "is", stem + "i", stem + "em", stem + "i", masculine],
-        "f.sg": [feminine, stem + "is", stem + "i", stem + "em", stem + "i", feminine],
-        "n.sg": [neuter, stem + "is", stem + "i", neuter, stem + "i", neuter],
-        "m.pl": [stem + "es", stem + "ium", stem + "ibus", stem + "es", stem + "ibus", stem + "es"],
-        "f.pl": [stem + "es", stem + "ium", stem + "ibus", stem + "es", stem + "ibus", stem + "es"],
-        "n.pl": [stem + "ia", stem + "ium", stem + "ibus", stem + "ia", stem + "ibus", stem + "ia"],
-    }
+    one_ending = neuter == masculine and second != masculine
+    feminine = masculine if one_ending else second
+    return _decline(second[:-2], THIRD, {"m": masculine, "f": feminine, "n": neuter})
 
 
 def comparative_rows(comparative):
