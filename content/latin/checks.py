@@ -43,12 +43,18 @@ MAX_DEPTH = 20  # the reader's parser stack holds 100 entries
 MAX_DIGITS = 10
 
 
+_compiled = {}
+
+
 def whole(expression, text):
     """The quiz unit's match: the expression wrapped in ^ and $."""
-    try:
-        return re.search("^" + expression + "$", text) is not None
-    except re.error:
-        return False
+    if expression not in _compiled:
+        try:
+            _compiled[expression] = re.compile("^" + expression + "$")
+        except re.error:
+            _compiled[expression] = None
+    pattern = _compiled[expression]
+    return pattern is not None and pattern.search(text) is not None
 
 
 def analyses(tags):
@@ -206,8 +212,11 @@ def _check_description(text, lemmas, allow_images, where, problems):
 
 def _check_quizzes(content, layouts, problems):
     lemmas = set(content["imagelist"]["lemmas"].values())
-    forms = [(e["quiz_name"], analyses(e["tags"]))
-             for e in content["imagelist"]["images"].values()]
+    # The analyses of all forms by quiz name: an exercise selects a form when
+    # its expression matches the quiz name and its pattern one analysis.
+    forms = {}
+    for e in content["imagelist"]["images"].values():
+        forms.setdefault(e["quiz_name"], set()).update(analyses(e["tags"]))
     anchors = set()
 
     def visit(nodes, path):
@@ -245,9 +254,8 @@ def _check_exercise(ex, where, lemmas, layouts, forms, problems):
             problems.append("%s: pattern alternative %r fits no layout" % (where, alternative))
     if _bad(ex["exercise"], MARKUP | {" "}):
         problems.append("%s: unusable exercise expression" % where)
-    selected = sum(1 for quiz_name, found in forms
-                   if whole(ex["exercise"], quiz_name) and any(whole(pattern, a) for a in found))
-    if selected == 0:
+    if not any(whole(ex["exercise"], quiz_name) and any(whole(pattern, a) for a in found)
+               for quiz_name, found in forms.items()):
         problems.append("%s selects no form" % where)
 
 

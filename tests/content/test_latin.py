@@ -186,7 +186,9 @@ class LatinContentTest(unittest.TestCase):
         self.assertEqual(bad, [])
 
     def test_every_exercise_selects_a_form(self):
-        forms = [(e["quiz_name"], split_analyses(e["tags"])) for e in self.images.values()]
+        forms = {}
+        for e in self.images.values():
+            forms.setdefault(e["quiz_name"], set()).update(split_analyses(e["tags"]))
 
         def whole(expression, text):
             return re.search("^" + expression + "$", text) is not None
@@ -202,7 +204,7 @@ class LatinContentTest(unittest.TestCase):
                 for ex in node["content"]:
                     count += 1
                     if not any(whole(ex["exercise"], q) and any(whole(ex["pattern"], a) for a in al)
-                               for q, al in forms):
+                               for q, al in forms.items()):
                         empty.append((node["anchor"], ex["description"]))
 
         visit(self.content["quizzes"]["latin"])
@@ -247,6 +249,81 @@ class LatinContentTest(unittest.TestCase):
             self.assertGreater(int(width) * int(height), 0, name)
 
 
+class GeneratorChecksTest(unittest.TestCase):
+    """The generator refuses content that would break a page: each case
+    spoils the real document in one place and names the refusal."""
+
+    @classmethod
+    def setUpClass(cls):
+        sys.path.insert(0, ARGS.generator)
+        import checks
+        import generate
+        cls.checks = checks
+        cls.document = generate.build_document()
+
+    def spoiled(self, change):
+        document = json.loads(json.dumps(self.document))
+        change(document["latin"])
+        with self.assertRaises(self.checks.ContentError) as caught:
+            self.checks.check_document(document, "latin", ARGS.images)
+        return "\n".join(caught.exception.problems)
+
+    def test_the_real_document_passes(self):
+        self.checks.check_document(self.document, "latin", ARGS.images)
+
+    def test_each_spoiled_document_is_refused(self):
+        def first_quiz(c):
+            return c["quizzes"]["latin"][1]["content"][0]
+
+        def set_in(path, value):
+            def change(c):
+                node = c
+                for key in path[:-1]:
+                    node = node[key]
+                node[path[-1]] = value
+            return change
+
+        cases = [
+            ("ampersand in a display string", set_in(["strings", "V"], "verb & more"),
+             "display string V holds markup characters"),
+            ("quote in a form", set_in(["imagelist", "images", "1", "form"], 'er"am'),
+             "quote or backslash"),
+            ("regular-expression character in a value",
+             lambda c: c["tag_structure"]["tag_options"]["case"].append("+"),
+             "unusable value '+' of case"),
+            ("category named like a page parameter",
+             lambda c: c["tag_structure"]["tag_options"].update(choice=["X"]),
+             "unusable category name 'choice'"),
+            ("invalid analysis", set_in(["imagelist", "images", "1", "tags"], ":VI-I1S-xyz:"),
+             "form 1 has the invalid analysis 'VI-I1S-xyz'"),
+            ("question mark in an anchor", lambda c: first_quiz(c).update(anchor="a?b"),
+             "unusable anchor"),
+            ("lemma image in an exercise description",
+             lambda c: first_quiz(c)["content"][0].update(description="<lemmaimg rosa>"),
+             "holds a lemma image"),
+            ("lemma image of an unknown lemma",
+             lambda c: first_quiz(c).update(description="<lemmaimg nemo>"),
+             "shows the unknown lemma 'nemo'"),
+            ("exercise selecting nothing",
+             lambda c: first_quiz(c)["content"][0].update(exercise="noun_9_.*"),
+             "selects no form"),
+            ("blank in a pattern", lambda c: first_quiz(c)["content"][0].update(pattern="N. S."),
+             "unusable pattern"),
+            ("integer of eleven digits",
+             set_in(["imagelist", "stats", "forms"], 12345678901), "more than 10 digits"),
+            ("nesting beyond the reader's stack",
+             set_in(["nested"], json.loads("[" * 30 + "]" * 30)), "nests deeper"),
+            ("home page form that is not sum",
+             set_in(["imagelist", "images", "902", "lemma"], "10001"),
+             "form 902 is not an indicative form of sum"),
+            ("lemma 10000 missing", lambda c: c["imagelist"]["lemmas"].pop("10000"),
+             "lemma 10000 is missing"),
+        ]
+        for name, change, expected in cases:
+            with self.subTest(name):
+                self.assertIn(expected, self.spoiled(change))
+
+
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
@@ -254,6 +331,7 @@ def main():
     parser.add_argument("--images", required=True)
     parser.add_argument("--paradigms", required=True)
     parser.add_argument("--identify", default="identify")
+    parser.add_argument("--generator", required=True)
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
