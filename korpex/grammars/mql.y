@@ -31,12 +31,12 @@
 #include "mql_execution_environment.h"
 #include "mql_parser.h"
 #include "mql_parser_records.h"
+#include "mql_statement.h"
 #include "string_list.h"
 #include "token.h"
 
 // The classes of values that later statement kinds bring. Until a class's
 // header is included here, no rule builds one.
-class Statement;
 class FeatureDeclaration;
 class MQLType;
 class Expression;

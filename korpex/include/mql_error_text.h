@@ -1,6 +1,9 @@
-// ErrorText holds the compiler-error text of an execution environment: the
-// parser and the statement steps append their messages to it, and the
-// pipeline puts its stage line in front.
+// The compiler-error text of one execution environment.
+//
+// Statement steps and the parser append their messages (each a whole
+// sentence ending in a line break); the pipeline puts its stage line in
+// front, so that a failed statement's text reads from the stage that failed
+// down to the details.
 #ifndef MQL_ERROR_TEXT_H
 #define MQL_ERROR_TEXT_H
 
@@ -8,11 +11,10 @@
 
 class ErrorText {
  public:
-  ErrorText() {}
+  ErrorText() = default;
 
   void clear() { m_text.clear(); }
   void append(const std::string& text) { m_text += text; }
-  // The new text is `text` followed by the old one.
   void prepend(const std::string& text) { m_text.insert(0, text); }
   void set(const std::string& text) { m_text = text; }
   std::string get() const { return m_text; }
