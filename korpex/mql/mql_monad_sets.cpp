@@ -1,8 +1,7 @@
 #include "mql_monad_sets.h"
 
-#include <vector>
-
 #include "korpex_exception.h"
+#include "mql_chain.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
 #include "ovexdb.h"
@@ -134,46 +133,45 @@ MonadSetChainElement::~MonadSetChainElement() {
 
 namespace {
 
-// The literals of a calculation in the order written.
-std::vector<const MonadSetChainElement*> inWrittenOrder(const MonadSetChainElement* pHead) {
-  std::vector<const MonadSetChainElement*> chain;
-  for (const MonadSetChainElement* p = pHead; p != nullptr; p = p->getRest()) {
-    chain.push_back(p);
-  }
-  return std::vector<const MonadSetChainElement*>(chain.rbegin(), chain.rend());
-}
+const MonadSetChainElement* literalBefore(const MonadSetChainElement* p) { return p->getRest(); }
 
 }  // namespace
 
 void MonadSetChainElement::weed(MQLExecEnv* pEE, bool& bResult) {
-  for (const MonadSetChainElement* p : inWrittenOrder(this)) {
+  const MonadSetChainElement* self = this;
+  forEachInWrittenOrder(self, literalBefore, [&](const MonadSetChainElement* p) {
     if (p->m_pSet == nullptr) KORPEX_THROW(KorpexException, "m_set was 0");
     MQLMonadSetElement::weedPositive(p->m_pSet, pEE, bResult);
     if (bResult) MQLMonadSetElement::weedMonotonic(p->m_pSet, pEE, bResult);
-    if (!bResult) return;
-  }
+    return bResult;
+  });
 }
 
 void MonadSetChainElement::exec(SetOfMonads& result) const {
-  const std::vector<const MonadSetChainElement*> chain = inWrittenOrder(this);
-  MQLMonadSetElement::monadsBuildSet(chain.front()->m_pSet, result);
-  for (size_t i = 1; i < chain.size(); ++i) {
+  bool bFirst = true;
+  forEachInWrittenOrder(this, literalBefore, [&](const MonadSetChainElement* p) {
+    if (bFirst) {
+      // The literal written first goes straight in, whatever its operator.
+      MQLMonadSetElement::monadsBuildSet(p->m_pSet, result);
+      bFirst = false;
+      return true;
+    }
     SetOfMonads operand;
-    MQLMonadSetElement::monadsBuildSet(chain[i]->m_pSet, operand);
-    switch (chain[i]->m_op) {
+    MQLMonadSetElement::monadsBuildSet(p->m_pSet, operand);
+    switch (p->m_op) {
       case kSOUnion:
         result.unionWith(operand);
-        break;
+        return true;
       case kSOIntersect:
         result = SetOfMonads::intersect(result, operand);
-        break;
+        return true;
       case kSODifference:
         result.difference(operand);
-        break;
+        return true;
       case kSONone:
         KORPEX_THROW(KorpexException, "kSONone found");
       default:
         KORPEX_THROW(KorpexException, "Unknown operator");
     }
-  }
+  });
 }
