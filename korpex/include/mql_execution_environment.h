@@ -10,20 +10,20 @@ class OvexOutput;
 
 class MQLExecEnv {
  public:
-  MQLExecEnv(OvexDB* db, OvexOutput* out) : pDB(db), pOut(out), pError(new ErrorText) {}
-  ~MQLExecEnv() { delete pError; }
+  MQLExecEnv(OvexDB* db, OvexOutput* out) : m_pDB(db), m_pOut(out), m_pError(new ErrorText) {}
+  ~MQLExecEnv() { delete m_pError; }
   bool updateAll_m_1() {
-    if (pDB == nullptr) {
-      all_m_1.clear();
+    if (m_pDB == nullptr) {
+      m_all_m_1.clear();
       return true;
     }
-    return pDB->getAll_m_1(all_m_1);
+    return m_pDB->getAll_m_1(m_all_m_1);
   }
 
-  OvexDB* pDB;
-  OvexOutput* pOut;
-  ErrorText* pError;
-  SetOfMonads all_m_1;
+  OvexDB* m_pDB;
+  OvexOutput* m_pOut;
+  ErrorText* m_pError;
+  SetOfMonads m_all_m_1;
 };
 
 #endif  // MQL_EXECUTION_ENVIRONMENT_H

@@ -49,10 +49,10 @@ void FeatureUpdate::weedOne(MQLExecEnv* pEE, bool& bResult) {
       return;
     case kRemove:
       if (!isMQLIdentifier(*m_pFeatureName)) {
-        pEE->pError->append("Feature name '" + *m_pFeatureName + "' is not an identifier.\n");
+        pEE->m_pError->append("Feature name '" + *m_pFeatureName + "' is not an identifier.\n");
         bResult = false;
       } else if (FeatureInfo(*m_pFeatureName, "", 0, "0").isComputed()) {
-        pEE->pError->append("Cannot remove feature '" + *m_pFeatureName + "'.\n");
+        pEE->m_pError->append("Cannot remove feature '" + *m_pFeatureName + "'.\n");
         bResult = false;
       }
       return;
@@ -74,26 +74,26 @@ bool FeatureUpdate::symbolFeatureExistsOne(MQLExecEnv* pEE, bool& bResult, int o
     case kRemove: {
       std::string default_value;
       bool bComputed = false;
-      if (!pEE->pDB->featureExists(*m_pFeatureName, object_type_id, bResult, m_feature_type_id,
+      if (!pEE->m_pDB->featureExists(*m_pFeatureName, object_type_id, bResult, m_feature_type_id,
                                    default_value, bComputed)) {
-        pEE->pError->append("Database error while checking whether feature " +
+        pEE->m_pError->append("Database error while checking whether feature " +
                             *m_pFeatureName + " exists.\n");
         return false;
       }
       if (!bResult) {
-        pEE->pError->append("Feature " + *m_pFeatureName + " does not exist for removal.\n");
+        pEE->m_pError->append("Feature " + *m_pFeatureName + " does not exist for removal.\n");
       }
       return true;
     }
     case kAdd: {
       const std::string& name = m_pDeclaration->getFeatureName();
       if (!m_pDeclaration->symbolFeaturesDontExist(pEE, bResult, object_type_id)) {
-        pEE->pError->append("Database error while checking whether feature " + name +
+        pEE->m_pError->append("Database error while checking whether feature " + name +
                             " exists.\n");
         return false;
       }
       if (!bResult) {
-        pEE->pError->append("Feature " + name + " exists already.  Cannot add again.\n");
+        pEE->m_pError->append("Feature " + name + " exists already.  Cannot add again.\n");
       }
       return true;
     }
@@ -148,7 +148,7 @@ bool FeatureUpdate::execOne(MQLExecEnv* pEE, const std::string& object_type_name
                             int object_type_id) {
   switch (m_kind) {
     case kRemove:
-      return pEE->pDB->dropFeature(object_type_name, *m_pFeatureName, m_feature_type_id,
+      return pEE->m_pDB->dropFeature(object_type_name, *m_pFeatureName, m_feature_type_id,
                                    object_type_id);
     case kAdd:
       return m_pDeclaration->execAddFeatures(pEE, object_type_name, object_type_id);

@@ -110,7 +110,7 @@ bool MQLType::fromFeatureTypeID(MQLExecEnv* pEE, int feature_type_id, MQLType*& 
     case FEATURE_TYPE_LIST_OF_ENUM: {
       bool bExists = false;
       std::string enum_name;
-      if (!pEE->pDB->enumExists(featureTypeIdEnumId(feature_type_id), bExists, enum_name) ||
+      if (!pEE->m_pDB->enumExists(featureTypeIdEnumId(feature_type_id), bExists, enum_name) ||
           !bExists) {
         return false;
       }
@@ -127,7 +127,7 @@ bool MQLType::symbolEnumerationExists(MQLExecEnv* pEE, bool& bEnumExists) {
   if (!isEnumerationType(m_type)) {
     KORPEX_THROW(KorpexException, "Type was neither kEnumeration nor kListOfEnumeration");
   }
-  return pEE->pDB->enumExists(*m_pEnumName, bEnumExists, m_feature_type_id);
+  return pEE->m_pDB->enumExists(*m_pEnumName, bEnumExists, m_feature_type_id);
 }
 
 bool MQLType::computeFeatureTypeID(MQLExecEnv* pEE) {
@@ -149,7 +149,7 @@ bool MQLType::computeFeatureTypeID(MQLExecEnv* pEE) {
     case kListOfEnumeration: {
       bool bExists = false;
       int enum_id = 0;
-      if (!pEE->pDB->enumExists(*m_pEnumName, bExists, enum_id)) return false;
+      if (!pEE->m_pDB->enumExists(*m_pEnumName, bExists, enum_id)) return false;
       m_feature_type_id = m_type == kEnumeration ? enum_id + FEATURE_TYPE_ENUM + index
                                                  : enum_id + FEATURE_TYPE_LIST_OF_ENUM;
       return true;
@@ -272,7 +272,7 @@ bool Expression::typeTypeCompatibility(MQLExecEnv* pEE, const MQLType* pType,
         bCompatible = true;
       } else if (type == kID_D) {
         bCompatible = m_integer >= 0;
-        if (!bCompatible) pEE->pError->append("You cannot assign a number below 0 to an id_d.\n");
+        if (!bCompatible) pEE->m_pError->append("You cannot assign a number below 0 to an id_d.\n");
       }
       return true;
     case kExprString:
@@ -282,7 +282,7 @@ bool Expression::typeTypeCompatibility(MQLExecEnv* pEE, const MQLType* pType,
       if (type != kEnumeration) return true;
       m_enum_id = pType->getFeatureTypeID();
       bool bIsDefault = false;
-      return pEE->pDB->enumConstExists(*m_pText, m_enum_id, bCompatible, m_enum_value,
+      return pEE->m_pDB->enumConstExists(*m_pText, m_enum_id, bCompatible, m_enum_value,
                                        bIsDefault);
     }
     case kExprListOfInteger:
@@ -299,14 +299,14 @@ bool Expression::typeTypeCompatibility(MQLExecEnv* pEE, const MQLType* pType,
         bool bExists = false;
         bool bIsDefault = false;
         int value = 0;
-        if (!pEE->pDB->enumConstExists(identifier, m_enum_id, bExists, value, bIsDefault)) {
+        if (!pEE->m_pDB->enumConstExists(identifier, m_enum_id, bExists, value, bIsDefault)) {
           return false;
         }
         if (bExists) {
           m_pIntegers->append(value);
         } else {
           bCompatible = false;
-          pEE->pError->append("Enumeration constant " + identifier +
+          pEE->m_pError->append("Enumeration constant " + identifier +
                               " does not exist for the enumeration " + pType->getEnumName() +
                               ".\n");
         }
@@ -340,7 +340,7 @@ bool Expression::toString(MQLExecEnv* pEE, std::string& text, bool bTranslateEnu
       bool bExists = false;
       bool bIsDefault = false;
       int value = 0;
-      if (!pEE->pDB->enumConstExists(*m_pText, m_enum_id, bExists, value, bIsDefault) ||
+      if (!pEE->m_pDB->enumConstExists(*m_pText, m_enum_id, bExists, value, bIsDefault) ||
           !bExists) {
         return false;
       }
@@ -403,12 +403,12 @@ void FeatureDeclaration::weed(MQLExecEnv* pEE, bool& bResult) {
 
 void FeatureDeclaration::weedOne(MQLExecEnv* pEE, bool& bResult) {
   if (!isMQLIdentifier(*m_pName)) {
-    pEE->pError->append("Feature name '" + *m_pName + "' is not an identifier.\n");
+    pEE->m_pError->append("Feature name '" + *m_pName + "' is not an identifier.\n");
     bResult = false;
     return;
   }
   if (getComputedFeatureKind(*m_pName) != kCFKNone) {
-    pEE->pError->append("Feature '" + *m_pName +
+    pEE->m_pError->append("Feature '" + *m_pName +
                         "' is implicitly declared and cannot be declared explicitly.\n");
     bResult = false;
     return;
@@ -433,7 +433,7 @@ bool FeatureDeclaration::symbolEnumerationExistsOne(MQLExecEnv* pEE, bool& bResu
   bool bExists = false;
   if (!m_pType->symbolEnumerationExists(pEE, bExists)) return false;
   if (!bExists) {
-    pEE->pError->append("Enumeration " + m_pType->getEnumName() + " used as the type of feature " +
+    pEE->m_pError->append("Enumeration " + m_pType->getEnumName() + " used as the type of feature " +
                         *m_pName + " does not exist.\n");
   }
   bResult = bExists;
@@ -459,12 +459,12 @@ bool FeatureDeclaration::symbolDefaultEnumConstantExistsOne(MQLExecEnv* pEE, boo
   bool bExists = false;
   bool bIsDefault = false;
   int value = 0;
-  if (!pEE->pDB->enumConstExists(constant, m_pType->getFeatureTypeID(), bExists, value,
+  if (!pEE->m_pDB->enumConstExists(constant, m_pType->getFeatureTypeID(), bExists, value,
                                  bIsDefault)) {
     return false;
   }
   if (!bExists) {
-    pEE->pError->append("Enumeration constant " + constant + " does not exist in the enumeration " +
+    pEE->m_pError->append("Enumeration constant " + constant + " does not exist in the enumeration " +
                         m_pType->getEnumName() + " used as the type of feature " + *m_pName +
                         ".\n");
   }
@@ -480,7 +480,7 @@ bool FeatureDeclaration::symbolFeaturesDontExist(MQLExecEnv* pEE, bool& bResult,
     int feature_type_id = 0;
     std::string default_value;
     bool bComputed = false;
-    bDBOK = pEE->pDB->featureExists(*p->m_pName, object_type_id, bExists, feature_type_id,
+    bDBOK = pEE->m_pDB->featureExists(*p->m_pName, object_type_id, bExists, feature_type_id,
                                     default_value, bComputed);
     bResult = !bExists;
     return bDBOK && bResult;
@@ -507,12 +507,12 @@ bool FeatureDeclaration::typeDefaultValueOne(MQLExecEnv* pEE, bool& bResult) {
   if (!m_pDefault) return supplyDefaultValue(pEE, bResult);
   bool bCompatible = false;
   if (!m_pDefault->typeTypeCompatibility(pEE, m_pType.get(), bCompatible)) {
-    pEE->pError->append("Database error in checking type compatibility of feature default value of " +
+    pEE->m_pError->append("Database error in checking type compatibility of feature default value of " +
                         *m_pName + ".\n");
     return false;
   }
   if (!bCompatible) {
-    pEE->pError->append("Feature " + *m_pName + " is not type-compatible with its default value.\n");
+    pEE->m_pError->append("Feature " + *m_pName + " is not type-compatible with its default value.\n");
   }
   bResult = bCompatible;
   return true;
@@ -532,14 +532,14 @@ bool FeatureDeclaration::supplyDefaultValue(MQLExecEnv* pEE, bool& bResult) {
     case kEnumeration: {
       bool bHasDefault = false;
       std::string constant;
-      if (!pEE->pDB->getDefault(m_pType->getFeatureTypeID(), bHasDefault, constant)) {
-        pEE->pError->append(
+      if (!pEE->m_pDB->getDefault(m_pType->getFeatureTypeID(), bHasDefault, constant)) {
+        pEE->m_pError->append(
             "Database error: Could not find default value in enumeration for feature " +
             *m_pName + ".\n");
         return false;
       }
       if (!bHasDefault) {
-        pEE->pError->append(
+        pEE->m_pError->append(
             "The specified default enumeraiton constant does not exist for the enumeration of "
             "feature " +
             *m_pName + ".\n");
@@ -575,6 +575,6 @@ bool FeatureDeclaration::execAddFeatures(MQLExecEnv* pEE, const std::string& obj
   return forEachInWrittenOrder(this, nextDeclaration, [&](FeatureDeclaration* p) {
     FeatureInfo info("", "", 0, "");
     return p->toFeatureInfo(pEE, info) &&
-           pEE->pDB->addFeature(object_type_name, object_type_id, info);
+           pEE->m_pDB->addFeature(object_type_name, object_type_id, info);
   });
 }

@@ -4,9 +4,9 @@
 #include "ovexdb.h"
 
 bool CreateIndexesStatement::execOne(const ObjectTypeInfo& object_type) {
-  return m_pExecEnv->pDB->createIndicesOnObjectType(object_type.getName());
+  return m_pExecEnv->m_pDB->createIndicesOnObjectType(object_type.getName());
 }
 
 bool DropIndexesStatement::execOne(const ObjectTypeInfo& object_type) {
-  return m_pExecEnv->pDB->dropIndicesOnObjectType(object_type.getName());
+  return m_pExecEnv->m_pDB->dropIndicesOnObjectType(object_type.getName());
 }

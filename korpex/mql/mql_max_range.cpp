@@ -33,14 +33,14 @@ bool MaxRange::symbol(MQLExecEnv* pEE, bool& bResult) {
     return true;
   }
   bool bExists = false;
-  if (!pEE->pDB->objectTypeExists(m_object_type_name, bExists, m_object_type_id, m_range_type,
+  if (!pEE->m_pDB->objectTypeExists(m_object_type_name, bExists, m_object_type_id, m_range_type,
                                   m_monad_uniqueness_type)) {
-    pEE->pError->append("DB error checking existence of object type name '" +
+    pEE->m_pError->append("DB error checking existence of object type name '" +
                         m_object_type_name + "'.\n");
     return false;
   }
   if (!bExists) {
-    pEE->pError->append("Object type name '" + m_object_type_name + "' does not exist.\n");
+    pEE->m_pError->append("Object type name '" + m_object_type_name + "' does not exist.\n");
     bResult = false;
     return true;
   }
@@ -49,7 +49,7 @@ bool MaxRange::symbol(MQLExecEnv* pEE, bool& bResult) {
     bResult = true;
   } else {
     m_feature_type_id = 0;
-    pEE->pError->append("On the WITH MAX RANGE clause, the feature " + m_feature_name +
+    pEE->m_pError->append("On the WITH MAX RANGE clause, the feature " + m_feature_name +
                         "\nis not 'monads'. Other monad sets have not yet been implemented.\n");
     bResult = false;
   }
@@ -61,7 +61,7 @@ bool MaxRange::type(MQLExecEnv* pEE, bool& bResult) {
     bResult = true;
   } else {
     bResult = false;
-    pEE->pError->append("On the WITH MAX RANGE clause, the feature " + m_feature_name +
+    pEE->m_pError->append("On the WITH MAX RANGE clause, the feature " + m_feature_name +
                         "\nis not of type 'SET OF MONADS'.\n");
   }
   return true;
@@ -69,8 +69,8 @@ bool MaxRange::type(MQLExecEnv* pEE, bool& bResult) {
 
 bool MaxRange::monads(MQLExecEnv* pEE, bool& bResult) {
   if (!m_object_type_name.empty() &&
-      !pEE->pDB->getLargestObjectLength(m_object_type_name, m_range_type, m_max_range)) {
-    pEE->pError->append("Could not get largest object length for feature 'monads' on\n"
+      !pEE->m_pDB->getLargestObjectLength(m_object_type_name, m_range_type, m_max_range)) {
+    pEE->m_pError->append("Could not get largest object length for feature 'monads' on\n"
                         "object type name '" +
                         m_object_type_name + "' .\n");
     return false;

@@ -11,7 +11,7 @@
 namespace {
 
 void appendOffendingElement(MQLExecEnv* pEE, const MQLMonadSetElement& mse) {
-  pEE->pError->append("The offending mse was " + monadToString(mse.getFirst()) + "-" +
+  pEE->m_pError->append("The offending mse was " + monadToString(mse.getFirst()) + "-" +
                       monadToString(mse.getLast()) + ".\n");
 }
 
@@ -41,7 +41,7 @@ void MQLMonadSetElement::weedPositive(const MQLMonadSetElement* pChain, MQLExecE
                                       bool& bResult) {
   for (const MQLMonadSetElement* p = pChain; p != nullptr; p = p->m_pNext) {
     if (p->m_first < 1 || p->m_last < 1) {
-      pEE->pError->append(
+      pEE->m_pError->append(
           "All monads in a monad set must be positive (i.e., greater than or equal to 1).\n");
       appendOffendingElement(pEE, *p);
       bResult = false;
@@ -55,7 +55,7 @@ void MQLMonadSetElement::weedMonotonic(const MQLMonadSetElement* pChain, MQLExec
                                        bool& bResult) {
   for (const MQLMonadSetElement* p = pChain; p != nullptr; p = p->m_pNext) {
     if (p->m_last < p->m_first) {
-      pEE->pError->append(
+      pEE->m_pError->append(
           "Range in monad set must be monotonic (i.e., in 'A - B',\n"
           "B must be greater than or equal to A).\n");
       appendOffendingElement(pEE, *p);
@@ -102,7 +102,7 @@ bool ByMonads::monads(MQLExecEnv*, bool& bResult) {
 bool ByMonads::getObjectsHavingMonadsIn(MQLExecEnv* pEE, const std::string& object_type_name,
                                         eObjectRangeType range_type, ID_DList& id_ds) {
   Table objects;
-  if (!pEE->pDB->getObjectsHavingMonadsInMSEList(object_type_name, m_monads, range_type,
+  if (!pEE->m_pDB->getObjectsHavingMonadsInMSEList(object_type_name, m_monads, range_type,
                                                  objects)) {
     return false;
   }

@@ -12,11 +12,11 @@ namespace {
 // The check every statement naming an object type runs first.
 void weedObjectTypeName(MQLExecEnv* pEE, const std::string& name, bool& bResult) {
   bResult = isMQLIdentifier(name);
-  if (!bResult) pEE->pError->append("Object type name '" + name + "' is not an identifier.\n");
+  if (!bResult) pEE->m_pError->append("Object type name '" + name + "' is not an identifier.\n");
 }
 
 void appendDoesNotExist(MQLExecEnv* pEE, const std::string& name) {
-  pEE->pError->append("Object type " + name + " does not exist.\n");
+  pEE->m_pError->append("Object type " + name + " does not exist.\n");
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void ObjectTypeStatement::weed(bool& bResult) {
 }
 
 bool ObjectTypeStatement::symbolObjectTypeExists(bool& bExists) {
-  return m_pExecEnv->pDB->objectTypeExists(*m_pObjectTypeName, bExists, m_object_type_id,
+  return m_pExecEnv->m_pDB->objectTypeExists(*m_pObjectTypeName, bExists, m_object_type_id,
                                            m_objectRangeType, m_monadUniquenessType);
 }
 
@@ -69,7 +69,7 @@ bool ObjectTypesStatement::symbolObjectTypeExists(const std::string& object_type
   int object_type_id = 0;
   eObjectRangeType range_type = kWithMultipleRangeObjects;
   eMonadUniquenessType uniqueness_type = kWithoutUniqueMonads;
-  if (!m_pExecEnv->pDB->objectTypeExists(object_type_name, bExists, object_type_id, range_type,
+  if (!m_pExecEnv->m_pDB->objectTypeExists(object_type_name, bExists, object_type_id, range_type,
                                          uniqueness_type)) {
     return false;
   }
@@ -87,7 +87,7 @@ bool ObjectTypesStatement::symbolObjectTypeMustExist(const std::string& object_t
 bool ObjectTypesStatement::symbol(bool& bResult) {
   if (!isAll()) return symbolObjectTypeMustExist(m_object_type_name, bResult);
   std::list<std::string> names;
-  if (!m_pExecEnv->pDB->getObjectTypes(names)) return false;
+  if (!m_pExecEnv->m_pDB->getObjectTypes(names)) return false;
   bResult = true;
   for (const std::string& name : names) {
     if (!symbolObjectTypeMustExist(name, bResult)) return false;
@@ -101,7 +101,7 @@ bool ObjectTypesStatement::exec() {
     if (!execOne(object_type)) return false;
   }
   if (!m_pExecEnv->updateAll_m_1()) {
-    m_pExecEnv->pError->append("Could not update all_m_1a.");
+    m_pExecEnv->m_pError->append("Could not update all_m_1a.");
     return false;
   }
   return true;
@@ -133,7 +133,7 @@ bool CreateObjectTypeStatement::symbol(bool& bResult) {
   if (!symbolObjectTypeExists(m_bObjectTypeExists)) return false;
   if (m_bObjectTypeExists && !m_bIfNotExists) {
     bResult = false;
-    m_pExecEnv->pError->append("Object type " + *m_pObjectTypeName + " exists already.\n");
+    m_pExecEnv->m_pError->append("Object type " + *m_pObjectTypeName + " exists already.\n");
     return true;
   }
   if (m_pFeatureDeclarations) {
@@ -151,11 +151,11 @@ bool CreateObjectTypeStatement::symbol(bool& bResult) {
 bool CreateObjectTypeStatement::type(bool& bResult) {
   if (!m_pFeatureDeclarations) return true;
   if (!m_pFeatureDeclarations->typeAssignTypeIDs(m_pExecEnv)) {
-    m_pExecEnv->pError->append("Could not assign type id\n");
+    m_pExecEnv->m_pError->append("Could not assign type id\n");
     return false;
   }
   if (!m_pFeatureDeclarations->typeDefaultValues(m_pExecEnv, bResult)) {
-    m_pExecEnv->pError->append("Checking type-compatibility failed.\n");
+    m_pExecEnv->m_pError->append("Checking type-compatibility failed.\n");
     return false;
   }
   return true;
@@ -172,7 +172,7 @@ bool CreateObjectTypeStatement::exec() {
     features.push_back(info);
   }
   int new_object_type_id = 0;
-  return m_pExecEnv->pDB->createObjectType(*m_pObjectTypeName, features, m_newRangeType,
+  return m_pExecEnv->m_pDB->createObjectType(*m_pObjectTypeName, features, m_newRangeType,
                                            m_newMonadUniquenessType, new_object_type_id);
 }
 
@@ -206,7 +206,7 @@ bool UpdateObjectTypeStatement::type(bool& bResult) {
 }
 
 bool UpdateObjectTypeStatement::exec() {
-  OvexDB* pDB = m_pExecEnv->pDB;
+  OvexDB* pDB = m_pExecEnv->m_pDB;
   const bool bOwnTransaction = pDB->beginTransaction();
   if (!m_pFeatureUpdates->exec(m_pExecEnv, *m_pObjectTypeName, m_object_type_id)) {
     if (bOwnTransaction) pDB->abortTransaction();
@@ -214,7 +214,7 @@ bool UpdateObjectTypeStatement::exec() {
   }
   if (!bOwnTransaction) return true;
   if (!pDB->commitTransaction()) {
-    m_pExecEnv->pError->append("UpdateObjectTypeStatement::exec: Could not commit transaction.");
+    m_pExecEnv->m_pError->append("UpdateObjectTypeStatement::exec: Could not commit transaction.");
     return false;
   }
   return true;
@@ -228,5 +228,5 @@ DropObjectTypeStatement::DropObjectTypeStatement(MQLExecEnv* pEE, std::string* p
 bool DropObjectTypeStatement::symbol(bool& bResult) { return symbolObjectTypeMustExist(bResult); }
 
 bool DropObjectTypeStatement::exec() {
-  return m_pExecEnv->pDB->dropObjectType(*m_pObjectTypeName, m_object_type_id);
+  return m_pExecEnv->m_pDB->dropObjectType(*m_pObjectTypeName, m_object_type_id);
 }

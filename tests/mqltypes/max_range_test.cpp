@@ -102,7 +102,7 @@ TEST_F(MaxRanges, AFailedTypeLookupIsADatabaseErrorOfTheSymbolStep) {
   MQLExecEnv env(other.get(), nullptr);
   MaxRange range(new std::string("word"), new std::string("monads"));
   EXPECT_EQ(runSteps(&env, range), "symbol: database");
-  EXPECT_EQ(env.pError->get(), "DB error checking existence of object type name 'word'.\n");
+  EXPECT_EQ(env.m_pError->get(), "DB error checking existence of object type name 'word'.\n");
 }
 
 TEST_F(MaxRanges, AFailedLengthLookupIsADatabaseErrorOfTheMonadsStep) {
@@ -112,7 +112,7 @@ TEST_F(MaxRanges, AFailedLengthLookupIsADatabaseErrorOfTheMonadsStep) {
   auto other = withoutTables(fixture, "DROP TABLE object_types; DROP TABLE word_objects;");
   MQLExecEnv env(other.get(), nullptr);
   EXPECT_FALSE(range.monads(&env, bResult));
-  EXPECT_EQ(env.pError->get(),
+  EXPECT_EQ(env.m_pError->get(),
             "Could not get largest object length for feature 'monads' on\n"
             "object type name 'word' .\n");
 }

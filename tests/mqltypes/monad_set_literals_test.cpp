@@ -55,7 +55,7 @@ TEST_P(MonadSetLiterals, WeedAndBuildAsTheEngineSet) {
   ByMonads holder(literal(c.elements));
   bool bResult = true;
   holder.weed(&env, bResult);
-  EXPECT_EQ(env.pError->get(), c.errors) << c.written_as;
+  EXPECT_EQ(env.m_pError->get(), c.errors) << c.written_as;
   EXPECT_EQ(bResult, c.errors.empty()) << c.written_as;
   if (!bResult) return;
   ASSERT_TRUE(holder.monads(&env, bResult));
@@ -87,7 +87,7 @@ TEST(MonadSetElementChecks, WithoutThePositiveCheckOnlyTheOrderIsChecked) {
   bool bResult = true;
   MQLMonadSetElement::weed(chain.get(), &env, false, bResult);
   EXPECT_FALSE(bResult);
-  EXPECT_EQ(env.pError->get(), std::string(kMonotonic) + "The offending mse was 5-4.\n");
+  EXPECT_EQ(env.m_pError->get(), std::string(kMonotonic) + "The offending mse was 5-4.\n");
 }
 
 TEST(MonadSetElementChecks, WeedMonotonicOfTheHolderRunsOnlyAfterAPass) {
@@ -95,7 +95,7 @@ TEST(MonadSetElementChecks, WeedMonotonicOfTheHolderRunsOnlyAfterAPass) {
   ByMonads holder(literal({{5, 4}}));
   bool bResult = false;
   holder.weedMonotonic(&env, bResult);
-  EXPECT_EQ(env.pError->get(), "");
+  EXPECT_EQ(env.m_pError->get(), "");
   bResult = true;
   holder.weedMonotonic(&env, bResult);
   EXPECT_FALSE(bResult);
@@ -162,7 +162,7 @@ TEST_P(MonadSetCalculations, EvaluateLeftToRightLikeTheEngineSets) {
   std::unique_ptr<MonadSetChainElement> chain(chainOf(c.steps));
   bool bResult = true;
   chain->weed(&env, bResult);
-  ASSERT_TRUE(bResult) << env.pError->get();
+  ASSERT_TRUE(bResult) << env.m_pError->get();
   SetOfMonads result;
   chain->exec(result);
   EXPECT_EQ(result.toString(), c.expected) << c.written_as;
@@ -229,7 +229,7 @@ TEST(MonadSetCalculationChecks, TheFirstFaultyLiteralInWrittenOrderIsTheOneRepor
   bool bResult = true;
   chain->weed(&env, bResult);
   EXPECT_FALSE(bResult);
-  EXPECT_EQ(env.pError->get(), std::string(kPositive) + "The offending mse was 0-0.\n");
+  EXPECT_EQ(env.m_pError->get(), std::string(kPositive) + "The offending mse was 0-0.\n");
 }
 
 TEST(MonadSetCalculationChecks, MisbuiltChainsThrow) {

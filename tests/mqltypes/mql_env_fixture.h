@@ -26,8 +26,8 @@ class EnvOnFreshDatabase {
 
   // The compiler-error text so far, which is then emptied.
   std::string takeErrors() {
-    const std::string text = m_env.pError->get();
-    m_env.pError->clear();
+    const std::string text = m_env.m_pError->get();
+    m_env.m_pError->clear();
     return text;
   }
 
