@@ -39,6 +39,8 @@ class FeatureUpdate {
 
   eKind getKind() const { return m_kind; }
   FeatureUpdate* getNext() const { return m_pNext; }
+  // The parser links an item to the ones written before it.
+  void setNext(FeatureUpdate* pNext) { m_pNext = pNext; }
   // REMOVE items only.
   const std::string& getFeatureName() const;
 

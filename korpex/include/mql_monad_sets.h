@@ -34,6 +34,8 @@ class MQLMonadSetElement {
   monad_m getFirst() const { return m_first; }
   monad_m getLast() const { return m_last; }
   MQLMonadSetElement* getNext() const { return m_pNext; }
+  // The parser links an element to the ones written before it.
+  void setNext(MQLMonadSetElement* pNext) { m_pNext = pNext; }
   // The literal's rule makes its head own the rest, so deleting the head
   // deletes the literal.
   void setOwnsRest(bool bOwnsRest) { m_bOwnsRest = bOwnsRest; }

@@ -184,6 +184,8 @@ class FeatureDeclaration {
   const Expression* getDefault() const { return m_pDefault.get(); }
   bool getComputed() const { return m_bComputed; }
   FeatureDeclaration* getNext() const { return m_pNext; }
+  // The parser links a declaration to the ones written before it.
+  void setNext(FeatureDeclaration* pNext) { m_pNext = pNext; }
 
  private:
   // One declaration's part of each chain operation.
