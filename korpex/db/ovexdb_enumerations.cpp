@@ -69,10 +69,15 @@ bool OvexDB::dropEnum(int enum_id) {
       "DELETE\nFROM enumeration_constants\nWHERE enum_id = " + id_text,
       "DELETE\nFROM enumerations\nWHERE enum_id = " + id_text};
   if (!execCommandsAndCommit(kMethod, commands, transaction)) return false;
+  forgetEnumInCaches(enum_id);
+  return true;
+}
+
+void OvexDB::forgetEnumInCaches(int enum_id) {
+  enum_id = featureTypeIdEnumId(enum_id);
   TableIterator row = m_pEnumCache->find(idDToString(enum_id), 1, false);
   if (row.hasNext()) m_pEnumCache->erase(row);
   m_pEnumConstCache->dropEnum(enum_id);
-  return true;
 }
 
 bool OvexDB::enumExists(const std::string& enum_name, bool& exists, int& enum_id) {

@@ -41,6 +41,13 @@ void Arena::appendChunk(int chunkSize) {
   m_tail = chunk;
 }
 
+void Arena::reset() {
+  delete m_head->next;  // frees the rest of the chain
+  m_head->next = nullptr;
+  m_head->used = 0;
+  m_tail = m_head;
+}
+
 void* Arena::allocate(std::size_t length) {
   // Sizes are compared in 64 bits; a chunk cannot hold more than INT_MAX bytes.
   const std::int64_t len = static_cast<std::int64_t>(length);

@@ -40,6 +40,11 @@ class Arena {
   // the previous chunk is never handed out.
   void* allocate(std::size_t length);
 
+  // Frees every chunk but the first and empties the first: every piece
+  // handed out so far becomes invalid, and the arena is as new without
+  // allocating again.
+  void reset();
+
  protected:
   // Appends a chunk after the tail and makes it the tail.
   void appendChunk(int chunkSize);

@@ -461,6 +461,9 @@ class OvexDB {
 
   // Catalogue caches of enumerations, their constants and features.
   void addEnumToCache(int enum_id, const std::string& enum_name);
+  // Takes an enumeration and its constants out of the caches (after its rows
+  // were deleted or rolled back).
+  void forgetEnumInCaches(int enum_id);
   bool addEnumConstToCache(int enum_id, const std::string& enum_name,
                            const std::string& const_name, int value, bool is_default);
   void addFeatureToCacheIfMissing(int object_type_id, const std::string& feature_name,

@@ -60,6 +60,16 @@ TEST(Arena, OversizedPieceGetsItsOwnChunk) {
   EXPECT_EQ(small.chunks(), (Chunks{{4, 0}, {16, 9}}));
 }
 
+TEST(Arena, ResetKeepsOnlyTheEmptiedFirstChunk) {
+  InspectableArena a(16);
+  char* first = static_cast<char*>(a.allocate(8));
+  a.allocate(40);
+  a.allocate(12);
+  a.reset();
+  EXPECT_EQ(a.chunks(), (Chunks{{16, 0}}));
+  EXPECT_EQ(static_cast<char*>(a.allocate(8)), first);  // the first chunk is reused
+}
+
 TEST(Arena, ChunkNotGrownCorrectly) {
   InspectableArena a(0);
   try {

@@ -1,0 +1,61 @@
+// The statement pipeline: MQL text in, executed statements out.
+//
+// The text is cut into statements at GO; each is scanned and parsed into a
+// statement object in the execution environment, whose steps then run in
+// order (weed, symbol, type, monads, exec), stopping at the first that
+// fails. The environment records the stage each statement reached and the
+// compiler-error text; the database object keeps its own error text.
+//
+// Every run answers with two flags: the database flag (returned; false when
+// some statement failed because of the database) and the compiler flag (out;
+// false when some statement was rejected by the parser or a check). A failed
+// statement does not end the run.
+//
+// With `bPrintResult` the results of a run are written through the
+// environment's output writer, wrapped in the mql_results envelope of the XML
+// and JSON kinds (the console kind has none). With `bReportError`, and in
+// the console kind only, a failed statement is reported on standard error
+// with its text between two rules of hyphens.
+//
+// Exceptions thrown by a step, the parser or a writer are not caught: they
+// leave the run at once.
+#ifndef MQL_EXECUTE_H
+#define MQL_EXECUTE_H
+
+#include <istream>
+#include <string>
+
+class MQLExecEnv;
+class MQLResultCallback;
+
+bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
+                        bool bPrintResult, bool bReportError, MQLResultCallback* pCallback);
+
+// A file that cannot be opened appends "Could not open NAME for reading."
+// to the compiler-error text, runs nothing and answers false (the compiler
+// flag is left as the caller set it).
+bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bCompilerResult,
+                      bool bPrintResult, bool bReportError, MQLResultCallback* pCallback);
+
+bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
+                        bool bPrintResult, bool bReportError, MQLResultCallback* pCallback);
+
+// One statement text (ending in " GO") on a cleaned environment.
+void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
+                     bool& bCompilerResult, bool bReportError);
+
+// Parses the environment's scanner's text, then runs the steps.
+bool parseAndRun(MQLExecEnv* pEE, bool& bCompilerResult);
+
+// The parse loop; answers the parse-failure code (eParseFailure).
+int parseStatementText(MQLExecEnv* pEE);
+
+// The check and execute steps of the environment's current statement;
+// throws KorpexException "pStatement was 0" when there is none.
+bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult);
+
+// The next non-blank statement of a stream, followed by " GO"; false (and
+// an empty text) when none is left.
+bool readNextStatement(std::istream& in, std::string& text);
+
+#endif  // MQL_EXECUTE_H

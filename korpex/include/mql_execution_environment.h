@@ -1,0 +1,87 @@
+// The state shared by everything that runs while one MQL statement is
+// parsed, checked and executed.
+//
+// One environment per engine. The pipeline cleans it before every statement;
+// the parser leaves the new statement in it; the statements and the query
+// engine read and fill its fields directly. It does not own the database
+// object or the output writer (the engine's facade does).
+#ifndef MQL_EXECUTION_ENVIRONMENT_H
+#define MQL_EXECUTION_ENVIRONMENT_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "arena.h"
+#include "monads.h"
+
+class ErrorText;
+class MQLResultCallback;
+class OvexDB;
+class OvexOutput;
+class QueryNode;
+class Statement;
+
+// Stage numbers: how far the current statement got.
+enum eCompilerStage : int {
+  kStageNone = 0,
+  kStageParse = 1,
+  kStageWeed = 2,
+  kStageSymbol = 3,
+  kStageType = 4,
+  kStageMonads = 5,
+  kStageExec = 6
+};
+
+// Parse-failure codes.
+enum eParseFailure : std::int8_t { kParseOK = 0, kParseSyntaxError = 1, kParseStackOverflow = 2 };
+
+// The base part of the numbered nodes of a query tree.
+class QueryNode {
+ public:
+  int m_node_number = -1;
+};
+
+class MQLExecEnv {
+ public:
+  MQLExecEnv(OvexDB* pDB, OvexOutput* pOut);
+  MQLExecEnv(const MQLExecEnv&) = delete;
+  MQLExecEnv& operator=(const MQLExecEnv&) = delete;
+  ~MQLExecEnv();
+
+  // Readies the environment for the next statement: releases the current
+  // statement (with its result when it still owns it) and the scanner,
+  // resets the stage, the quit and continue flags, the node table, the
+  // object-reference map and the arena.
+  void clean();
+
+  // Reads the database's monad range into m_all_m_1; without a database
+  // object it becomes empty and the answer is true.
+  bool updateAll_m_1();
+
+  // Numbers the node by its place in the node table.
+  void addNode(QueryNode* pNode);
+  // Throws KorpexException for a number outside the table.
+  QueryNode* getNodeFromNodeNumber(int node_number) const;
+
+  bool m_bContinue;                               // the result callback's last go-on answer
+  MQLResultCallback* m_pCallback;                 // set for one run; not owned
+  Arena m_arena;                                  // scratch memory of the current statement
+  Statement* m_pStatement;                        // owned
+  OvexDB* m_pDB;                                  // not owned
+  OvexOutput* m_pOut;                             // not owned
+  ErrorText* m_pError;                            // owned: the compiler-error text
+  int m_nStage;                                   // eCompilerStage
+  SetOfMonads m_all_m_1;                          // the database's monads, min_m to max_m
+  bool m_bQuit;                                   // set by QUIT: ends the current run
+  std::int8_t m_parseFailure;                     // eParseFailure
+  std::map<std::string, int> m_objectReferences;  // name -> node number
+  std::vector<QueryNode*> m_nodes;                // not owned
+
+ private:
+  static constexpr int kArenaChunkSize = 0x80000;
+  static constexpr std::size_t kNodeTableRoom = 256;
+};
+
+#endif  // MQL_EXECUTION_ENVIRONMENT_H

@@ -1,0 +1,72 @@
+// The check and execute steps of one parsed statement.
+#include "korpex_exception.h"
+#include "mql_error_text.h"
+#include "mql_execute.h"
+#include "mql_execution_environment.h"
+#include "mql_statement.h"
+#include "ovex_output.h"
+
+namespace {
+
+// The stage line of a check step, by how it failed.
+struct CheckStep {
+  int stage;
+  bool (Statement::*run)(bool&);
+  const char* db_line;
+  const char* compiler_line;
+};
+
+const CheckStep kCheckSteps[] = {
+    {kStageSymbol, &Statement::symbol, "Symbolchecking failed with database error\n",
+     "Symbolchecking failed with compiler error\n"},
+    {kStageType, &Statement::type, "Typechecking failed with database error\n",
+     "Typechecking failed with compiler error\n"},
+    {kStageMonads, &Statement::monads, "Monads-checking failed with database error\n",
+     "Monads-checking failed with compiler error\n"},
+};
+
+// An empty progress element tells a client reading the XML stream that
+// execution has begun; it is written whether or not results are printed.
+void writeProgress(OvexOutput* pOut) {
+  if (pOut == nullptr) return;
+  if (pOut->getKind() != kOutputXML && pOut->getKind() != kOutputCompactXML) return;
+  pOut->startTag("mql_progress", true);
+  pOut->newline();
+  pOut->flush();
+  pOut->endTag("mql_progress", true);
+  pOut->flush();
+}
+
+}  // namespace
+
+bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
+  bCompilerResult = true;
+  pEE->m_nStage = kStageWeed;
+  Statement* pStatement = pEE->m_pStatement;
+  if (pStatement == nullptr) KORPEX_THROW(KorpexException, "pStatement was 0");
+
+  pStatement->weed(bCompilerResult);
+  if (!bCompilerResult) {
+    pEE->m_pError->prepend("Weeding failed with compiler error\n");
+    return true;
+  }
+  for (const CheckStep& step : kCheckSteps) {
+    pEE->m_nStage = step.stage;
+    if (!(pStatement->*step.run)(bCompilerResult)) {
+      pEE->m_pError->prepend(step.db_line);
+      return false;
+    }
+    if (!bCompilerResult) {
+      pEE->m_pError->prepend(step.compiler_line);
+      return true;
+    }
+  }
+
+  pEE->m_nStage = kStageExec;
+  writeProgress(pEE->m_pOut);
+  if (!pStatement->exec()) {
+    pEE->m_pError->prepend("Executing failed with database error\n");
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,112 @@
+#include "mql_database_statements.h"
+
+#include "korpex_exception.h"
+#include "mql_error_text.h"
+#include "mql_execution_environment.h"
+#include "mql_result.h"
+#include "ovexdb.h"
+#include "string_func.h"
+
+namespace {
+
+// An absent clause is the empty text.
+std::unique_ptr<std::string> textOrEmpty(std::string* pText) {
+  return std::unique_ptr<std::string>(pText != nullptr ? pText : new std::string());
+}
+
+// The one-row, one-column table of a transaction statement.
+MQLResult* transactionResult(const std::string& caption, bool answer) {
+  MQLResult* pResult = new MQLResult();
+  pResult->appendHeader(caption, kTCBool, "");
+  pResult->startRow();
+  pResult->append(boolToAlphaString(answer));
+  return pResult;
+}
+
+}  // namespace
+
+DatabaseStatement::DatabaseStatement(MQLExecEnv* pEE, std::string* pDatabaseName)
+    : Statement(pEE), m_pDatabaseName(textOrEmpty(pDatabaseName)) {}
+
+bool DatabaseStatement::symbol(bool& bResult) {
+  m_pExecEnv->m_pDB->databaseNameIsValid(*m_pDatabaseName, bResult);
+  if (!bResult) {
+    m_pExecEnv->m_pError->append("The database name is not a valid database name.\n");
+    switch (m_pExecEnv->m_pDB->getBackendKind()) {
+      case kPostgreSQL:
+        m_pExecEnv->m_pError->append(
+            "For PostgreSQL, the database name must be an identifier.\n"
+            "See the MQL User's Guide for what this means.\n");
+        break;
+      case kMySQL:
+        m_pExecEnv->m_pError->append(
+            "For MySQL, the database name must be an identifier.\n"
+            "See the MQL User's Guide for what this means.\n");
+        break;
+      case kSQLite2:
+      case kSQLite3:
+      case kZRT:
+      case kZRT2:
+        break;
+      default:
+        KORPEX_THROW(KorpexException, "Unknown backend");
+    }
+  }
+  return true;
+}
+
+WithKeyDatabaseStatement::WithKeyDatabaseStatement(MQLExecEnv* pEE, std::string* pDatabaseName,
+                                                   std::string* pKey)
+    : DatabaseStatement(pEE, pDatabaseName), m_pKey(textOrEmpty(pKey)) {}
+
+CreateDatabaseStatement::CreateDatabaseStatement(MQLExecEnv* pEE, std::string* pDatabaseName,
+                                                 std::string* pKey, std::string* pEncodingName)
+    : WithKeyDatabaseStatement(pEE, pDatabaseName, pKey),
+      m_pEncodingName(textOrEmpty(pEncodingName)) {}
+
+bool CreateDatabaseStatement::exec() {
+  OvexDB* pDB = m_pExecEnv->m_pDB;
+  eCharsets charset;
+  if (m_pEncodingName->empty()) {
+    charset = pDB->getDefaultEncoding();
+  } else {
+    if (!stringToCharset(*m_pEncodingName, charset)) {
+      m_pExecEnv->m_pError->append("The encoding name '" + *m_pEncodingName + "' is unknown.\n");
+      return false;
+    }
+    if (!pDB->canUseEncoding(charset)) {
+      m_pExecEnv->m_pError->append("The encoding name '" + *m_pEncodingName +
+                                 "' cannot be used with this backend.\n");
+      return false;
+    }
+  }
+  return pDB->createDatabase(*m_pDatabaseName, charset, *m_pKey);
+}
+
+bool InitializeDatabaseStatement::exec() {
+  return m_pExecEnv->m_pDB->initializeDatabase(*m_pDatabaseName, *m_pKey);
+}
+
+bool UseStatement::exec() { return m_pExecEnv->m_pDB->useDatabase(*m_pDatabaseName, *m_pKey); }
+
+bool DropDatabaseStatement::exec() { return m_pExecEnv->m_pDB->dropDatabase(*m_pDatabaseName); }
+
+VacuumDatabaseStatement::VacuumDatabaseStatement(MQLExecEnv* pEE, bool bAnalyze)
+    : Statement(pEE), m_bAnalyze(bAnalyze) {}
+
+bool VacuumDatabaseStatement::exec() { return m_pExecEnv->m_pDB->vacuum(m_bAnalyze); }
+
+bool BeginTransactionStatement::exec() {
+  m_pResult = transactionResult("transaction_started", m_pExecEnv->m_pDB->beginTransaction());
+  return true;
+}
+
+bool CommitTransactionStatement::exec() {
+  m_pResult = transactionResult("transaction_committed", m_pExecEnv->m_pDB->commitTransaction());
+  return true;
+}
+
+bool AbortTransactionStatement::exec() {
+  m_pResult = transactionResult("transaction_aborted", m_pExecEnv->m_pDB->abortTransaction());
+  return true;
+}

@@ -1,0 +1,60 @@
+#include "mql_execution_environment.h"
+
+#include "korpex_exception.h"
+#include "mql_error_text.h"
+#include "mql_result_callback.h"
+#include "mql_statement.h"
+#include "ovexdb.h"
+
+MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
+    : m_bContinue(true),
+      m_pCallback(nullptr),
+      m_arena(kArenaChunkSize),
+      m_pStatement(nullptr),
+      m_pDB(pDB),
+      m_pOut(pOut),
+      m_pError(new ErrorText()),
+      m_nStage(kStageNone),
+      m_bQuit(false),
+      m_parseFailure(kParseOK) {
+  m_nodes.reserve(kNodeTableRoom);
+}
+
+MQLExecEnv::~MQLExecEnv() {
+  clean();
+  delete m_pError;
+}
+
+void MQLExecEnv::clean() {
+  m_bContinue = true;
+  if (m_pCallback != nullptr) m_pCallback->reset();
+  delete m_pStatement;
+  m_pStatement = nullptr;
+  m_nStage = kStageNone;
+  m_bQuit = false;
+  m_nodes.clear();
+  if (m_nodes.capacity() < kNodeTableRoom) m_nodes.reserve(kNodeTableRoom);
+  m_objectReferences.clear();
+  m_arena.reset();
+}
+
+bool MQLExecEnv::updateAll_m_1() {
+  if (m_pDB == nullptr) {
+    m_all_m_1 = SetOfMonads();
+    return true;
+  }
+  return m_pDB->getAll_m_1(m_all_m_1);
+}
+
+void MQLExecEnv::addNode(QueryNode* pNode) {
+  pNode->m_node_number = static_cast<int>(m_nodes.size());
+  m_nodes.push_back(pNode);
+}
+
+QueryNode* MQLExecEnv::getNodeFromNodeNumber(int node_number) const {
+  if (node_number < 0 || static_cast<std::size_t>(node_number) >= m_nodes.size()) {
+    KORPEX_THROW(KorpexException,
+                 "MQLExecEnv::getNodeFromNodeNumber() called with node_number out of range.");
+  }
+  return m_nodes[static_cast<std::size_t>(node_number)];
+}
