@@ -1,29 +1,13 @@
 #include "mql_result.h"
 
-#include "korpex_exception.h"
+#include "output_form.h"
 #include "ovex_output.h"
 
 MQLResult::MQLResult() = default;
 
 MQLResult::~MQLResult() = default;
 
-void MQLResult::out(OvexOutput* pOut) const {
-  switch (pOut->getKind()) {
-    case kOutputXML:
-    case kOutputCompactXML:
-      printXML(pOut);
-      break;
-    case kOutputConsole:
-      printConsole(pOut);
-      break;
-    case kOutputJSON:
-    case kOutputCompactJSON:
-      printJSON(pOut);
-      break;
-    default:
-      KORPEX_THROW(KorpexException, "Unknown eOutputKind");
-  }
-}
+void MQLResult::out(OvexOutput* pOut) const { printInOutputForm<Table>(*this, pOut); }
 
 void MQLResult::printDTD(OvexOutput* pOut) {
   // Readers validate against these lines: every blank counts.
