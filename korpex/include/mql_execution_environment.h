@@ -15,13 +15,13 @@
 
 #include "arena.h"
 #include "monads.h"
+#include "mql_query_node.h"
 
 class ErrorText;
 class MQLResultCallback;
 class MQLScanner;
 class OvexDB;
 class OvexOutput;
-class QueryNode;
 class Statement;
 
 // Stage numbers: how far the current statement got.
@@ -37,12 +37,6 @@ enum eCompilerStage : int {
 
 // Parse-failure codes.
 enum eParseFailure : std::int8_t { kParseOK = 0, kParseSyntaxError = 1, kParseStackOverflow = 2 };
-
-// The base part of the numbered nodes of a query tree.
-class QueryNode {
- public:
-  int m_node_number = -1;
-};
 
 class MQLExecEnv {
  public:
