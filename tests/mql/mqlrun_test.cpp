@@ -117,6 +117,23 @@ TEST(Mqlrun, AKeyedDatabaseIsEnciphered) {
   EXPECT_EQ(mqlrun(dir, "k.db", "CREATE ENUMERATION f = { a } GO").status, 1);
 }
 
+TEST(Mqlrun, TheKeyNeverShows) {
+  dbtest::TempDir dir;
+  const std::string failing =
+      "USE DATABASE 'no/such/folder/k.db' WITH KEY 'Vormind' GO\n"
+      "CREATE DATABASE 'k.db' WITH KEY \"Vormind\" USING ENCODING 'klingon' GO\n"
+      "INITIALIZE DATABASE 'k.db' with key 'Vormind' nonsense GO\n";
+  for (const char* kind : {"console", "xml", "json"}) {
+    const Outcome r = mqlrun(dir, std::string("--output ") + kind + " ''", failing);
+    EXPECT_EQ(r.status, 1) << kind;
+    EXPECT_EQ(r.out.find("Vormind"), std::string::npos) << kind << r.out;
+    EXPECT_EQ(r.err.find("Vormind"), std::string::npos) << kind << r.err;
+  }
+  const Outcome console = mqlrun(dir, "''", failing);
+  EXPECT_NE(console.err.find("WITH KEY '********'  GO"), std::string::npos) << console.err;
+  EXPECT_NE(console.err.find("with key '********' nonsense"), std::string::npos) << console.err;
+}
+
 // Every XML kind is well-formed and valid against the DTD it writes; every
 // JSON kind is read by jq, which finds each statement's status.
 TEST(Mqlrun, EveryOutputKindIsReadByTheOutsideTool) {
