@@ -15,7 +15,7 @@ class MQLResult : public Table {
  public:
   // A table result: empty table.
   MQLResult();
-  ~MQLResult();
+  ~MQLResult() override;
 
   bool isSheaf() const { return false; }
   bool isFlatSheaf() const { return false; }
