@@ -3,8 +3,9 @@
 // constraint trees, block strings).
 //
 // The number is 0 until the weed step registers the node in the execution
-// environment's node table, which then stores the node's index here. The kind
-// tells a reader of the table which node class holds this part.
+// environment's node table (MQLExecEnv::addNode), which then writes the
+// node's index here. The kind tells a reader of the table which node class
+// holds this part.
 #ifndef MQL_QUERY_NODE_H
 #define MQL_QUERY_NODE_H
 
@@ -16,13 +17,11 @@ enum eQueryNodeKind {
 
 class QueryNode {
  public:
-  explicit QueryNode(eQueryNodeKind kind) : m_node_number(0), m_node_kind(kind) {}
+  explicit QueryNode(eQueryNodeKind kind = kQNBlockString2) : m_node_number(0), m_node_kind(kind) {}
 
   int getNodeNumber() const { return m_node_number; }
-  void setNodeNumber(int number) { m_node_number = number; }
   eQueryNodeKind getNodeKind() const { return static_cast<eQueryNodeKind>(m_node_kind); }
 
- protected:
   int m_node_number;
   int m_node_kind;
 };

@@ -51,7 +51,7 @@ bool MQLExecEnv::updateAll_m_1() {
 }
 
 void MQLExecEnv::addNode(QueryNode* pNode) {
-  pNode->setNodeNumber(static_cast<int>(m_nodes.size()));
+  pNode->m_node_number = static_cast<int>(m_nodes.size());
   m_nodes.push_back(pNode);
 }
 
