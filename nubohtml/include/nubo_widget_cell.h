@@ -1,0 +1,108 @@
+// Form controls on a page are real toolkit controls: each sits in a small
+// panel, a child of the page view, wrapped in a NuboHtmlWidgetCell that takes
+// the panel's size in the line layout and moves the panel to the cell's
+// place whenever it is drawn. The button, Enter in a text field and a choice
+// in a list that submits on selection post a form-submit event to the view.
+#ifndef NUBO_WIDGET_CELL_H
+#define NUBO_WIDGET_CELL_H
+
+#include <wx/arrstr.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+
+#include <string>
+
+#include "nubo_html_cell.h"
+
+class NuboHtmlWidgetCell : public NuboHtmlCell {
+ public:
+  // The cell takes the window's current size and destroys the window.
+  explicit NuboHtmlWidgetCell(wxWindow* window);
+  ~NuboHtmlWidgetCell() override;
+
+  void Layout(int width) override;
+  void Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom, NuboHtmlRenderingInfo& info) override;
+  void DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRenderingInfo& info) override;
+  wxWindow* GetWindow() const { return m_window; }
+
+ private:
+  void PlaceWindow();
+
+  wxWindow* m_window;
+
+  wxDECLARE_ABSTRACT_CLASS(NuboHtmlWidgetCell);
+};
+
+class NuboHtmlButtonPanel : public wxPanel {
+ public:
+  NuboHtmlButtonPanel(wxWindow* parent, wxWindowID id, const wxString& label, int formNumber, const wxSize& size,
+                      const std::string& controlName);
+  wxButton* GetButton() const { return m_button; }
+
+ private:
+  void OnButton(wxCommandEvent& event);
+
+  int m_formNumber;
+  wxString m_label;
+  wxWindow* m_target;
+  wxButton* m_button;
+  std::string m_controlName;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+class NuboHtmlRadioBoxPanel : public wxPanel {
+ public:
+  NuboHtmlRadioBoxPanel(bool enabled, int selection, wxWindow* parent, wxWindowID id, const wxString& label,
+                        const wxPoint& pos, const wxSize& size, const wxArrayString& items, int majorDimension,
+                        long style, const std::string& controlName);
+  wxRadioBox* GetRadioBox() const { return m_radioBox; }
+
+ private:
+  wxRadioBox* m_radioBox;
+  std::string m_controlName;
+};
+
+class NuboHtmlTextInputPanel : public wxPanel {
+ public:
+  NuboHtmlTextInputPanel(bool enabled, int formNumber, const wxString& text, wxWindow* parent, wxWindowID id,
+                         const wxPoint& pos, const wxSize& size, long style, bool submitOnEnter,
+                         const std::string& name);
+  wxTextCtrl* GetTextCtrl() const { return m_text; }
+
+ private:
+  void OnEnter(wxCommandEvent& event);
+
+  wxTextCtrl* m_text;
+  wxWindow* m_target;
+  bool m_submitOnEnter;
+  int m_formNumber;
+  std::string m_name;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+class NuboHtmlComboBoxPanel : public wxPanel {
+ public:
+  NuboHtmlComboBoxPanel(int selection, wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& pos,
+                        const wxSize& size, const wxArrayString& items, long style, int formNumber,
+                        bool submitOnSelect, const std::string& controlName);
+  wxComboBox* GetComboBox() const { return m_comboBox; }
+
+  virtual void OnChoice(wxCommandEvent& event);
+  virtual void Submit();
+
+ private:
+  int m_formNumber;
+  wxWindow* m_target;
+  bool m_submitOnSelect;
+  std::string m_controlName;
+  wxComboBox* m_comboBox;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+#endif  // NUBO_WIDGET_CELL_H

@@ -1,0 +1,56 @@
+// NuboHtmlWordCell: one word, or one blank, of a page's text, measured once
+// in the font in force when it is made. NuboHtmlNegativeSpaceCell: a word
+// cell without text and with a negative width, pulling what follows to the
+// left.
+#ifndef NUBO_WORD_CELL_H
+#define NUBO_WORD_CELL_H
+
+#include <wx/dc.h>
+#include <wx/string.h>
+
+#include "nubo_html_cell.h"
+
+class NuboHtmlWordCell : public NuboHtmlCell {
+ public:
+  // Measures the text with the device context's current font.
+  NuboHtmlWordCell(const wxString& text, const wxDC& dc);
+  // A blank " " of the given size, not measured.
+  NuboHtmlWordCell(int width, int height, int descent);
+
+  // Two pieces of text that touch without a blank between them (a word
+  // split by a font or colour change) never break apart.
+  void GlueToPrevious(const NuboHtmlWordCell* previous);
+  const wxString& GetText() const { return m_text; }
+
+  // The character range (start, end) of the selection between the two
+  // page points inside this word; unset points are (-1, -1).
+  wxPoint SplitAtSelection(const wxDC& dc, const wxPoint& from, const wxPoint& to) const;
+
+  void Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom, NuboHtmlRenderingInfo& info) override;
+  wxCursor GetCursor(const NuboHtmlWindowInterface* window) const override;
+  bool IsLinebreakAllowed() const override { return m_breakAllowed; }
+  int GetWhiteSpace() const override;
+  wxString ConvertToHtml() const override { return m_text; }
+  wxString ToText(NuboHtmlSelection* selection) const override;
+  bool IsBlank() const override { return m_text == " "; }
+
+ protected:
+  wxString m_text;
+  bool m_breakAllowed;
+
+  wxDECLARE_ABSTRACT_CLASS(NuboHtmlWordCell);
+};
+
+class NuboHtmlNegativeSpaceCell : public NuboHtmlWordCell {
+ public:
+  NuboHtmlNegativeSpaceCell(int pixels, const wxDC& dc);
+  void Draw(wxDC&, int, int, int, int, NuboHtmlRenderingInfo&) override {}
+
+  wxDECLARE_ABSTRACT_CLASS(NuboHtmlNegativeSpaceCell);
+};
+
+// Colour switches of the drawing walk, shared by words and colour cells.
+void NuboSwitchToSelectedColours(wxDC& dc, const NuboHtmlRenderingInfo& info);
+void NuboSwitchToNormalColours(wxDC& dc, const NuboHtmlRenderingInfo& info);
+
+#endif  // NUBO_WORD_CELL_H

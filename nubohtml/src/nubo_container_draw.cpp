@@ -1,0 +1,223 @@
+// The container's drawing (background, background image, borders, the
+// children in the visible band) and its tree queries.
+#include <wx/dcmemory.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "nubo_container_cell.h"
+
+namespace {
+
+// Selection state before and after a child, as the drawing walk keeps it.
+void enterChild(const NuboHtmlCell* child, NuboHtmlRenderingInfo& info) {
+  const NuboHtmlSelection* s = info.selection;
+  if (s && (child == s->GetFromCell() || child == s->GetToCell()))
+    info.selectionState = NuboHtmlRenderingInfo::kBorder;
+}
+
+void leaveChild(const NuboHtmlCell* child, NuboHtmlRenderingInfo& info) {
+  const NuboHtmlSelection* s = info.selection;
+  if (!s) return;
+  if (child == s->GetToCell())
+    info.selectionState = NuboHtmlRenderingInfo::kOutside;
+  else if (child == s->GetFromCell())
+    info.selectionState = NuboHtmlRenderingInfo::kInside;
+}
+
+}  // namespace
+
+void NuboHtmlContainerCell::Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom,
+                                 NuboHtmlRenderingInfo& info) {
+  const int x0 = x + GetPosX();
+  const int y0 = y + GetPosY();
+  const int bandTop = std::max(y0, viewTop);
+  const int bandHeight = std::min(y0 + m_height - 1, viewBottom) - bandTop + 1;
+  const wxColour fill = m_hasBackground ? m_backgroundColour : *wxWHITE;
+
+  if (m_hasBackground || m_backgroundImage.IsOk()) {
+    dc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.DrawRectangle(x0, bandTop, m_width, bandHeight);
+  }
+
+  if (m_backgroundImage.IsOk()) {
+    const int bw = m_backgroundImage.GetWidth();
+    const int bh = m_backgroundImage.GetHeight();
+    const int W = m_backgroundRepeat ? std::max(bw, m_width) : std::min(bw, m_width);
+    const int H = m_backgroundRepeat ? std::max(bh, bandHeight) : std::min(bh, m_height);
+    if (W > 0 && H > 0) {
+      wxBitmap canvas(W, H);
+      wxMemoryDC mdc(canvas);
+      mdc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
+      mdc.SetPen(*wxTRANSPARENT_PEN);
+      mdc.DrawRectangle(0, 0, W, H);
+      mdc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+      switch (m_backgroundRepeat) {
+        case 0:
+          mdc.DrawBitmap(m_backgroundImage, 0, 0, true);
+          break;
+        case 1:
+          for (int i = 0; i * bw < m_width; ++i) mdc.DrawBitmap(m_backgroundImage, i * bw, 0, true);
+          break;
+        case 2:
+          for (int j = 0; j * bh < m_height; ++j) mdc.DrawBitmap(m_backgroundImage, 0, j * bh, true);
+          break;
+        default:
+          for (int i = 0; i * bw < m_width; ++i)
+            for (int j = 0; j * bh < m_height; ++j) mdc.DrawBitmap(m_backgroundImage, i * bw, j * bh, true);
+      }
+      dc.Blit(x0, y0, W, H, &mdc, 0, 0, wxCOPY, false);
+      mdc.SelectObject(wxNullBitmap);
+    }
+  }
+
+  if (m_hasBorder) {
+    for (int side = kBorderTop; side <= kBorderLeft; ++side) {
+      int style = m_borderStyle[side];
+      if (style != 1 && style != 2) continue;
+      bool second = style == 2 && (side == kBorderRight || side == kBorderBottom);
+      dc.SetPen(wxPen(m_borderColour[side][second ? 1 : 0], m_borderWidth[side], wxPENSTYLE_SOLID));
+      switch (side) {
+        case kBorderTop:
+          dc.DrawLine(x0, y0, x0 + m_width, y0);
+          break;
+        case kBorderRight:
+          dc.DrawLine(x0 + m_width - 1, y0, x0 + m_width - 1, y0 + m_height - 1);
+          break;
+        case kBorderBottom:
+          dc.DrawLine(x0, y0 + m_height - 1, x0 + m_width, y0 + m_height - 1);
+          break;
+        default:
+          dc.DrawLine(x0, y0, x0, y0 + m_height - 1);
+      }
+    }
+  }
+
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
+    enterChild(c, info);
+    const int top = y0 + c->GetPosY();
+    if (top <= viewBottom && top + c->GetHeight() > viewTop) {
+      c->Draw(dc, x0, y0, viewTop, viewBottom, info);
+    } else {
+      c->DrawInvisible(dc, x0, y0, info);
+      if (y0 > viewBottom) break;
+    }
+    leaveChild(c, info);
+  }
+}
+
+void NuboHtmlContainerCell::DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRenderingInfo& info) {
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
+    enterChild(c, info);
+    c->DrawInvisible(dc, x + GetPosX(), y + GetPosY(), info);
+    leaveChild(c, info);
+  }
+}
+
+NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
+  if (flags & kFindExact) {
+    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
+      const int cx = c->GetPosX(), cy = c->GetPosY();
+      if (cx <= x && x < cx + c->GetWidth() && cy <= y && y < cy + c->GetHeight())
+        return c->FindCellAt(x - cx, y - cy, flags);
+    }
+    return nullptr;
+  }
+  if (flags & kFindNearestAfter) {
+    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
+      if (c->GetWidth() == 0 && c->GetHeight() == 0) continue;
+      const int cx = c->GetPosX(), cy = c->GetPosY();
+      if (cy > y || (y < cy + c->GetHeight() && x < cx + c->GetWidth())) {
+        if (NuboHtmlCell* found = c->FindCellAt(x - cx, y - cy, flags)) return found;
+      }
+    }
+    return nullptr;
+  }
+  if (flags & kFindNearestBefore) {
+    NuboHtmlCell* last = nullptr;
+    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
+      if (c->GetWidth() == 0 && c->GetHeight() == 0) continue;
+      const int cx = c->GetPosX(), cy = c->GetPosY();
+      if (cy + c->GetHeight() > y && (cy > y || cx > x)) break;
+      if (NuboHtmlCell* found = c->FindCellAt(x - cx, y - cy, flags)) last = found;
+    }
+    return last;
+  }
+  return nullptr;
+}
+
+NuboHtmlLinkInfo* NuboHtmlContainerCell::GetLink(int x, int y) const {
+  NuboHtmlCell* child = const_cast<NuboHtmlContainerCell*>(this)->FindCellAt(x, y, kFindExact);
+  return child ? child->GetLink(x, y) : nullptr;
+}
+
+bool NuboHtmlContainerCell::ProcessMouseClick(NuboHtmlWindowInterface* window, const wxPoint& pos,
+                                              const wxMouseEvent& event) {
+  NuboHtmlCell* child = FindCellAt(pos.x, pos.y, kFindExact);
+  return child ? child->ProcessMouseClick(window, pos, event) : false;
+}
+
+const NuboHtmlCell* NuboHtmlContainerCell::Find(int condition, const void* parameter) const {
+  for (const NuboHtmlCell* c = m_firstChild; c; c = c->GetNext())
+    if (const NuboHtmlCell* found = c->Find(condition, parameter)) return found;
+  return nullptr;
+}
+
+NuboHtmlCell* NuboHtmlContainerCell::GetFirstLeaf() {
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext())
+    if (NuboHtmlCell* leaf = c->GetFirstLeaf()) return leaf;
+  return nullptr;
+}
+
+NuboHtmlCell* NuboHtmlContainerCell::GetLastLeaf() {
+  if (!m_lastChild) return nullptr;
+  if (NuboHtmlCell* leaf = m_lastChild->GetLastLeaf()) return leaf;
+  NuboHtmlCell* last = nullptr;
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext())
+    if (NuboHtmlCell* leaf = c->GetLastLeaf()) last = leaf;
+  return last;
+}
+
+bool NuboHtmlContainerCell::AdjustPagebreak(int* position, int limit, int extra) const {
+  if (!m_canLiveOnPagebreak) return NuboHtmlCell::AdjustPagebreak(position, limit, extra);
+  int relative = *position - GetPosY();
+  bool moved = false;
+  for (const NuboHtmlCell* c = m_firstChild; c; c = c->GetNext())
+    if (c->AdjustPagebreak(&relative, limit, extra)) moved = true;
+  if (moved) *position = relative + GetPosY();
+  return moved;
+}
+
+void NuboHtmlContainerCell::TrimVerticalSpacing(bool top, bool bottom) {
+  if (top) m_indentTop = 0;
+  if (bottom) m_indentBottom = 0;
+  m_lastLayout = -1;
+  // Whether the container holds nothing but leaves of zero size.
+  auto onlyEmptyLeaves = [](const NuboHtmlContainerCell* box) {
+    for (const NuboHtmlCell* c = box->GetFirstChild(); c; c = c->GetNext())
+      if (!c->IsLeaf() || c->GetWidth() != 0 || c->GetHeight() != 0) return false;
+    return true;
+  };
+  auto visit = [&](NuboHtmlCell* c, bool fromTop) {  // true: the walk stops here
+    if (c->IsLeaf()) return c->GetWidth() != 0 || c->GetHeight() != 0;
+    NuboHtmlContainerCell* box = dynamic_cast<NuboHtmlContainerCell*>(c);
+    if (!box) return true;
+    if (!onlyEmptyLeaves(box)) {
+      box->TrimVerticalSpacing(fromTop, !fromTop);
+      return true;
+    }
+    box->m_indentTop = box->m_indentBottom = 0;
+    box->m_lastLayout = -1;
+    return false;
+  };
+  if (top)
+    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext())
+      if (visit(c, true)) break;
+  if (bottom) {
+    std::vector<NuboHtmlCell*> children;
+    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) children.push_back(c);
+    for (size_t i = children.size(); i > 0; --i)
+      if (visit(children[i - 1], false)) break;
+  }
+}

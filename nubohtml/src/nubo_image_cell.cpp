@@ -1,0 +1,74 @@
+#include "nubo_image_cell.h"
+
+#include <wx/artprov.h>
+#include <wx/dc.h>
+#include <wx/log.h>
+
+#include "nubo_container_cell.h"
+
+NuboHtmlImageCell::NuboHtmlImageCell(NuboHtmlParsingStructure*, wxFSFile* file, int width, int height,
+                                     int alignment, double imageScale, double lengthScale, const wxString& mapName)
+    : m_bitmapWidth(width), m_bitmapHeight(height), m_showFrame(false), m_mapName(mapName) {
+  m_canLiveOnPagebreak = false;
+  if (width != 0 && height != 0) {
+    if (file) {
+      wxInputStream* stream = file->GetStream();
+      if (stream) {
+        wxLogNull quiet;  // an undecodable file shows nothing and reports nothing
+        wxImage image;
+        if (image.LoadFile(*stream, wxBITMAP_TYPE_ANY, -1) && image.IsOk()) SetImage(image, imageScale);
+      }
+    } else {
+      if (width == -1 && height == -1) {
+        m_bitmapWidth = 29;
+        m_bitmapHeight = 31;
+      } else {
+        m_showFrame = true;
+        if (m_bitmapWidth == -1) m_bitmapWidth = 31;
+        if (m_bitmapHeight == -1) m_bitmapHeight = 33;
+      }
+      m_bitmap.reset(new wxBitmap(wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_OTHER)));
+    }
+  }
+  m_width = static_cast<int>(m_bitmapWidth * lengthScale);
+  m_height = static_cast<int>(m_bitmapHeight * lengthScale);
+  m_descent = alignment == kAlignCenter ? m_height / 2 : alignment == kAlignTextTop ? m_height : 0;
+}
+
+void NuboHtmlImageCell::SetImage(const wxImage& image, double imageScale) {
+  if (m_bitmapWidth == -1) m_bitmapWidth = static_cast<int>(image.GetWidth() / imageScale);
+  if (m_bitmapHeight == -1) m_bitmapHeight = static_cast<int>(image.GetHeight() / imageScale);
+  m_bitmap.reset(new wxBitmap(image, wxBITMAP_SCREEN_DEPTH, 1.0));
+}
+
+NuboHtmlLinkInfo* NuboHtmlImageCell::GetLink(int, int) const {
+  if (!m_mapName.empty()) {
+    // No cell of this engine is an image map: the lookup never matches.
+    const NuboHtmlCell* root = this;
+    while (root->GetParent()) root = root->GetParent();
+    root->Find(2, &m_mapName);
+    m_mapName.clear();
+  }
+  return m_link;
+}
+
+void NuboHtmlImageCell::Draw(wxDC& dc, int x, int y, int, int, NuboHtmlRenderingInfo&) {
+  if (m_showFrame) {
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawRectangle(x + GetPosX(), y + GetPosY(), m_width, m_height);
+    ++x;
+    ++y;
+  }
+  if (!m_bitmap || !m_bitmap->IsOk()) return;
+  const double scaledWidth = m_bitmap->GetWidth() / m_bitmap->GetScaleFactor();
+  const double scaledHeight = m_bitmap->GetHeight() / m_bitmap->GetScaleFactor();
+  const double fx = m_width != scaledWidth ? m_width / scaledWidth : 1.0;
+  const double fy = m_height != scaledHeight ? m_height / scaledHeight : 1.0;
+  if (fx <= 0 || fy <= 0) return;
+  double ux, uy;
+  dc.GetUserScale(&ux, &uy);
+  dc.SetUserScale(ux * fx, uy * fy);
+  dc.DrawBitmap(*m_bitmap, static_cast<int>((x + GetPosX()) / fx), static_cast<int>((y + GetPosY()) / fy), true);
+  dc.SetUserScale(ux, uy);
+}

@@ -1,0 +1,288 @@
+#include "nubo_table_cell.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "nubo_html_tag.h"
+
+namespace {
+
+int clampToInt(int64_t v) { return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v))); }
+
+}  // namespace
+
+NuboHtmlTableCell::NuboHtmlTableCell(NuboHtmlContainerCell* parent, const NuboHtmlTag& tag, double pixelScale)
+    : NuboHtmlContainerCell(parent),
+      m_hasBorders(false),
+      m_borderWidth(0),
+      m_spacing(2),
+      m_padding(3),
+      m_currentColumn(-1),
+      m_currentRow(-1),
+      m_pixelScale(pixelScale) {
+  int border;
+  if (tag.GetParamAsInt("BORDER", &border)) {
+    m_borderWidth = border;
+    m_hasBorders = border != 0;
+  }
+  if (tag.HasParam("BGCOLOR") && tag.GetParamAsColour("BGCOLOR", &m_tableBackground) && m_tableBackground.IsOk())
+    SetBackgroundColour(m_tableBackground);
+  m_tableVAlign = tag.GetParam("VALIGN");
+  int value;
+  if (tag.GetParamAsInt("CELLSPACING", &value)) m_spacing = value;
+  if (tag.GetParamAsInt("CELLPADDING", &value)) m_padding = value;
+  m_spacing = static_cast<int>(m_spacing * m_pixelScale);
+  m_padding = static_cast<int>(m_padding * m_pixelScale);
+  if (m_hasBorders) SetBorder(wxColour(197, 194, 197, 255), m_borderWidth, 2);
+}
+
+void NuboHtmlTableCell::GrowRows(int count) {
+  m_grid.resize(count, std::vector<Slot>(m_columns.size()));
+}
+
+void NuboHtmlTableCell::GrowColumns(int count) {
+  for (std::vector<Slot>& row : m_grid) row.resize(count);
+  m_columns.resize(count);
+}
+
+void NuboHtmlTableCell::AddRow(const NuboHtmlTag& tag) {
+  m_currentColumn = -1;
+  m_rowBackground = m_tableBackground;
+  if (tag.HasParam("BGCOLOR")) tag.GetParamAsColour("BGCOLOR", &m_rowBackground);
+  m_rowVAlign = tag.HasParam("VALIGN") ? tag.GetParam("VALIGN") : m_tableVAlign;
+}
+
+void NuboHtmlTableCell::AddCell(NuboHtmlContainerCell* cell, const NuboHtmlTag& tag) {
+  if (m_currentColumn == -1) {
+    if (m_currentRow + 1 >= GetRowCount()) GrowRows(m_currentRow + 2);
+    ++m_currentRow;
+  }
+  const int r = m_currentRow;
+  ++m_currentColumn;
+  while (m_currentColumn < GetColumnCount() && m_grid[r][m_currentColumn].state != kFree) ++m_currentColumn;
+  if (m_currentColumn >= GetColumnCount()) GrowColumns(m_currentColumn + 1);
+  const int c = m_currentColumn;
+
+  Slot& slot = m_grid[r][c];
+  slot.cell = cell;
+  slot.colSpan = slot.rowSpan = 1;
+  slot.state = kUsed;
+  slot.minHeight = 0;
+  slot.verticalAlign = kAlignTop;
+
+  int width;
+  bool percent = false;
+  if (tag.GetParamAsIntOrPercent("WIDTH", &width, &percent)) {
+    if (percent) {
+      m_columns[c].widthSetting = width;
+      m_columns[c].unit = kUnitsPercent;
+      cell->SetWidthFloat(100, kUnitsPercent);
+    } else {
+      int pixels = static_cast<int>(width * m_pixelScale);
+      m_columns[c].widthSetting = pixels;
+      m_columns[c].unit = kUnitsPixels;
+      cell->SetWidthFloat(pixels, kUnitsPixels);
+    }
+    cell->InvalidateLayout();
+  }
+
+  int colSpan = 1, rowSpan = 1;
+  if (!tag.GetParamAsInt("COLSPAN", &colSpan)) colSpan = 1;
+  if (!tag.GetParamAsInt("ROWSPAN", &rowSpan)) rowSpan = 1;
+  colSpan = std::max(1, std::min(colSpan, int(kMaxSpan)));
+  rowSpan = std::max(1, std::min(rowSpan, int(kMaxSpan)));
+  if (colSpan > 1 || rowSpan > 1) {
+    if (r + rowSpan > GetRowCount()) GrowRows(r + rowSpan);
+    if (c + colSpan > GetColumnCount()) GrowColumns(c + colSpan);
+    for (int i = r; i < r + rowSpan; ++i)
+      for (int j = c; j < c + colSpan; ++j) m_grid[i][j].state = kCovered;
+  }
+  // The slot may have moved with the grid's growth.
+  Slot& placed = m_grid[r][c];
+  placed.cell = cell;
+  placed.colSpan = colSpan;
+  placed.rowSpan = rowSpan;
+  placed.state = kUsed;
+
+  wxColour background = m_rowBackground;
+  if (tag.HasParam("BGCOLOR")) tag.GetParamAsColour("BGCOLOR", &background);
+  if (background.IsOk()) cell->SetBackgroundColour(background);
+  if (m_hasBorders) cell->SetBorder(wxColour(98, 97, 98, 255), m_borderWidth, 2);
+
+  wxString valign = (tag.HasParam("VALIGN") ? tag.GetParam("VALIGN") : m_rowVAlign).Upper();
+  placed.verticalAlign = valign == "TOP" ? kAlignTop : valign == "CENTER" ? kAlignMiddle : kAlignBottom;
+  placed.noWrap = tag.HasParam("NOWRAP");
+  cell->SetIndent(m_padding, kAllSides, kUnitsPixels);
+  cell->InvalidateLayout();
+}
+
+void NuboHtmlTableCell::MeasureColumns() {
+  const int columns = GetColumnCount();
+  if (columns == 0 || m_columns[0].minWidth != -1) return;
+  int64_t total = 0;
+  int64_t percentTotal = 0;
+  for (int c = 0; c < columns; ++c) {
+    for (int r = 0; r < GetRowCount(); ++r) {
+      const Slot& slot = m_grid[r][c];
+      if (slot.state != kUsed) continue;
+      slot.cell->Layout(2 * m_padding + 1);
+      int maxWidth = slot.cell->GetMaxWidth();
+      int minWidth = slot.noWrap ? maxWidth : slot.cell->GetWidth();
+      const int gaps = (slot.colSpan - 1) * m_spacing;
+      maxWidth = (maxWidth - gaps) / slot.colSpan;
+      minWidth = (minWidth - gaps) / slot.colSpan;
+      for (int j = c; j < c + slot.colSpan && j < columns; ++j) {
+        m_columns[j].minWidth = std::max(m_columns[j].minWidth, minWidth);
+        m_columns[j].maxWidth = std::max(m_columns[j].maxWidth, maxWidth);
+      }
+    }
+    const Column& col = m_columns[c];
+    if (col.unit == kUnitsPixels)
+      total += std::max(col.widthSetting, col.minWidth);
+    else if (col.widthSetting != 0)
+      percentTotal += col.widthSetting;
+    else
+      total += col.maxWidth;
+  }
+  total = percentTotal >= 100 ? 0xFFFFFF : total * 100 / (100 - percentTotal);
+  m_maxTotalWidth = clampToInt(total + static_cast<int64_t>(columns + 1) * m_spacing);
+}
+
+void NuboHtmlTableCell::Layout(int w) {
+  MeasureColumns();
+  NuboHtmlCell::Layout(w);
+  const int n = GetColumnCount();
+  const int g = m_spacing;
+
+  int64_t W;
+  if (m_widthUnits == kUnitsPercent) {
+    m_widthValue = std::max(-100, std::min(100, m_widthValue));
+    const int s = m_widthValue;
+    W = s >= 0 ? int64_t(s) * w / 100 : int64_t(100 + s) * w / 100;
+  } else {
+    W = m_widthValue >= 0 ? m_widthValue : int64_t(w) + m_widthValue;
+  }
+  int64_t R = W - int64_t(n + 1) * g;
+
+  for (Column& col : m_columns) {
+    if (col.unit != kUnitsPixels) continue;
+    col.pixelWidth = std::max(col.widthSetting, col.minWidth);
+    R -= col.pixelWidth;
+  }
+  int64_t M = 0;
+  for (const Column& col : m_columns)
+    if (col.widthSetting == 0) M += col.maxWidth;
+
+  if (m_widthValue == 0) {
+    int64_t N = W - R + M;
+    int64_t P = 0;
+    for (const Column& col : m_columns)
+      if (col.unit == kUnitsPercent) P += col.widthSetting;
+    N = P >= 100 ? w : N * 100 / (100 - P);
+    N = std::min<int64_t>(N, int64_t(w) - int64_t(n + 1) * g);
+    R += N - W;
+    W = N;
+  }
+
+  if (n > 0) {
+    // Minimum widths of the automatic columns, and of the percentage
+    // columns after each column: the "need" of the sharing rules, kept
+    // linear in the number of columns.
+    int64_t automaticMin = 0;
+    for (const Column& col : m_columns)
+      if (col.widthSetting == 0) automaticMin += col.minWidth;
+    std::vector<int64_t> percentAfter(n, 0), automaticAfter(n, 0);
+    for (int c = n - 2; c >= 0; --c) {
+      const Column& next = m_columns[c + 1];
+      percentAfter[c] =
+          percentAfter[c + 1] + ((next.unit == kUnitsPercent && next.widthSetting != 0) ? next.minWidth : 0);
+      automaticAfter[c] = automaticAfter[c + 1] + (next.widthSetting == 0 ? next.minWidth : 0);
+    }
+
+    int64_t T = R;
+    for (int c = 0; c < n; ++c) {
+      Column& col = m_columns[c];
+      if (col.unit != kUnitsPercent || col.widthSetting == 0) continue;
+      int64_t pw = int64_t(std::min(col.widthSetting, 100)) * R / 100;
+      const int64_t need = percentAfter[c] + automaticMin;
+      pw = std::max<int64_t>(std::min(pw, T - need), col.minWidth);
+      col.pixelWidth = clampToInt(pw);
+      T -= pw;
+    }
+    R = T;
+
+    int K = 0;
+    for (const Column& col : m_columns)
+      if (col.widthSetting == 0) ++K;
+    if (R < 0) R = 0;
+    for (int c = 0; c < n; ++c) {
+      Column& col = m_columns[c];
+      if (col.widthSetting != 0) continue;
+      const int64_t x = col.maxWidth;
+      int64_t pw;
+      float share = 0;
+      if (M != 0) {
+        share = static_cast<float>(x) / static_cast<float>(M) * static_cast<float>(R);
+        pw = static_cast<int64_t>(static_cast<double>(share) + 0.5);
+      } else {
+        pw = R / K;
+      }
+      pw = std::max<int64_t>(std::min(pw, R - automaticAfter[c]), col.minWidth);
+      if (M != 0) {
+        const int64_t M0 = M;
+        M = M0 - x;
+        if (pw > share)
+          M += static_cast<int64_t>(pw - (static_cast<float>(x * R) / static_cast<float>(M0) + 0.5));
+      }
+      col.pixelWidth = clampToInt(pw);
+      R -= pw;
+    }
+
+    int64_t x = g;
+    for (Column& col : m_columns) {
+      col.left = clampToInt(x);
+      x += col.pixelWidth + g;
+    }
+    if (x < W) m_columns[n - 1].pixelWidth = clampToInt(m_columns[n - 1].pixelWidth + (W - x));
+
+    const int rows = GetRowCount();
+    std::vector<int> tops(rows + 1, -1);
+    tops[0] = g;
+    auto fullWidth = [&](int c, const Slot& slot) {
+      int64_t width = int64_t(slot.colSpan - 1) * g;
+      for (int j = c; j < c + slot.colSpan && j < n; ++j) width += m_columns[j].pixelWidth;
+      return clampToInt(width);
+    };
+    for (int r = 0; r < rows; ++r) {
+      if (r > 0 && tops[r] == -1) tops[r] = tops[r - 1];
+      for (int c = 0; c < n; ++c) {
+        const Slot& slot = m_grid[r][c];
+        if (slot.state != kUsed) continue;
+        slot.cell->SetMinHeight(slot.minHeight, slot.verticalAlign);
+        slot.cell->InvalidateLayout();
+        slot.cell->Layout(fullWidth(c, slot));
+        const int below = std::min(r + slot.rowSpan, rows);
+        tops[below] = std::max(tops[below], tops[r] + slot.cell->GetHeight() + slot.rowSpan * g);
+      }
+    }
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < n; ++c) {
+        const Slot& slot = m_grid[r][c];
+        if (slot.state != kUsed) continue;
+        const int below = std::min(r + slot.rowSpan, rows);
+        slot.cell->SetMinHeight(tops[below] - tops[r] - g, slot.verticalAlign);
+        slot.cell->InvalidateLayout();
+        slot.cell->Layout(fullWidth(c, slot));
+        slot.cell->SetPos(m_columns[c].left, tops[r]);
+      }
+    }
+    if (tops[rows] < 0) tops[rows] = tops[rows - 1];
+    m_height = tops[rows];
+    const int64_t needed = int64_t(m_columns[n - 1].left) + m_columns[n - 1].pixelWidth + g;
+    W = std::max(W, needed);
+  } else {
+    m_height = g;
+  }
+  m_width = clampToInt(W);
+}

@@ -1,0 +1,23 @@
+// The development tools' view of a laid-out cell tree: a text dump (class,
+// position, size, text; one cell a line, indented by depth) and a painting
+// of the whole page into an image. Tests use both on hand-built trees.
+#ifndef NUBO_RENDER_PAGE_DUMP_H
+#define NUBO_RENDER_PAGE_DUMP_H
+
+#include <wx/image.h>
+#include <wx/string.h>
+
+#include <string>
+
+class NuboHtmlCell;
+class NuboHtmlContainerCell;
+
+// One line per cell: "Class x,y wxh" and, for leaves with text, the text in
+// double quotes; hidden cells are marked "hidden".
+std::string DumpCellTree(const NuboHtmlCell* root);
+
+// Lays the root out at the width and paints the whole page (its full
+// height, at least one pixel) on a white background.
+wxImage PaintPage(NuboHtmlContainerCell* root, int width);
+
+#endif  // NUBO_RENDER_PAGE_DUMP_H
