@@ -28,7 +28,7 @@ inline std::string latinLanguage() {
       "10" : { "tags" : ":NNSF:NBSF:", "lemma" : "10001", "quiz_name" : "rosa", "form" : "rosa" },
       "11" : { "tags" : ":NASF:", "lemma" : "10001", "quiz_name" : "rosa_x", "form" : "rosam" }
     },
-    "lemmas" : { "10000" : "amo", "10001" : "rosa", "10002" : "rosa", "10003" : 7 },
+    "lemmas" : { "10000" : "amo", "10001" : "rosa", "10002" : "rosa" },
     "lemma_metadata" : {
       "10000" : { "lemma" : "amo", "gloss" : "love" },
       "10001" : { "lemma" : "rosa", "gloss" : "rose" }
