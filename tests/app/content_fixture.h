@@ -63,8 +63,8 @@ inline std::string latinLanguage() {
       { "type" : "category", "anchor" : "verbs", "description" : "Verbs",
         "accumulated_description" : "Verbs",
         "content" : [
-          { "type" : "exercise_container", "anchor" : "amo", "description" : "amo",
-            "accumulated_description" : "Verbs: amo",
+          { "type" : "exercise_container", "anchor" : "amo", "description" : "amo, <lemmaimg amo>",
+            "accumulated_description" : "Verbs: <lemmaimg amo>",
             "content" : [
               { "exercise" : "amo_pres", "pattern" : "VAPRI.S", "description" : "present" },
               { "exercise" : "amo_pres", "pattern" : "VAPRI1.", "description" : "first person" },
