@@ -5,11 +5,14 @@
 # into <target>. lemon writes <name>.c (the parser) and <name>.h (the token
 # codes, as #defines) into <build>/grammars/; that directory is on the
 # target's include path, so a scanner includes "<name>.h" for its codes. Name
-# no hand-written header like a grammar.
+# no hand-written header like a grammar. lemon must report no parsing
+# conflict: the build fails if it reports any.
 
 find_file(LEMON_TEMPLATE lempar.c
   PATHS /usr/share/lemon /usr/local/share/lemon /usr/share/sqlite3
   NO_DEFAULT_PATH REQUIRED)
+
+set(KORPEX_RUN_LEMON ${CMAKE_CURRENT_LIST_DIR}/run_lemon.cmake)
 
 function(korpex_lemon_grammar target grammar)
   get_filename_component(name ${grammar} NAME_WE)
@@ -19,9 +22,11 @@ function(korpex_lemon_grammar target grammar)
   add_custom_command(
     OUTPUT ${parser} ${tokens}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${outdir}
-    # -q: no report file.
-    COMMAND ${LEMON_EXECUTABLE} -q -T${LEMON_TEMPLATE} -d${outdir} ${grammar}
-    DEPENDS ${grammar} ${LEMON_TEMPLATE}
+    # lemon -q (no report file); the build fails on any parsing conflict.
+    COMMAND ${CMAKE_COMMAND} -DLEMON=${LEMON_EXECUTABLE} -DTEMPLATE=${LEMON_TEMPLATE}
+            -DOUTDIR=${outdir} -DGRAMMAR=${grammar} -DPARSER=${parser} -DTOKENS=${tokens}
+            -P ${KORPEX_RUN_LEMON}
+    DEPENDS ${grammar} ${LEMON_TEMPLATE} ${KORPEX_RUN_LEMON}
     COMMENT "Generating the ${name} parser with lemon"
     VERBATIM)
   # The grammar's actions are C++; so is the whole generated unit.

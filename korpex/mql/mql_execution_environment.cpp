@@ -3,6 +3,7 @@
 #include "korpex_exception.h"
 #include "mql_error_text.h"
 #include "mql_result_callback.h"
+#include "mql_scanner.h"
 #include "mql_statement.h"
 #include "ovexdb.h"
 
@@ -15,6 +16,7 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_pOut(pOut),
       m_pError(new ErrorText()),
       m_nStage(kStageNone),
+      m_pScanner(nullptr),
       m_bQuit(false),
       m_parseFailure(kParseOK) {
   m_nodes.reserve(kNodeTableRoom);
@@ -28,6 +30,8 @@ MQLExecEnv::~MQLExecEnv() {
 void MQLExecEnv::clean() {
   m_bContinue = true;
   if (m_pCallback != nullptr) m_pCallback->reset();
+  delete m_pScanner;
+  m_pScanner = nullptr;
   delete m_pStatement;
   m_pStatement = nullptr;
   m_nStage = kStageNone;

@@ -2,6 +2,7 @@
 
 #include <wx/artprov.h>
 #include <wx/dc.h>
+#include <wx/log.h>
 
 #include "nubo_container_cell.h"
 
@@ -13,6 +14,7 @@ NuboHtmlImageCell::NuboHtmlImageCell(NuboHtmlParsingStructure*, wxFSFile* file, 
     if (file) {
       wxInputStream* stream = file->GetStream();
       if (stream) {
+        wxLogNull quiet;  // an undecodable file shows nothing and reports nothing
         wxImage image;
         if (image.LoadFile(*stream, wxBITMAP_TYPE_ANY, -1) && image.IsOk()) SetImage(image, imageScale);
       }

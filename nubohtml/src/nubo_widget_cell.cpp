@@ -49,7 +49,7 @@ void NuboHtmlWidgetCell::Layout(int) {
 
 void NuboHtmlWidgetCell::PlaceWindow() {
   if (!m_window) return;
-  wxScrolledWindow* view = wxDynamicCast(m_window->GetParent(), wxScrolledWindow);
+  wxScrolledWindow* view = dynamic_cast<wxScrolledWindow*>(m_window->GetParent());
   wxCHECK_RET(view, "widget cells can only be placed in NuboHtmlWindow");
   const wxPoint abs = GetAbsPos();
   int vx = 0, vy = 0;

@@ -6,6 +6,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include "toolkit_assertions.h"
 
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   wxSetAssertHandler(recordAssertion);
+  // Log messages go to standard error: a dialog would wait for a click.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
   wxInitAllImageHandlers();
   int result = RUN_ALL_TESTS();
   wxTheApp->OnExit();

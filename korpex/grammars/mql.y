@@ -1,0 +1,1173 @@
+// The MQL grammar: every statement, and the topographic queries after WHERE.
+// lemon turns it into the table-driven parser MQLParser (see mql_parser.h);
+// parseStatementText feeds it the tokens of one statement text.
+//
+// Values. Terminals carry the scanner's Token, owned by the parser. A
+// nonterminal that stands for one token (a name, a key) carries that Token;
+// flags, keyword choices and small numbers carry an int; every other
+// nonterminal carries a pointer to the object it built, or null.
+//
+// Ownership. A rule's action owns the values it labels and must hand each on
+// or free it; lemon frees the values of unlabelled symbols itself. A rule
+// whose object class does not exist yet builds nothing: its left-hand side is
+// null and its right-hand symbols stay unlabelled. To build the object, label
+// the symbols, construct it, and include its header below; the symbol's
+// %destructor (at the end) then frees it on a syntax error.
+//
+// Lists are left-recursive and chained newest first.
+
+%name MQLParser
+%token_prefix MQL_
+%token_type {Token*}
+%extra_argument {MQLExecEnv *pEE}
+%stack_size 2000
+
+%include {
+#include <cassert>
+#include <cstdint>
+#include <type_traits>
+
+#include "mql_error_text.h"
+#include "mql_execution_environment.h"
+#include "mql_parser.h"
+#include "mql_parser_records.h"
+#include "mql_statement.h"
+#include "string_list.h"
+#include "token.h"
+
+// The classes of values that later statement kinds bring. Until a class's
+// header is included here, no rule builds one.
+class FeatureDeclaration;
+class MQLType;
+class Expression;
+class FeatureUpdate;
+class MQLMonadSetElement;
+class MonadSetChainElement;
+class ECDeclaration;
+class ECUpdate;
+class ID_D;
+class ObjectSpec;
+class ObjectSpecNoOT;
+class FeatureAssignment;
+class AggregateFeature;
+class FeatureComparison;
+class MaxRange;
+class Topograph;
+class Blocks;
+class BlockString;
+class BlockString0;
+class BlockString1;
+class BlockString2;
+class Block;
+class ObjectBlock;
+class GapBlock;
+class OptGapBlock;
+class Power;
+class UnorderedGroup;
+class ObjectBlockString;
+class UsingRange;
+class MonadSetRelationClause;
+class FFeatures;
+class FTerm;
+class FFactor;
+class Value;
+class ObjectReferenceUsage;
+
+namespace {
+
+template <class T, class = void>
+struct IsComplete : std::false_type {};
+template <class T>
+struct IsComplete<T, decltype(void(sizeof(T)))> : std::true_type {};
+
+// Frees a nonterminal's object. A class that is only declared above cannot
+// have been built by any rule, so its values are all null.
+template <class T>
+void releaseValue(T* value) {
+  if constexpr (IsComplete<T>::value) {
+    delete value;
+  } else {
+    assert(value == nullptr);
+    (void)value;
+  }
+}
+
+// A token made by a rule for a word the text left out ("all", "monads", "").
+Token* newStringToken(const char* text) {
+  Token* token = newToken();
+  token->pString.reset(new std::string(text));
+  token->tag = kTokenTagString;
+  return token;
+}
+
+// Hands over the string of a token and frees the token.
+std::string* takeString(Token* token) {
+  std::string* text = token->pString.release();
+  delete token;
+  return text;
+}
+
+// Integers in MQL are the low 32 bits of the token's value, as a signed
+// number; all arithmetic on them wraps, as 32-bit arithmetic does.
+int wrapToInt32(std::int64_t value) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(value);
+  return bits <= 0x7fffffffu ? static_cast<int>(bits)
+                             : static_cast<int>(static_cast<std::int64_t>(bits) - 0x100000000LL);
+}
+
+int takeInteger(Token* token) {
+  const int value = wrapToInt32(token->integer);
+  delete token;
+  return value;
+}
+
+ParserListNode<std::string>* appendName(ParserListNode<std::string>* list, Token* name) {
+  ParserListNode<std::string>* node = new ParserListNode<std::string>(*name->pString, list);
+  if (list != nullptr) list->m_pNext = node;
+  delete name;
+  return node;
+}
+
+ParserListNode<long>* appendInteger(ParserListNode<long>* list, int value) {
+  ParserListNode<long>* node = new ParserListNode<long>(value, list);
+  if (list != nullptr) list->m_pNext = node;
+  return node;
+}
+
+}  // namespace
+}
+
+// Terminal codes follow this order; the scanner returns them. STRAY_BYTE, a
+// byte that begins no token, is in no rule, so the parser rejects it.
+%token KEY_GO KEY_CREATE KEY_DATABASE IDENTIFIER STRING KEY_INITIALIZE KEY_USE
+       KEY_WITH KEY_KEY KEY_USING KEY_ENCODING KEY_DROP KEY_VACUUM KEY_ANALYZE
+       KEY_INDEXES KEY_ON KEY_OBJECT KEY_OPEN_SQUARE_BRACKET KEY_CLOSE_SQUARE_BRACKET
+       KEY_TYPE KEY_TYPES KEY_BEGIN KEY_TRANSACTION KEY_COMMIT KEY_ABORT KEY_MULTIPLE
+       KEY_RANGE KEY_OBJECTS KEY_SINGLE KEY_MONAD KEY_HAVING KEY_UNIQUE KEY_FIRST
+       KEY_MONADS KEY_AND KEY_LAST KEY_WITHOUT KEY_COLON KEY_SEMICOLON KEY_LIST KEY_OF
+       KEY_INTEGER KEY_STRING KEY_ASCII KEY_ID_D KEY_SET KEY_INDEX KEY_IF KEY_NOT
+       KEY_EXISTS KEY_FROM KEY_OPEN_BRACKET INTEGER KEY_CLOSE_BRACKET KEY_DEFAULT
+       KEY_COMPUTED KEY_UPDATE KEY_REMOVE KEY_ADD KEY_INSERT KEY_DELETE KEY_GET
+       KEY_CALCULATION KEY_UNION KEY_DIFFERENCE KEY_INTERSECT KEY_SELECT KEY_SETS
+       KEY_ALL KEY_REPLACE KEY_COMMA KEY_EQUALS KEY_OPEN_BRACE KEY_CLOSE_BRACE
+       KEY_ENUMERATION KEY_ENUM KEY_DASH KEY_NIL KEY_SEGMENT KEY_IN KEY_FOCUS KEY_MAX
+       KEY_MAX_M KEY_FEATURE KEY_RETURNING KEY_FULL KEY_SHEAF KEY_FLAT KEY_WHERE
+       KEY_AT KEY_AGGREGATE KEY_FEATURES KEY_MIN KEY_SUM KEY_COUNT KEY_STAR
+       KEY_ENUMERATIONS KEY_CONSTANTS KEY_MIN_M KEY_ASSIGN KEY_ID_DS KEY_BY KEY_QUIT
+       KEY_EXCLAMATION KEY_OR KEY_NOTEXIST KEY_NOTEXISTS KEY_AS MARK KEY_NORETRIEVE
+       KEY_RETRIEVE KEY_PART_OF KEY_STARTS_IN KEY_OVERLAP KEY_UNIVERSE KEY_SUBSTRATE
+       KEY_LESS_THAN KEY_GREATER_THAN KEY_NOT_EQUAL KEY_LESS_THAN_OR_EQUAL
+       KEY_GREATER_THAN_OR_EQUAL KEY_TILDE KEY_NOT_TILDE KEY_HAS KEY_DOT
+       KEY_UNORDERED_GROUP KEY_OPT_GAP KEY_GAP KEY_POWER KEY_BETWEEN
+       STRAY_BYTE.
+
+// Every token handed to the parser is the parser's (the end of the text,
+// code 0, stays with the caller).
+%token_destructor { (void)pEE; delete $$; }
+
+// Only the first error of a statement speaks: lemon keeps quiet until three
+// tokens have been shifted, and the parse loop feeds nothing after an error
+// but the end of the text. After a stack overflow nothing more is said.
+%syntax_error {
+  (void)yymajor;
+  if (pEE->m_parseFailure != kParseStackOverflow) {
+    pEE->m_parseFailure = kParseSyntaxError;
+    pEE->m_pError->append("syntax error near " +
+                          (TOKEN != nullptr ? describeToken(*TOKEN) : std::string("<<EOF>>")) +
+                          "\n");
+  }
+}
+%parse_failure {
+  if (pEE->m_parseFailure != kParseStackOverflow) pEE->m_parseFailure = kParseSyntaxError;
+}
+// lemon has emptied the stack. The token it could not push is still the
+// caller's (parseStatementText frees it).
+%stack_overflow {
+  pEE->m_pError->append("stack overflow. Bailing out...\n");
+  pEE->m_parseFailure = kParseStackOverflow;
+}
+
+//////////////////////////////////////////////////////////////////////////////
+// Statement frame
+
+statement ::= statement_by_itself(S) KEY_GO. { pEE->m_pStatement = S; }
+
+statement_by_itself(A) ::= create_database_statement(S). { A = S; }
+statement_by_itself(A) ::= initialize_database_statement(S). { A = S; }
+statement_by_itself(A) ::= use_statement(S). { A = S; }
+statement_by_itself(A) ::= drop_database_statement(S). { A = S; }
+statement_by_itself(A) ::= vacuum_database_statement(S). { A = S; }
+statement_by_itself(A) ::= create_object_type_statement(S). { A = S; }
+statement_by_itself(A) ::= update_object_type_statement(S). { A = S; }
+statement_by_itself(A) ::= drop_object_type_statement(S). { A = S; }
+statement_by_itself(A) ::= insert_monads_statement(S). { A = S; }
+statement_by_itself(A) ::= delete_monads_statement(S). { A = S; }
+statement_by_itself(A) ::= get_monads_statement(S). { A = S; }
+statement_by_itself(A) ::= monad_set_calculation_statement(S). { A = S; }
+statement_by_itself(A) ::= create_enumeration_statement(S). { A = S; }
+statement_by_itself(A) ::= update_enumeration_statement(S). { A = S; }
+statement_by_itself(A) ::= drop_enumeration_statement(S). { A = S; }
+statement_by_itself(A) ::= create_segment_statement(S). { A = S; }
+statement_by_itself(A) ::= select_statement(S). { A = S; }
+statement_by_itself(A) ::= select_objects_at_statement(S). { A = S; }
+statement_by_itself(A) ::= select_objects_having_monads_in_statement(S). { A = S; }
+statement_by_itself(A) ::= get_aggregate_features_statement(S). { A = S; }
+statement_by_itself(A) ::= get_objects_having_monads_in_statement(S). { A = S; }
+statement_by_itself(A) ::= get_set_from_feature_statement(S). { A = S; }
+statement_by_itself(A) ::= select_object_types_statement(S). { A = S; }
+statement_by_itself(A) ::= select_features_statement(S). { A = S; }
+statement_by_itself(A) ::= select_enumerations_statement(S). { A = S; }
+statement_by_itself(A) ::= select_enumeration_constants_statement(S). { A = S; }
+statement_by_itself(A) ::= select_object_types_which_use_enum_statement(S). { A = S; }
+statement_by_itself(A) ::= select_min_m_statement(S). { A = S; }
+statement_by_itself(A) ::= select_max_m_statement(S). { A = S; }
+statement_by_itself(A) ::= create_object_from_monads_statement(S). { A = S; }
+statement_by_itself(A) ::= create_object_from_id_ds_statement(S). { A = S; }
+statement_by_itself(A) ::= update_objects_by_monads_statement(S). { A = S; }
+statement_by_itself(A) ::= update_objects_by_id_ds_statement(S). { A = S; }
+statement_by_itself(A) ::= delete_objects_by_monads_statement(S). { A = S; }
+statement_by_itself(A) ::= delete_objects_by_id_ds_statement(S). { A = S; }
+statement_by_itself(A) ::= get_features_statement(S). { A = S; }
+statement_by_itself(A) ::= quit_statement(S). { A = S; }
+statement_by_itself(A) ::= create_indexes_statement(S). { A = S; }
+statement_by_itself(A) ::= drop_indexes_statement(S). { A = S; }
+statement_by_itself(A) ::= begin_transaction_statement(S). { A = S; }
+statement_by_itself(A) ::= commit_transaction_statement(S). { A = S; }
+statement_by_itself(A) ::= abort_transaction_statement(S). { A = S; }
+statement_by_itself(A) ::= select_monad_sets_statement(S). { A = S; }
+statement_by_itself(A) ::= get_monad_sets_statement(S). { A = S; }
+statement_by_itself(A) ::= create_monad_set_statement(S). { A = S; }
+statement_by_itself(A) ::= update_monad_set_statement(S). { A = S; }
+statement_by_itself(A) ::= drop_monad_set_statement(S). { A = S; }
+statement_by_itself(A) ::= create_objects_statement(S). { A = S; }
+
+//////////////////////////////////////////////////////////////////////////////
+// Database statements
+
+create_database_statement(A) ::= KEY_CREATE KEY_DATABASE database_name
+    opt_WITH_KEY opt_USING_ENCODING. { A = nullptr; }
+database_name(A) ::= IDENTIFIER(T). { A = T; }
+database_name(A) ::= STRING(T). { A = T; }
+initialize_database_statement(A) ::= KEY_INITIALIZE KEY_DATABASE database_name
+    opt_WITH_KEY. { A = nullptr; }
+use_statement(A) ::= KEY_USE opt_DATABASE database_name opt_WITH_KEY. { A = nullptr; }
+opt_WITH_KEY(A) ::= KEY_WITH KEY_KEY STRING(T). { A = T; }
+opt_WITH_KEY(A) ::= . { A = newStringToken(""); }
+opt_USING_ENCODING(A) ::= KEY_USING KEY_ENCODING STRING(T). { A = T; }
+opt_USING_ENCODING(A) ::= . { A = newStringToken(""); }
+opt_DATABASE(A) ::= KEY_DATABASE. { A = 0; }
+opt_DATABASE(A) ::= . { A = 0; }
+drop_database_statement(A) ::= KEY_DROP KEY_DATABASE database_name. { A = nullptr; }
+vacuum_database_statement(A) ::= KEY_VACUUM opt_DATABASE opt_ANALYZE. { A = nullptr; }
+opt_ANALYZE(A) ::= . { A = 0; }
+opt_ANALYZE(A) ::= KEY_ANALYZE. { A = 1; }
+
+//////////////////////////////////////////////////////////////////////////////
+// Indexes
+
+create_indexes_statement(A) ::= KEY_CREATE KEY_INDEXES on_object_type. { A = nullptr; }
+drop_indexes_statement(A) ::= KEY_DROP KEY_INDEXES on_object_type. { A = nullptr; }
+on_object_type(A) ::= KEY_ON KEY_OBJECT choice_type_types KEY_OPEN_SQUARE_BRACKET
+    choice_object_type_or_all(T) KEY_CLOSE_SQUARE_BRACKET. { A = T; }
+choice_type_types(A) ::= KEY_TYPE. { A = 0; }
+choice_type_types(A) ::= KEY_TYPES. { A = 0; }
+
+//////////////////////////////////////////////////////////////////////////////
+// Transactions
+
+begin_transaction_statement(A) ::= KEY_BEGIN KEY_TRANSACTION. { A = nullptr; }
+commit_transaction_statement(A) ::= KEY_COMMIT KEY_TRANSACTION. { A = nullptr; }
+abort_transaction_statement(A) ::= KEY_ABORT KEY_TRANSACTION. { A = nullptr; }
+
+//////////////////////////////////////////////////////////////////////////////
+// Object types and feature declarations
+
+create_object_type_statement(A) ::= KEY_CREATE opt_OBJECT KEY_TYPE opt_if_not_exists
+    opt_range_type opt_monad_uniqueness_type KEY_OPEN_SQUARE_BRACKET object_type_name
+    opt_feature_declaration_list KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+opt_range_type(A) ::= . { A = 0; }
+opt_range_type(A) ::= KEY_WITH KEY_MULTIPLE KEY_RANGE KEY_OBJECTS. { A = 0; }
+opt_range_type(A) ::= KEY_WITH KEY_SINGLE KEY_RANGE KEY_OBJECTS. { A = 1; }
+opt_range_type(A) ::= KEY_WITH KEY_SINGLE KEY_MONAD KEY_OBJECTS. { A = 2; }
+opt_monad_uniqueness_type(A) ::= . { A = 3; }
+opt_monad_uniqueness_type(A) ::= KEY_HAVING KEY_UNIQUE KEY_FIRST KEY_MONADS. { A = 0; }
+opt_monad_uniqueness_type(A) ::= KEY_HAVING KEY_UNIQUE KEY_FIRST KEY_AND KEY_LAST
+    KEY_MONADS. { A = 1; }
+opt_monad_uniqueness_type(A) ::= KEY_WITHOUT KEY_UNIQUE KEY_MONADS. { A = 3; }
+opt_OBJECT(A) ::= KEY_OBJECT. { A = 0; }
+opt_OBJECT(A) ::= . { A = 0; }
+object_type_name(A) ::= IDENTIFIER(T). { A = T; }
+opt_feature_declaration_list(A) ::= feature_declaration_list. { A = nullptr; }
+opt_feature_declaration_list(A) ::= . { A = nullptr; }
+feature_declaration_list(A) ::= feature_declaration. { A = nullptr; }
+feature_declaration_list(A) ::= feature_declaration_list feature_declaration. { A = nullptr; }
+feature_declaration(A) ::= feature_name KEY_COLON feature_type default_specification
+    opt_computed KEY_SEMICOLON. { A = nullptr; }
+feature_declaration(A) ::= feature_name KEY_COLON KEY_LIST KEY_OF list_feature_type
+    KEY_SEMICOLON. { A = nullptr; }
+feature_type(A) ::= KEY_INTEGER opt_with_index. { A = nullptr; }
+feature_type(A) ::= KEY_STRING opt_string_length opt_from_set opt_with_index. { A = nullptr; }
+feature_type(A) ::= KEY_ASCII opt_string_length opt_from_set opt_with_index. { A = nullptr; }
+feature_type(A) ::= KEY_ID_D opt_with_index. { A = nullptr; }
+feature_type(A) ::= IDENTIFIER opt_with_index. { A = nullptr; }
+feature_type(A) ::= KEY_SET KEY_OF KEY_MONADS. { A = nullptr; }
+feature_type(A) ::= KEY_SINGLE KEY_MONAD KEY_SET KEY_OF KEY_MONADS. { A = nullptr; }
+feature_type(A) ::= KEY_SINGLE KEY_RANGE KEY_SET KEY_OF KEY_MONADS. { A = nullptr; }
+feature_type(A) ::= KEY_MULTIPLE KEY_RANGE KEY_SET KEY_OF KEY_MONADS. { A = nullptr; }
+list_feature_type(A) ::= KEY_INTEGER. { A = nullptr; }
+list_feature_type(A) ::= KEY_ID_D. { A = nullptr; }
+list_feature_type(A) ::= IDENTIFIER. { A = nullptr; }
+opt_with_index(A) ::= KEY_WITH KEY_INDEX. { A = 1; }
+opt_with_index(A) ::= KEY_WITHOUT KEY_INDEX. { A = 0; }
+opt_with_index(A) ::= . { A = 0; }
+opt_if_not_exists(A) ::= KEY_IF KEY_NOT KEY_EXISTS. { A = 1; }
+opt_if_not_exists(A) ::= . { A = 0; }
+opt_from_set(A) ::= KEY_FROM KEY_SET. { A = 1; }
+opt_from_set(A) ::= . { A = 0; }
+// A length is accepted and has no effect.
+opt_string_length(A) ::= . { A = 0; }
+opt_string_length(A) ::= KEY_OPEN_BRACKET INTEGER KEY_CLOSE_BRACKET. { A = 0; }
+default_specification(A) ::= KEY_DEFAULT expression. { A = nullptr; }
+default_specification(A) ::= . { A = nullptr; }
+opt_computed(A) ::= KEY_COMPUTED. { A = 1; }
+opt_computed(A) ::= . { A = 0; }
+update_object_type_statement(A) ::= KEY_UPDATE opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_BRACKET
+    object_type_name feature_update_list KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+feature_update_list(A) ::= feature_update. { A = nullptr; }
+feature_update_list(A) ::= feature_update_list feature_update. { A = nullptr; }
+feature_update(A) ::= opt_ADD feature_declaration. { A = nullptr; }
+feature_update(A) ::= KEY_REMOVE feature_name KEY_SEMICOLON. { A = nullptr; }
+opt_ADD(A) ::= KEY_ADD. { A = 0; }
+opt_ADD(A) ::= . { A = 0; }
+drop_object_type_statement(A) ::= KEY_DROP opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_BRACKET
+    object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+
+//////////////////////////////////////////////////////////////////////////////
+// Monads and monad sets
+
+insert_monads_statement(A) ::= KEY_INSERT monad_specification. { A = nullptr; }
+delete_monads_statement(A) ::= KEY_DELETE monad_specification. { A = nullptr; }
+get_monads_statement(A) ::= KEY_GET KEY_MONADS KEY_FROM choice_number_OBJECTS KEY_WITH
+    id_ds_specification KEY_OPEN_SQUARE_BRACKET object_type_name
+    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+monad_set_calculation_statement(A) ::= KEY_MONAD KEY_SET KEY_CALCULATION
+    monad_set_chain. { A = nullptr; }
+monad_set_chain(A) ::= monad_set. { A = nullptr; }
+monad_set_chain(A) ::= monad_set_chain monad_set_operator monad_set. { A = nullptr; }
+monad_set_operator(A) ::= KEY_UNION. { A = 0; }
+monad_set_operator(A) ::= KEY_DIFFERENCE. { A = 2; }
+monad_set_operator(A) ::= KEY_INTERSECT. { A = 1; }
+select_monad_sets_statement(A) ::= KEY_SELECT KEY_MONAD KEY_SETS. { A = nullptr; }
+get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET
+    monad_set_name_list. { A = nullptr; }
+get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. { A = nullptr; }
+choice_number_SET(A) ::= KEY_SETS. { A = 0; }
+choice_number_SET(A) ::= KEY_SET. { A = 0; }
+create_monad_set_statement(A) ::= KEY_CREATE KEY_MONAD KEY_SET monad_set_name KEY_WITH
+    monad_specification. { A = nullptr; }
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name
+    monad_set_operator monad_set_name. { A = nullptr; }
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name KEY_REPLACE
+    monad_set_name. { A = nullptr; }
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name
+    monad_set_operator monad_set. { A = nullptr; }
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name KEY_REPLACE
+    monad_set. { A = nullptr; }
+drop_monad_set_statement(A) ::= KEY_DROP KEY_MONAD KEY_SET monad_set_name. { A = nullptr; }
+monad_set_name(A) ::= IDENTIFIER(T). { A = T; }
+monad_set_name_list(A) ::= monad_set_name(N). { A = appendName(nullptr, N); }
+monad_set_name_list(A) ::= monad_set_name_list(L) KEY_COMMA monad_set_name(N). {
+  A = appendName(L, N);
+}
+
+//////////////////////////////////////////////////////////////////////////////
+// Enumerations and integers
+
+create_enumeration_statement(A) ::= KEY_CREATE choice_ENUM_ERATION enumeration_name
+    KEY_EQUALS KEY_OPEN_BRACE ec_declaration_list KEY_CLOSE_BRACE. { A = nullptr; }
+choice_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
+choice_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
+enumeration_name(A) ::= IDENTIFIER(T). { A = T; }
+ec_declaration_list(A) ::= ec_declaration. { A = nullptr; }
+ec_declaration_list(A) ::= ec_declaration_list KEY_COMMA ec_declaration. { A = nullptr; }
+ec_declaration(A) ::= opt_DEFAULT ec_name opt_ec_initialization. { A = nullptr; }
+opt_DEFAULT(A) ::= KEY_DEFAULT. { A = 1; }
+opt_DEFAULT(A) ::= . { A = 0; }
+ec_name(A) ::= IDENTIFIER(T). { A = T; }
+opt_ec_initialization(A) ::= ec_initialization(V). { A = new int(V); }
+opt_ec_initialization(A) ::= . { A = nullptr; }
+update_enumeration_statement(A) ::= KEY_UPDATE choice_ENUM_ERATION enumeration_name
+    KEY_EQUALS KEY_OPEN_BRACE ec_update_list KEY_CLOSE_BRACE. { A = nullptr; }
+ec_update_list(A) ::= ec_update. { A = nullptr; }
+ec_update_list(A) ::= ec_update_list KEY_COMMA ec_update. { A = nullptr; }
+ec_update(A) ::= opt_ADD opt_DEFAULT ec_name ec_initialization. { A = nullptr; }
+ec_update(A) ::= KEY_UPDATE opt_DEFAULT ec_name ec_initialization. { A = nullptr; }
+ec_update(A) ::= KEY_REMOVE ec_name. { A = nullptr; }
+ec_initialization(A) ::= KEY_EQUALS signed_integer(V). { A = V; }
+signed_integer(A) ::= INTEGER(T). { A = takeInteger(T); }
+signed_integer(A) ::= KEY_DASH INTEGER(T). {
+  A = wrapToInt32(-static_cast<std::int64_t>(static_cast<std::uint32_t>(takeInteger(T))));
+}
+signed_integer(A) ::= KEY_NIL. { A = 0; }
+unsigned_integer(A) ::= INTEGER(T). { A = takeInteger(T); }
+drop_enumeration_statement(A) ::= KEY_DROP choice_ENUM_ERATION enumeration_name. {
+  A = nullptr;
+}
+
+//////////////////////////////////////////////////////////////////////////////
+// Segments
+
+create_segment_statement(A) ::= KEY_CREATE KEY_SEGMENT segment_name KEY_RANGE KEY_EQUALS
+    segment_range. { A = nullptr; }
+segment_name(A) ::= IDENTIFIER(T). { A = T; }
+segment_range(A) ::= INTEGER KEY_DASH INTEGER. { A = nullptr; }
+
+//////////////////////////////////////////////////////////////////////////////
+// SELECT with a topographic query
+
+select_statement(A) ::= select_clause in_clause with_max_range_clause returning_clause
+    where_clause. { A = nullptr; }
+select_statement(A) ::= select_clause KEY_IN IDENTIFIER with_max_range_clause
+    returning_clause where_clause. { A = nullptr; }
+select_clause(A) ::= KEY_SELECT focus_specification(F) opt_OBJECTS. { A = F; }
+focus_specification(A) ::= KEY_FOCUS. { A = 0; }
+focus_specification(A) ::= KEY_ALL. { A = 1; }
+opt_OBJECTS(A) ::= KEY_OBJECTS. { A = 0; }
+opt_OBJECTS(A) ::= . { A = 0; }
+in_clause(A) ::= KEY_IN in_specification. { A = nullptr; }
+in_clause(A) ::= . { A = nullptr; }
+in_specification(A) ::= monad_set. { A = nullptr; }
+in_specification(A) ::= KEY_ALL. { A = nullptr; }
+monad_set(A) ::= KEY_OPEN_BRACE monad_set_element_list KEY_CLOSE_BRACE. { A = nullptr; }
+monad_set_element_list(A) ::= monad_set_element. { A = nullptr; }
+monad_set_element_list(A) ::= monad_set_element_list KEY_COMMA monad_set_element. {
+  A = nullptr;
+}
+monad_set_element(A) ::= INTEGER. { A = nullptr; }
+monad_set_element(A) ::= INTEGER KEY_DASH INTEGER. { A = nullptr; }
+monad_set_element(A) ::= INTEGER KEY_DASH. { A = nullptr; }
+with_max_range_clause(A) ::= . { A = nullptr; }
+with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_MAX_M KEY_MONADS. { A = nullptr; }
+with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE INTEGER KEY_MONADS. { A = nullptr; }
+with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_FEATURE feature_name KEY_FROM
+    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+returning_clause(A) ::= . { A = new ReturningClause(); }
+returning_clause(A) ::= KEY_RETURNING KEY_FULL KEY_SHEAF. { A = new ReturningClause(); }
+returning_clause(A) ::= KEY_RETURNING KEY_FLAT KEY_SHEAF. {
+  A = new ReturningClause();
+  A->sheafKind = 1;
+  A->objectTypeNames.reset(new StringList());
+}
+returning_clause(A) ::= KEY_RETURNING KEY_FLAT KEY_SHEAF KEY_ON object_type_name_list(L). {
+  A = new ReturningClause();
+  A->sheafKind = 1;
+  A->objectTypeNames.reset(new StringList());
+  A->objectTypeNames->appendFromParserNodes(L);
+  delete L;
+}
+object_type_name_list(A) ::= object_type_name(N). { A = appendName(nullptr, N); }
+object_type_name_list(A) ::= object_type_name_list(L) KEY_COMMA object_type_name(N). {
+  A = appendName(L, N);
+}
+where_clause(A) ::= KEY_WHERE mql_query. { A = nullptr; }
+
+//////////////////////////////////////////////////////////////////////////////
+// SELECT OBJECTS AT and SELECT OBJECTS HAVING MONADS IN
+
+select_objects_at_statement(A) ::= KEY_SELECT opt_OBJECTS KEY_AT single_monad_specification
+    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+single_monad_specification(A) ::= KEY_MONAD KEY_EQUALS INTEGER(T). { A = takeInteger(T); }
+select_objects_having_monads_in_statement(A) ::= KEY_SELECT KEY_OBJECTS KEY_HAVING
+    KEY_MONADS KEY_IN monad_set KEY_OPEN_SQUARE_BRACKET object_type_to_find
+    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+object_type_to_find(A) ::= choice_object_type_or_all(T). { A = T; }
+choice_object_type_or_all(A) ::= object_type_name(T). { A = T; }
+choice_object_type_or_all(A) ::= KEY_ALL. { A = newStringToken("all"); }
+
+//////////////////////////////////////////////////////////////////////////////
+// GET AGGREGATE FEATURES
+
+get_aggregate_features_statement(A) ::= KEY_GET KEY_AGGREGATE KEY_FEATURES
+    aggregate_feature_list KEY_FROM KEY_OBJECTS in_clause using_monad_feature
+    KEY_OPEN_SQUARE_BRACKET object_type_name feature_constraints
+    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+aggregate_feature_list(A) ::= aggregate_feature. { A = nullptr; }
+aggregate_feature_list(A) ::= aggregate_feature_list KEY_COMMA aggregate_feature. {
+  A = nullptr;
+}
+aggregate_feature(A) ::= KEY_MIN KEY_OPEN_BRACKET feature_name KEY_CLOSE_BRACKET. {
+  A = nullptr;
+}
+aggregate_feature(A) ::= KEY_MAX KEY_OPEN_BRACKET feature_name KEY_CLOSE_BRACKET. {
+  A = nullptr;
+}
+aggregate_feature(A) ::= KEY_SUM KEY_OPEN_BRACKET feature_name KEY_CLOSE_BRACKET. {
+  A = nullptr;
+}
+aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET KEY_STAR KEY_CLOSE_BRACKET. {
+  A = nullptr;
+}
+aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET aggregate_feature_comparison
+    KEY_CLOSE_BRACKET. { A = nullptr; }
+aggregate_feature_comparison(A) ::= feature_name comparison_operator value. { A = nullptr; }
+aggregate_feature_comparison(A) ::= feature_name comparison_operator KEY_OPEN_BRACKET
+    list_of_identifier KEY_CLOSE_BRACKET. { A = nullptr; }
+aggregate_feature_comparison(A) ::= feature_name comparison_operator KEY_OPEN_BRACKET
+    list_of_integer KEY_CLOSE_BRACKET. { A = nullptr; }
+
+//////////////////////////////////////////////////////////////////////////////
+// GET OBJECTS HAVING MONADS IN
+
+get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
+    KEY_IN in_specification using_monad_feature KEY_OPEN_SQUARE_BRACKET object_type_name
+    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
+    KEY_IN in_specification using_monad_feature KEY_OPEN_SQUARE_BRACKET object_type_name
+    KEY_GET KEY_ALL KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
+    KEY_IN in_specification using_monad_feature KEY_OPEN_SQUARE_BRACKET object_type_name
+    KEY_GET feature_list KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+using_monad_feature(A) ::= KEY_USING KEY_MONAD KEY_FEATURE IDENTIFIER(T). { A = T; }
+using_monad_feature(A) ::= KEY_USING KEY_MONAD KEY_FEATURE KEY_MONADS. {
+  A = newStringToken("monads");
+}
+using_monad_feature(A) ::= . { A = newStringToken("monads"); }
+
+//////////////////////////////////////////////////////////////////////////////
+// Catalogue queries
+
+select_object_types_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES. { A = nullptr; }
+select_features_statement(A) ::= KEY_SELECT KEY_FEATURES KEY_FROM opt_OBJECTYPE
+    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE feature_name
+    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+opt_OBJECTYPE(A) ::= KEY_OBJECT KEY_TYPE. { A = 0; }
+opt_OBJECTYPE(A) ::= KEY_TYPE. { A = 0; }
+opt_OBJECTYPE(A) ::= . { A = 0; }
+select_enumerations_statement(A) ::= KEY_SELECT KEY_ENUMERATIONS. { A = nullptr; }
+select_enumeration_constants_statement(A) ::= KEY_SELECT choice_ENUM_ERATION KEY_CONSTANTS
+    KEY_FROM opt_ENUM_ERATION enumeration_name. { A = nullptr; }
+opt_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
+opt_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
+opt_ENUM_ERATION(A) ::= . { A = 0; }
+select_object_types_which_use_enum_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES
+    KEY_USING choice_ENUM_ERATION enumeration_name. { A = nullptr; }
+select_min_m_statement(A) ::= KEY_SELECT KEY_MIN_M. { A = nullptr; }
+select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = nullptr; }
+
+//////////////////////////////////////////////////////////////////////////////
+// Objects: create, update, delete
+
+create_object_from_monads_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
+    monad_specification with_id_d_specification object_creation_specification. {
+  A = nullptr;
+}
+monad_specification(A) ::= KEY_MONADS KEY_EQUALS monad_set. { A = nullptr; }
+with_id_d_specification(A) ::= KEY_WITH KEY_ID_D KEY_EQUALS id_d_const(V). { A = V; }
+with_id_d_specification(A) ::= . { A = 0; }
+id_d_const(A) ::= INTEGER(T). { A = takeInteger(T); }
+id_d_const(A) ::= KEY_NIL. { A = 0; }
+object_creation_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name
+    opt_list_of_feature_assignments KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+opt_list_of_feature_assignments(A) ::= list_of_feature_assignments. { A = nullptr; }
+opt_list_of_feature_assignments(A) ::= . { A = nullptr; }
+list_of_feature_assignments(A) ::= feature_assignment. { A = nullptr; }
+list_of_feature_assignments(A) ::= list_of_feature_assignments feature_assignment. {
+  A = nullptr;
+}
+feature_assignment(A) ::= feature_name KEY_ASSIGN expression KEY_SEMICOLON. { A = nullptr; }
+feature_name(A) ::= IDENTIFIER(T). { A = T; }
+feature_name(A) ::= KEY_MONADS. { A = newStringToken("monads"); }
+expression(A) ::= signed_integer. { A = nullptr; }
+expression(A) ::= STRING. { A = nullptr; }
+expression(A) ::= IDENTIFIER. { A = nullptr; }
+expression(A) ::= monad_set. { A = nullptr; }
+expression(A) ::= KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. { A = nullptr; }
+expression(A) ::= KEY_OPEN_BRACKET list_of_integer KEY_CLOSE_BRACKET. { A = nullptr; }
+expression(A) ::= KEY_OPEN_BRACKET list_of_identifier KEY_CLOSE_BRACKET. { A = nullptr; }
+list_of_integer(A) ::= signed_integer(V). { A = appendInteger(nullptr, V); }
+list_of_integer(A) ::= list_of_integer(L) KEY_COMMA signed_integer(V). {
+  A = appendInteger(L, V);
+}
+list_of_identifier(A) ::= IDENTIFIER(T). { A = appendName(nullptr, T); }
+list_of_identifier(A) ::= list_of_identifier(L) KEY_COMMA IDENTIFIER(T). {
+  A = appendName(L, T);
+}
+create_object_from_id_ds_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM id_ds_specification
+    with_id_d_specification object_creation_specification. { A = nullptr; }
+id_ds_specification(A) ::= choice_number_ID_DS KEY_EQUALS id_d_list. { A = nullptr; }
+choice_number_ID_DS(A) ::= KEY_ID_D. { A = 0; }
+choice_number_ID_DS(A) ::= KEY_ID_DS. { A = 0; }
+id_d_list(A) ::= id_d. { A = nullptr; }
+id_d_list(A) ::= id_d_list KEY_COMMA id_d. { A = nullptr; }
+id_d(A) ::= id_d_const. { A = nullptr; }
+create_objects_statement(A) ::= KEY_CREATE KEY_OBJECTS KEY_WITH KEY_OBJECT KEY_TYPE
+    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET
+    object_creation_list. { A = nullptr; }
+object_creation_list(A) ::= object_creation_no_object_type. { A = nullptr; }
+object_creation_list(A) ::= object_creation_list object_creation_no_object_type. {
+  A = nullptr;
+}
+object_creation_no_object_type(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM monad_specification
+    with_id_d_specification KEY_OPEN_SQUARE_BRACKET opt_list_of_feature_assignments
+    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+update_objects_by_monads_statement(A) ::= KEY_UPDATE choice_number_OBJECTS KEY_BY
+    monad_specification object_update_specification. { A = nullptr; }
+choice_number_OBJECTS(A) ::= KEY_OBJECT. { A = 0; }
+choice_number_OBJECTS(A) ::= KEY_OBJECTS. { A = 0; }
+object_update_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name
+    list_of_feature_assignments KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+update_objects_by_id_ds_statement(A) ::= KEY_UPDATE choice_number_OBJECTS KEY_BY
+    id_ds_specification object_update_specification. { A = nullptr; }
+delete_objects_by_monads_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
+    monad_specification object_deletion_specification. { A = nullptr; }
+object_deletion_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name_to_delete(T)
+    KEY_CLOSE_SQUARE_BRACKET. { A = T; }
+object_type_name_to_delete(A) ::= choice_object_type_or_all(T). { A = T; }
+delete_objects_by_id_ds_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
+    id_ds_specification object_deletion_specification. { A = nullptr; }
+
+//////////////////////////////////////////////////////////////////////////////
+// GET FEATURES
+
+get_features_statement(A) ::= KEY_GET choice_number_FEATURES feature_list KEY_FROM
+    choice_number_OBJECTS KEY_WITH id_ds_specification KEY_OPEN_SQUARE_BRACKET
+    object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+choice_number_FEATURES(A) ::= KEY_FEATURE. { A = 0; }
+choice_number_FEATURES(A) ::= KEY_FEATURES. { A = 0; }
+feature_list(A) ::= feature_list_member(M). { A = M; }
+feature_list(A) ::= feature_list(L) KEY_COMMA feature_list_member(M). {
+  M->m_pNext = L;
+  A = M;
+}
+feature_list_member(A) ::= feature_name(N). {
+  A = new FeatureListRecord(takeString(N), nullptr, nullptr);
+}
+feature_list_member(A) ::= feature_name(N) KEY_OPEN_BRACKET IDENTIFIER(P)
+    KEY_CLOSE_BRACKET. {
+  A = new FeatureListRecord(takeString(N), takeString(P), nullptr);
+}
+feature_list_member(A) ::= feature_name(N) KEY_OPEN_BRACKET KEY_MONADS KEY_CLOSE_BRACKET. {
+  A = new FeatureListRecord(takeString(N), new std::string("monads"), nullptr);
+}
+
+//////////////////////////////////////////////////////////////////////////////
+// QUIT
+
+quit_statement(A) ::= KEY_QUIT. { A = nullptr; }
+
+//////////////////////////////////////////////////////////////////////////////
+// Topographic queries: the query and its block strings
+
+mql_query(A) ::= topograph. { A = nullptr; }
+topograph(A) ::= blocks. { A = nullptr; }
+blocks(A) ::= using_range_clause block_string. { A = nullptr; }
+blocks(A) ::= using_range_clause unordered_group. { A = nullptr; }
+block_string0(A) ::= block. { A = nullptr; }
+block_string0(A) ::= KEY_OPEN_SQUARE_BRACKET block_string KEY_CLOSE_SQUARE_BRACKET. {
+  A = nullptr;
+}
+block_string1(A) ::= block_string0. { A = nullptr; }
+block_string1(A) ::= block_string0 KEY_STAR star_monad_set. { A = nullptr; }
+block_string2(A) ::= block_string1. { A = nullptr; }
+block_string2(A) ::= block_string1 block_string2. { A = nullptr; }
+block_string2(A) ::= block_string1 KEY_EXCLAMATION block_string2. { A = nullptr; }
+block_string(A) ::= block_string2. { A = nullptr; }
+block_string(A) ::= block_string2 KEY_OR block_string. { A = nullptr; }
+star_monad_set(A) ::= . { A = nullptr; }
+star_monad_set(A) ::= monad_set. { A = nullptr; }
+
+// Using range
+
+using_range_clause(A) ::= . { A = nullptr; }
+using_range_clause(A) ::= KEY_RANGE KEY_ALL. { A = nullptr; }
+using_range_clause(A) ::= KEY_RANGE KEY_OPEN_BRACKET unsigned_integer KEY_COMMA
+    unsigned_integer KEY_CLOSE_BRACKET. { A = nullptr; }
+using_range_clause(A) ::= KEY_RANGE KEY_OPEN_BRACKET unsigned_integer KEY_CLOSE_BRACKET. {
+  A = nullptr;
+}
+
+// Blocks
+
+block(A) ::= object_block. { A = nullptr; }
+block(A) ::= power. { A = nullptr; }
+block(A) ::= opt_gap_block. { A = nullptr; }
+block(A) ::= gap_block. { A = nullptr; }
+block(A) ::= notexist_object_block. { A = nullptr; }
+
+// Object blocks
+
+object_block(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name mark_declaration
+    object_reference_declaration retrieval firstlast monad_set_relation_clause
+    feature_constraints feature_retrieval opt_blocks KEY_CLOSE_SQUARE_BRACKET. {
+  A = nullptr;
+}
+notexist_object_block(A) ::= notexist KEY_OPEN_SQUARE_BRACKET object_type_name
+    mark_declaration object_reference_declaration retrieval firstlast
+    monad_set_relation_clause feature_constraints feature_retrieval opt_blocks
+    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+notexist(A) ::= KEY_NOTEXIST. { A = 0; }
+notexist(A) ::= KEY_NOTEXISTS. { A = 0; }
+object_reference_declaration(A) ::= . { A = newStringToken(""); }
+object_reference_declaration(A) ::= KEY_AS object_reference(T). { A = T; }
+mark_declaration(A) ::= . { A = newStringToken(""); }
+mark_declaration(A) ::= MARK(T). { A = T; }
+object_reference(A) ::= IDENTIFIER(T). { A = T; }
+retrieval(A) ::= . { A = 1; }
+retrieval(A) ::= KEY_NORETRIEVE. { A = 0; }
+retrieval(A) ::= KEY_RETRIEVE. { A = 1; }
+retrieval(A) ::= KEY_FOCUS. { A = 2; }
+firstlast(A) ::= . { A = 3; }
+firstlast(A) ::= KEY_FIRST. { A = 0; }
+firstlast(A) ::= KEY_LAST. { A = 1; }
+firstlast(A) ::= KEY_FIRST KEY_AND KEY_LAST. { A = 2; }
+opt_blocks(A) ::= . { A = nullptr; }
+opt_blocks(A) ::= blocks. { A = nullptr; }
+feature_retrieval(A) ::= KEY_GET feature_list(L). { A = L; }
+feature_retrieval(A) ::= . { A = nullptr; }
+
+// Monad set relation clause
+
+monad_set_relation_clause(A) ::= monad_set_relation_operation KEY_OPEN_BRACKET
+    monad_set_name KEY_COMMA universe_or_substrate KEY_CLOSE_BRACKET. { A = nullptr; }
+monad_set_relation_clause(A) ::= monad_set_relation_operation KEY_OPEN_BRACKET
+    universe_or_substrate KEY_CLOSE_BRACKET. { A = nullptr; }
+monad_set_relation_clause(A) ::= . { A = nullptr; }
+monad_set_relation_operation(A) ::= KEY_PART_OF. { A = 0; }
+monad_set_relation_operation(A) ::= KEY_STARTS_IN. { A = 2; }
+monad_set_relation_operation(A) ::= KEY_OVERLAP. { A = 1; }
+universe_or_substrate(A) ::= KEY_UNIVERSE. { A = 1; }
+universe_or_substrate(A) ::= KEY_SUBSTRATE. { A = 0; }
+
+// Feature constraints
+
+feature_constraints(A) ::= . { A = nullptr; }
+feature_constraints(A) ::= ffeatures. { A = nullptr; }
+ffeatures(A) ::= fterm. { A = nullptr; }
+ffeatures(A) ::= ffeatures KEY_OR fterm. { A = nullptr; }
+fterm(A) ::= ffactor. { A = nullptr; }
+fterm(A) ::= fterm KEY_AND ffactor. { A = nullptr; }
+ffactor(A) ::= KEY_NOT ffactor. { A = nullptr; }
+ffactor(A) ::= KEY_OPEN_BRACKET ffeatures KEY_CLOSE_BRACKET. { A = nullptr; }
+ffactor(A) ::= feature_comparison. { A = nullptr; }
+
+// Feature comparisons, values and object reference usages
+
+feature_comparison(A) ::= feature_name comparison_operator value. { A = nullptr; }
+feature_comparison(A) ::= computed_feature_name comparison_operator value. { A = nullptr; }
+feature_comparison(A) ::= feature_name KEY_EQUALS KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. {
+  A = nullptr;
+}
+feature_comparison(A) ::= feature_name KEY_EQUALS KEY_OPEN_BRACKET list_of_identifier
+    KEY_CLOSE_BRACKET. { A = nullptr; }
+feature_comparison(A) ::= feature_name KEY_EQUALS KEY_OPEN_BRACKET list_of_integer
+    KEY_CLOSE_BRACKET. { A = nullptr; }
+feature_comparison(A) ::= feature_name KEY_IN KEY_OPEN_BRACKET list_of_identifier
+    KEY_CLOSE_BRACKET. { A = nullptr; }
+feature_comparison(A) ::= feature_name KEY_IN KEY_OPEN_BRACKET list_of_integer
+    KEY_CLOSE_BRACKET. { A = nullptr; }
+feature_comparison(A) ::= computed_feature_name KEY_IN KEY_OPEN_BRACKET list_of_integer
+    KEY_CLOSE_BRACKET. { A = nullptr; }
+feature_comparison(A) ::= feature_name KEY_IN object_reference_usage. { A = nullptr; }
+feature_comparison(A) ::= computed_feature_name KEY_IN object_reference_usage. {
+  A = nullptr;
+}
+computed_feature_name(A) ::= feature_name(F) KEY_OPEN_BRACKET feature_name(P)
+    KEY_CLOSE_BRACKET. {
+  A = new ComputedFeatureName();
+  A->featureName = *F->pString;
+  A->parameterName = *P->pString;
+  delete F;
+  delete P;
+}
+comparison_operator(A) ::= KEY_EQUALS. { A = 0; }
+comparison_operator(A) ::= KEY_LESS_THAN. { A = 1; }
+comparison_operator(A) ::= KEY_GREATER_THAN. { A = 2; }
+comparison_operator(A) ::= KEY_NOT_EQUAL. { A = 3; }
+comparison_operator(A) ::= KEY_LESS_THAN_OR_EQUAL. { A = 4; }
+comparison_operator(A) ::= KEY_GREATER_THAN_OR_EQUAL. { A = 5; }
+comparison_operator(A) ::= KEY_TILDE. { A = 6; }
+comparison_operator(A) ::= KEY_NOT_TILDE. { A = 7; }
+comparison_operator(A) ::= KEY_HAS. { A = 9; }
+value(A) ::= enum_const. { A = nullptr; }
+value(A) ::= signed_integer. { A = nullptr; }
+value(A) ::= STRING. { A = nullptr; }
+value(A) ::= object_reference_usage. { A = nullptr; }
+enum_const(A) ::= IDENTIFIER(T). { A = T; }
+object_reference_usage(A) ::= object_reference KEY_DOT feature_name. { A = nullptr; }
+object_reference_usage(A) ::= object_reference KEY_DOT computed_feature_name. {
+  A = nullptr;
+}
+
+// Unordered groups
+
+unordered_group(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_UNORDERED_GROUP object_block_string
+    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+object_block_string(A) ::= object_block. { A = nullptr; }
+object_block_string(A) ::= object_block_string object_block. { A = nullptr; }
+
+// Gap blocks
+
+opt_gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_OPT_GAP mark_declaration gap_retrieval
+    opt_blocks KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+gap_retrieval(A) ::= . { A = 0; }
+gap_retrieval(A) ::= KEY_NORETRIEVE. { A = 0; }
+gap_retrieval(A) ::= KEY_RETRIEVE. { A = 1; }
+gap_retrieval(A) ::= KEY_FOCUS. { A = 2; }
+gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_GAP mark_declaration gap_retrieval opt_blocks
+    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+
+// Power blocks
+
+power(A) ::= KEY_POWER restrictor. { A = nullptr; }
+power(A) ::= KEY_POWER KEY_BETWEEN limit KEY_AND limit. { A = nullptr; }
+restrictor(A) ::= . { A = 2100000000; }
+restrictor(A) ::= KEY_LESS_THAN limit(L). { A = wrapToInt32(static_cast<std::int64_t>(L) - 1); }
+restrictor(A) ::= KEY_LESS_THAN_OR_EQUAL limit(L). { A = L; }
+limit(A) ::= INTEGER(T). { A = takeInteger(T); }
+
+//////////////////////////////////////////////////////////////////////////////
+
+%code {
+#ifdef NDEBUG
+// Tracing exists in debug builds only; elsewhere the switch does nothing.
+void MQLParserTrace(FILE* stream, char* prompt) {
+  (void)stream;
+  (void)prompt;
+}
+#endif
+}
+
+// Value types, declared after the rules so that the nonterminals keep the
+// numbers of their first use above.
+
+%type statement_by_itself {Statement*}
+%type create_database_statement {Statement*}
+%type initialize_database_statement {Statement*}
+%type use_statement {Statement*}
+%type drop_database_statement {Statement*}
+%type vacuum_database_statement {Statement*}
+%type create_object_type_statement {Statement*}
+%type update_object_type_statement {Statement*}
+%type drop_object_type_statement {Statement*}
+%type insert_monads_statement {Statement*}
+%type delete_monads_statement {Statement*}
+%type get_monads_statement {Statement*}
+%type monad_set_calculation_statement {Statement*}
+%type create_enumeration_statement {Statement*}
+%type update_enumeration_statement {Statement*}
+%type drop_enumeration_statement {Statement*}
+%type create_segment_statement {Statement*}
+%type select_statement {Statement*}
+%type select_objects_at_statement {Statement*}
+%type select_objects_having_monads_in_statement {Statement*}
+%type get_aggregate_features_statement {Statement*}
+%type get_objects_having_monads_in_statement {Statement*}
+%type get_set_from_feature_statement {Statement*}
+%type select_object_types_statement {Statement*}
+%type select_features_statement {Statement*}
+%type select_enumerations_statement {Statement*}
+%type select_enumeration_constants_statement {Statement*}
+%type select_object_types_which_use_enum_statement {Statement*}
+%type select_min_m_statement {Statement*}
+%type select_max_m_statement {Statement*}
+%type create_object_from_monads_statement {Statement*}
+%type create_object_from_id_ds_statement {Statement*}
+%type update_objects_by_monads_statement {Statement*}
+%type update_objects_by_id_ds_statement {Statement*}
+%type delete_objects_by_monads_statement {Statement*}
+%type delete_objects_by_id_ds_statement {Statement*}
+%type get_features_statement {Statement*}
+%type quit_statement {Statement*}
+%type create_indexes_statement {Statement*}
+%type drop_indexes_statement {Statement*}
+%type begin_transaction_statement {Statement*}
+%type commit_transaction_statement {Statement*}
+%type abort_transaction_statement {Statement*}
+%type select_monad_sets_statement {Statement*}
+%type get_monad_sets_statement {Statement*}
+%type create_monad_set_statement {Statement*}
+%type update_monad_set_statement {Statement*}
+%type drop_monad_set_statement {Statement*}
+%type create_objects_statement {Statement*}
+
+%type database_name {Token*}
+%type opt_WITH_KEY {Token*}
+%type opt_USING_ENCODING {Token*}
+%type on_object_type {Token*}
+%type choice_object_type_or_all {Token*}
+%type object_type_name {Token*}
+%type object_type_to_find {Token*}
+%type object_type_name_to_delete {Token*}
+%type object_deletion_specification {Token*}
+%type feature_name {Token*}
+%type monad_set_name {Token*}
+%type enumeration_name {Token*}
+%type ec_name {Token*}
+%type segment_name {Token*}
+%type using_monad_feature {Token*}
+%type object_reference {Token*}
+%type object_reference_declaration {Token*}
+%type mark_declaration {Token*}
+%type enum_const {Token*}
+
+%type opt_DATABASE {int}
+%type opt_OBJECT {int}
+%type opt_OBJECTS {int}
+%type opt_OBJECTYPE {int}
+%type opt_ENUM_ERATION {int}
+%type opt_ADD {int}
+%type choice_type_types {int}
+%type choice_number_OBJECTS {int}
+%type choice_number_SET {int}
+%type choice_number_ID_DS {int}
+%type choice_number_FEATURES {int}
+%type choice_ENUM_ERATION {int}
+%type opt_ANALYZE {int}
+%type opt_if_not_exists {int}
+%type opt_with_index {int}
+%type opt_from_set {int}
+%type opt_computed {int}
+%type opt_DEFAULT {int}
+%type opt_range_type {int}
+%type opt_monad_uniqueness_type {int}
+%type opt_string_length {int}
+%type monad_set_operator {int}
+%type signed_integer {int}
+%type unsigned_integer {int}
+%type id_d_const {int}
+%type with_id_d_specification {int}
+%type single_monad_specification {int}
+%type focus_specification {int}
+%type select_clause {int}
+%type ec_initialization {int}
+%type comparison_operator {int}
+%type retrieval {int}
+%type gap_retrieval {int}
+%type firstlast {int}
+%type notexist {int}
+%type monad_set_relation_operation {int}
+%type universe_or_substrate {int}
+%type restrictor {int}
+%type limit {int}
+
+%type opt_ec_initialization {int*}
+%type monad_set_name_list {ParserListNode<std::string>*}
+%type object_type_name_list {ParserListNode<std::string>*}
+%type list_of_identifier {ParserListNode<std::string>*}
+%type list_of_integer {ParserListNode<long>*}
+%type returning_clause {ReturningClause*}
+%type feature_list {FeatureListRecord*}
+%type feature_list_member {FeatureListRecord*}
+%type feature_retrieval {FeatureListRecord*}
+%type computed_feature_name {ComputedFeatureName*}
+
+%type opt_feature_declaration_list {FeatureDeclaration*}
+%type feature_declaration_list {FeatureDeclaration*}
+%type feature_declaration {FeatureDeclaration*}
+%type feature_type {MQLType*}
+%type list_feature_type {MQLType*}
+%type default_specification {Expression*}
+%type expression {Expression*}
+%type feature_update_list {FeatureUpdate*}
+%type feature_update {FeatureUpdate*}
+%type monad_specification {MQLMonadSetElement*}
+%type monad_set {MQLMonadSetElement*}
+%type monad_set_element_list {MQLMonadSetElement*}
+%type monad_set_element {MQLMonadSetElement*}
+%type segment_range {MQLMonadSetElement*}
+%type in_clause {MQLMonadSetElement*}
+%type in_specification {MQLMonadSetElement*}
+%type star_monad_set {MQLMonadSetElement*}
+%type monad_set_chain {MonadSetChainElement*}
+%type ec_declaration_list {ECDeclaration*}
+%type ec_declaration {ECDeclaration*}
+%type ec_update_list {ECUpdate*}
+%type ec_update {ECUpdate*}
+%type id_ds_specification {ID_D*}
+%type id_d_list {ID_D*}
+%type id_d {ID_D*}
+%type object_creation_specification {ObjectSpec*}
+%type object_update_specification {ObjectSpec*}
+%type object_creation_list {ObjectSpecNoOT*}
+%type object_creation_no_object_type {ObjectSpecNoOT*}
+%type opt_list_of_feature_assignments {FeatureAssignment*}
+%type list_of_feature_assignments {FeatureAssignment*}
+%type feature_assignment {FeatureAssignment*}
+%type aggregate_feature_list {AggregateFeature*}
+%type aggregate_feature {AggregateFeature*}
+%type aggregate_feature_comparison {FeatureComparison*}
+%type feature_comparison {FeatureComparison*}
+%type with_max_range_clause {MaxRange*}
+%type where_clause {Topograph*}
+%type mql_query {Topograph*}
+%type topograph {Topograph*}
+%type blocks {Blocks*}
+%type opt_blocks {Blocks*}
+%type using_range_clause {UsingRange*}
+%type block_string {BlockString*}
+%type block_string0 {BlockString0*}
+%type block_string1 {BlockString1*}
+%type block_string2 {BlockString2*}
+%type block {Block*}
+%type object_block {ObjectBlock*}
+%type notexist_object_block {ObjectBlock*}
+%type opt_gap_block {OptGapBlock*}
+%type gap_block {GapBlock*}
+%type power {Power*}
+%type unordered_group {UnorderedGroup*}
+%type object_block_string {ObjectBlockString*}
+%type monad_set_relation_clause {MonadSetRelationClause*}
+%type feature_constraints {FFeatures*}
+%type ffeatures {FFeatures*}
+%type fterm {FTerm*}
+%type ffactor {FFactor*}
+%type value {Value*}
+%type object_reference_usage {ObjectReferenceUsage*}
+
+// Destructors: what a symbol's value owns is freed when lemon drops it
+// (syntax error, stack overflow, or freeing the parser with values on it).
+
+%destructor statement_by_itself { releaseValue($$); }
+%destructor create_database_statement { releaseValue($$); }
+%destructor initialize_database_statement { releaseValue($$); }
+%destructor use_statement { releaseValue($$); }
+%destructor drop_database_statement { releaseValue($$); }
+%destructor vacuum_database_statement { releaseValue($$); }
+%destructor create_object_type_statement { releaseValue($$); }
+%destructor update_object_type_statement { releaseValue($$); }
+%destructor drop_object_type_statement { releaseValue($$); }
+%destructor insert_monads_statement { releaseValue($$); }
+%destructor delete_monads_statement { releaseValue($$); }
+%destructor get_monads_statement { releaseValue($$); }
+%destructor monad_set_calculation_statement { releaseValue($$); }
+%destructor create_enumeration_statement { releaseValue($$); }
+%destructor update_enumeration_statement { releaseValue($$); }
+%destructor drop_enumeration_statement { releaseValue($$); }
+%destructor create_segment_statement { releaseValue($$); }
+%destructor select_statement { releaseValue($$); }
+%destructor select_objects_at_statement { releaseValue($$); }
+%destructor select_objects_having_monads_in_statement { releaseValue($$); }
+%destructor get_aggregate_features_statement { releaseValue($$); }
+%destructor get_objects_having_monads_in_statement { releaseValue($$); }
+%destructor get_set_from_feature_statement { releaseValue($$); }
+%destructor select_object_types_statement { releaseValue($$); }
+%destructor select_features_statement { releaseValue($$); }
+%destructor select_enumerations_statement { releaseValue($$); }
+%destructor select_enumeration_constants_statement { releaseValue($$); }
+%destructor select_object_types_which_use_enum_statement { releaseValue($$); }
+%destructor select_min_m_statement { releaseValue($$); }
+%destructor select_max_m_statement { releaseValue($$); }
+%destructor create_object_from_monads_statement { releaseValue($$); }
+%destructor create_object_from_id_ds_statement { releaseValue($$); }
+%destructor update_objects_by_monads_statement { releaseValue($$); }
+%destructor update_objects_by_id_ds_statement { releaseValue($$); }
+%destructor delete_objects_by_monads_statement { releaseValue($$); }
+%destructor delete_objects_by_id_ds_statement { releaseValue($$); }
+%destructor get_features_statement { releaseValue($$); }
+%destructor quit_statement { releaseValue($$); }
+%destructor create_indexes_statement { releaseValue($$); }
+%destructor drop_indexes_statement { releaseValue($$); }
+%destructor begin_transaction_statement { releaseValue($$); }
+%destructor commit_transaction_statement { releaseValue($$); }
+%destructor abort_transaction_statement { releaseValue($$); }
+%destructor select_monad_sets_statement { releaseValue($$); }
+%destructor get_monad_sets_statement { releaseValue($$); }
+%destructor create_monad_set_statement { releaseValue($$); }
+%destructor update_monad_set_statement { releaseValue($$); }
+%destructor drop_monad_set_statement { releaseValue($$); }
+%destructor create_objects_statement { releaseValue($$); }
+
+%destructor database_name { delete $$; }
+%destructor opt_WITH_KEY { delete $$; }
+%destructor opt_USING_ENCODING { delete $$; }
+%destructor on_object_type { delete $$; }
+%destructor choice_object_type_or_all { delete $$; }
+%destructor object_type_name { delete $$; }
+%destructor object_type_to_find { delete $$; }
+%destructor object_type_name_to_delete { delete $$; }
+%destructor object_deletion_specification { delete $$; }
+%destructor feature_name { delete $$; }
+%destructor monad_set_name { delete $$; }
+%destructor enumeration_name { delete $$; }
+%destructor ec_name { delete $$; }
+%destructor segment_name { delete $$; }
+%destructor using_monad_feature { delete $$; }
+%destructor object_reference { delete $$; }
+%destructor object_reference_declaration { delete $$; }
+%destructor mark_declaration { delete $$; }
+%destructor enum_const { delete $$; }
+
+%destructor opt_ec_initialization { delete $$; }
+%destructor monad_set_name_list { delete $$; }
+%destructor object_type_name_list { delete $$; }
+%destructor list_of_identifier { delete $$; }
+%destructor list_of_integer { delete $$; }
+%destructor returning_clause { delete $$; }
+%destructor feature_list { delete $$; }
+%destructor feature_list_member { delete $$; }
+%destructor feature_retrieval { delete $$; }
+%destructor computed_feature_name { delete $$; }
+
+%destructor opt_feature_declaration_list { releaseValue($$); }
+%destructor feature_declaration_list { releaseValue($$); }
+%destructor feature_declaration { releaseValue($$); }
+%destructor feature_type { releaseValue($$); }
+%destructor list_feature_type { releaseValue($$); }
+%destructor default_specification { releaseValue($$); }
+%destructor expression { releaseValue($$); }
+%destructor feature_update_list { releaseValue($$); }
+%destructor feature_update { releaseValue($$); }
+%destructor monad_specification { releaseValue($$); }
+%destructor monad_set { releaseValue($$); }
+%destructor monad_set_element_list { releaseValue($$); }
+%destructor monad_set_element { releaseValue($$); }
+%destructor segment_range { releaseValue($$); }
+%destructor in_clause { releaseValue($$); }
+%destructor in_specification { releaseValue($$); }
+%destructor star_monad_set { releaseValue($$); }
+%destructor monad_set_chain { releaseValue($$); }
+%destructor ec_declaration_list { releaseValue($$); }
+%destructor ec_declaration { releaseValue($$); }
+%destructor ec_update_list { releaseValue($$); }
+%destructor ec_update { releaseValue($$); }
+%destructor id_ds_specification { releaseValue($$); }
+%destructor id_d_list { releaseValue($$); }
+%destructor id_d { releaseValue($$); }
+%destructor object_creation_specification { releaseValue($$); }
+%destructor object_update_specification { releaseValue($$); }
+%destructor object_creation_list { releaseValue($$); }
+%destructor object_creation_no_object_type { releaseValue($$); }
+%destructor opt_list_of_feature_assignments { releaseValue($$); }
+%destructor list_of_feature_assignments { releaseValue($$); }
+%destructor feature_assignment { releaseValue($$); }
+%destructor aggregate_feature_list { releaseValue($$); }
+%destructor aggregate_feature { releaseValue($$); }
+%destructor aggregate_feature_comparison { releaseValue($$); }
+%destructor feature_comparison { releaseValue($$); }
+%destructor with_max_range_clause { releaseValue($$); }
+%destructor where_clause { releaseValue($$); }
+%destructor mql_query { releaseValue($$); }
+%destructor topograph { releaseValue($$); }
+%destructor blocks { releaseValue($$); }
+%destructor opt_blocks { releaseValue($$); }
+%destructor using_range_clause { releaseValue($$); }
+%destructor block_string { releaseValue($$); }
+%destructor block_string0 { releaseValue($$); }
+%destructor block_string1 { releaseValue($$); }
+%destructor block_string2 { releaseValue($$); }
+%destructor block { releaseValue($$); }
+%destructor object_block { releaseValue($$); }
+%destructor notexist_object_block { releaseValue($$); }
+%destructor opt_gap_block { releaseValue($$); }
+%destructor gap_block { releaseValue($$); }
+%destructor power { releaseValue($$); }
+%destructor unordered_group { releaseValue($$); }
+%destructor object_block_string { releaseValue($$); }
+%destructor monad_set_relation_clause { releaseValue($$); }
+%destructor feature_constraints { releaseValue($$); }
+%destructor ffeatures { releaseValue($$); }
+%destructor fterm { releaseValue($$); }
+%destructor ffactor { releaseValue($$); }
+%destructor value { releaseValue($$); }
+%destructor object_reference_usage { releaseValue($$); }
