@@ -81,6 +81,7 @@ def build_document():
             strings[cat + "-" + value] = name
 
     tree = qz.quiz_tree(lemmas)
+    quiz_count, exercise_count, category_count = qz.count_nodes(tree)
     return {
         LANGUAGE: {
             "imagelist": {
@@ -97,7 +98,8 @@ def build_document():
             },
             "quizzes": {
                 LANGUAGE: tree,
-                "stats": {"total_quizzes": qz.count_quizzes(tree)},
+                "stats": {"total_quizzes": quiz_count, "total_exercises": exercise_count,
+                          "total_categories": category_count},
             },
         }
     }

@@ -219,11 +219,14 @@ def quiz_tree(lexicon):
     ]
 
 
-def count_quizzes(nodes):
-    total = 0
+def count_nodes(nodes):
+    """(quizzes, exercises, categories) of the tree."""
+    quizzes = exercises = categories = 0
     for node in nodes:
         if node["type"] == "exercise_container":
-            total += 1
+            quizzes += 1
+            exercises += len(node["content"])
         else:
-            total += count_quizzes(node["content"])
-    return total
+            q, e, c = count_nodes(node["content"])
+            quizzes, exercises, categories = quizzes + q, exercises + e, categories + c + 1
+    return quizzes, exercises, categories
