@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "korpex_exception.h"
+
 namespace {
 
 std::array<std::uint32_t, 256> makeCRCTable() {
@@ -37,4 +39,56 @@ int hashString(const std::string& text, std::int64_t table_size) {
     h = (h * 33u) ^ widened;
   }
   return static_cast<int>(static_cast<std::int64_t>(h) % table_size);
+}
+
+// ---- KorpexStringHashTable ---------------------------------------------------
+
+namespace {
+constexpr std::int32_t kStringHashTableBuckets = 257;
+}  // namespace
+
+KorpexStringHashTable::KorpexStringHashTable()
+    : m_bucket_count(kStringHashTableBuckets), m_table(new Entry*[kStringHashTableBuckets]()) {}
+
+KorpexStringHashTable::~KorpexStringHashTable() {
+  clear();
+  delete[] m_table;
+}
+
+void KorpexStringHashTable::clear() {
+  if (m_table == nullptr) return;
+  for (std::int32_t i = 0; i < m_bucket_count; ++i) {
+    Entry* e = m_table[i];
+    while (e != nullptr) {
+      Entry* next = e->next;
+      delete e;
+      e = next;
+    }
+    m_table[i] = nullptr;
+  }
+}
+
+bool KorpexStringHashTable::addEntry(const std::string& key, std::int32_t value) {
+  if (m_table == nullptr) {
+    KORPEX_THROW(KorpexException, "KorpexStringHashTable::addEntry(): m_table is 0.");
+  }
+  Entry*& head = m_table[hashString(key, m_bucket_count)];
+  for (const Entry* e = head; e != nullptr; e = e->next) {
+    if (e->key == key) return false;
+  }
+  head = new Entry{key, value, head};
+  return true;
+}
+
+bool KorpexStringHashTable::getEntry(const std::string& key, std::int32_t& value) const {
+  if (m_table == nullptr) {
+    KORPEX_THROW(KorpexException, "KorpexStringHashTable::getEntry(): m_table is 0.");
+  }
+  for (const Entry* e = m_table[hashString(key, m_bucket_count)]; e != nullptr; e = e->next) {
+    if (e->key == key) {
+      value = e->value;
+      return true;
+    }
+  }
+  return false;
 }

@@ -17,4 +17,31 @@ std::uint32_t computeCRC32(const unsigned char* data, std::int32_t length);
 // taken as signed chars, reduced modulo the table size.
 int hashString(const std::string& text, std::int64_t table_size);
 
+// A fixed table of strings to integers: 257 buckets of chains, never grown.
+// The first value given for a key stays.
+class KorpexStringHashTable {
+ public:
+  KorpexStringHashTable();
+  KorpexStringHashTable(const KorpexStringHashTable&) = delete;
+  KorpexStringHashTable& operator=(const KorpexStringHashTable&) = delete;
+  ~KorpexStringHashTable();
+
+  // False, changing nothing, when the key is there already.
+  bool addEntry(const std::string& key, std::int32_t value);
+  // False, leaving the value untouched, when the key is absent.
+  bool getEntry(const std::string& key, std::int32_t& value) const;
+  // Frees every entry; the buckets stay.
+  void clear();
+
+ private:
+  struct Entry {
+    std::string key;
+    std::int32_t value;
+    Entry* next;
+  };
+
+  std::int32_t m_bucket_count;
+  Entry** m_table;
+};
+
 #endif  // OVEX_HASH_H
