@@ -11,13 +11,15 @@ add_library(vrmwordimages STATIC
   ${CMAKE_CURRENT_LIST_DIR}/wordimages/vrmbitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wordimages/fontenv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wordimages/fhfontenv.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wordimages/glyph_layout.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/wordimages/glyph_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wordimages/fontenv_accessor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/wordimages/vrmfs.cpp)
 target_include_directories(vrmwordimages PUBLIC ${CMAKE_CURRENT_LIST_DIR}/wordimages)
 target_include_directories(vrmwordimages SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
 target_compile_definitions(vrmwordimages PUBLIC ${wxWidgets_DEFINITIONS})
 target_compile_options(vrmwordimages PUBLIC ${wxWidgets_CXX_FLAGS})
 target_link_libraries(vrmwordimages PUBLIC
-  korpex PkgConfig::FREETYPE PkgConfig::HARFBUZZ ${wxWidgets_LIBRARIES})
+  vrmcore korpex PkgConfig::FREETYPE PkgConfig::HARFBUZZ ${wxWidgets_LIBRARIES})
 
 # The program runs as <stage>/bin/vormindel and reads <stage>/Resources/.
 # The fonts come from Debian's fonts-sil-gentiumplus (regular face) and

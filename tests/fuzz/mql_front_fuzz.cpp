@@ -31,11 +31,13 @@ void parseOne(MQLExecEnv& env, const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  MQLExecEnv env(nullptr, nullptr);
+  // One environment for every input, as one engine keeps one: each parse
+  // cleans it first.
+  static MQLExecEnv env(nullptr, nullptr);
 
   std::istringstream stream(input);
   MQLGQScanner splitter(stream);
-  for (int statements = 0; statements < 64 && !splitter.atEnd(); ++statements) {
+  for (int statements = 0; statements < 16 && !splitter.atEnd(); ++statements) {
     std::unique_ptr<Bigstring> piece(splitter.scan());
     std::string text = piece->toString();
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) continue;

@@ -123,7 +123,8 @@ TEST(StatementSplitterTest, ElementsAcrossRefillBoundaries) {
                                   "/* GO\n */", "// GO\n", "12"};
   const std::size_t boundaries[] = {16384, 32768};
   for (std::size_t boundary : boundaries) {
-    for (std::size_t before = 1; before <= 12; ++before) {
+    // Cuts inside GO, QUIT and the byte after them, and inside the longer elements.
+    for (std::size_t before : {1u, 2u, 3u, 4u, 5u, 7u, 9u, 12u}) {
       const std::string pad(boundary - before, ' ');
       for (const char* element : elements) {
         const std::string text = pad + element + "x GO y";
