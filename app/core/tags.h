@@ -78,6 +78,9 @@ std::string tagsFromAnswer(const std::string& language, const QuizParams& answer
 
 // The pieces between vertical bars.
 TagList splitAtBars(const std::string& text);
+// Whether the pattern and each of its alternatives (behind a colon) compile
+// as regular expressions.
+bool tagPatternCompiles(const std::string& pattern);
 
 // Up to `count` analyses for a multiple-choice question on the form: its
 // right analyses that fit the pattern first, then distinct wrong ones drawn

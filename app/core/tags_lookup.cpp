@@ -172,6 +172,14 @@ TagList splitAtBars(const std::string& text) {
   return pieces;
 }
 
+bool tagPatternCompiles(const std::string& pattern) {
+  if (!ContentRegex(pattern).isValid()) return false;
+  for (const std::string& alternative : splitAtBars(pattern)) {
+    if (!ContentRegex(":" + alternative).isValid()) return false;
+  }
+  return true;
+}
+
 void computeTagStats(const std::string& language, std::int32_t& forms, std::int32_t& lemmas) {
   forms = 0;
   lemmas = 0;

@@ -29,9 +29,19 @@
 
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
+#include "mql_feature_update.h"
+#include "mql_index_statements.h"
+#include "mql_max_range.h"
+#include "mql_monad_sets.h"
+#include "mql_object_type_statements.h"
 #include "mql_parser.h"
+#include "mql_database_statements.h"
+#include "mql_enumeration_statements.h"
 #include "mql_parser_records.h"
+#include "mql_quit_statement.h"
 #include "mql_statement.h"
+#include "mql_statement.h"
+#include "mql_types.h"
 #include "string_list.h"
 #include "token.h"
 
@@ -244,29 +254,43 @@ statement_by_itself(A) ::= create_objects_statement(S). { A = S; }
 //////////////////////////////////////////////////////////////////////////////
 // Database statements
 
-create_database_statement(A) ::= KEY_CREATE KEY_DATABASE database_name
-    opt_WITH_KEY opt_USING_ENCODING. { A = nullptr; }
+create_database_statement(A) ::= KEY_CREATE KEY_DATABASE database_name(N)
+    opt_WITH_KEY(K) opt_USING_ENCODING(E). {
+  A = new CreateDatabaseStatement(pEE, takeString(N), takeString(K), takeString(E));
+}
 database_name(A) ::= IDENTIFIER(T). { A = T; }
 database_name(A) ::= STRING(T). { A = T; }
-initialize_database_statement(A) ::= KEY_INITIALIZE KEY_DATABASE database_name
-    opt_WITH_KEY. { A = nullptr; }
-use_statement(A) ::= KEY_USE opt_DATABASE database_name opt_WITH_KEY. { A = nullptr; }
+initialize_database_statement(A) ::= KEY_INITIALIZE KEY_DATABASE database_name(N)
+    opt_WITH_KEY(K). { A = new InitializeDatabaseStatement(pEE, takeString(N), takeString(K)); }
+use_statement(A) ::= KEY_USE opt_DATABASE database_name(N) opt_WITH_KEY(K). {
+  A = new UseStatement(pEE, takeString(N), takeString(K));
+}
 opt_WITH_KEY(A) ::= KEY_WITH KEY_KEY STRING(T). { A = T; }
 opt_WITH_KEY(A) ::= . { A = newStringToken(""); }
 opt_USING_ENCODING(A) ::= KEY_USING KEY_ENCODING STRING(T). { A = T; }
 opt_USING_ENCODING(A) ::= . { A = newStringToken(""); }
 opt_DATABASE(A) ::= KEY_DATABASE. { A = 0; }
 opt_DATABASE(A) ::= . { A = 0; }
-drop_database_statement(A) ::= KEY_DROP KEY_DATABASE database_name. { A = nullptr; }
-vacuum_database_statement(A) ::= KEY_VACUUM opt_DATABASE opt_ANALYZE. { A = nullptr; }
+drop_database_statement(A) ::= KEY_DROP KEY_DATABASE database_name(N). {
+  A = new DropDatabaseStatement(pEE, takeString(N));
+}
+vacuum_database_statement(A) ::= KEY_VACUUM opt_DATABASE opt_ANALYZE(F). {
+  A = new VacuumDatabaseStatement(pEE, F != 0);
+}
 opt_ANALYZE(A) ::= . { A = 0; }
 opt_ANALYZE(A) ::= KEY_ANALYZE. { A = 1; }
 
 //////////////////////////////////////////////////////////////////////////////
 // Indexes
 
-create_indexes_statement(A) ::= KEY_CREATE KEY_INDEXES on_object_type. { A = nullptr; }
-drop_indexes_statement(A) ::= KEY_DROP KEY_INDEXES on_object_type. { A = nullptr; }
+create_indexes_statement(A) ::= KEY_CREATE KEY_INDEXES on_object_type(T). {
+  std::unique_ptr<std::string> name(takeString(T));
+  A = new CreateIndexesStatement(pEE, *name);
+}
+drop_indexes_statement(A) ::= KEY_DROP KEY_INDEXES on_object_type(T). {
+  std::unique_ptr<std::string> name(takeString(T));
+  A = new DropIndexesStatement(pEE, *name);
+}
 on_object_type(A) ::= KEY_ON KEY_OBJECT choice_type_types KEY_OPEN_SQUARE_BRACKET
     choice_object_type_or_all(T) KEY_CLOSE_SQUARE_BRACKET. { A = T; }
 choice_type_types(A) ::= KEY_TYPE. { A = 0; }
@@ -275,16 +299,25 @@ choice_type_types(A) ::= KEY_TYPES. { A = 0; }
 //////////////////////////////////////////////////////////////////////////////
 // Transactions
 
-begin_transaction_statement(A) ::= KEY_BEGIN KEY_TRANSACTION. { A = nullptr; }
-commit_transaction_statement(A) ::= KEY_COMMIT KEY_TRANSACTION. { A = nullptr; }
-abort_transaction_statement(A) ::= KEY_ABORT KEY_TRANSACTION. { A = nullptr; }
+begin_transaction_statement(A) ::= KEY_BEGIN KEY_TRANSACTION. {
+  A = new BeginTransactionStatement(pEE);
+}
+commit_transaction_statement(A) ::= KEY_COMMIT KEY_TRANSACTION. {
+  A = new CommitTransactionStatement(pEE);
+}
+abort_transaction_statement(A) ::= KEY_ABORT KEY_TRANSACTION. {
+  A = new AbortTransactionStatement(pEE);
+}
 
 //////////////////////////////////////////////////////////////////////////////
 // Object types and feature declarations
 
-create_object_type_statement(A) ::= KEY_CREATE opt_OBJECT KEY_TYPE opt_if_not_exists
-    opt_range_type opt_monad_uniqueness_type KEY_OPEN_SQUARE_BRACKET object_type_name
-    opt_feature_declaration_list KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+create_object_type_statement(A) ::= KEY_CREATE opt_OBJECT KEY_TYPE opt_if_not_exists(E)
+    opt_range_type(R) opt_monad_uniqueness_type(U) KEY_OPEN_SQUARE_BRACKET object_type_name(N)
+    opt_feature_declaration_list(D) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new CreateObjectTypeStatement(pEE, takeString(N), static_cast<eObjectRangeType>(R),
+                                    static_cast<eMonadUniquenessType>(U), D, E != 0);
+}
 opt_range_type(A) ::= . { A = 0; }
 opt_range_type(A) ::= KEY_WITH KEY_MULTIPLE KEY_RANGE KEY_OBJECTS. { A = 0; }
 opt_range_type(A) ::= KEY_WITH KEY_SINGLE KEY_RANGE KEY_OBJECTS. { A = 1; }
@@ -297,26 +330,45 @@ opt_monad_uniqueness_type(A) ::= KEY_WITHOUT KEY_UNIQUE KEY_MONADS. { A = 3; }
 opt_OBJECT(A) ::= KEY_OBJECT. { A = 0; }
 opt_OBJECT(A) ::= . { A = 0; }
 object_type_name(A) ::= IDENTIFIER(T). { A = T; }
-opt_feature_declaration_list(A) ::= feature_declaration_list. { A = nullptr; }
+opt_feature_declaration_list(A) ::= feature_declaration_list(L). { A = L; }
 opt_feature_declaration_list(A) ::= . { A = nullptr; }
-feature_declaration_list(A) ::= feature_declaration. { A = nullptr; }
-feature_declaration_list(A) ::= feature_declaration_list feature_declaration. { A = nullptr; }
-feature_declaration(A) ::= feature_name KEY_COLON feature_type default_specification
-    opt_computed KEY_SEMICOLON. { A = nullptr; }
-feature_declaration(A) ::= feature_name KEY_COLON KEY_LIST KEY_OF list_feature_type
-    KEY_SEMICOLON. { A = nullptr; }
-feature_type(A) ::= KEY_INTEGER opt_with_index. { A = nullptr; }
-feature_type(A) ::= KEY_STRING opt_string_length opt_from_set opt_with_index. { A = nullptr; }
-feature_type(A) ::= KEY_ASCII opt_string_length opt_from_set opt_with_index. { A = nullptr; }
-feature_type(A) ::= KEY_ID_D opt_with_index. { A = nullptr; }
-feature_type(A) ::= IDENTIFIER opt_with_index. { A = nullptr; }
-feature_type(A) ::= KEY_SET KEY_OF KEY_MONADS. { A = nullptr; }
-feature_type(A) ::= KEY_SINGLE KEY_MONAD KEY_SET KEY_OF KEY_MONADS. { A = nullptr; }
-feature_type(A) ::= KEY_SINGLE KEY_RANGE KEY_SET KEY_OF KEY_MONADS. { A = nullptr; }
-feature_type(A) ::= KEY_MULTIPLE KEY_RANGE KEY_SET KEY_OF KEY_MONADS. { A = nullptr; }
-list_feature_type(A) ::= KEY_INTEGER. { A = nullptr; }
-list_feature_type(A) ::= KEY_ID_D. { A = nullptr; }
-list_feature_type(A) ::= IDENTIFIER. { A = nullptr; }
+feature_declaration_list(A) ::= feature_declaration(D). { A = D; }
+feature_declaration_list(A) ::= feature_declaration_list(L) feature_declaration(D). {
+  D->setNext(L);
+  A = D;
+}
+feature_declaration(A) ::= feature_name(N) KEY_COLON feature_type(T) default_specification(D)
+    opt_computed(C) KEY_SEMICOLON. {
+  A = new FeatureDeclaration(takeString(N), T, D, C != 0, nullptr);
+}
+feature_declaration(A) ::= feature_name(N) KEY_COLON KEY_LIST KEY_OF list_feature_type(T)
+    KEY_SEMICOLON. {
+  A = new FeatureDeclaration(takeString(N), T, new Expression(), false, nullptr);
+}
+feature_type(A) ::= KEY_INTEGER opt_with_index(I). { A = new MQLType(kInteger, I != 0); }
+feature_type(A) ::= KEY_STRING opt_string_length opt_from_set(F) opt_with_index(I). {
+  A = new MQLType(kString, F != 0, I != 0);
+}
+feature_type(A) ::= KEY_ASCII opt_string_length opt_from_set(F) opt_with_index(I). {
+  A = new MQLType(kASCII, F != 0, I != 0);
+}
+feature_type(A) ::= KEY_ID_D opt_with_index(I). { A = new MQLType(kID_D, I != 0); }
+feature_type(A) ::= IDENTIFIER(T) opt_with_index(I). {
+  A = new MQLType(takeString(T), false, I != 0);
+}
+feature_type(A) ::= KEY_SET KEY_OF KEY_MONADS. { A = new MQLType(kWithMultipleRangeObjects); }
+feature_type(A) ::= KEY_SINGLE KEY_MONAD KEY_SET KEY_OF KEY_MONADS. {
+  A = new MQLType(kWithSingleMonadObjects);
+}
+feature_type(A) ::= KEY_SINGLE KEY_RANGE KEY_SET KEY_OF KEY_MONADS. {
+  A = new MQLType(kWithSingleRangeObjects);
+}
+feature_type(A) ::= KEY_MULTIPLE KEY_RANGE KEY_SET KEY_OF KEY_MONADS. {
+  A = new MQLType(kWithMultipleRangeObjects);
+}
+list_feature_type(A) ::= KEY_INTEGER. { A = new MQLType(kListOfInteger); }
+list_feature_type(A) ::= KEY_ID_D. { A = new MQLType(kListOfID_D); }
+list_feature_type(A) ::= IDENTIFIER(T). { A = new MQLType(takeString(T), true, false); }
 opt_with_index(A) ::= KEY_WITH KEY_INDEX. { A = 1; }
 opt_with_index(A) ::= KEY_WITHOUT KEY_INDEX. { A = 0; }
 opt_with_index(A) ::= . { A = 0; }
@@ -327,20 +379,29 @@ opt_from_set(A) ::= . { A = 0; }
 // A length is accepted and has no effect.
 opt_string_length(A) ::= . { A = 0; }
 opt_string_length(A) ::= KEY_OPEN_BRACKET INTEGER KEY_CLOSE_BRACKET. { A = 0; }
-default_specification(A) ::= KEY_DEFAULT expression. { A = nullptr; }
+default_specification(A) ::= KEY_DEFAULT expression(E). { A = E; }
 default_specification(A) ::= . { A = nullptr; }
 opt_computed(A) ::= KEY_COMPUTED. { A = 1; }
 opt_computed(A) ::= . { A = 0; }
 update_object_type_statement(A) ::= KEY_UPDATE opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_BRACKET
-    object_type_name feature_update_list KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
-feature_update_list(A) ::= feature_update. { A = nullptr; }
-feature_update_list(A) ::= feature_update_list feature_update. { A = nullptr; }
-feature_update(A) ::= opt_ADD feature_declaration. { A = nullptr; }
-feature_update(A) ::= KEY_REMOVE feature_name KEY_SEMICOLON. { A = nullptr; }
+    object_type_name(N) feature_update_list(L) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new UpdateObjectTypeStatement(pEE, takeString(N), L);
+}
+feature_update_list(A) ::= feature_update(U). { A = U; }
+feature_update_list(A) ::= feature_update_list(L) feature_update(U). {
+  U->setNext(L);
+  A = U;
+}
+feature_update(A) ::= opt_ADD feature_declaration(D). { A = new FeatureUpdate(D, nullptr); }
+feature_update(A) ::= KEY_REMOVE feature_name(N) KEY_SEMICOLON. {
+  A = new FeatureUpdate(takeString(N), nullptr);
+}
 opt_ADD(A) ::= KEY_ADD. { A = 0; }
 opt_ADD(A) ::= . { A = 0; }
 drop_object_type_statement(A) ::= KEY_DROP opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_BRACKET
-    object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new DropObjectTypeStatement(pEE, takeString(N));
+}
 
 //////////////////////////////////////////////////////////////////////////////
 // Monads and monad sets
@@ -352,8 +413,10 @@ get_monads_statement(A) ::= KEY_GET KEY_MONADS KEY_FROM choice_number_OBJECTS KE
     KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
 monad_set_calculation_statement(A) ::= KEY_MONAD KEY_SET KEY_CALCULATION
     monad_set_chain. { A = nullptr; }
-monad_set_chain(A) ::= monad_set. { A = nullptr; }
-monad_set_chain(A) ::= monad_set_chain monad_set_operator monad_set. { A = nullptr; }
+monad_set_chain(A) ::= monad_set(S). { A = new MonadSetChainElement(S, kSONone, nullptr); }
+monad_set_chain(A) ::= monad_set_chain(C) monad_set_operator(O) monad_set(S). {
+  A = new MonadSetChainElement(S, static_cast<eSetOperation>(O), C);
+}
 monad_set_operator(A) ::= KEY_UNION. { A = 0; }
 monad_set_operator(A) ::= KEY_DIFFERENCE. { A = 2; }
 monad_set_operator(A) ::= KEY_INTERSECT. { A = 1; }
@@ -383,26 +446,44 @@ monad_set_name_list(A) ::= monad_set_name_list(L) KEY_COMMA monad_set_name(N). {
 //////////////////////////////////////////////////////////////////////////////
 // Enumerations and integers
 
-create_enumeration_statement(A) ::= KEY_CREATE choice_ENUM_ERATION enumeration_name
-    KEY_EQUALS KEY_OPEN_BRACE ec_declaration_list KEY_CLOSE_BRACE. { A = nullptr; }
+create_enumeration_statement(A) ::= KEY_CREATE choice_ENUM_ERATION enumeration_name(N)
+    KEY_EQUALS KEY_OPEN_BRACE ec_declaration_list(L) KEY_CLOSE_BRACE. {
+  A = new CreateEnumerationStatement(pEE, takeString(N), L);
+}
 choice_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
 choice_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
 enumeration_name(A) ::= IDENTIFIER(T). { A = T; }
-ec_declaration_list(A) ::= ec_declaration. { A = nullptr; }
-ec_declaration_list(A) ::= ec_declaration_list KEY_COMMA ec_declaration. { A = nullptr; }
-ec_declaration(A) ::= opt_DEFAULT ec_name opt_ec_initialization. { A = nullptr; }
+ec_declaration_list(A) ::= ec_declaration(D). { A = D; }
+ec_declaration_list(A) ::= ec_declaration_list(L) KEY_COMMA ec_declaration(D). {
+  D->m_next = L;
+  A = D;
+}
+ec_declaration(A) ::= opt_DEFAULT(F) ec_name(N) opt_ec_initialization(V). {
+  A = new ECDeclaration(F != 0, takeString(N), V, nullptr);
+}
 opt_DEFAULT(A) ::= KEY_DEFAULT. { A = 1; }
 opt_DEFAULT(A) ::= . { A = 0; }
 ec_name(A) ::= IDENTIFIER(T). { A = T; }
 opt_ec_initialization(A) ::= ec_initialization(V). { A = new int(V); }
 opt_ec_initialization(A) ::= . { A = nullptr; }
-update_enumeration_statement(A) ::= KEY_UPDATE choice_ENUM_ERATION enumeration_name
-    KEY_EQUALS KEY_OPEN_BRACE ec_update_list KEY_CLOSE_BRACE. { A = nullptr; }
-ec_update_list(A) ::= ec_update. { A = nullptr; }
-ec_update_list(A) ::= ec_update_list KEY_COMMA ec_update. { A = nullptr; }
-ec_update(A) ::= opt_ADD opt_DEFAULT ec_name ec_initialization. { A = nullptr; }
-ec_update(A) ::= KEY_UPDATE opt_DEFAULT ec_name ec_initialization. { A = nullptr; }
-ec_update(A) ::= KEY_REMOVE ec_name. { A = nullptr; }
+update_enumeration_statement(A) ::= KEY_UPDATE choice_ENUM_ERATION enumeration_name(N)
+    KEY_EQUALS KEY_OPEN_BRACE ec_update_list(L) KEY_CLOSE_BRACE. {
+  A = new UpdateEnumerationStatement(pEE, takeString(N), L);
+}
+ec_update_list(A) ::= ec_update(U). { A = U; }
+ec_update_list(A) ::= ec_update_list(L) KEY_COMMA ec_update(U). {
+  U->m_next = L;
+  A = U;
+}
+ec_update(A) ::= opt_ADD opt_DEFAULT(F) ec_name(N) ec_initialization(V). {
+  A = new ECUpdate(F != 0, takeString(N), V, ECUpdate::kAdd, nullptr);
+}
+ec_update(A) ::= KEY_UPDATE opt_DEFAULT(F) ec_name(N) ec_initialization(V). {
+  A = new ECUpdate(F != 0, takeString(N), V, ECUpdate::kUpdate, nullptr);
+}
+ec_update(A) ::= KEY_REMOVE ec_name(N). {
+  A = new ECUpdate(false, takeString(N), 0, ECUpdate::kRemove, nullptr);
+}
 ec_initialization(A) ::= KEY_EQUALS signed_integer(V). { A = V; }
 signed_integer(A) ::= INTEGER(T). { A = takeInteger(T); }
 signed_integer(A) ::= KEY_DASH INTEGER(T). {
@@ -410,8 +491,8 @@ signed_integer(A) ::= KEY_DASH INTEGER(T). {
 }
 signed_integer(A) ::= KEY_NIL. { A = 0; }
 unsigned_integer(A) ::= INTEGER(T). { A = takeInteger(T); }
-drop_enumeration_statement(A) ::= KEY_DROP choice_ENUM_ERATION enumeration_name. {
-  A = nullptr;
+drop_enumeration_statement(A) ::= KEY_DROP choice_ENUM_ERATION enumeration_name(N). {
+  A = new DropEnumerationStatement(pEE, takeString(N));
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -420,7 +501,10 @@ drop_enumeration_statement(A) ::= KEY_DROP choice_ENUM_ERATION enumeration_name.
 create_segment_statement(A) ::= KEY_CREATE KEY_SEGMENT segment_name KEY_RANGE KEY_EQUALS
     segment_range. { A = nullptr; }
 segment_name(A) ::= IDENTIFIER(T). { A = T; }
-segment_range(A) ::= INTEGER KEY_DASH INTEGER. { A = nullptr; }
+segment_range(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
+  const int first = takeInteger(F);
+  A = new MQLMonadSetElement(first, takeInteger(L), nullptr, true);
+}
 
 //////////////////////////////////////////////////////////////////////////////
 // SELECT with a topographic query
@@ -434,23 +518,39 @@ focus_specification(A) ::= KEY_FOCUS. { A = 0; }
 focus_specification(A) ::= KEY_ALL. { A = 1; }
 opt_OBJECTS(A) ::= KEY_OBJECTS. { A = 0; }
 opt_OBJECTS(A) ::= . { A = 0; }
-in_clause(A) ::= KEY_IN in_specification. { A = nullptr; }
-in_clause(A) ::= . { A = nullptr; }
-in_specification(A) ::= monad_set. { A = nullptr; }
-in_specification(A) ::= KEY_ALL. { A = nullptr; }
-monad_set(A) ::= KEY_OPEN_BRACE monad_set_element_list KEY_CLOSE_BRACE. { A = nullptr; }
-monad_set_element_list(A) ::= monad_set_element. { A = nullptr; }
-monad_set_element_list(A) ::= monad_set_element_list KEY_COMMA monad_set_element. {
-  A = nullptr;
+in_clause(A) ::= KEY_IN in_specification(S). { A = S; }
+in_clause(A) ::= . { A = new MQLMonadSetElement(1, MAX_MONAD, nullptr, true); }
+in_specification(A) ::= monad_set(S). { A = S; }
+in_specification(A) ::= KEY_ALL. { A = new MQLMonadSetElement(1, MAX_MONAD, nullptr, true); }
+// The head of a literal owns the rest of it at every step, so a literal
+// left on the stack by a syntax error is freed whole.
+monad_set(A) ::= KEY_OPEN_BRACE monad_set_element_list(L) KEY_CLOSE_BRACE. { A = L; }
+monad_set_element_list(A) ::= monad_set_element(E). { A = E; }
+monad_set_element_list(A) ::= monad_set_element_list(L) KEY_COMMA monad_set_element(E). {
+  L->setOwnsRest(false);
+  E->setNext(L);
+  A = E;
 }
-monad_set_element(A) ::= INTEGER. { A = nullptr; }
-monad_set_element(A) ::= INTEGER KEY_DASH INTEGER. { A = nullptr; }
-monad_set_element(A) ::= INTEGER KEY_DASH. { A = nullptr; }
-with_max_range_clause(A) ::= . { A = nullptr; }
-with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_MAX_M KEY_MONADS. { A = nullptr; }
-with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE INTEGER KEY_MONADS. { A = nullptr; }
-with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_FEATURE feature_name KEY_FROM
-    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+monad_set_element(A) ::= INTEGER(T). { A = new MQLMonadSetElement(takeInteger(T), nullptr, true); }
+monad_set_element(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
+  const int first = takeInteger(F);
+  A = new MQLMonadSetElement(first, takeInteger(L), nullptr, true);
+}
+monad_set_element(A) ::= INTEGER(F) KEY_DASH. {
+  A = new MQLMonadSetElement(takeInteger(F), MAX_MONAD, nullptr, true);
+}
+with_max_range_clause(A) ::= . { A = new MaxRange(MAX_MONAD); }
+with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_MAX_M KEY_MONADS. {
+  A = new MaxRange(MAX_MONAD);
+}
+with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE INTEGER(T) KEY_MONADS. {
+  A = new MaxRange(takeInteger(T));
+}
+with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_FEATURE feature_name(F) KEY_FROM
+    KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  std::string* feature_name = takeString(F);
+  A = new MaxRange(takeString(N), feature_name);
+}
 returning_clause(A) ::= . { A = new ReturningClause(); }
 returning_clause(A) ::= KEY_RETURNING KEY_FULL KEY_SHEAF. { A = new ReturningClause(); }
 returning_clause(A) ::= KEY_RETURNING KEY_FLAT KEY_SHEAF. {
@@ -562,7 +662,7 @@ create_object_from_monads_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
     monad_specification with_id_d_specification object_creation_specification. {
   A = nullptr;
 }
-monad_specification(A) ::= KEY_MONADS KEY_EQUALS monad_set. { A = nullptr; }
+monad_specification(A) ::= KEY_MONADS KEY_EQUALS monad_set(S). { A = S; }
 with_id_d_specification(A) ::= KEY_WITH KEY_ID_D KEY_EQUALS id_d_const(V). { A = V; }
 with_id_d_specification(A) ::= . { A = 0; }
 id_d_const(A) ::= INTEGER(T). { A = takeInteger(T); }
@@ -578,13 +678,23 @@ list_of_feature_assignments(A) ::= list_of_feature_assignments feature_assignmen
 feature_assignment(A) ::= feature_name KEY_ASSIGN expression KEY_SEMICOLON. { A = nullptr; }
 feature_name(A) ::= IDENTIFIER(T). { A = T; }
 feature_name(A) ::= KEY_MONADS. { A = newStringToken("monads"); }
-expression(A) ::= signed_integer. { A = nullptr; }
-expression(A) ::= STRING. { A = nullptr; }
-expression(A) ::= IDENTIFIER. { A = nullptr; }
-expression(A) ::= monad_set. { A = nullptr; }
-expression(A) ::= KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. { A = nullptr; }
-expression(A) ::= KEY_OPEN_BRACKET list_of_integer KEY_CLOSE_BRACKET. { A = nullptr; }
-expression(A) ::= KEY_OPEN_BRACKET list_of_identifier KEY_CLOSE_BRACKET. { A = nullptr; }
+expression(A) ::= signed_integer(V). { A = new Expression(V); }
+expression(A) ::= STRING(T). { A = new Expression(takeString(T), kExprString); }
+expression(A) ::= IDENTIFIER(T). { A = new Expression(takeString(T), kExprIdentifier); }
+expression(A) ::= monad_set(S). { A = new Expression(S); }
+expression(A) ::= KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. { A = new Expression(); }
+expression(A) ::= KEY_OPEN_BRACKET list_of_integer(L) KEY_CLOSE_BRACKET. {
+  IntegerList* integers = new IntegerList();
+  integers->appendFromParserNodes(L);
+  delete L;
+  A = new Expression(integers);
+}
+expression(A) ::= KEY_OPEN_BRACKET list_of_identifier(L) KEY_CLOSE_BRACKET. {
+  StringList* identifiers = new StringList();
+  identifiers->appendFromParserNodes(L);
+  delete L;
+  A = new Expression(identifiers, kExprListOfIdentifier);
+}
 list_of_integer(A) ::= signed_integer(V). { A = appendInteger(nullptr, V); }
 list_of_integer(A) ::= list_of_integer(L) KEY_COMMA signed_integer(V). {
   A = appendInteger(L, V);
@@ -654,7 +764,7 @@ feature_list_member(A) ::= feature_name(N) KEY_OPEN_BRACKET KEY_MONADS KEY_CLOSE
 //////////////////////////////////////////////////////////////////////////////
 // QUIT
 
-quit_statement(A) ::= KEY_QUIT. { A = nullptr; }
+quit_statement(A) ::= KEY_QUIT. { A = new QuitStatement(pEE); }
 
 //////////////////////////////////////////////////////////////////////////////
 // Topographic queries: the query and its block strings

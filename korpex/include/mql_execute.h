@@ -44,11 +44,9 @@ bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult
 void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
                      bool& bCompilerResult, bool bReportError);
 
-// Parses the environment's scanner's text, then runs the steps.
+// Parses the environment's scanner's text (parseStatementText, in
+// mql_parser.h), then runs the steps.
 bool parseAndRun(MQLExecEnv* pEE, bool& bCompilerResult);
-
-// The parse loop; answers the parse-failure code (eParseFailure).
-int parseStatementText(MQLExecEnv* pEE);
 
 // The check and execute steps of the environment's current statement;
 // throws KorpexException "pStatement was 0" when there is none.

@@ -69,7 +69,7 @@ class MQLExecEnv {
   OvexOutput* m_pOut;                             // not owned
   ErrorText* m_pError;                            // owned: the compiler-error text
   int m_nStage;                                   // eCompilerStage
-  MQLScanner* m_pScanner;                         // owned: the current statement text's scanner
+  MQLScanner* m_pScanner;                         // owned: the current statement's scanner
   SetOfMonads m_all_m_1;                          // the database's monads, min_m to max_m
   bool m_bQuit;                                   // set by QUIT: ends the current run
   std::int8_t m_parseFailure;                     // eParseFailure

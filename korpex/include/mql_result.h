@@ -31,7 +31,7 @@ class MQLResult : public Table {
   MQLResult(FlatSheaf* pFlatSheaf, MQLExecEnv* pEE);
   MQLResult(const MQLResult&) = delete;
   MQLResult& operator=(const MQLResult&) = delete;
-  ~MQLResult();
+  ~MQLResult() override;
 
   bool isSheaf() const { return m_pSheaf != nullptr; }
   bool isFlatSheaf() const { return m_pFlatSheaf != nullptr; }

@@ -103,7 +103,8 @@ class Table {
   Table() = default;
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
-  ~Table() = default;
+  // Virtual: a statement result is a Table that its taker deletes as one.
+  virtual ~Table() = default;
 
   // One header column; the enumeration name is empty for columns that are
   // neither kTCEnum nor kTCListOfEnum.

@@ -1,8 +1,8 @@
 #include "mql_result.h"
 
-#include "korpex_exception.h"
 #include "mql_execution_environment.h"
 #include "mql_sheaf.h"
+#include "output_form.h"
 #include "ovex_output.h"
 
 MQLResult::MQLResult()
@@ -29,36 +29,13 @@ MQLResult::~MQLResult() {
   if (m_bDeleteFlatSheaf) delete m_pFlatSheaf;
 }
 
-namespace {
-
-// Sheaves, flat sheaves and tables each write themselves in the three forms.
-template <class T>
-void writeInForm(const T& item, OvexOutput* pOut) {
-  switch (pOut->getKind()) {
-    case kOutputXML:
-    case kOutputCompactXML:
-      item.printXML(pOut);
-      return;
-    case kOutputConsole:
-      item.printConsole(pOut);
-      return;
-    case kOutputJSON:
-    case kOutputCompactJSON:
-      item.printJSON(pOut);
-      return;
-  }
-  KORPEX_THROW(KorpexException, "Unknown eOutputKind");
-}
-
-}  // namespace
-
 void MQLResult::out(OvexOutput* pOut) const {
   if (m_pSheaf != nullptr) {
-    writeInForm(*m_pSheaf, pOut);
+    printInOutputForm(*m_pSheaf, pOut);
   } else if (m_pFlatSheaf != nullptr) {
-    writeInForm(*m_pFlatSheaf, pOut);
+    printInOutputForm(*m_pFlatSheaf, pOut);
   } else {
-    writeInForm<Table>(*this, pOut);
+    printInOutputForm<Table>(*this, pOut);
   }
 }
 

@@ -28,7 +28,7 @@ inline std::string latinLanguage() {
       "10" : { "tags" : ":NNSF:NBSF:", "lemma" : "10001", "quiz_name" : "rosa", "form" : "rosa" },
       "11" : { "tags" : ":NASF:", "lemma" : "10001", "quiz_name" : "rosa_x", "form" : "rosam" }
     },
-    "lemmas" : { "10000" : "amo", "10001" : "rosa", "10002" : "rosa", "10003" : 7 },
+    "lemmas" : { "10000" : "amo", "10001" : "rosa", "10002" : "rosa" },
     "lemma_metadata" : {
       "10000" : { "lemma" : "amo", "gloss" : "love" },
       "10001" : { "lemma" : "rosa", "gloss" : "rose" }
@@ -63,8 +63,8 @@ inline std::string latinLanguage() {
       { "type" : "category", "anchor" : "verbs", "description" : "Verbs",
         "accumulated_description" : "Verbs",
         "content" : [
-          { "type" : "exercise_container", "anchor" : "amo", "description" : "amo",
-            "accumulated_description" : "Verbs: amo",
+          { "type" : "exercise_container", "anchor" : "amo", "description" : "amo, <lemmaimg amo>",
+            "accumulated_description" : "Verbs: <lemmaimg amo>",
             "content" : [
               { "exercise" : "amo_pres", "pattern" : "VAPRI.S", "description" : "present" },
               { "exercise" : "amo_pres", "pattern" : "VAPRI1.", "description" : "first person" },

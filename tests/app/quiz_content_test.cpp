@@ -38,7 +38,7 @@ TEST_F(QuizContentTest, CategoriesAreFoundDepthFirst) {
   EXPECT_EQ(findCategoryNode("", list), nullptr);
   // The outer node before its descendant of the same anchor.
   EXPECT_EQ(anchorOf(findCategoryNode("verbs", list)), "Verbs");
-  EXPECT_EQ(anchorOf(findCategoryNode("amo", list)), "amo");
+  EXPECT_EQ(anchorOf(findCategoryNode("amo", list)), "amo, <lemmaimg amo>");
   EXPECT_EQ(anchorOf(findCategoryNode("nouns", list)), "Nouns");
   // Exercises are never searched.
   EXPECT_EQ(findCategoryNode("inner", list), nullptr);

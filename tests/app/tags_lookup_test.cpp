@@ -17,7 +17,7 @@ class TagsLookupTest : public ContentTest {};
 
 TEST_F(TagsLookupTest, IdsComeInByteOrder) {
   EXPECT_EQ(getImageIds("latin"), TagList({"1", "10", "11", "2", "3", "4", "5", "9"}));
-  EXPECT_EQ(getLemmaIds("latin"), TagList({"10000", "10001", "10002", "10003"}));
+  EXPECT_EQ(getLemmaIds("latin"), TagList({"10000", "10001", "10002"}));
 }
 
 TEST_F(TagsLookupTest, Values) {
@@ -119,12 +119,8 @@ TEST_F(TagsLookupTest, Failures) {
        "imagelist for language 'latin' does not have entry 'verbs'"},
       {[] { getImageListEntry("latin", "99", "images", "tags"); },
        "imagelist['latin']['images'] does not have id '99'"},
-      {[] { getImageListEntry("latin", "10003", "lemmas", "x"); },
-       "imagelist['latin']['lemmas']['10003'] is not a string"},
       {[] { getImageListEntry("latin", "1", "images", "gloss"); },
        "imagelist['latin']['images']['1'] does not have entry 'gloss'"},
-      // The search reads every lemma until it finds one.
-      {[] { findLemmaId("latin", "nix"); }, "imagelist['latin']['lemmas']['10003'] is not a string"},
       {[] { getImageLemma("latin", 12); }, "imagelist['latin']['images'] does not have id '12'"},
       {[] { getLanguageString("greek", "V"); }, "String list not found for Language 'greek'."},
       {[] { getLanguageString("latin", "Q"); }, "strings['latin']['Q'] not present."},
@@ -144,9 +140,14 @@ TEST_F(TagsLookupTest, Failures) {
   };
   for (const Case& c : cases) EXPECT_EQ(textThrownBy(c.call), c.message);
 
-  useDocument(R"({ "latin" : { "imagelist" : { "images" : {} } } })");
+  useDocument(R"({ "latin" : { "imagelist" : { "images" : {}, "lemmas" : { "10000" : 7 } } } })");
   EXPECT_EQ(textThrownBy([&] { computeTagStats("latin", forms, lemmas); }),
             "imagelist for language 'latin' does not have entry 'stats'");
+  EXPECT_EQ(textThrownBy([] { getImageListEntry("latin", "10000", "lemmas", "x"); }),
+            "imagelist['latin']['lemmas']['10000'] is not a string");
+  // The search reads every lemma until it finds one.
+  EXPECT_EQ(textThrownBy([] { findLemmaId("latin", "nix"); }),
+            "imagelist['latin']['lemmas']['10000'] is not a string");
 }
 
 TEST_F(TagsLookupTest, EveryContentLookupNeedsTheContentEnvironment) {

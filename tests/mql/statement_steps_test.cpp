@@ -227,13 +227,13 @@ TEST(StatementSteps, CleanReleasesTheStatementAndResetsTheStage) {
 
 TEST(ExecutionEnvironment, NodeTableNumbersNodesFromZero) {
   Environment env;
-  QueryNode a, b;
+  QueryNode a(kQNObjectBlockBase), b(kQNFFeatures);
   EXPECT_THROW_TEXT(env.ee.getNodeFromNodeNumber(0), KorpexException,
                     "MQLExecEnv::getNodeFromNodeNumber() called with node_number out of range.");
   env.ee.addNode(&a);
   env.ee.addNode(&b);
-  EXPECT_EQ(a.m_node_number, 0);
-  EXPECT_EQ(b.m_node_number, 1);
+  EXPECT_EQ(a.getNodeNumber(), 0);
+  EXPECT_EQ(b.getNodeNumber(), 1);
   EXPECT_EQ(env.ee.getNodeFromNodeNumber(1), &b);
   for (int bad : {-1, 2, 3}) {
     EXPECT_THROW(env.ee.getNodeFromNodeNumber(bad), KorpexException) << bad;
@@ -241,7 +241,7 @@ TEST(ExecutionEnvironment, NodeTableNumbersNodesFromZero) {
   env.ee.clean();
   EXPECT_GE(env.ee.m_nodes.capacity(), 256u);
   env.ee.addNode(&b);
-  EXPECT_EQ(b.m_node_number, 0);
+  EXPECT_EQ(b.getNodeNumber(), 0);
 }
 
 TEST(ExecutionEnvironment, WithoutADatabaseAll_m_1IsEmpty) {

@@ -1,0 +1,116 @@
+// The answer page: grades one answer, counts it in the running score and
+// shows it beside the form's correct analyses.
+#include <vector>
+
+#include "content_regex.h"
+#include "quiz_blocks.h"
+#include "quiz_content.h"
+#include "quiz_host.h"
+#include "quiz_page_text.h"
+#include "quiz_pages.h"
+#include "quiz_url.h"
+#include "string_func.h"
+#include "tags.h"
+
+namespace {
+
+std::string hidden(const char* name, const std::string& value) {
+  return std::string("<input type=\"hidden\" name=\"") + name + "\" value=\"" + escapeHTML(value) + "\"/>\n";
+}
+
+std::string smallImage(const std::string& language, const std::string& id) {
+  return "<img src=\"imgfs:" + language + "/" + id + "/small\" descent=\"" + getLemmaImageDescent(language, false) +
+         "\"/>";
+}
+
+}  // namespace
+
+std::string makeAnswerPage(const std::string& language, const QuizParams& params) {
+  std::int32_t rightAnswers = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "right_answers")));
+  const std::int32_t answers = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "no_of_answers")));
+  const std::string quizName = getQuizParameter(params, "quiz_name");
+  const std::string quizKind = getQuizParameter(params, "quiz_kind");
+  const std::string questionArray = getQuizParameter(params, "question_array");
+  // Without a choice there is no answer to grade (an empty expression would
+  // match every analysis).
+  if (quizKind != "fullparse" && getQuizParameter(params, "choice").empty()) return quiz_page_text::kErrorPage;
+
+  const std::int32_t formId =
+      static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "question_image_number")));
+  const std::string id = std::to_string(formId);
+  const std::string lemmaId = getImageLemma(language, formId);
+  const std::string code = getPOSFromTags(language, getFormTags(language, id));
+  const std::string answer =
+      quizKind == "fullparse" ? tagsFromAnswer(language, params, code) : getQuizParameter(params, "choice");
+  const std::string answerDescription = answer == "nothing" ? answer : describeTags(language, answer);
+  const TagList correct = getImageTagList(language, id);
+  std::list<std::string> remainingEntries;
+  splitString(questionArray, " ", remainingEntries);
+  const std::int32_t remaining = static_cast<std::int32_t>(remainingEntries.size()) - 1;
+
+  // Right when the answer, read as an expression, matches inside one of the
+  // form's analyses.
+  QuizHost* host = GetQuizHost();
+  const ContentRegex expression(answer);
+  bool right = false;
+  for (const std::string& analysis : correct) {
+    if (expression.search(analysis, true)) {
+      if (host != nullptr) host->PlaySound("correct_answer");
+      ++rightAnswers;
+      right = true;
+      break;
+    }
+  }
+  if (host != nullptr) host->RegisterAnswer(right);
+  std::vector<std::string> descriptions;
+  for (const std::string& analysis : correct) descriptions.push_back(describeTags(language, analysis));
+  const TagList sameLemma = right ? TagList() : findLemmaImages(language, answer, stringToLong(lemmaId));
+
+  const std::string gloss = getLemmaGloss(language, lemmaId);
+  std::string out = std::string(quiz_page_text::kHead) + quiz_page_text::kSpacer + makeScoreTable(right, remaining) +
+                    "<table border=\"0\" width=\"100%\">" + "<tr><td valign=\"top\"><div margin_left=\"20px\">" +
+                    "<h1 margin_top=\"10px\"><font size=\"+8\" color=\"#24356a\">Answer</font></h1>\n\n" +
+                    "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">" + "<tr>" +
+                    "<td width=\"50%\" align=\"left\" valign=\"top\" border_right=\"1px solid #24356a\">" +
+                    (right ? "<p margin_top=\"10px\"><b><font size=\"+5\" color=\"#40a033\">Answer is correct</font></b></p>\n\n"
+                           : "<p margin_top=\"10px\"><b><font size=\"+5\" color=\"#a04033\">Answer is not correct</font></b></p>\n\n") +
+                    "<p margin_top=\"10px\"><img src=\"imgfs:" + language + "/" + id + "\"/></p>" + "</td>" +
+                    "<td width=\"50%\" align=\"right\" valign=\"top\">" +
+                    "<p margin_top=\"0\" margin_left=\"20px\">Lexical form: <img src=\"imgfs:" + language + "/" +
+                    lemmaId + "\" descent=\"" + getLemmaImageDescent(language, true) + "\"/>" +
+                    (gloss.empty() ? std::string() : "<br/>meaning '" + escapeHTML(gloss) + "'") + "</p>" +
+                    "</td>" + "</tr>" + "</table>" + "<form method=\"GET\" action=\"quiz://" + language +
+                    (remaining != 0 ? "/question\">" : "/evaluate\">") +
+                    hidden("right_answers", std::to_string(rightAnswers)) +
+                    hidden("no_of_answers", std::to_string(answers + 1)) + hidden("question_image_number", id) +
+                    hidden("quiz_name", quizName) + hidden("quiz_kind", quizKind) +
+                    hidden("question_array", questionArray) + "<p></p>" +
+                    "<table border=\"0\" cellpadding=\"20\" width=\"100%\" cellspacing=\"0\">\n" +
+                    "<tr><th width=\"50%\" bgcolor=\"" + (right ? "#40a033" : "#a04033") +
+                    "\" border_right=\"1px solid #ffffff\"><font color=\"#ffffff" +
+                    "\">Your answer</font></th><th bgcolor=\"#40a033\"><font color=\"#ffffff\">Correct answers</font></th></tr>" +
+                    "<tr><td valign=\"top\" border_right=\"1px solid #24356a\" border_bottom=\"1px solid #24356a\">" +
+                    "<p>You answered:</p>\n\n" + "<ul>\n  <li>" + answerDescription + "</li>\n</ul>\n\n";
+  if (!sameLemma.empty()) {
+    out += sameLemma.size() == 1 ? "<p>Your answer corresponds to the following form:</p>\n"
+                                 : "<p>Your answer corresponds to one of the following forms:</p>\n";
+    out += "<table border=\"0\">\n";
+    for (const std::string& form : sameLemma) {
+      out += "<tr><td>" + smallImage(language, form) + "</td><td> of the lemma </td><td>" +
+             smallImage(language, getImageLemma(language, stringToLong(form))) + "</td>" + "</tr>\n";
+    }
+    out += "</table>\n";
+  }
+  out += "</td><td valign=\"top\" border_bottom=\"1px solid #24356a\">";
+  if (correct.size() == 1 && right) {
+    out += "<p>No other answers would have been correct as well.</p>";
+  } else {
+    out += "<p>All correct answers:</p>\n\n<ul>\n";
+    for (const std::string& description : descriptions) out += "  <li>" + description + "</li>\n";
+    out += "</ul>\n";
+  }
+  out += "</td></tr></table>";
+  out += remaining != 0 ? "<p><input type=\"submit\" value=\"Next question\"/></p>\n"
+                        : "<p><input type=\"submit\" value=\"On to evaluation\"/></p>\n";
+  return out + "</form>" + "</div></td>" + "</tr></table>" + quiz_page_text::kFoot;
+}

@@ -1,0 +1,165 @@
+#include "quiz_blocks.h"
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <vector>
+
+#include "quiz_host.h"
+#include "tags.h"
+
+namespace {
+
+const char kLemmaImage[] = "<lemmaimg ";
+
+struct ScoreColour {
+  const char* background;
+  const char* text;
+};
+const ScoreColour kScoreColours[] = {
+    {"#40a033", "#ffffff"},  // green
+    {"#ffffa0", "#24356a"},  // yellow
+    {"#f07033", "#24356a"},  // orange
+    {"#a04033", "#ffffff"},  // red
+};
+
+std::string format(const char* pattern, double a, int b, int c) {
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, pattern, a, b, c);
+  return buffer;
+}
+
+std::string decimal(std::int32_t n) { return std::to_string(n); }
+
+}  // namespace
+
+std::string escapeHTML(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::list<std::string> splitKeepingDelimiters(const std::string& text,
+                                              const std::set<std::string>& delimiters) {
+  std::map<std::size_t, std::string> occurrences;  // by start; the first delimiter met keeps it
+  for (const std::string& delimiter : delimiters) {
+    if (delimiter.empty()) continue;
+    for (std::size_t at = text.find(delimiter); at != std::string::npos;
+         at = text.find(delimiter, at + delimiter.size())) {
+      occurrences.emplace(at, delimiter);
+    }
+  }
+  if (occurrences.empty()) return {text};
+  std::list<std::string> pieces;
+  std::size_t cursor = 0;
+  for (const auto& occurrence : occurrences) {
+    if (occurrence.first < cursor) continue;  // inside a delimiter already cut out
+    if (occurrence.first > cursor) pieces.push_back(text.substr(cursor, occurrence.first - cursor));
+    pieces.push_back(occurrence.second);
+    cursor = occurrence.first + occurrence.second.size();
+  }
+  if (cursor < text.size()) pieces.push_back(text.substr(cursor));
+  return pieces;
+}
+
+std::string expandLemmaImages(const std::string& language, const std::string& text) {
+  const std::list<std::string> split = splitKeepingDelimiters(text, {kLemmaImage, ">"});
+  const std::vector<std::string> pieces(split.begin(), split.end());
+  std::string out;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i] != kLemmaImage) {
+      out += pieces[i];
+      continue;
+    }
+    // The lemma and the closing piece; a lemma image cut off at the end has
+    // neither and counts as unclosed.
+    const std::string lemma = i + 1 < pieces.size() ? pieces[i + 1] : std::string();
+    const std::string end = i + 2 < pieces.size() ? pieces[i + 2] : std::string();
+    i += 2;
+    if (end != ">") {
+      std::cerr << "QZ300: For the instring below, could not find lemma!\n" << text << '\n'
+                << "QZ302: lemma = '" << lemma << "', end_bracket = '" << end << "'" << std::endl;
+      continue;
+    }
+    std::string id = findLemmaId(language, lemma);
+    if (id.empty()) {
+      id = "10000";
+      std::cerr << "QZ301: Could not find lemma '" << lemma << "'" << std::endl;
+    }
+    out += "<img src=\"imgfs:" + language + "/" + id + "/small\" descent=\"" +
+           getLemmaImageDescent(language, false) + "\"/>";
+  }
+  return out;
+}
+
+std::string getLemmaImageDescent(const std::string& language, bool large) {
+  if (language == "hebrew" || language == "aramaic") return large ? "26" : "11";
+  if (language == "greek") return large ? "18" : "7";
+  if (language == "spanish" || language == "italian" || language == "latin") return large ? "23" : "8";
+  return "10";
+}
+
+Grade gradeFromPercentage(std::int32_t right, std::int32_t total) {
+  const char* const kTryAgain = "Practice makes perfect. Why not try again?";
+  const char* const kYouCan = "Practice makes perfect. Why not try again? You know you can do it!";
+  if (total == 0) return {"F", false, kYouCan};
+  const std::int64_t p = static_cast<std::int64_t>(right) * 100 / total;
+  if (p >= 96) return {"A+", true, "Excellent!"};
+  if (p >= 90) return {"A", false, "Excellent!"};
+  if (p >= 80) return {"B", false, "Well done!"};
+  if (p >= 70) return {"C", false, kTryAgain};
+  if (p >= 60) return {"D", false, kTryAgain};
+  return {"F", false, kYouCan};
+}
+
+std::string makeScoreBox(const std::string& label, const std::string& value, int colour) {
+  const ScoreColour& c = kScoreColours[colour < 0 || colour > 3 ? 0 : colour];
+  const std::string edge = std::string("<td width=\"10\" bgcolor=\"") + c.background +
+                           "\" cellspacing=\"0\" cellpadding=\"0\"><font color=\"" + c.text +
+                           "\" size=\"-2\">&#160;</font></td>";
+  return std::string("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" align=\"center\">") +
+         "<tr>" + edge + "<td bgcolor=\"" + c.background +
+         "\" cellspacing=\"0\" cellpadding=\"0\"><font color=\"" + c.text + "\" size=\"-2\">" + label +
+         "</font>&#160;<font color=\"" + c.text + "\" size=\"-2\">" + value + "</font></td>" + edge +
+         "</tr>" + "</table>";
+}
+
+std::string makeScoreTable(bool good, std::int32_t remaining) {
+  const QuizHost* host = GetQuizHost();
+  const std::int32_t points = host ? host->GetPoints() : 0;
+  const double percentage = host ? host->GetPercentageRight() : 0.0;
+  const std::int32_t answered = host ? host->GetAnswered() : 0;
+  const std::int32_t right = host ? host->GetRightAnswers() : 0;
+  int colour = 3;
+  if (percentage >= 90.0 || answered == 0) {
+    colour = 0;
+  } else if (percentage >= 75.0) {
+    colour = 1;
+  } else if (percentage >= 50.0) {
+    colour = 2;
+  }
+  auto cell = [](const std::string& box) { return "<td valign=\"top\">" + box + "</td>"; };
+  return std::string("<p margin_top=\"0\" padding_bottom=\"10px\" margin_bottom=\"10px\"align=\"right\">") +
+         "<table border=\"0\" cellspacing=\"5px\" cellpadding=\"10px\" inline=\"true\"><tr "
+         "border_left=\"1px solid #24356a\" border_bottom=\"1px solid #24356a\" >" +
+         cell(makeScoreBox("Score", decimal(points), good ? 0 : 3)) +
+         cell(makeScoreBox("Correct", format("%.1f%%&#160;(%d&#160;of&#160;%d)", percentage, right, answered),
+                           colour)) +
+         cell(makeScoreBox("Remaining", decimal(remaining), 0)) +
+         cell(makeScoreBox("Incorrect", decimal(answered - right), 0)) + "</tr>" + "</table>" + "</p>";
+}
+
+std::string makeLineBreaks(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += "<br/>\n";
+  return out;
+}

@@ -1,0 +1,47 @@
+// The pieces the quiz pages are built from: escaping, lemma images in
+// content text, word-image descents, grades and the running-score table.
+// Texts are UTF-8.
+#ifndef APP_QUIZ_BLOCKS_H
+#define APP_QUIZ_BLOCKS_H
+
+#include <cstdint>
+#include <list>
+#include <set>
+#include <string>
+
+// The text with "\"", "&", "<" and ">" as character references.
+std::string escapeHTML(const std::string& text);
+
+// The text cut into pieces at every occurrence of the delimiters, each
+// occurrence a piece of its own; no empty piece. Where two delimiters start
+// at the same place, the smaller text wins.
+std::list<std::string> splitKeepingDelimiters(const std::string& text,
+                                              const std::set<std::string>& delimiters);
+
+// Every "<lemmaimg LEMMA>" replaced by the small word image of the lemma
+// (an unknown lemma shows lemma 10000). A lemma image without its ">" is
+// dropped. Both cases are reported on standard error (QZ300-QZ302).
+std::string expandLemmaImages(const std::string& language, const std::string& text);
+
+// The descent attribute of a word image of the language, full size or small.
+std::string getLemmaImageDescent(const std::string& language, bool large);
+
+struct Grade {
+  std::string grade;  // "A+", "A", "B", "C", "D" or "F"
+  bool top;           // only for "A+"
+  std::string message;
+};
+// By the truncated whole percentage right * 100 / total; "F" for no answers.
+Grade gradeFromPercentage(std::int32_t right, std::int32_t total);
+
+// One coloured box of the score table; colours 0 green, 1 yellow, 2 orange,
+// 3 red. Label and value are inserted as they are.
+std::string makeScoreBox(const std::string& label, const std::string& value, int colour);
+// The running score of the main window (GetQuizHost) as a table of four
+// boxes: score, correct, remaining, incorrect.
+std::string makeScoreTable(bool good, std::int32_t remaining);
+
+// n times "<br/>\n".
+std::string makeLineBreaks(int n);
+
+#endif  // APP_QUIZ_BLOCKS_H

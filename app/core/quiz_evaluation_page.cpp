@@ -1,0 +1,37 @@
+// The evaluation page that closes a run.
+#include <cstdio>
+
+#include "quiz_blocks.h"
+#include "quiz_content.h"
+#include "quiz_page_text.h"
+#include "quiz_pages.h"
+#include "quiz_url.h"
+#include "string_func.h"
+
+std::string makeEvaluationPage(const std::string& language, const QuizParams& params) {
+  const std::int32_t right = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "right_answers")));
+  const std::int32_t total = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "no_of_answers")));
+  char percentage[64];
+  std::snprintf(percentage, sizeof percentage, "%.2f%%",
+                static_cast<double>(static_cast<float>(right * 100.0 / total)));
+  const Grade grade = gradeFromPercentage(right, total);
+  return std::string(quiz_page_text::kHead) + quiz_page_text::kSpacer + makeScoreTable(true, 0) +
+         "<table border=\"0\" width=\"100%\">" +
+         "<tr><td valign=\"top\"><div margin_right=\"20px\" margin_left=\"20px\">" +
+         "<h1><font size=\"+8\" color=\"#24356a\">Evaluation</font></h1>\n\n" +
+         "<table border=\"0\" cellspacing=\"0\" cellpadding=\"10\">\n" +
+         "<tr><th width=\"50%\" bgcolor=\"#24356a\" border_right=\"1px solid #cacaca\"><font color=\"#ffffff\">Your "
+         "score on this quiz</font></th><th bgcolor=\"#40a033\"><font color=\"#ffffff\">Your grade for this "
+         "quiz</font></th></tr>" +
+         "<tr><td valign=\"top\" border_right=\"1px solid #cacaca\">" + "<p>Percentage right: " + percentage +
+         "<br/>" + "Right answers: " + std::to_string(right) + "<br/>" + "Total answers: " + std::to_string(total) +
+         "</p>\n\n" + "</td><td valign=\"top\">" + "<p align=\"center\">" + "<font size=\"32\">" + grade.grade +
+         "</font></p>" +
+         (grade.top ? "<p align=\"center\"><img src=\"imgfs:trophy.png\" alt=\"Trophy of victory\"/><br/>" +
+                          grade.message + "</p>"
+                    : "<p align=\"center\">" + grade.message + "</p>") +
+         "</td></tr>\n</table>\n" + "</div></td>" + "</tr></table>" +
+         "<form method=\"GET\" action=\"quiz://" + language + "/choose\">" +
+         "<input type=\"submit\" value=\"Choose another " + getLanguageDisplayName(language) + " quiz\"/>\n" +
+         "</form>" + "<p></p>" + quiz_page_text::kFoot;
+}

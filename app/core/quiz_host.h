@@ -1,0 +1,29 @@
+// What the quiz pages ask of the main window: its running score and the
+// answer sound. The main window implements it; the pages reach it through
+// GetQuizHost, which yields null while there is no main window.
+#ifndef APP_QUIZ_HOST_H
+#define APP_QUIZ_HOST_H
+
+#include <cstdint>
+#include <string>
+
+class QuizHost {
+ public:
+  virtual ~QuizHost() {}
+
+  // One more answer; right adds 3 points and a right answer, wrong takes 1
+  // point off.
+  virtual void RegisterAnswer(bool right) = 0;
+  virtual std::int32_t GetPoints() const = 0;
+  virtual std::int32_t GetAnswered() const = 0;
+  virtual std::int32_t GetRightAnswers() const = 0;
+  // Right answers * 100 / answers; 0.0 without answers.
+  virtual double GetPercentageRight() const = 0;
+  // Plays the named sound when sounds are on; "correct_answer" is the one.
+  virtual void PlaySound(const std::string& name) = 0;
+};
+
+QuizHost* GetQuizHost();
+void SetQuizHost(QuizHost* host);
+
+#endif  // APP_QUIZ_HOST_H

@@ -1,0 +1,129 @@
+// KorpexEnv: the engine's one front door.
+//
+// Its constructor chooses the database object by backend kind, builds the
+// output writer over a stream and the execution environment that ties the
+// two together. Afterwards it only forwards: MQL text to the statement
+// pipeline, reads and take-overs of the last statement's result, a handful
+// of database operations, and writes through the output writer.
+//
+// A database that cannot be used does not make the constructor throw: the
+// statements' database errors (and connectionOk, for backends that can tell)
+// report it. The engine never switches off the standard library's
+// synchronisation with C stdio: several engines may live side by side, and
+// a process-wide switch is not an engine's to make.
+//
+// One thread per engine; nothing here is locked.
+#ifndef KORPEX_ENVIRONMENT_H
+#define KORPEX_ENVIRONMENT_H
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "ovex_output.h"
+#include "string_func.h"
+
+class MQLExecEnv;
+class MQLResult;
+class MQLResultCallback;
+class OvexDB;
+class SetOfMonads;
+class Statement;
+class Table;
+
+class KorpexEnv {
+ public:
+  // Backend kinds: 4 SQLite3 (the password is the database key, the initial
+  // database the file path; "" opens no database), 5 and 6 the absent
+  // backends. Kinds 1, 2 and 3 throw KorpexException with their plain
+  // messages, every other kind "Unknown backend"; nothing is left
+  // allocated then. Host and user are accepted and ignored.
+  KorpexEnv(std::ostream* pOutStream, eOutputKind output_kind, eCharsets charset,
+            std::string host, std::string user, std::string password,
+            std::string initial_db, eBackendKind backend_kind);
+  // The same, writing to standard output.
+  KorpexEnv(eOutputKind output_kind, eCharsets charset, std::string host, std::string user,
+            std::string password, std::string initial_db, eBackendKind backend_kind);
+  KorpexEnv(const KorpexEnv&) = delete;
+  KorpexEnv& operator=(const KorpexEnv&) = delete;
+  virtual ~KorpexEnv();
+
+  // ---- Running MQL -----------------------------------------------------------
+  // Answer the database flag (false when some statement failed because of
+  // the database); the compiler flag comes back in bCompilerResult. See
+  // mql_execute.h for printing and error reports.
+  bool executeString(const std::string& text, bool& bCompilerResult, bool bPrintResult,
+                     bool bReportError);
+  bool executeString(const std::string& text, bool& bCompilerResult, bool bPrintResult,
+                     bool bReportError, MQLResultCallback* pCallback);
+  bool executeFile(const std::string& file_name, bool& bCompilerResult, bool bPrintResult,
+                   bool bReportError, MQLResultCallback* pCallback);
+  bool executeStream(std::istream& in, bool& bCompilerResult, bool bPrintResult,
+                     bool bReportError, MQLResultCallback* pCallback);
+
+  // ---- Database operations, passed to the database object ----------------------
+  bool connectionOk();
+  bool vacuum(bool bAnalyze);
+  bool getMin_m(int& min_m);
+  bool getMax_m(int& max_m);
+  bool getAll_m_1(SetOfMonads& all_m_1);
+  bool beginTransaction();
+  bool commitTransaction();
+  bool abortTransaction();
+  // The constant's name; whether the lookup worked comes back in bDBOK.
+  virtual std::string getEnumConstNameFromValue(int value, const std::string& enum_name,
+                                                bool& bDBOK);
+
+  // ---- The last statement and its result ----------------------------------------
+  // Readers leave ownership where it is.
+  Statement* getStatement();
+  MQLResult* getResult();
+  Table* getTable();
+  bool isSheaf();
+  bool isFlatSheaf();
+  bool isTable();
+
+  // Take-overs detach the current statement from the environment whatever
+  // they return; the caller deletes what it gets (which may be null).
+  Statement* takeOverStatement();
+  MQLResult* takeOverResult();
+  // The result when it is a table result; any other result is deleted and
+  // the answer is null.
+  Table* takeOverTable();
+
+  // ---- Errors and state ------------------------------------------------------------
+  std::string getDBError();
+  std::string getCompilerError();
+  // The stage the last statement reached: 0 none, 1 parse, ... 6 exec.
+  int getLastCompilerStage();
+  void clearErrors();
+  void clean();
+  // "SQLite3", "zrt", ...
+  std::string getBackendName();
+
+  // ---- Output through the engine's writer ------------------------------------------
+  // The typed writers throw "Unknown eOutputKind" for a kind outside 0 to 4.
+  void out(const std::string& text);
+  void out(MQLResult* pResult);
+  void out(Table* pTable);
+  void out(SetOfMonads* pMonads);
+  void printXMLDecl();
+  void startDTD(const std::string& root_element);
+  void endDTD();
+  void printDTDMQLResults();
+  void printDTDTable();
+
+ private:
+  void init(std::ostream* pOutStream, eOutputKind output_kind, eCharsets charset,
+            const std::string& password, const std::string& initial_db,
+            eBackendKind backend_kind);
+
+  // Destroyed in reverse order: the writer (flushing), the database object
+  // (closing the database), then the environment.
+  std::unique_ptr<MQLExecEnv> m_pEE;
+  std::unique_ptr<OvexDB> m_pDB;
+  std::unique_ptr<OvexOutput> m_pOut;
+};
+
+#endif  // KORPEX_ENVIRONMENT_H

@@ -1,0 +1,12 @@
+// Hides database keys in statement texts that are shown to people.
+#ifndef MQL_KEY_MASK_H
+#define MQL_KEY_MASK_H
+
+#include <string>
+
+// The text with the string of every WITH KEY clause (the keywords in any
+// letter case, blanks between them) replaced by a fixed row of asterisks
+// in the same quotes; everything else, other strings included, unchanged.
+std::string maskKeys(const std::string& statement_text);
+
+#endif  // MQL_KEY_MASK_H

@@ -1,0 +1,147 @@
+// The statement loop: splitting, parsing, running, printing and reporting.
+#include "mql_execute.h"
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "arena.h"
+#include "mql_error_text.h"
+#include "mql_execution_environment.h"
+#include "mql_gq_scanner.h"
+#include "mql_key_mask.h"
+#include "mql_parser.h"
+#include "mql_result.h"
+#include "mql_result_callback.h"
+#include "mql_results_envelope.h"
+#include "mql_scanner.h"
+#include "mql_statement.h"
+#include "ovex_output.h"
+#include "ovexdb.h"
+
+namespace {
+
+const char kRule[] = "--------------------------------------------";
+
+// A statement text that holds nothing but these bytes is no statement.
+bool isBlankText(const std::string& text, const char* blanks) {
+  return text.find_first_not_of(blanks) == std::string::npos;
+}
+
+// The next statement text of the splitter, with " GO" appended; empty when
+// the splitter's text is blank.
+std::string nextStatementText(MQLGQScanner& splitter, const char* blanks) {
+  std::unique_ptr<Bigstring> piece(splitter.scan());
+  std::string text = piece->toString();
+  if (isBlankText(text, blanks)) return std::string();
+  return text + " GO";
+}
+
+void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
+  std::ostream& err = std::cerr;
+  if (!bDBResult) {
+    err << "ERROR: Database error while executing query:" << std::endl;
+  } else {
+    err << "ERROR: Compile error while executing query:" << std::endl;
+  }
+  err << kRule << std::endl;
+  err << maskKeys(text) << std::endl;
+  err << kRule << std::endl;
+  if (!bDBResult) err << pEE->m_pDB->errorMessage() << std::endl;
+  err << pEE->m_pError->get() << std::endl;
+}
+
+}  // namespace
+
+bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
+                        bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  std::istringstream in(text);
+  return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
+}
+
+bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bCompilerResult,
+                      bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  std::ifstream in(file_name);
+  if (!in) {
+    pEE->m_pError->append("Could not open " + file_name + " for reading.");
+    return false;
+  }
+  return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
+}
+
+bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
+                        bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  pEE->m_pCallback = pCallback;
+  MQLResultsEnvelope envelope(pEE->m_pOut);
+  if (bPrintResult) envelope.open();
+
+  bool bRunDB = true;
+  bool bRunCompiler = true;
+  MQLGQScanner splitter(in);
+  do {
+    const std::string text = nextStatementText(splitter, "\t\n\r ");
+    if (text.empty()) continue;
+    bool bDBResult = true;
+    bool bCompilerOK = true;
+    if (bPrintResult) envelope.startResult();
+    runOneStatement(pEE, text, bDBResult, bCompilerOK, bReportError);
+    if (bPrintResult) {
+      envelope.status(bDBResult, bCompilerOK, pEE->m_nStage, pEE->m_pDB->errorMessage(),
+                      pEE->m_pError->get());
+    }
+    const bool bStillToPrint = pCallback == nullptr || pCallback->resultStillToPrint();
+    if (bPrintResult && bDBResult && bCompilerOK && bStillToPrint &&
+        pEE->m_pStatement != nullptr) {
+      if (MQLResult* pResult = pEE->m_pStatement->getResult()) pResult->out(pEE->m_pOut);
+      pEE->m_pOut->flush();
+    }
+    if (bPrintResult) envelope.endResult();
+    bRunDB = bRunDB && bDBResult;
+    bRunCompiler = bRunCompiler && bCompilerOK;
+  } while (!splitter.atEnd() && !pEE->m_bQuit);
+
+  if (bPrintResult) envelope.close();
+  pEE->m_pCallback = nullptr;
+  bCompilerResult = bRunCompiler;
+  return bRunDB;
+}
+
+void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
+                     bool& bCompilerResult, bool bReportError) {
+  pEE->clean();
+  pEE->m_pScanner = new MQLScanner(text);
+  bDBResult = parseAndRun(pEE, bCompilerResult);
+  if (bReportError && pEE->m_pOut->getKind() == kOutputConsole &&
+      !(bDBResult && bCompilerResult)) {
+    reportFailure(pEE, text, bDBResult);
+  }
+}
+
+bool parseAndRun(MQLExecEnv* pEE, bool& bCompilerResult) {
+  pEE->m_pError->clear();
+  pEE->m_pDB->clearLocalError();
+  bCompilerResult = true;
+  pEE->m_nStage = kStageParse;
+  const int code = parseStatementText(pEE);
+  // The scanner reads its text in place, and the text is the caller's: it
+  // goes now rather than at the next clean.
+  delete pEE->m_pScanner;
+  pEE->m_pScanner = nullptr;
+  if (code == kParseStackOverflow) {
+    bCompilerResult = false;
+    pEE->m_pError->prepend(
+        "Parsing stack overflow. Parsing failed. Try simplifying your MQL statement.\n");
+  } else if (code == kParseSyntaxError) {
+    bCompilerResult = false;
+    pEE->m_pError->prepend("Parsing failed\n");
+  }
+  if (!bCompilerResult) return true;
+  return runCheckStages(pEE, bCompilerResult);
+}
+
+bool readNextStatement(std::istream& in, std::string& text) {
+  MQLGQScanner splitter(in);
+  text = nextStatementText(splitter, "\t\n\v\r ");
+  return !text.empty();
+}

@@ -1,0 +1,144 @@
+// The building blocks of the quiz pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content_fixture.h"
+#include "quiz_blocks.h"
+#include "recording_host.h"
+
+namespace {
+
+using content_fixture::ContentTest;
+
+TEST(QuizBlocksTest, EscapeHTML) {
+  EXPECT_EQ(escapeHTML(""), "");
+  EXPECT_EQ(escapeHTML("plain 'text' \xc3\xa9"), "plain 'text' \xc3\xa9");
+  EXPECT_EQ(escapeHTML("a<b>\"c\"&d"), "a&lt;b&gt;&quot;c&quot;&amp;d");
+}
+
+TEST(QuizBlocksTest, SplitKeepingDelimiters) {
+  typedef std::list<std::string> Pieces;
+  const std::set<std::string> lemma = {"<lemmaimg ", ">"};
+  EXPECT_EQ(splitKeepingDelimiters("", lemma), Pieces({""}));
+  EXPECT_EQ(splitKeepingDelimiters("no delimiter", lemma), Pieces({"no delimiter"}));
+  EXPECT_EQ(splitKeepingDelimiters("a<lemmaimg amo>b>", lemma),
+            Pieces({"a", "<lemmaimg ", "amo", ">", "b", ">"}));
+  EXPECT_EQ(splitKeepingDelimiters(">>", lemma), Pieces({">", ">"}));
+  // The delimiter met first (the smaller text) keeps a shared start.
+  EXPECT_EQ(splitKeepingDelimiters("abc", {"ab", "abc"}), Pieces({"ab", "c"}));
+  EXPECT_EQ(splitKeepingDelimiters("aaa", {"aa"}), Pieces({"aa", "a"}));
+}
+
+class LemmaImagesTest : public ContentTest {};
+
+TEST_F(LemmaImagesTest, Expansion) {
+  struct Case {
+    const char* language;
+    const char* text;
+    const char* expanded;
+    const char* diagnostics;
+  };
+  const Case cases[] = {
+      {"latin", "", "", ""},
+      {"latin", "a > b", "a > b", ""},
+      {"latin", "Verbs like <lemmaimg amo>!",
+       "Verbs like <img src=\"imgfs:latin/10000/small\" descent=\"8\"/>!", ""},
+      {"latin", "<lemmaimg rosa>", "<img src=\"imgfs:latin/10001/small\" descent=\"8\"/>", ""},
+      {"latin", "<lemmaimg nix>", "<img src=\"imgfs:latin/10000/small\" descent=\"8\"/>",
+       "QZ301: Could not find lemma 'nix'\n"},
+      // A second lemma image in the closing place: the first is dropped, the
+      // text behind the second stays plain.
+      {"latin", "x<lemmaimg amo<lemmaimg rosa>y", "xrosa>y",
+       "QZ300: For the instring below, could not find lemma!\nx<lemmaimg amo<lemmaimg rosa>y\n"
+       "QZ302: lemma = 'amo', end_bracket = '<lemmaimg '\n"},
+      // Cut off at the end.
+      {"latin", "x<lemmaimg amo", "x",
+       "QZ300: For the instring below, could not find lemma!\nx<lemmaimg amo\n"
+       "QZ302: lemma = 'amo', end_bracket = ''\n"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    const std::string expanded = expandLemmaImages(c.language, c.text);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.diagnostics) << c.text;
+    EXPECT_EQ(expanded, c.expanded) << c.text;
+  }
+}
+
+TEST(QuizBlocksTest, Descents) {
+  const struct {
+    const char* language;
+    const char* large;
+    const char* small;
+  } cases[] = {{"hebrew", "26", "11"}, {"greek", "18", "7"},   {"spanish", "23", "8"}, {"italian", "23", "8"},
+               {"latin", "23", "8"},   {"aramaic", "26", "11"}, {"Latin", "10", "10"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(getLemmaImageDescent(c.language, true), c.large);
+    EXPECT_EQ(getLemmaImageDescent(c.language, false), c.small);
+  }
+}
+
+TEST(QuizBlocksTest, Grades) {
+  const char* const kTryAgain = "Practice makes perfect. Why not try again?";
+  const char* const kYouCan = "Practice makes perfect. Why not try again? You know you can do it!";
+  const struct {
+    int right, total;
+    const char* grade;
+    bool top;
+    const char* message;
+  } cases[] = {
+      {0, 0, "F", false, kYouCan},     {24, 25, "A+", true, "Excellent!"}, {95, 100, "A", false, "Excellent!"},
+      {9, 10, "A", false, "Excellent!"}, {89, 100, "B", false, "Well done!"}, {79, 100, "C", false, kTryAgain},
+      {69, 100, "D", false, kTryAgain}, {2, 3, "D", false, kTryAgain},     {59, 100, "F", false, kYouCan},
+      {1, 3, "F", false, kYouCan},
+  };
+  for (const auto& c : cases) {
+    const Grade g = gradeFromPercentage(c.right, c.total);
+    EXPECT_EQ(g.grade, c.grade) << c.right << "/" << c.total;
+    EXPECT_EQ(g.top, c.top) << c.right << "/" << c.total;
+    EXPECT_EQ(g.message, c.message) << c.right << "/" << c.total;
+  }
+}
+
+TEST(QuizBlocksTest, ScoreBox) {
+  EXPECT_EQ(makeScoreBox("Score", "12", 2),
+            "<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" align=\"center\"><tr>"
+            "<td width=\"10\" bgcolor=\"#f07033\" cellspacing=\"0\" cellpadding=\"0\"><font color=\"#24356a\" "
+            "size=\"-2\">&#160;</font></td>"
+            "<td bgcolor=\"#f07033\" cellspacing=\"0\" cellpadding=\"0\"><font color=\"#24356a\" size=\"-2\">Score"
+            "</font>&#160;<font color=\"#24356a\" size=\"-2\">12</font></td>"
+            "<td width=\"10\" bgcolor=\"#f07033\" cellspacing=\"0\" cellpadding=\"0\"><font color=\"#24356a\" "
+            "size=\"-2\">&#160;</font></td></tr></table>");
+}
+
+TEST(QuizBlocksTest, ScoreTableColoursAndCounts) {
+  RecordingHost host;
+  const struct {
+    int answered, right;
+    int colour;  // of the Correct box
+  } cases[] = {{0, 0, 0}, {10, 9, 0}, {1000, 899, 1}, {4, 3, 1}, {2, 1, 2}, {1000, 499, 3}};
+  for (const auto& c : cases) {
+    host.answered = c.answered;
+    host.rightAnswers = c.right;
+    const std::string table = makeScoreTable(false, 4);
+    char percentage[64];
+    std::snprintf(percentage, sizeof percentage, "%.1f%%&#160;(%d&#160;of&#160;%d)", host.GetPercentageRight(),
+                  c.right, c.answered);
+    EXPECT_NE(table.find(makeScoreBox("Correct", percentage, c.colour)), std::string::npos) << c.answered;
+  }
+  host.points = -2;
+  host.answered = 7;
+  host.rightAnswers = 5;
+  const std::string table = makeScoreTable(false, 4);
+  EXPECT_EQ(table,
+            "<p margin_top=\"0\" padding_bottom=\"10px\" margin_bottom=\"10px\"align=\"right\">"
+            "<table border=\"0\" cellspacing=\"5px\" cellpadding=\"10px\" inline=\"true\"><tr border_left=\"1px "
+            "solid #24356a\" border_bottom=\"1px solid #24356a\" >"
+            "<td valign=\"top\">" + makeScoreBox("Score", "-2", 3) + "</td>"
+            "<td valign=\"top\">" + makeScoreBox("Correct", "71.4%&#160;(5&#160;of&#160;7)", 2) + "</td>"
+            "<td valign=\"top\">" + makeScoreBox("Remaining", "4", 0) + "</td>"
+            "<td valign=\"top\">" + makeScoreBox("Incorrect", "2", 0) + "</td></tr></table></p>");
+  EXPECT_NE(makeScoreTable(true, 0).find(makeScoreBox("Score", "-2", 0)), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+// The mqlrun driver as a user runs it: usage, exit statuses, backends, a
+// keyed database, and every output kind checked by the outside tools
+// (xmllint for XML, jq for JSON; the console kind is a golden script).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "db_test_util.h"
+
+namespace {
+
+using dbtest::quote;
+using dbtest::run;
+
+const std::string kMqlrun = MQLRUN_PATH;
+const std::string kScript = std::string(TEST_SOURCE_DIR) + "/output_kinds.mql";
+
+// Runs mqlrun in a fresh folder with the arguments (already quoted) and the
+// standard input; gives standard output, or standard error when asked.
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;
+};
+
+Outcome mqlrun(const dbtest::TempDir& dir, const std::string& arguments, const std::string& input = "",
+           const std::string& command_after = "") {
+  Outcome r;
+  const std::string err_file = dir.file("stderr");
+  r.out = run("cd " + quote(dir.path()) + " && printf %s " + quote(input) + " | (" +
+                  quote(kMqlrun) + " " + arguments + " 2>" + quote(err_file) + ")" +
+                  command_after,
+              &r.status);
+  r.err = dbtest::readFile(err_file);
+  return r;
+}
+
+// A fresh folder holding the database "db".
+struct Folder {
+  Folder() { EXPECT_EQ(mqlrun(dir, "''", "CREATE DATABASE db GO").status, 0); }
+  dbtest::TempDir dir;
+};
+
+TEST(Mqlrun, BadUsageShowsTheUsageLine) {
+  dbtest::TempDir dir;
+  for (const char* arguments : {"", "--output html db", "--backend x db", "--backend", "--frob db",
+                                "--output"}) {
+    const Outcome r = mqlrun(dir, arguments);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_EQ(r.err.rfind("usage: mqlrun [--output console|xml|compact-xml|json|compact-json]", 0),
+              0u)
+        << arguments << ": " << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Mqlrun, AFileThatCannotBeReadRunsNothing) {
+  Folder folder;
+  const Outcome r = mqlrun(folder.dir, "db " + quote(kScript) + " missing.mql");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "mqlrun: cannot read missing.mql\n");
+  EXPECT_EQ(r.out, "");  // the readable file before it did not run either
+  EXPECT_EQ(mqlrun(folder.dir, "db .").status, 2);  // a folder is no file
+}
+
+TEST(Mqlrun, ExitStatusFollowsTheStatements) {
+  Folder folder;
+  EXPECT_EQ(mqlrun(folder.dir, "db", "VACUUM GO").status, 0);
+  EXPECT_EQ(mqlrun(folder.dir, "db", "VACUUM GO GARBAGE GO VACUUM GO").status, 1);
+  EXPECT_EQ(mqlrun(folder.dir, "db", "DROP ENUMERATION none GO").status, 1);
+}
+
+TEST(Mqlrun, BackendsWithoutStorage) {
+  dbtest::TempDir dir;
+  for (const char* kind : {"1", "2", "3", "0", "7"}) {
+    const Outcome r = mqlrun(dir, std::string("--backend ") + kind + " ''", "VACUUM GO");
+    EXPECT_EQ(r.status, 1) << kind;
+    EXPECT_EQ(r.out, "") << kind;
+  }
+  EXPECT_EQ(mqlrun(dir, "--backend 1 ''").err,
+            "mqlrun: PostgreSQL support not compiled in. Cannot make a PostgreSQL connection.\n");
+  EXPECT_EQ(mqlrun(dir, "--backend 3 ''").err, "mqlrun: SQLite 2.X.X is no longer supported.\n");
+  const std::string unknown = mqlrun(dir, "--backend 7 ''").err;
+  EXPECT_NE(unknown.find(":Unknown backend\n"), std::string::npos) << unknown;
+
+  // The absent backends build; transactions succeed, storage fails.
+  for (const char* kind : {"5", "6"}) {
+    const Outcome r = mqlrun(dir, std::string("--backend ") + kind + " --output compact-json x.db",
+                         "BEGIN TRANSACTION GO CREATE ENUMERATION e = { a } GO");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "{\"mql_results\":[{\"status_success\":true,\"table\":{\"theader\":[{\"tcaption\":"
+              "\"transaction_started\",\"ttype\":\"bool\"}],\"trows\":[{\"tcolumns\":[\"true\"]}]}},"
+              "{\"status_success\":false,\"error\":{\"error_source\":\"db\",\"error_stage\":"
+              "\"symbol\",\"error_message_db\":\"\",\"error_message_compiler\":"
+              "\"Symbolchecking failed with database error\\n\"}}]}\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("x.db")));
+}
+
+TEST(Mqlrun, AKeyedDatabaseIsEnciphered) {
+  dbtest::TempDir dir;
+  ASSERT_EQ(mqlrun(dir, "''", "CREATE DATABASE 'k.db' WITH KEY 'Vormind' GO").status, 0);
+  // The header stays readable and carries the keyed marker; the pages do not.
+  const std::string bytes = dbtest::readFile(dir.file("k.db"));
+  ASSERT_GT(bytes.size(), 100u);
+  EXPECT_EQ(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_EQ(bytes[60], 1);
+  int status = 0;
+  const std::string plain =
+      dbtest::sqliteClient(dir.file("k.db"), "SELECT enum_name FROM enumerations;", &status);
+  EXPECT_NE(status, 0) << plain;
+  // With the key the engine reads it; the key stays out of every output.
+  const Outcome r = mqlrun(dir, "--key Vormind k.db", "CREATE ENUMERATION e = { a } GO VACUUM GO");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(mqlrun(dir, "k.db", "CREATE ENUMERATION f = { a } GO").status, 1);
+}
+
+TEST(Mqlrun, TheKeyNeverShows) {
+  dbtest::TempDir dir;
+  const std::string failing =
+      "USE DATABASE 'no/such/folder/k.db' WITH KEY 'Vormind' GO\n"
+      "CREATE DATABASE 'k.db' WITH KEY \"Vormind\" USING ENCODING 'klingon' GO\n"
+      "INITIALIZE DATABASE 'k.db' with key 'Vormind' nonsense GO\n";
+  for (const char* kind : {"console", "xml", "json"}) {
+    const Outcome r = mqlrun(dir, std::string("--output ") + kind + " ''", failing);
+    EXPECT_EQ(r.status, 1) << kind;
+    EXPECT_EQ(r.out.find("Vormind"), std::string::npos) << kind << r.out;
+    EXPECT_EQ(r.err.find("Vormind"), std::string::npos) << kind << r.err;
+  }
+  const Outcome console = mqlrun(dir, "''", failing);
+  EXPECT_NE(console.err.find("WITH KEY '********'  GO"), std::string::npos) << console.err;
+  EXPECT_NE(console.err.find("with key '********' nonsense"), std::string::npos) << console.err;
+}
+
+// Every XML kind is well-formed and valid against the DTD it writes; every
+// JSON kind is read by jq, which finds each statement's status.
+TEST(Mqlrun, EveryOutputKindIsReadByTheOutsideTool) {
+  Folder folder;
+  for (const char* kind : {"xml", "compact-xml"}) {
+    const Outcome r = mqlrun(folder.dir, std::string("--output ") + kind + " db " + quote(kScript), "",
+                         " | xmllint --valid --noout - && echo valid");
+    EXPECT_EQ(r.out, "valid\n") << kind;
+    const Outcome stages =
+        mqlrun(folder.dir, std::string("--output ") + kind + " db " + quote(kScript), "",
+               " | xmllint --xpath \"//status/@success|//error_stage/@stage\" -");
+    EXPECT_EQ(stages.out,
+              " success=\"true\"\n success=\"false\"\n stage=\"weed\"\n success=\"true\"\n"
+              " success=\"true\"\n")
+        << kind;
+  }
+  for (const char* kind : {"json", "compact-json"}) {
+    const Outcome r = mqlrun(folder.dir, std::string("--output ") + kind + " db " + quote(kScript), "",
+                         " | jq -c '[.mql_results[] | [.status_success, .error.error_stage, "
+                         ".table.trows[0].tcolumns[0]]]'");
+    EXPECT_EQ(r.out,
+              "[[true,null,\"true\"],[false,\"weed\",null],[true,null,\"true\"],"
+              "[true,null,null]]\n")
+        << kind;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// mqlrun: runs MQL through a KorpexEnv and prints the results.
+//
+//   mqlrun [--output console|xml|compact-xml|json|compact-json] [--key KEY]
+//          [--backend N] DATABASE [FILE...]
+//
+// DATABASE is opened at once ("" opens none); the files' statements (standard
+// input when no file is named) run in order with results printed and errors
+// reported. Exit status: 0 when every statement succeeded, 1 after a
+// compiler or database error (or an engine exception), 2 on bad usage or a
+// file that cannot be read.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korpex_environment.h"
+#include "korpex_exception.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: mqlrun [--output console|xml|compact-xml|json|compact-json] [--key KEY] "
+    "[--backend N] DATABASE [FILE...]\n";
+
+struct Options {
+  eOutputKind output = kOutputConsole;
+  std::string key;
+  eBackendKind backend = kSQLite3;
+  std::string database;
+  std::vector<std::string> files;
+};
+
+bool parseBackend(const std::string& text, eBackendKind& backend) {
+  if (text.empty() || text.size() > 9) return false;
+  int value = 0;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  backend = static_cast<eBackendKind>(text[0] == '-' ? -value : value);
+  return true;
+}
+
+// False on bad usage.
+bool parseArguments(int argc, char** argv, Options& options) {
+  static const std::map<std::string, eOutputKind> kKinds = {
+      {"console", kOutputConsole}, {"xml", kOutputXML},   {"compact-xml", kOutputCompactXML},
+      {"json", kOutputJSON},       {"compact-json", kOutputCompactJSON}};
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--output" && has_value) {
+      auto kind = kKinds.find(argv[++i]);
+      if (kind == kKinds.end()) return false;
+      options.output = kind->second;
+    } else if (arg == "--key" && has_value) {
+      options.key = argv[++i];
+    } else if (arg == "--backend" && has_value) {
+      if (!parseBackend(argv[++i], options.backend)) return false;
+    } else if (arg.size() > 1 && arg.compare(0, 2, "--") == 0) {
+      return false;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty()) return false;
+  options.database = positional.front();
+  options.files.assign(positional.begin() + 1, positional.end());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseArguments(argc, argv, options)) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  // Every file is opened before anything runs, so that a typo runs nothing.
+  std::vector<std::unique_ptr<std::ifstream>> inputs;
+  for (const std::string& file : options.files) {
+    std::error_code ignored;
+    inputs.push_back(std::make_unique<std::ifstream>(file));
+    if (!*inputs.back() || std::filesystem::is_directory(file, ignored)) {
+      std::cerr << "mqlrun: cannot read " << file << "\n";
+      return 2;
+    }
+  }
+
+  try {
+    KorpexEnv engine(&std::cout, options.output, kCSUTF8, "", "", options.key, options.database,
+                     options.backend);
+    bool all_ok = true;
+    auto run = [&](std::istream& in) {
+      bool compiler_ok = true;
+      const bool db_ok = engine.executeStream(in, compiler_ok, true, true, nullptr);
+      all_ok = all_ok && db_ok && compiler_ok;
+    };
+    if (inputs.empty()) run(std::cin);
+    for (auto& input : inputs) run(*input);
+    std::cout.flush();
+    return all_ok ? 0 : 1;
+  } catch (const KorpexException& e) {
+    std::cout.flush();
+    std::cerr << "mqlrun: " << e.what() << "\n";
+    return 1;
+  }
+}
