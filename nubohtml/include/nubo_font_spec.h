@@ -44,11 +44,11 @@ class NuboFontCache {
   // fontScale in percent (100 by default); fonts are measured on dc.
   NuboFontCache(wxDC* measuringDC, int fontScale);
 
-  // The font of the spec: 14 points at 100 percent and scale 100. With
+  // The font of this font spec: 14 points at 100 percent and scale 100. With
   // useCache it is kept (and owned) under the key; otherwise the caller
   // owns it.
   wxFont* CreateFont(const NuboFontSpec& spec, bool useCache, const std::string& key);
-  // Puts the spec's font on the measuring device context unless it is
+  // Puts this font spec's font on the measuring device context unless it is
   // already there, and makes the space metrics those of that font.
   wxFont* ApplyFont(const NuboFontSpec& spec);
   // Remakes every cached font at the new scale.
