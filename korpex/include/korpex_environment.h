@@ -24,11 +24,13 @@
 #include "ovex_output.h"
 #include "string_func.h"
 
+class FlatSheaf;
 class MQLExecEnv;
 class MQLResult;
 class MQLResultCallback;
 class OvexDB;
 class SetOfMonads;
+class Sheaf;
 class Statement;
 class Table;
 
@@ -80,6 +82,8 @@ class KorpexEnv {
   Statement* getStatement();
   MQLResult* getResult();
   Table* getTable();
+  Sheaf* getSheaf();
+  FlatSheaf* getFlatSheaf();
   bool isSheaf();
   bool isFlatSheaf();
   bool isTable();
@@ -88,6 +92,11 @@ class KorpexEnv {
   // they return; the caller deletes what it gets (which may be null).
   Statement* takeOverStatement();
   MQLResult* takeOverResult();
+  // The result's sheaf (or flat sheaf), which carries the copies of the
+  // query's object blocks with it; the rest of the result is deleted. Null
+  // when the result holds none.
+  Sheaf* takeOverSheaf();
+  FlatSheaf* takeOverFlatSheaf();
   // The result when it is a table result; any other result is deleted and
   // the answer is null.
   Table* takeOverTable();
@@ -106,6 +115,8 @@ class KorpexEnv {
   // The typed writers throw "Unknown eOutputKind" for a kind outside 0 to 4.
   void out(const std::string& text);
   void out(MQLResult* pResult);
+  void out(Sheaf* pSheaf);
+  void out(FlatSheaf* pFlatSheaf);
   void out(Table* pTable);
   void out(SetOfMonads* pMonads);
   void printXMLDecl();
@@ -113,6 +124,8 @@ class KorpexEnv {
   void endDTD();
   void printDTDMQLResults();
   void printDTDTable();
+  void printDTDSheaf();
+  void printDTDFlatSheaf();
 
  private:
   void init(std::ostream* pOutStream, eOutputKind output_kind, eCharsets charset,
@@ -120,8 +133,12 @@ class KorpexEnv {
             eBackendKind backend_kind);
 
   // Destroyed in reverse order: the writer (flushing), the database object
-  // (closing the database), then the environment.
+  // (closing the database), then the environment. A subclass may reach the
+  // environment (tests place a statement there that MQL cannot build yet).
+ protected:
   std::unique_ptr<MQLExecEnv> m_pEE;
+
+ private:
   std::unique_ptr<OvexDB> m_pDB;
   std::unique_ptr<OvexOutput> m_pOut;
 };

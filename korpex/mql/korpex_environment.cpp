@@ -8,7 +8,9 @@
 #include "mql_error_text.h"
 #include "mql_execute.h"
 #include "mql_execution_environment.h"
+#include "mql_flat_sheaf.h"
 #include "mql_result.h"
+#include "mql_sheaf.h"
 #include "mql_statement.h"
 #include "output_form.h"
 #include "ovexdb.h"
@@ -117,6 +119,16 @@ MQLResult* KorpexEnv::getResult() {
 
 Table* KorpexEnv::getTable() { return getResult(); }
 
+Sheaf* KorpexEnv::getSheaf() {
+  const MQLResult* pResult = getResult();
+  return pResult != nullptr ? pResult->getSheaf() : nullptr;
+}
+
+FlatSheaf* KorpexEnv::getFlatSheaf() {
+  const MQLResult* pResult = getResult();
+  return pResult != nullptr ? pResult->getFlatSheaf() : nullptr;
+}
+
 bool KorpexEnv::isSheaf() {
   const MQLResult* pResult = getResult();
   return pResult != nullptr && pResult->isSheaf();
@@ -144,6 +156,20 @@ MQLResult* KorpexEnv::takeOverResult() {
   MQLResult* pResult = pStatement->getResult();
   pStatement->setDeleteResult(false);
   return pResult;
+}
+
+Sheaf* KorpexEnv::takeOverSheaf() {
+  std::unique_ptr<MQLResult> pResult(takeOverResult());
+  if (!pResult || !pResult->isSheaf()) return nullptr;
+  pResult->setDeleteSheaf(false);
+  return pResult->getSheaf();
+}
+
+FlatSheaf* KorpexEnv::takeOverFlatSheaf() {
+  std::unique_ptr<MQLResult> pResult(takeOverResult());
+  if (!pResult || !pResult->isFlatSheaf()) return nullptr;
+  pResult->setDeleteFlatSheaf(false);
+  return pResult->getFlatSheaf();
 }
 
 Table* KorpexEnv::takeOverTable() {
@@ -181,6 +207,10 @@ void KorpexEnv::out(const std::string& text) { *m_pOut->getOutputStream() << tex
 
 void KorpexEnv::out(MQLResult* pResult) { pResult->out(m_pOut.get()); }
 
+void KorpexEnv::out(Sheaf* pSheaf) { printInOutputForm(*pSheaf, m_pOut.get()); }
+
+void KorpexEnv::out(FlatSheaf* pFlatSheaf) { printInOutputForm(*pFlatSheaf, m_pOut.get()); }
+
 void KorpexEnv::out(Table* pTable) { printInOutputForm(*pTable, m_pOut.get()); }
 
 void KorpexEnv::out(SetOfMonads* pMonads) { printInOutputForm(*pMonads, m_pOut.get()); }
@@ -190,3 +220,5 @@ void KorpexEnv::startDTD(const std::string& root_element) { m_pOut->startDTD(roo
 void KorpexEnv::endDTD() { m_pOut->endDTD(); }
 void KorpexEnv::printDTDMQLResults() { MQLResult::printDTD(m_pOut.get()); }
 void KorpexEnv::printDTDTable() { Table::printDTD(m_pOut.get()); }
+void KorpexEnv::printDTDSheaf() { Sheaf::printDTD(m_pOut.get()); }
+void KorpexEnv::printDTDFlatSheaf() { FlatSheaf::printDTD(m_pOut.get()); }
