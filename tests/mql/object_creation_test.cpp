@@ -90,6 +90,40 @@ TEST(ObjectCreation, AFailedBulkCreateLeavesNothingBehind) {
             "5|kept\n6|fresh\n7|w2\n");
 }
 
+std::string hexOf(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+// Quotes, backslashes, control bytes and 4-byte UTF-8 reach the table byte
+// for byte through each way of writing a string: one object, many objects,
+// an update; plain and FROM SET.
+TEST(ObjectCreation, StringsAreStoredByteForByte) {
+  FreshEngine db;
+  ASSERT_TRUE(db.run("CREATE OBJECT TYPE [T plain : STRING; fromset : STRING FROM SET;] GO", false));
+  const std::string bytes = "a'b\"c\\d\x01\x7f\t\n\xf0\x9f\x98\x80'); DROP TABLE t_objects; --";
+  const std::string mql = "\"a'b\\\"c\\\\d\\x01\\x7f\\t\\n\xf0\x9f\x98\x80'); DROP TABLE t_objects; --\"";
+  const std::string assign = "[plain := " + mql + "; fromset := " + mql + ";]";
+  ASSERT_TRUE(db.run("CREATE OBJECT FROM MONADS = { 1 } [T] GO "
+                     "CREATE OBJECTS WITH OBJECT TYPE [T] CREATE OBJECT FROM MONADS = { 2 } " +
+                         assign + " GO "
+                     "UPDATE OBJECTS BY MONADS = { 1 } [T " + assign.substr(1) + " GO "
+                     "CREATE OBJECT FROM MONADS = { 3 } [T " + assign.substr(1) + " GO",
+                     false))
+      << db->getDBError();
+  ASSERT_TRUE(db.compiler) << db->getCompilerError();
+  const std::string hex = hexOf(bytes);
+  const std::string row = hex + "|" + hex + "\n";
+  EXPECT_EQ(db.client("SELECT hex(o.vex_plain), hex(s.string_value) FROM t_objects o "
+                      "JOIN t_vex_fromset_set s ON s.id_d = o.vex_fromset ORDER BY o.first_monad"),
+            row + row + row);
+}
+
 TEST(ObjectCreation, BoundsThatFormNoRangeFailOneStatementOnly) {
   FreshEngine db;
   ASSERT_TRUE(db.run(kWordType + std::string("CREATE OBJECT FROM MONADS = { 20 } [Word] GO"),
