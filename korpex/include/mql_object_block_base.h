@@ -19,6 +19,7 @@
 #include "mql_query_node.h"
 
 class FeatureListMember;
+class MQLExecEnv;
 
 // Retrieval kinds of object and gap blocks.
 enum eRetrievalKind {
@@ -38,6 +39,14 @@ class ObjectBlockBase : public QueryNode {
   ObjectBlockBase(const ObjectBlockBase& other);
   ObjectBlockBase& operator=(const ObjectBlockBase&) = delete;
   virtual ~ObjectBlockBase();
+
+  // Registers the node in the environment's node table.
+  void weed(MQLExecEnv* pEE, bool& bResult);
+  // Learns the object type, its largest object length and the retrieved
+  // features from the catalogue. False on a database error.
+  bool symbol(MQLExecEnv* pEE, bool& bResult);
+  // The retrieved features' types. False on a database error.
+  bool type(MQLExecEnv* pEE, bool& bResult);
 
   const std::string& getObjectTypeName() const { return m_object_type_name; }
   const std::string& getMark() const { return m_mark; }
