@@ -1,13 +1,11 @@
 // The map from aggregate query key to object block that the aggregate pass
-// fills: object blocks under one key share one object store.
+// fills (the topograph's query texts): object blocks under one key share one
+// object store.
 #ifndef MQL_AGGREGATE_QUERY_MAP_H
 #define MQL_AGGREGATE_QUERY_MAP_H
 
-#include <map>
-#include <string>
+#include "mql_query_texts.h"
 
-class ObjectBlock;
-
-typedef std::multimap<std::string, ObjectBlock*> AggregateQueryMap;
+typedef QueryTextMap AggregateQueryMap;
 
 #endif  // MQL_AGGREGATE_QUERY_MAP_H
