@@ -58,6 +58,9 @@ class ObjectBlockBase : public QueryNode {
   // The retrieved feature at the index (not the caller's to delete). An index
   // not below the number of retrieved features throws KorpexException.
   FeatureListMember* getFeatureRetrievalFeature(unsigned int index) const;
+  // Appends a retrieved feature (a chain of one, taken over), for a feature
+  // that an object reference usage reads of this block.
+  void appendFeatureRetrievalFeature(FeatureListMember* pMember);
 
   // What the symbol step learns from the catalogue.
   int getObjectTypeId() const { return m_object_type_id; }
