@@ -1,6 +1,5 @@
 // Pages built from markup as the page view builds them: a window for form
-// widgets, a measuring device context and a file system rooted at the test
-// pages, so that "images/..." locations open the test images.
+// widgets, a measuring device context and a file system for images.
 #ifndef TESTS_NUBO_PAGE_BUILDER_H
 #define TESTS_NUBO_PAGE_BUILDER_H
 
@@ -15,13 +14,15 @@
 
 class MarkupPages {
  public:
+  // Locations are relative to pages/builder/, as they are for nubo-render
+  // given a page of that folder.
   explicit MarkupPages(bool withWindow = true, double pixelScale = 1.0)
       : m_canvas(1, 1, 24), m_dc(m_canvas), m_frame(nullptr) {
     if (withWindow) {
       m_frame = new wxFrame(nullptr, wxID_ANY, "pages");
       m_settings.window = new wxScrolledWindow(m_frame);
     }
-    m_fileSystem.ChangePathTo(wxString(TEST_SOURCE_DIR) + "/", true);
+    m_fileSystem.ChangePathTo(wxString(TEST_SOURCE_DIR) + "/pages/builder/", true);
     m_settings.fileSystem = &m_fileSystem;
     m_settings.pixelScale = pixelScale;
   }
