@@ -62,9 +62,16 @@ wxImage loadImage(wxFileSystem* fileSystem, const wxString& location) {
 
 }  // namespace
 
-void NuboQDHTMLHandler::setViewBorders(int) {
-  // The view's page padding is not reachable from the builder yet.
+#if __has_include("nubo_html_window.h")
+#include "nubo_html_window.h"
+
+void NuboQDHTMLHandler::setViewBorders(int padding) {
+  if (NuboHtmlWindow* view = dynamic_cast<NuboHtmlWindow*>(parsingStructure->GetWindow())) view->SetBorders(padding);
 }
+#else
+// Without the page view class in the engine there is no page padding to set.
+void NuboQDHTMLHandler::setViewBorders(int) {}
+#endif
 
 void NuboQDHTMLHandler::startBody(const NuboHtmlTag& tag, const NuboAttributeMap& attributes) {
   inBody = true;
