@@ -334,7 +334,11 @@ bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
     }
     const std::set<int> outside_set(outside.begin(), outside.end());
 
+    // A block string declaring several used references is a candidate once
+    // per usage; listing it once gives the same bindings.
+    std::set<int> listed_nodes;
     for (int c : outside) {
+      if (!listed_nodes.insert(c).second) continue;
       bool inside_another = false;
       for (int bs = parentOf(c); bs != -1 && !inside_another; bs = parentOf(bs)) {
         inside_another = outside_set.count(bs) != 0;
