@@ -422,8 +422,8 @@ delete_monads_statement(A) ::= KEY_DELETE monad_specification(M). {
   A = new DeleteMonadsStatement(pEE, M);
 }
 get_monads_statement(A) ::= KEY_GET KEY_MONADS KEY_FROM choice_number_OBJECTS KEY_WITH
-    id_ds_specification KEY_OPEN_SQUARE_BRACKET object_type_name
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    id_ds_specification(L) KEY_OPEN_SQUARE_BRACKET object_type_name(N)
+    KEY_CLOSE_SQUARE_BRACKET. { A = new GetMonadsStatement(pEE, L, takeString(N)); }
 monad_set_calculation_statement(A) ::= KEY_MONAD KEY_SET KEY_CALCULATION
     monad_set_chain(C). { A = new MonadSetCalculationStatement(pEE, C); }
 monad_set_chain(A) ::= monad_set(S). { A = new MonadSetChainElement(S, kSONone, nullptr); }

@@ -3,6 +3,7 @@
 #include "korpex_exception.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
+#include "mql_id_d.h"
 #include "mql_result.h"
 #include "ovexdb.h"
 #include "string_func.h"
@@ -63,6 +64,26 @@ bool InsertMonadsStatement::exec() {
 bool DeleteMonadsStatement::exec() {
   appendNotImplemented();
   return false;
+}
+
+// ---- GET MONADS ----------------------------------------------------------------------
+
+GetMonadsStatement::GetMonadsStatement(MQLExecEnv* pEE, ID_D* pIdDs, std::string* pObjectTypeName)
+    : ObjectTypeStatement(pEE, pObjectTypeName), m_pIdDs(pIdDs) {}
+
+GetMonadsStatement::~GetMonadsStatement() {}
+
+bool GetMonadsStatement::symbol(bool& bResult) { return symbolObjectTypeExists(bResult); }
+
+bool GetMonadsStatement::exec() {
+  SetOfMonads id_ds;
+  m_pIdDs->putIntoSetOfMonads(id_ds);
+  m_pResult = new MQLResult();
+  m_pResult->appendHeader("object_id_d", kTCID_D, "");
+  m_pResult->appendHeader("mse_first", kTCMonad_m, "");
+  m_pResult->appendHeader("mse_last", kTCMonad_m, "");
+  return m_pExecEnv->m_pDB->getMonadsFromID_Ds(id_ds, *m_pObjectTypeName, m_objectRangeType,
+                                               *m_pResult);
 }
 
 // ---- MONAD SET CALCULATION ----------------------------------------------------------
