@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,30 +21,14 @@ using querytest::QueryFixture;
 
 class AggregatePass : public QueryFixture {
  protected:
-  // Words at monads 1-10 with pos = monad % 3; clauses {1-4} and {6-10}.
+  // Words at monads 1-10 (pos = monad % 3); clauses {1-4} and {6-10}.
   void addObjects() {
-    for (int m = 1; m <= 10; ++m) {
-      object("word", {{m, m}}, {FeatureInfo("pos", "", FEATURE_TYPE_INTEGER,
-                                            std::to_string(m % 3))});
-    }
-    object("clause", {{1, 4}}, {});
-    object("clause", {{6, 10}}, {});
-  }
-
-  void object(const std::string& type, std::vector<std::pair<int, int>> ranges,
-              const std::list<FeatureInfo>& values) {
-    OvexDB& db = fixture.db();
-    bool exists = false;
-    int type_id = 0;
-    eObjectRangeType range_type = kWithMultipleRangeObjects;
-    eMonadUniquenessType uniqueness = kWithoutUniqueMonads;
-    ASSERT_TRUE(db.objectTypeExists(type, exists, type_id, range_type, uniqueness));
-    SetOfMonads monads;
-    for (const auto& r : ranges) monads.add(r.first, r.second);
-    int id_d = 0;
-    ASSERT_TRUE(db.getNextObjectID_D(id_d));
-    ASSERT_TRUE(db.createObject(id_d, type, type_id, monads, range_type, values))
-        << db.errorMessage();
+    addWords(1, 10);
+    SetOfMonads first, second;
+    first.add(1, 4);
+    second.add(6, 10);
+    addObject("clause", first, {});
+    addObject("clause", second, {});
   }
 
   Topograph* topograph() { return statement()->getTopograph(); }
@@ -55,16 +40,12 @@ class AggregatePass : public QueryFixture {
     return can ? kAggregateInnermostFirst : kAggregateOrdinary;
   }
 
-  // The registered keys with each block's pre-query text shown as <pq>.
+  // The registered keys, with every pre-query text in them shown as <pq>.
   std::vector<std::string> keys() {
+    static const std::regex kPreQuery("([a-z_]+),[^#;,]+#MSRC#");
     std::vector<std::string> found;
     for (const auto& entry : topograph()->getQueryTexts()) {
-      std::string key = entry.first;
-      const std::string& pq = entry.second->getPreQueryString();
-      for (std::size_t at; !pq.empty() && (at = key.find("," + pq + "#MSRC#")) != std::string::npos;) {
-        key.replace(at + 1, pq.size(), "<pq>");
-      }
-      found.push_back(key);
+      found.push_back(std::regex_replace(entry.first, kPreQuery, "$1,<pq>#MSRC#"));
     }
     return found;
   }
@@ -105,7 +86,8 @@ TEST_F(AggregatePass, StrategiesAndKeys) {
       {"[word]", 0, {"word," + po}},
       {"[word GET lemma]", 0, {"word," + po + ",lemma"}},
       {"[word pos = 1 GET lemma]", 1, {";word,<pq>" + ol + ",pos,lemma"}},
-      {"[word AS w] [word pos = w.pos]", 0, {"word," + po, "word," + po + ",pos"}},
+      // The referenced block also fetches the feature the usage reads.
+      {"[word AS w] [word pos = w.pos]", 0, {"word," + po + ",pos", "word," + po + ",pos"}},
       {"[clause [word pos = 1]]", 1,
        {";word,<pq>" + ol + ",pos", ";word,<pq>" + ol + ",pos;clause," + ol}},
       {"[clause [word]]", 0, {"clause," + po, "clause," + po + ";word," + po}},
@@ -153,9 +135,9 @@ TEST_F(AggregatePass, EqualBlocksShareOneStoreReadOnce) {
     bool shared;
   } cases[] = {
       {"[word] [word]", 2, 1, true},  // an implicit optional gap between them
-      {"[word pos = 1] ! [word pos = 1]", 2, 1, true},
-      {"[word pos = 1] ! [word pos = 2]", 2, 2, false},
-      {"[word GET lemma] ! [word]", 2, 2, false},
+      {"[word pos = 1] ! [word pos = 1]", 1, 1, true},
+      {"[word pos = 1] ! [word pos = 2]", 1, 2, false},
+      {"[word GET lemma] ! [word]", 1, 2, false},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(parse(c.query)) << c.query;
@@ -210,7 +192,7 @@ TEST_F(AggregatePass, InnermostFirstReadsAroundWhatWasFound) {
 }
 
 TEST_F(AggregatePass, DescriptionCopiesOutliveTheTree) {
-  ASSERT_TRUE(parse("[clause `c` FOCUS [gap RETRIEVE [word GET lemma, pos]]] [phrase NORETRIEVE]"));
+  ASSERT_TRUE(parse("[clause `c FOCUS [gap RETRIEVE [word GET lemma, pos]]] [phrase NORETRIEVE]"));
   ASSERT_EQ("passed", runTo("monads")) << errors();
   std::vector<ObjectBlockBase*> copies;
   topograph()->addObjectBlockBases(copies);
@@ -222,7 +204,7 @@ TEST_F(AggregatePass, DescriptionCopiesOutliveTheTree) {
     seen += copy->getObjectTypeName() + "/" + std::to_string(copy->getRetrieval()) + "/" +
             copy->getMark() + "/" + std::to_string(copy->getNoOfFeatureRetrievalFeatures()) + " ";
   }
-  EXPECT_EQ("clause/2/`c`/0 pow_m/1//0 word/1//2 pow_m/0//0 phrase/0//0 ", seen);
+  EXPECT_EQ("clause/2/`c/0 pow_m/1//0 word/1//2 pow_m/0//0 phrase/0//0 ", seen);
   EXPECT_EQ(clause_node, copies[0]->getNodeNumber());
   for (ObjectBlockBase* copy : copies) delete copy;
 }

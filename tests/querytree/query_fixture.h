@@ -75,7 +75,8 @@ inline std::string describe(const BlockString1& element) {
   if (element.hasStar()) {
     SetOfMonads star;
     MQLMonadSetElement::monadsBuildSet(element.getStarChain(), star);
-    text += "*" + star.toString().substr(1, star.toString().size() - 2);
+    const std::string written = star.toString();  // " { 2-3 } "
+    text += "*" + written.substr(3, written.size() - 6);
   }
   return text;
 }
@@ -168,6 +169,33 @@ class QueryFixture : public ::testing::Test {
   }
 
   std::string errors() { return fixture.takeErrors(); }
+
+  void addObject(const std::string& type, const SetOfMonads& monads,
+                 const std::list<FeatureInfo>& values) {
+    OvexDB& db = fixture.db();
+    bool exists = false;
+    int type_id = 0;
+    eObjectRangeType range_type = kWithMultipleRangeObjects;
+    eMonadUniquenessType uniqueness = kWithoutUniqueMonads;
+    ASSERT_TRUE(db.objectTypeExists(type, exists, type_id, range_type, uniqueness));
+    int id_d = 0;
+    ASSERT_TRUE(db.getNextObjectID_D(id_d));
+    ASSERT_TRUE(db.createObject(id_d, type, type_id, monads, range_type, values))
+        << db.errorMessage();
+  }
+
+  // A word at each monad m from first to last: lemma "wm", pos m % 3,
+  // span { m }.
+  void addWords(int first, int last) {
+    for (int m = first; m <= last; ++m) {
+      SetOfMonads monads;
+      monads.add(m, m);
+      addObject("word", monads,
+                {FeatureInfo("lemma", "", FEATURE_TYPE_STRING, "w" + std::to_string(m)),
+                 FeatureInfo("pos", "", FEATURE_TYPE_INTEGER, std::to_string(m % 3)),
+                 FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS, monads.toString())});
+    }
+  }
 
   mqltest::EnvOnFreshDatabase fixture;
   std::string m_text;

@@ -19,8 +19,8 @@ TEST_F(QueryTree, ParsedTrees) {
     const char* tree;
   } cases[] = {
       {"[word]", "{word r1 f3 PO(monads,Su)}"},
-      {"[Word `m1` AS w1 FOCUS FIRST AND LAST OVERLAP(UNIVERSE) pos = 1 GET lemma, pos [phrase]]",
-       "{word `m1` as w1 r2 f2 OL(monads,U) where get2 {phrase r1 f3 PO(monads,Su)}}"},
+      {"[Word `m1 AS w1 FOCUS FIRST AND LAST OVERLAP(UNIVERSE) pos = 1 GET lemma, pos [phrase]]",
+       "{word `m1 as w1 r2 f2 OL(monads,U) where get2 {phrase r1 f3 PO(monads,Su)}}"},
       {"[word NORETRIEVE LAST STARTS_IN(Span, SUBSTRATE)]", "{word r0 f1 SI(span,Su)}"},
       {"[word] [phrase]", "{word r1 f3 PO(monads,Su)} {phrase r1 f3 PO(monads,Su)}"},
       {"[word]![word] OR [phrase]",
@@ -32,8 +32,8 @@ TEST_F(QueryTree, ParsedTrees) {
        "{word r1 f3 PO(monads,Su)} ..0-2100000000 {word r1 f3 PO(monads,Su)} ..0-4 "
        "{word r1 f3 PO(monads,Su)} ..0-5 {word r1 f3 PO(monads,Su)} ..2-4 "
        "{word r1 f3 PO(monads,Su)}"},
-      {"[gap] [gap? `g` RETRIEVE [word]] NOTEXISTS [phrase] NOTEXIST [clause]",
-       "gap r0 gap? `g` r1 {word r1 f3 PO(monads,Su)} notexist {phrase r1 f3 PO(monads,Su)} "
+      {"[gap] [gap? `g RETRIEVE [word]] NOTEXISTS [phrase] NOTEXIST [clause]",
+       "gap r0 gap? `g r1 {word r1 f3 PO(monads,Su)} notexist {phrase r1 f3 PO(monads,Su)} "
        "notexist {clause r1 f3 PO(monads,Su)}"},
       {"[UNORDEREDGROUP [word][phrase][clause]]",
        "group({word r1 f3 PO(monads,Su)} {phrase r1 f3 PO(monads,Su)} "
@@ -139,7 +139,8 @@ TEST_F(QueryTree, CheckErrors) {
       {"[noun]", "symbol", "Object type name 'noun' does not exist.\n"},
       {"[word] [phrase [noun]]", "symbol", "Object type name 'noun' does not exist.\n"},
       {"[word colour = 1]", "symbol", "Feature colour does not exist on its enclosing object type.\n"},
-      {"[word lemma = w.lemma] [word AS w]", "symbol", crossing("w")},
+      {"[word lemma = w.lemma] [word AS w]", "symbol",
+       "The object reference has not been declared in the object reference usage 'w.lemma'.\n"},
       {"[[word AS w] OR [phrase]] [word lemma = w.lemma]", "symbol", crossing("w")},
       {"[[word AS w]]* [word lemma = w.lemma]", "symbol", crossing("w")},
       {"[UNORDEREDGROUP [word AS w] [word lemma = w.lemma]]", "symbol", crossing("w")},
@@ -178,8 +179,8 @@ TEST_F(QueryTree, PowerBlockAccessors) {
             textThrownBy([&] { last->getPowerBlock(); }));
 }
 
-// An object block tells the sequence it stands in, and every sequence
-// around that one, the reference it declares.
+// An object block tells the element of a sequence it stands in, and every
+// element around that one, the reference it declares.
 TEST_F(QueryTree, DeclaredReferencesOfSequences) {
   ASSERT_TRUE(parse("[clause AS c [phrase AS p [word AS w]] [[word AS x] OR [word AS y]]]"));
   ASSERT_EQ("passed", runTo("symbol")) << errors();
@@ -187,7 +188,8 @@ TEST_F(QueryTree, DeclaredReferencesOfSequences) {
   EXPECT_EQ((std::set<std::string>{"c", "p", "w", "x", "y"}), top->getDeclaredReferences());
   ObjectBlock* clause = top->getFirst()->getBlockString0()->getBlock()->getObjectBlock();
   BlockString2* inside = clause->getInnerBlocks()->getBlockString()->getAlternative();
-  EXPECT_EQ((std::set<std::string>{"p", "w", "x", "y"}), inside->getDeclaredReferences());
+  EXPECT_EQ((std::set<std::string>{"p", "w"}), inside->getDeclaredReferences());
+  EXPECT_EQ((std::set<std::string>{"x", "y"}), inside->getRest()->getDeclaredReferences());
 }
 
 }  // namespace

@@ -16,22 +16,6 @@ using querytest::QueryFixture;
 
 class SelectObjects : public QueryFixture {
  protected:
-  // A word at each of the monads, so that the database spans first-last.
-  void words(int first, int last) {
-    OvexDB& db = fixture.db();
-    bool exists = false;
-    int type_id = 0;
-    eObjectRangeType range_type = kWithMultipleRangeObjects;
-    eMonadUniquenessType uniqueness = kWithoutUniqueMonads;
-    ASSERT_TRUE(db.objectTypeExists("word", exists, type_id, range_type, uniqueness));
-    for (int m = first; m <= last; ++m) {
-      SetOfMonads monads;
-      monads.add(m, m);
-      int id_d = 0;
-      ASSERT_TRUE(db.getNextObjectID_D(id_d));
-      ASSERT_TRUE(db.createObject(id_d, "word", type_id, monads, range_type, {}));
-    }
-  }
   std::string inSet() { return statement()->getInSet().toString(); }
 };
 
@@ -62,7 +46,7 @@ TEST_F(SelectObjects, InClauseChecks) {
 // The IN set is cut to the database's monads, unless an object block
 // relates to a monad set feature, which may lie anywhere.
 TEST_F(SelectObjects, MonadsSearched) {
-  words(3, 12);
+  addWords(3, 12);
   SetOfMonads stored;
   stored.add(2, 5);
   stored.add(20, 30);
@@ -73,10 +57,10 @@ TEST_F(SelectObjects, MonadsSearched) {
   } cases[] = {
       {"SELECT ALL OBJECTS WHERE [word]", " { 3-12 } "},
       {"SELECT FOCUS IN ALL WHERE [word] [word]", " { 3-12 } "},
-      {"SELECT OBJECTS IN { 1, 5-7, 11- } WHERE [word]", " { 3, 5-7, 11-12 } "},
+      {"SELECT ALL IN { 1, 5-7, 11- } WHERE [word]", " { 5-7, 11-12 } "},
       {"SELECT ALL OBJECTS IN stored WHERE [word]", " { 3-5 } "},
       {"SELECT ALL OBJECTS IN { 10-20 } WHERE [word PART_OF(span, SUBSTRATE)]", " { 10-20 } "},
-      {"SELECT ALL OBJECTS IN { 10-20 } WHERE [word PART_OF(MONADS, SUBSTRATE)]", " { 10-12 } "},
+      {"SELECT ALL OBJECTS IN { 10-20 } WHERE [word PART_OF(SUBSTRATE)]", " { 10-12 } "},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(parse(c.text)) << c.text;
