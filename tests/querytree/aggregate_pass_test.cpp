@@ -191,6 +191,23 @@ TEST_F(AggregatePass, InnermostFirstReadsAroundWhatWasFound) {
   EXPECT_TRUE(m_accumulated.isEmpty());
 }
 
+// Outside in, the blocks inside an object block are read within the span of
+// what it found; where it found nothing they find nothing, without failing.
+TEST_F(AggregatePass, OrdinaryPassInsideNothing) {
+  addWords(1, 5);
+  ASSERT_TRUE(parse("[phrase [word]]"));
+  ASSERT_EQ("passed", runTo("monads")) << errors();
+  bool bPassed = false;
+  runPass(bPassed);
+  ASSERT_TRUE(bPassed) << fixture.db().errorMessage();
+  ObjectBlock* word = topBlock(0)->getInnerBlocks()->getBlockString()->getAlternative()
+                          ->getFirst()->getBlockString0()->getBlock()->getObjectBlock();
+  ASSERT_NE(nullptr, word->getObjectStore());
+  FastSetOfMonads found;
+  word->getObjectStore()->getInst()->getAllObjectsMonads(found);
+  EXPECT_TRUE(found.isEmpty()) << found.toString();
+}
+
 TEST_F(AggregatePass, DescriptionCopiesOutliveTheTree) {
   ASSERT_TRUE(parse("[clause `c FOCUS [gap RETRIEVE [word GET lemma, pos]]] [phrase NORETRIEVE]"));
   ASSERT_EQ("passed", runTo("monads")) << errors();
