@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,12 +39,21 @@ class AggregatePass : public QueryFixture {
     return can ? kAggregateInnermostFirst : kAggregateOrdinary;
   }
 
-  // The registered keys, with every pre-query text in them shown as <pq>.
+  // The registered keys, with every pre-query text in them (between the
+  // object type's comma and "#MSRC#") shown as <pq>.
   std::vector<std::string> keys() {
-    static const std::regex kPreQuery("([a-z_]+),[^#;,]+#MSRC#");
     std::vector<std::string> found;
     for (const auto& entry : topograph()->getQueryTexts()) {
-      found.push_back(std::regex_replace(entry.first, kPreQuery, "$1,<pq>#MSRC#"));
+      std::string key = entry.first;
+      for (std::size_t at = key.find("#MSRC#"); at != std::string::npos;
+           at = key.find("#MSRC#", at + 1)) {
+        const std::size_t comma = key.rfind(',', at);
+        if (comma + 1 < at) {
+          key.replace(comma + 1, at - comma - 1, "<pq>");
+          at = comma + 5;
+        }
+      }
+      found.push_back(key);
     }
     return found;
   }
