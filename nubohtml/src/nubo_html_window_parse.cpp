@@ -1,0 +1,31 @@
+#include <wx/dc.h>
+#include <wx/filesys.h>
+
+#include "nubo_container_cell.h"
+#include "nubo_forms.h"
+#include "nubo_html_window.h"
+
+#if __has_include("nubo_parsing_structure.h")
+#include "nubo_parsing_structure.h"
+
+bool NuboHtmlWindow::ParsePage(wxDC& dc, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms,
+                               std::string& errorText) {
+  NuboHtmlParsingStructure structure(this);
+  structure.SetDC(&dc, GetContentScaleFactor());
+  structure.SetFileSystem(GetFileSystem());
+  structure.SetBackgroundColour(GetViewBackgroundColour());
+  const bool ok = structure.Parse(m_pageSource, m_fontScale, errorText);
+  root = static_cast<NuboHtmlContainerCell*>(structure.GetRootCell());
+  structure.SetRootCell(nullptr);
+  forms = structure.TakeForms();
+  return ok;
+}
+#else
+// Until the page builder is in, no markup makes a page.
+bool NuboHtmlWindow::ParsePage(wxDC&, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms, std::string& errorText) {
+  root = nullptr;
+  forms = nullptr;
+  errorText = "An unknown exception occurred while parsing HTML.";
+  return false;
+}
+#endif
