@@ -168,14 +168,15 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
 
  protected:
   bool DoSetPage(const wxString& source, std::string& errorText);
+  // Builds the cell tree and the forms of the markup, measuring on dc; the
+  // root is null after a refused parse.
+  virtual bool ParsePage(const wxString& source, wxDC& dc, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms,
+                         std::string& errorText);
 
  private:
   friend class NuboHtmlWinAutoScrollTimer;
 
   void Init();
-  // Builds the cell tree and forms of the page source on dc; the root is
-  // null after a refused parse.
-  bool ParsePage(wxDC& dc, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms, std::string& errorText);
   bool AnchorJump(const wxString& anchor);
   void ScrollToCell(const NuboHtmlCell* anchor);
   void PaintBackground(wxDC& dc);

@@ -126,7 +126,7 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
   ForgetLastCell();
   errorText.clear();
   NuboHtmlForms* forms = nullptr;
-  bool ok = ParsePage(dc, m_rootCell, forms, errorText);
+  bool ok = ParsePage(m_pageSource, dc, m_rootCell, forms, errorText);
   SetForms(forms);
   Scroll(0, 0);
   if (ok && m_rootCell) {

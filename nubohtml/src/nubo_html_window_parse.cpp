@@ -8,13 +8,13 @@
 #if __has_include("nubo_parsing_structure.h")
 #include "nubo_parsing_structure.h"
 
-bool NuboHtmlWindow::ParsePage(wxDC& dc, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms,
+bool NuboHtmlWindow::ParsePage(const wxString& source, wxDC& dc, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms,
                                std::string& errorText) {
   NuboHtmlParsingStructure structure(this);
   structure.SetDC(&dc, GetContentScaleFactor());
   structure.SetFileSystem(GetFileSystem());
   structure.SetBackgroundColour(GetViewBackgroundColour());
-  const bool ok = structure.Parse(m_pageSource, m_fontScale, errorText);
+  const bool ok = structure.Parse(source, m_fontScale, errorText);
   root = static_cast<NuboHtmlContainerCell*>(structure.GetRootCell());
   structure.SetRootCell(nullptr);
   forms = structure.TakeForms();
@@ -22,7 +22,7 @@ bool NuboHtmlWindow::ParsePage(wxDC& dc, NuboHtmlContainerCell*& root, NuboHtmlF
 }
 #else
 // Until the page builder is in, no markup makes a page.
-bool NuboHtmlWindow::ParsePage(wxDC&, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms, std::string& errorText) {
+bool NuboHtmlWindow::ParsePage(const wxString&, wxDC&, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms, std::string& errorText) {
   root = nullptr;
   forms = nullptr;
   errorText = "An unknown exception occurred while parsing HTML.";
