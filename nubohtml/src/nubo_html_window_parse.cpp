@@ -5,7 +5,6 @@
 #include "nubo_forms.h"
 #include "nubo_html_window.h"
 
-#if __has_include("nubo_parsing_structure.h")
 #include "nubo_parsing_structure.h"
 
 bool NuboHtmlWindow::ParsePage(const wxString& source, wxDC& dc, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms,
@@ -20,12 +19,3 @@ bool NuboHtmlWindow::ParsePage(const wxString& source, wxDC& dc, NuboHtmlContain
   forms = structure.TakeForms();
   return ok;
 }
-#else
-// Until the page builder is in, no markup makes a page.
-bool NuboHtmlWindow::ParsePage(const wxString&, wxDC&, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms, std::string& errorText) {
-  root = nullptr;
-  forms = nullptr;
-  errorText = "An unknown exception occurred while parsing HTML.";
-  return false;
-}
-#endif

@@ -236,3 +236,34 @@ TEST(NuboView, ATripleClickSelectsAndCopiesTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NuboView, DraggingOutOfTheBottomScrollsThePage) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO, wxSize(400, 200));
+  f.view->sketch = [](PageSketch& page) {
+    for (int i = 1; i <= 40; ++i) page.open("p").text(wxString::Format("Versus %d", i)).close();
+  };
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("tall", error));
+  wxUIActionSimulator sim;
+  sim.MouseMove(f.screen(middleOf(findWord(f.view->GetRootCell(), "1"))));
+  pump();
+  sim.MouseDown();
+  pump();
+  sim.MouseMove(f.view->ClientToScreen(wxPoint(100, f.view->GetClientSize().y + 40)));
+  pump(400);
+  int x, y;
+  f.view->GetViewStart(&x, &y);
+  EXPECT_GT(y, 2);  // one line per 50 ms
+  sim.MouseUp();
+  pump();
+  ASSERT_NE(f.view->GetSelection(), nullptr);
+  EXPECT_TRUE(f.view->SelectionToText().StartsWith("1\nVersus 2\n"));
+  const int stopped = (f.view->GetViewStart(&x, &y), y);
+  pump(200);
+  f.view->GetViewStart(&x, &y);
+  EXPECT_EQ(y, stopped);
+}
+
+}  // namespace

@@ -2,6 +2,8 @@
 // the page history of the page view.
 #include <wx/filename.h>
 #include <wx/filesys.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 
 #include <cstdio>
 #include <fstream>
@@ -173,6 +175,48 @@ TEST(NuboView, TheViewAndItsEventsCanBeMadeByClassName) {
   }
   for (const char* name : {"NuboHtmlCell", "NuboHtmlWordCell", "NuboHtmlTag"})
     EXPECT_EQ(wxCreateDynamicObject(name), nullptr) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// What the view shows on the screen, as an image of its client area.
+wxImage screenshot(wxWindow* window) {
+  const wxSize size = window->GetClientSize();
+  wxBitmap bitmap(size);
+  wxMemoryDC memory(bitmap);
+  wxScreenDC screen;
+  memory.Blit(0, 0, size.x, size.y, &screen, window->ClientToScreen(wxPoint(0, 0)).x,
+              window->ClientToScreen(wxPoint(0, 0)).y);
+  memory.SelectObject(wxNullBitmap);
+  return bitmap.ConvertToImage();
+}
+
+int darkPixels(const wxImage& image, const wxRect& rect) {
+  int dark = 0;
+  for (int y = rect.y; y < rect.GetBottom(); ++y)
+    for (int x = rect.x; x < rect.GetRight(); ++x)
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 200) ++dark;
+  return dark;
+}
+
+TEST(NuboView, PaintsThePageScrolled) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  f.view->sketch = [](PageSketch& page) {
+    tallPage(page);
+    page.open("p").font(300, true).text("Salve").close();
+  };
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("tall", error));
+  f.view->SetViewBackgroundColour(*wxWHITE);
+  const NuboHtmlCell* word = findWord(f.view->GetRootCell(), "Salve");
+  f.view->Scroll(0, word->GetAbsPos().y / 16 - 2);
+  pump(200);
+  const wxImage shown = screenshot(f.view);
+  const wxRect onScreen(f.view->CalcScrolledPosition(word->GetAbsPos()), wxSize(word->GetWidth(), word->GetHeight()));
+  EXPECT_GT(darkPixels(shown, onScreen), 50);
+  EXPECT_EQ(darkPixels(shown, wxRect(onScreen.GetRight() + 10, onScreen.y, 40, onScreen.height)), 0);
 }
 
 }  // namespace
