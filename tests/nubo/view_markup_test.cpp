@@ -131,3 +131,32 @@ TEST(NuboViewMarkup, SubmittingAFormHandsOverItsValuesByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NuboViewMarkup, AFontScaleReparsesTheKeptPage) {
+  ViewInFrame<FormView> f(NUBO_HW_SCROLLBAR_AUTO);
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage(page("<p>Salve</p><a name=\"hic\"/>"), error));
+  ASSERT_TRUE(f.view->ScrollToAnchor("hic"));
+  const int width = findWord(f.view->GetRootCell(), "Salve")->GetWidth();
+  ASSERT_TRUE(f.view->SetFontScale(150, error));
+  EXPECT_GT(findWord(f.view->GetRootCell(), "Salve")->GetWidth(), width * 5 / 4);
+  EXPECT_EQ(f.view->GetOpenedAnchor(), "hic");
+  ASSERT_TRUE(f.view->SetPage(page("<p>Vale</p>"), error));
+  EXPECT_EQ(f.view->GetOpenedAnchor(), "");
+}
+
+// Every page set restarts the form-widget identifiers, for all views alike.
+TEST(NuboViewMarkup, FormWidgetsOfEveryPageAreNumberedFrom20000) {
+  ViewInFrame<FormView> first(NUBO_HW_SCROLLBAR_AUTO), second(NUBO_HW_SCROLLBAR_AUTO);
+  const wxString form = page("<form><input type=\"text\" name=\"a\"/><input type=\"submit\"/></form>");
+  std::string error;
+  for (NuboHtmlWindow* view : {first.view, second.view, first.view}) {
+    ASSERT_TRUE(view->SetPage(form, error)) << error;
+    EXPECT_EQ(view->GetForm(1)->GetControl("a")->widgetCell->GetWindow()->GetId(), 20000);
+    EXPECT_EQ(view->GetForm(1)->GetControl("submit")->widgetCell->GetWindow()->GetId(), 20001);
+  }
+}
+
+}  // namespace
