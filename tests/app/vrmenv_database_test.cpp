@@ -67,9 +67,9 @@ TEST_F(VRMEnvDatabaseTest, RegistersTheDatabaseUnderItsStoredName) {
   for (const auto& image : images) EXPECT_EQ(env.getImageData(image.first), image.second);
   EXPECT_EQ(env.getImageData("missing.png"), "");
   EXPECT_EQ(env.getImageData("home"), "");
-  EXPECT_TRUE(env.executeMQL("latin", "SELECT OBJECT TYPES GO"));
-  EXPECT_FALSE(env.executeMQL("greek", "SELECT OBJECT TYPES GO"));
-  EXPECT_FALSE(VRMEnv::executeMQL(nullptr, "SELECT OBJECT TYPES GO"));
+  EXPECT_TRUE(env.executeMQL("latin", "SELECT ALL OBJECTS WHERE [image]GO"));
+  EXPECT_FALSE(env.executeMQL("greek", "SELECT ALL OBJECTS WHERE [image]GO"));
+  EXPECT_FALSE(VRMEnv::executeMQL(nullptr, "SELECT ALL OBJECTS WHERE [image]GO"));
 }
 
 TEST_F(VRMEnvDatabaseTest, AnotherNameIsRegisteredButServesNoLanguage) {
