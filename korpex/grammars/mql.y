@@ -37,6 +37,8 @@
 #include "mql_feature_assignment.h"
 #include "mql_id_d.h"
 #include "mql_monad_sets.h"
+#include "mql_monads_statements.h"
+#include "mql_object_retrieval_statements.h"
 #include "mql_object_spec.h"
 #include "mql_object_statements.h"
 #include "mql_object_type_statements.h"
@@ -49,6 +51,7 @@
 #include "mql_block_string.h"
 #include "mql_query.h"
 #include "mql_select_statement.h"
+#include "mql_select_statements.h"
 #include "mql_topograph.h"
 #include "mql_statement.h"
 #include "mql_statement.h"
@@ -441,13 +444,17 @@ drop_object_type_statement(A) ::= KEY_DROP opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_B
 //////////////////////////////////////////////////////////////////////////////
 // Monads and monad sets
 
-insert_monads_statement(A) ::= KEY_INSERT monad_specification. { A = nullptr; }
-delete_monads_statement(A) ::= KEY_DELETE monad_specification. { A = nullptr; }
+insert_monads_statement(A) ::= KEY_INSERT monad_specification(M). {
+  A = new InsertMonadsStatement(pEE, M);
+}
+delete_monads_statement(A) ::= KEY_DELETE monad_specification(M). {
+  A = new DeleteMonadsStatement(pEE, M);
+}
 get_monads_statement(A) ::= KEY_GET KEY_MONADS KEY_FROM choice_number_OBJECTS KEY_WITH
-    id_ds_specification KEY_OPEN_SQUARE_BRACKET object_type_name
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    id_ds_specification(L) KEY_OPEN_SQUARE_BRACKET object_type_name(N)
+    KEY_CLOSE_SQUARE_BRACKET. { A = new GetMonadsStatement(pEE, L, takeString(N)); }
 monad_set_calculation_statement(A) ::= KEY_MONAD KEY_SET KEY_CALCULATION
-    monad_set_chain. { A = nullptr; }
+    monad_set_chain(C). { A = new MonadSetCalculationStatement(pEE, C); }
 monad_set_chain(A) ::= monad_set(S). { A = new MonadSetChainElement(S, kSONone, nullptr); }
 monad_set_chain(A) ::= monad_set_chain(C) monad_set_operator(O) monad_set(S). {
   A = new MonadSetChainElement(S, static_cast<eSetOperation>(O), C);
@@ -455,23 +462,42 @@ monad_set_chain(A) ::= monad_set_chain(C) monad_set_operator(O) monad_set(S). {
 monad_set_operator(A) ::= KEY_UNION. { A = 0; }
 monad_set_operator(A) ::= KEY_DIFFERENCE. { A = 2; }
 monad_set_operator(A) ::= KEY_INTERSECT. { A = 1; }
-select_monad_sets_statement(A) ::= KEY_SELECT KEY_MONAD KEY_SETS. { A = nullptr; }
+select_monad_sets_statement(A) ::= KEY_SELECT KEY_MONAD KEY_SETS. {
+  A = new SelectMonadSetsStatement(pEE);
+}
 get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET
-    monad_set_name_list. { A = nullptr; }
-get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. { A = nullptr; }
+    monad_set_name_list(L). {
+  StringList* names = new StringList();
+  names->appendFromParserNodes(L);
+  delete L;
+  A = new GetMonadSetsStatement(pEE, names, false);
+}
+get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. {
+  A = new GetMonadSetsStatement(pEE, nullptr, true);
+}
 choice_number_SET(A) ::= KEY_SETS. { A = 0; }
 choice_number_SET(A) ::= KEY_SET. { A = 0; }
-create_monad_set_statement(A) ::= KEY_CREATE KEY_MONAD KEY_SET monad_set_name KEY_WITH
-    monad_specification. { A = nullptr; }
-update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name
-    monad_set_operator monad_set_name. { A = nullptr; }
-update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name KEY_REPLACE
-    monad_set_name. { A = nullptr; }
-update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name
-    monad_set_operator monad_set. { A = nullptr; }
-update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name KEY_REPLACE
-    monad_set. { A = nullptr; }
-drop_monad_set_statement(A) ::= KEY_DROP KEY_MONAD KEY_SET monad_set_name. { A = nullptr; }
+create_monad_set_statement(A) ::= KEY_CREATE KEY_MONAD KEY_SET monad_set_name(N) KEY_WITH
+    monad_specification(M). { A = new CreateMonadSetStatement(pEE, takeString(N), M); }
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N)
+    monad_set_operator(O) monad_set_name(S). {
+  std::string* name = takeString(N);
+  A = new UpdateMonadSetStatement(pEE, name, O, takeString(S), nullptr);
+}
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N) KEY_REPLACE
+    monad_set_name(S). {
+  std::string* name = takeString(N);
+  A = new UpdateMonadSetStatement(pEE, name, kSOReplace, takeString(S), nullptr);
+}
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N)
+    monad_set_operator(O) monad_set(M). {
+  A = new UpdateMonadSetStatement(pEE, takeString(N), O, nullptr, M);
+}
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N) KEY_REPLACE
+    monad_set(M). { A = new UpdateMonadSetStatement(pEE, takeString(N), kSOReplace, nullptr, M); }
+drop_monad_set_statement(A) ::= KEY_DROP KEY_MONAD KEY_SET monad_set_name(N). {
+  A = new DropMonadSetStatement(pEE, takeString(N));
+}
 monad_set_name(A) ::= IDENTIFIER(T). { A = T; }
 monad_set_name_list(A) ::= monad_set_name(N). { A = appendName(nullptr, N); }
 monad_set_name_list(A) ::= monad_set_name_list(L) KEY_COMMA monad_set_name(N). {
@@ -613,12 +639,17 @@ where_clause(A) ::= KEY_WHERE mql_query(Q). { A = Q; }
 //////////////////////////////////////////////////////////////////////////////
 // SELECT OBJECTS AT and SELECT OBJECTS HAVING MONADS IN
 
-select_objects_at_statement(A) ::= KEY_SELECT opt_OBJECTS KEY_AT single_monad_specification
-    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+select_objects_at_statement(A) ::= KEY_SELECT opt_OBJECTS KEY_AT single_monad_specification(M)
+    KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new SelectObjectsAtStatement(pEE, M, takeString(N));
+}
 single_monad_specification(A) ::= KEY_MONAD KEY_EQUALS INTEGER(T). { A = takeInteger(T); }
 select_objects_having_monads_in_statement(A) ::= KEY_SELECT KEY_OBJECTS KEY_HAVING
-    KEY_MONADS KEY_IN monad_set KEY_OPEN_SQUARE_BRACKET object_type_to_find
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    KEY_MONADS KEY_IN monad_set(S) KEY_OPEN_SQUARE_BRACKET object_type_to_find(T)
+    KEY_CLOSE_SQUARE_BRACKET. {
+  std::unique_ptr<std::string> name(takeString(T));
+  A = new SelectObjectsHavingMonadsInStatement(pEE, S, *name);
+}
 object_type_to_find(A) ::= choice_object_type_or_all(T). { A = T; }
 choice_object_type_or_all(A) ::= object_type_name(T). { A = T; }
 choice_object_type_or_all(A) ::= KEY_ALL. { A = newStringToken("all"); }
@@ -675,9 +706,13 @@ using_monad_feature(A) ::= . { A = newStringToken("monads"); }
 //////////////////////////////////////////////////////////////////////////////
 // Catalogue queries
 
-select_object_types_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES. { A = nullptr; }
+select_object_types_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES. {
+  A = new SelectObjectTypesStatement(pEE);
+}
 select_features_statement(A) ::= KEY_SELECT KEY_FEATURES KEY_FROM opt_OBJECTYPE
-    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new SelectFeaturesStatement(pEE, takeString(N));
+}
 get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE feature_name(F)
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
   std::string* feature_name = takeString(F);
@@ -686,16 +721,22 @@ get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE featu
 opt_OBJECTYPE(A) ::= KEY_OBJECT KEY_TYPE. { A = 0; }
 opt_OBJECTYPE(A) ::= KEY_TYPE. { A = 0; }
 opt_OBJECTYPE(A) ::= . { A = 0; }
-select_enumerations_statement(A) ::= KEY_SELECT KEY_ENUMERATIONS. { A = nullptr; }
+select_enumerations_statement(A) ::= KEY_SELECT KEY_ENUMERATIONS. {
+  A = new SelectEnumerationsStatement(pEE);
+}
 select_enumeration_constants_statement(A) ::= KEY_SELECT choice_ENUM_ERATION KEY_CONSTANTS
-    KEY_FROM opt_ENUM_ERATION enumeration_name. { A = nullptr; }
+    KEY_FROM opt_ENUM_ERATION enumeration_name(N). {
+  A = new SelectEnumerationConstantsStatement(pEE, takeString(N));
+}
 opt_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
 opt_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
 opt_ENUM_ERATION(A) ::= . { A = 0; }
 select_object_types_which_use_enum_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES
-    KEY_USING choice_ENUM_ERATION enumeration_name. { A = nullptr; }
-select_min_m_statement(A) ::= KEY_SELECT KEY_MIN_M. { A = nullptr; }
-select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = nullptr; }
+    KEY_USING choice_ENUM_ERATION enumeration_name(N). {
+  A = new SelectObjectTypesUsingEnumerationStatement(pEE, takeString(N));
+}
+select_min_m_statement(A) ::= KEY_SELECT KEY_MIN_M. { A = new SelectMinMStatement(pEE); }
+select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = new SelectMaxMStatement(pEE); }
 
 //////////////////////////////////////////////////////////////////////////////
 // Objects: create, update, delete
