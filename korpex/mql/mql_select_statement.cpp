@@ -6,6 +6,7 @@
 
 #include "fast_monads.h"
 #include "korpex_exception.h"
+#include "mql_R.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
 #include "mql_max_range.h"
@@ -17,22 +18,6 @@
 #include "mql_topograph.h"
 #include "ovexdb.h"
 #include "string_func.h"
-
-namespace {
-
-// The matcher's entry. It is not built yet: the statement stops here, after
-// every check and the aggregate pass, and says so.
-Sheaf* matchTopograph(MQLExecEnv* pEE, const SetOfMonads& span, const SetOfMonads& in_set,
-                      int max_range, Topograph* pTopograph) {
-  (void)span;
-  (void)in_set;
-  (void)max_range;
-  (void)pTopograph;
-  pEE->m_pError->append("The topographic matcher is not yet built: the query cannot run.\n");
-  return nullptr;
-}
-
-}  // namespace
 
 //////////////////////////////////////////////////////////////////////////////
 // QueryBase
@@ -179,7 +164,7 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     span.add(m_in.first(), m_in.last());
     Sheaf* pSheaf = nullptr;
     try {
-      pSheaf = matchTopograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
+      pSheaf = R_topograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
     } catch (const OvexDBException&) {
       return false;
     }
