@@ -1,5 +1,7 @@
 #include "mql_select_statement.h"
 
+#include "mql_feature_comparison.h"
+
 #include <memory>
 #include <set>
 #include <vector>
@@ -165,7 +167,11 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     Sheaf* pSheaf = nullptr;
     try {
       pSheaf = R_topograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
-    } catch (const OvexDBException&) {
+    } catch (const OvexDBException& e) {
+      // A pattern PCRE cannot run says why; other database errors have
+      // already left their text with the database object.
+      if (dynamic_cast<const PCREMatchError*>(&e) != nullptr)
+        pEE->m_pDB->appendLocalError(e.what());
       return false;
     }
     if (pSheaf == nullptr) return false;
