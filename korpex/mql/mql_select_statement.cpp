@@ -1,6 +1,7 @@
 #include "mql_select_statement.h"
 
 #include "mql_feature_comparison.h"
+#include "mql_object_block_base.h"
 
 #include <memory>
 #include <set>
@@ -160,6 +161,7 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     if (strategy == kAggregateOrdinary) accumulated = FastSetOfMonads(m_in);
     if (!m_pTopograph->aggregateQuery(pEE, accumulated, m_in, strategy)) return false;
 
+    const std::size_t copiesBefore = pEE->m_pOBBVec->size();
     m_pTopograph->addObjectBlockBases(*pEE->m_pOBBVec);
 
     SetOfMonads span;
@@ -172,6 +174,10 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
       // already left their text with the database object.
       if (dynamic_cast<const PCREMatchError*>(&e) != nullptr)
         pEE->m_pDB->appendLocalError(e.what());
+      // No result will own the descriptions copied for it.
+      std::vector<ObjectBlockBase*>& copies = *pEE->m_pOBBVec;
+      for (std::size_t i = copiesBefore; i < copies.size(); ++i) delete copies[i];
+      copies.resize(copiesBefore);
       return false;
     }
     if (pSheaf == nullptr) return false;
