@@ -43,10 +43,10 @@ inline void check(bool ok, const char* what, SQLite3OvexDB* db = nullptr) {
 // Word n (from 0) lies on monad n + 1 and has id_d n + 1; its type "word"
 // has single-range objects with an integer "freq", a FROM SET string
 // "surface" and an enumeration "pos" of the enumeration "pos_e" (noun 1,
-// the default, verb 2, adjective 3). Answers the seconds of creating
-// `count` words in one transaction.
-inline double engineSeconds(const std::string& path, int count) {
-  SQLite3OvexDB db("ovex", "");
+// the default, verb 2, adjective 3). Creates the database with that type and
+// answers the type's features; `word` receives its id.
+inline std::list<FeatureInfo> createWordDatabase(SQLite3OvexDB& db, const std::string& path,
+                                                 int& word) {
   check(db.createDatabase(path, kCSUTF8, ""), "createDatabase", &db);
   int pos_enum = 0;
   check(db.createEnum("pos_e", pos_enum), "createEnum", &db);
@@ -59,10 +59,17 @@ inline double engineSeconds(const std::string& path, int count) {
       FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "0"),
       FeatureInfo("surface", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, ""),
       FeatureInfo("pos", "", pos_enum | FEATURE_TYPE_ENUM, "noun")};
-  int word = 0;
   check(db.createObjectType("word", features, kWithSingleRangeObjects, kWithoutUniqueMonads,
                             word),
         "createObjectType", &db);
+  return features;
+}
+
+// Answers the seconds of creating `count` words in one transaction.
+inline double engineSeconds(const std::string& path, int count) {
+  SQLite3OvexDB db("ovex", "");
+  int word = 0;
+  const std::list<FeatureInfo> features = createWordDatabase(db, path, word);
 
   // The objects, as the bulk statement hands them over: single-range
   // objects whose values live in an arena.

@@ -129,17 +129,19 @@ bool OvexDB::getFeatureValues(int no_of_features, eObjectRangeType range_type,
       }
       case FEATURE_TYPE_STRING:
       case FEATURE_TYPE_ASCII: {
-        std::string text;
-        if (!m_pConn->accessTuple(c, text)) return accessTupleFailed(kMethod);
         StringSetCacheEntry* entry = cache_entries[i];
         if ((type & FEATURE_TYPE_FROM_SET) && entry != nullptr) {
-          std::string str;
-          if (!entry->getString(static_cast<int>(stringToIdD(text)), str)) {
+          int id_d = 0;
+          if (!m_pConn->accessTupleID_D(c, id_d)) return accessTupleFailed(kMethod);
+          const std::string* str = entry->findString(id_d);
+          if (str == nullptr) {
             appendStepFailed(kMethod, "Getting string from set.");
             return false;
           }
-          value = OvexValue(str);
+          value = OvexValue(*str);
         } else {
+          std::string text;
+          if (!m_pConn->accessTuple(c, text)) return accessTupleFailed(kMethod);
           value = OvexValue(text);
         }
         break;

@@ -40,6 +40,11 @@ SQLite3OvexConnection::SQLite3OvexConnection(const std::string& database_name,
   useDatabase(database_name.empty() ? std::string("ovex") : database_name, key, false);
 }
 
+SQLite3OvexConnection::SQLite3OvexConnection(const std::string& database_name,
+                                             const std::string& key, bool& opened) {
+  opened = useDatabase(database_name.empty() ? std::string("ovex") : database_name, key, false);
+}
+
 SQLite3OvexConnection::~SQLite3OvexConnection() {
   if (m_bTransactionInProgress) commitTransaction();
   finalize();
@@ -66,7 +71,10 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
     rc = sqlite3_open_encrypted(database_name.c_str(), key.data(), length, &m_pDB);
     if (rc == SQLITE_OK) rc = sqlite3_key(m_pDB, key.data(), length);
   } else {
-    rc = sqlite3_open(database_name.c_str(), &m_pDB);
+    // A connection is only ever used by one thread at a time, so SQLite
+    // need not lock the handle on every call (a row read makes several).
+    rc = sqlite3_open_v2(database_name.c_str(), &m_pDB,
+                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   }
   if (m_pDB == nullptr) {
     appendLocalError("SQLite3OvexConnection::useDatabase: m_pDB was NULL.");
@@ -226,6 +234,16 @@ bool SQLite3OvexConnection::accessTuple(int column, std::string& out) {
     out.clear();
   }
   return true;
+}
+
+bool SQLite3OvexConnection::accessTupleID_D(int column, int& out) {
+  // An integer needs no trip through its decimal text; anything else (a
+  // "nil" or a number stored as text) goes the general way.
+  if (rowReadable() && sqlite3_column_type(m_pStmt, column) == SQLITE_INTEGER) {
+    out = sqlite3_column_int(m_pStmt, column);
+    return true;
+  }
+  return OvexConnection::accessTupleID_D(column, out);
 }
 
 void SQLite3OvexConnection::finalize() {

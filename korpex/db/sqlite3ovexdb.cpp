@@ -54,11 +54,18 @@ bool isSQLiteJournalFile(const std::string& path) {
 SQLite3OvexDB::SQLite3OvexDB(const std::string& db_name, const std::string& key)
     : OvexDB(kSQLite3) {
   m_max_identifier_length = 1024;
-  m_pConn.reset(new SQLite3OvexConnection(db_name, key));
-  // The connection has opened the file already; opening it again through our
-  // own path sets the synchronous mode, clears the caches and reads the
-  // schema version. A failure stays in the error texts.
-  useDatabase(db_name, key, false);
+  bool opened = false;
+  m_pConn.reset(new SQLite3OvexConnection(db_name, key, opened));
+  // The connection has opened the file already; our own switch sets the
+  // synchronous mode, clears the caches and reads the schema version. When
+  // the connection stands on the very file and key asked for, closing and
+  // opening it once more would change nothing, so only the rest is done. A
+  // failure stays in the error texts.
+  if (opened && !db_name.empty()) {
+    finishUseDatabase(db_name, key, false);
+  } else {
+    useDatabase(db_name, key, false);
+  }
 }
 
 SQLite3OvexDB::~SQLite3OvexDB() {}
@@ -70,14 +77,19 @@ SQLite3OvexConnection* SQLite3OvexDB::sqliteConnection() {
 
 bool SQLite3OvexDB::useDatabase(const std::string& db_name, const std::string& key,
                                 bool bIsCreating) {
-  static const char* const kMethod = "SQLite3OvexDB::useDatabase";
   if (!m_pConn) return false;
   if (!m_pConn->useDatabase(db_name, key, bIsCreating)) {
-    appendLocalError(std::string(kMethod) +
-                     ": Either an error or occurred, or database does not exist.  "
-                     "If the latter, use CREATE DATABASE first.\n");
+    appendLocalError(
+        "SQLite3OvexDB::useDatabase: Either an error or occurred, or database does not exist.  "
+        "If the latter, use CREATE DATABASE first.\n");
     return false;
   }
+  return finishUseDatabase(db_name, key, bIsCreating);
+}
+
+bool SQLite3OvexDB::finishUseDatabase(const std::string& db_name, const std::string& key,
+                                      bool bIsCreating) {
+  static const char* const kMethod = "SQLite3OvexDB::useDatabase";
   if (compareNoCase(db_name, kOvexNoDatabaseName) != 0) {
     if (!m_pConn->execCommand(kSynchronousOff)) return queryFailed(kMethod, kSynchronousOff);
   }

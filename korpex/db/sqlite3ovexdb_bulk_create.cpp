@@ -4,9 +4,12 @@
 // transaction, with synchronous writes off, one short INSERT per object is
 // cheap. The catalogue (min_m, max_m, largest object length, id_d sequence)
 // is still written once per call, from aggregates gathered on the way.
+#include <charconv>
 #include <cstdint>
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "inst_object.h"
 #include "korpex_exception.h"
@@ -16,6 +19,59 @@
 #include "sqlite3ovexdb.h"
 #include "string_func.h"
 #include "string_list.h"
+#include "string_set_cache.h"
+
+namespace {
+
+// Decimal text as signedToString writes it, appended without a temporary.
+void appendDecimal(std::string& text, long long value) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, end.ptr);
+}
+
+}  // namespace
+
+struct SQLite3OvexDB::RowPlan {
+  struct Column {
+    const FeatureInfo* feature;
+    int type;  // the retrieved type, as the row writer switches on it
+    // FROM SET strings: the encoded name the string set is cached under,
+    // and its cache entry once there is one.
+    std::string set_name;
+    StringSetCacheEntry* entry;
+  };
+
+  bool serves(const std::string& name, int id, eObjectRangeType range,
+              const std::list<FeatureInfo>& list) const {
+    return &list == features && range == range_type && id == object_type_id &&
+           name == object_type_name;
+  }
+
+  std::string object_type_name;
+  int object_type_id;
+  eObjectRangeType range_type;
+  const std::list<FeatureInfo>* features;
+  // "INSERT INTO table(columns)VALUES(".
+  std::string head;
+  std::vector<Column> columns;
+  // The text of the row being written; its storage serves every row.
+  std::string sql;
+};
+
+class SQLite3OvexDB::RowPlanScope {
+ public:
+  RowPlanScope(SQLite3OvexDB* db, RowPlan* plan) : m_db(db), m_previous(db->m_rowPlan) {
+    db->m_rowPlan = plan;
+  }
+  ~RowPlanScope() { m_db->m_rowPlan = m_previous; }
+  RowPlanScope(const RowPlanScope&) = delete;
+  RowPlanScope& operator=(const RowPlanScope&) = delete;
+
+ private:
+  SQLite3OvexDB* m_db;
+  RowPlan* m_previous;
+};
 
 bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int object_type_id,
                                   const std::list<FeatureInfo>& features,
@@ -25,6 +81,8 @@ bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int objec
   if (!m_pConn) return false;
   const std::string ot = lowerCased(object_type_name);
 
+  RowPlan plan = makeRowPlan(ot, object_type_id, range_type, features);
+  const RowPlanScope scope(this, &plan);
   CreatedObjectsBounds bounds;
   for (const InstObject* object : objects) {
     SetOfMonads monads;
@@ -45,66 +103,110 @@ bool SQLite3OvexDB::createObjectsOT_objects(const std::string& object_type_name,
                                             const SetOfMonads& monads,
                                             eObjectRangeType range_type,
                                             const std::list<FeatureInfo>& features) {
-  static const char* const kMethod = "SQLite3OvexDB::createObjectsOT_objects";
   if (!m_pConn) return false;
+  if (m_rowPlan != nullptr &&
+      m_rowPlan->serves(object_type_name, object_type_id, range_type, features)) {
+    return writeObjectRow(*m_rowPlan, object, monads);
+  }
+  RowPlan plan = makeRowPlan(object_type_name, object_type_id, range_type, features);
+  return writeObjectRow(plan, object, monads);
+}
 
-  std::string sql;
-  sql.reserve(128);
-  sql += "INSERT INTO ";
-  sql += shortenIdentifier(object_type_name + "_objects", false);
-  sql += "(object_id_d,first_monad";
-  if (range_type != kWithSingleMonadObjects) sql += ",last_monad";
-  if (range_type == kWithMultipleRangeObjects) sql += ",monads";
+SQLite3OvexDB::RowPlan SQLite3OvexDB::makeRowPlan(const std::string& object_type_name,
+                                                  int object_type_id,
+                                                  eObjectRangeType range_type,
+                                                  const std::list<FeatureInfo>& features) {
+  RowPlan plan;
+  plan.object_type_name = object_type_name;
+  plan.object_type_id = object_type_id;
+  plan.range_type = range_type;
+  plan.features = &features;
+  std::string& head = plan.head;
+  head += "INSERT INTO ";
+  head += shortenIdentifier(object_type_name + "_objects", false);
+  head += "(object_id_d,first_monad";
+  if (range_type != kWithSingleMonadObjects) head += ",last_monad";
+  if (range_type == kWithMultipleRangeObjects) head += ",monads";
   for (const FeatureInfo& feature : features) {
     const std::string column = encodeFeatureName(feature.getName());
-    sql += ",";
-    sql += column;
+    head += ",";
+    head += column;
     if (featureTypeIdBasicType(feature.getRetrievedType()) == FEATURE_TYPE_SET_OF_MONADS) {
-      sql += ",first_monad_";
-      sql += column;
+      head += ",first_monad_";
+      head += column;
     }
+    RowPlan::Column c{&feature, feature.getRetrievedType(), std::string(), nullptr};
+    const int basic = featureTypeIdBasicType(c.type);
+    if ((basic == FEATURE_TYPE_STRING || basic == FEATURE_TYPE_ASCII) &&
+        (c.type & FEATURE_TYPE_FROM_SET) != 0) {
+      // The name featureValue2SQLString looks the string set up under.
+      const FeatureInfo as_value(feature.getName(), "", feature.getType(), "");
+      c.set_name = encodeFeatureName(as_value.getRetrievedFeatureName());
+      c.entry = m_pStringSetCache->findEntry(object_type_id, c.set_name);
+    }
+    plan.columns.push_back(std::move(c));
   }
-  sql += ")VALUES(";
-  sql += integerToString(object.getID_D());
-  sql += ",";
-  sql += monadToString(monads.first());
-  if (range_type != kWithSingleMonadObjects) {
-    sql += ",";
-    sql += monadToString(monads.last());
+  head += ")VALUES(";
+  plan.sql.reserve(head.size() + 16 * (plan.columns.size() + 4));
+  return plan;
+}
+
+bool SQLite3OvexDB::writeObjectRow(RowPlan& plan, const InstObject& object,
+                                   const SetOfMonads& monads) {
+  static const char* const kMethod = "SQLite3OvexDB::createObjectsOT_objects";
+  std::string& sql = plan.sql;
+  sql.assign(plan.head);
+  appendDecimal(sql, object.getID_D());
+  sql += ',';
+  appendDecimal(sql, monads.first());
+  if (plan.range_type != kWithSingleMonadObjects) {
+    sql += ',';
+    appendDecimal(sql, monads.last());
   }
-  if (range_type == kWithMultipleRangeObjects) {
-    sql += ",";
+  if (plan.range_type == kWithMultipleRangeObjects) {
+    sql += ',';
     sql += escapeStringForSQL(monads.toCompactString());
   }
 
   int index = 0;
-  for (const FeatureInfo& feature : features) {
+  for (RowPlan::Column& column : plan.columns) {
     const OvexValue& value = object.getFeature(index++);
-    const int type = feature.getRetrievedType();
-    sql += ",";
-    switch (featureTypeIdBasicType(type)) {
+    sql += ',';
+    switch (featureTypeIdBasicType(column.type)) {
       case FEATURE_TYPE_INTEGER:
       case FEATURE_TYPE_ENUM:
-        sql += int32ToString(static_cast<std::int32_t>(value.getInt()));
+        appendDecimal(sql, static_cast<std::int32_t>(value.getInt()));
         break;
       case FEATURE_TYPE_STRING:
       case FEATURE_TYPE_ASCII:
-        if ((type & FEATURE_TYPE_FROM_SET) != 0) {
-          const FeatureInfo with_value(feature.getName(), "", feature.getType(),
-                                       value.getString());
-          sql += featureValue2SQLString(object_type_name, object_type_id, true, with_value);
+        if ((column.type & FEATURE_TYPE_FROM_SET) != 0) {
+          const std::string& text = value.getStringRef();
+          // A string the cache knows needs no trip through the string set.
+          int id_d = 0;
+          if (column.entry != nullptr && column.entry->getID_D(text, id_d)) {
+            appendDecimal(sql, id_d);
+            break;
+          }
+          const FeatureInfo with_value(column.feature->getName(), "",
+                                       column.feature->getType(), text);
+          sql += featureValue2SQLString(plan.object_type_name, plan.object_type_id, true,
+                                        with_value);
+          // A new string made the set's cache entry, if there was none.
+          if (column.entry == nullptr) {
+            column.entry = m_pStringSetCache->findEntry(plan.object_type_id, column.set_name);
+          }
         } else {
-          sql += escapeStringForSQL(value.getString());
+          sql += escapeStringForSQL(value.getStringRef());
         }
         break;
       case FEATURE_TYPE_ID_D:
-        sql += integerToString(value.getID_D());
+        appendDecimal(sql, value.getID_D());
         break;
       case FEATURE_TYPE_SET_OF_MONADS: {
         const SetOfMonads som = value.getSOM();
         sql += escapeStringForSQL(som.toCompactString());
-        sql += ",";
-        sql += monadToString(som.isEmpty() ? MAX_MONAD : som.first());
+        sql += ',';
+        appendDecimal(sql, som.isEmpty() ? MAX_MONAD : som.first());
         break;
       }
       case FEATURE_TYPE_LIST_OF_INTEGER:

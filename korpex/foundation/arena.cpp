@@ -1,6 +1,7 @@
 #include "arena.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -8,10 +9,57 @@
 #include "string_func.h"
 
 // ---------------------------------------------------------------------------
+// Chunk storage
+
+namespace {
+
+// The storage of the engine's standard chunks is kept for reuse when an
+// arena goes: object stores are built and dropped over and over while
+// queries run, and fresh storage costs a page fault on the first touch of
+// every page, which is more than filling the page. A few chunks per thread
+// are kept (4 MB at most); the rest go back to the system. Storage is plain
+// bytes, taken with malloc so that a kept chunk is no object of anybody's.
+const int kRecycledChunkSize = 524288;
+const int kRecycledChunksKept = 8;
+
+// Plain thread-locals, so that an arena destroyed late in a thread's exit
+// (after the drainer below) still finds them and simply frees its storage.
+thread_local char* t_freeChunks[kRecycledChunksKept];
+thread_local int t_freeCount = 0;
+thread_local bool t_storeClosed = false;
+
+// Frees the kept chunks when the thread ends.
+struct ChunkDrainer {
+  ~ChunkDrainer() {
+    while (t_freeCount > 0) std::free(t_freeChunks[--t_freeCount]);
+    t_storeClosed = true;
+  }
+};
+thread_local ChunkDrainer t_drainer;
+
+char* takeChunkStorage(int size) {
+  if (size == kRecycledChunkSize && t_freeCount > 0) return t_freeChunks[--t_freeCount];
+  void* storage = std::malloc(static_cast<std::size_t>(size > 0 ? size : 1));
+  if (storage == nullptr) throw std::bad_alloc();
+  return static_cast<char*>(storage);
+}
+
+void giveChunkStorage(char* storage, int size) {
+  if (size == kRecycledChunkSize && !t_storeClosed && t_freeCount < kRecycledChunksKept) {
+    static_cast<void>(&t_drainer);  // makes sure the drainer runs at thread exit
+    t_freeChunks[t_freeCount++] = storage;
+    return;
+  }
+  std::free(storage);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // ArenaChunk
 
 ArenaChunk::ArenaChunk(int chunkSize)
-    : next(nullptr), used(0), data(new char[static_cast<std::size_t>(chunkSize)]), size(chunkSize) {}
+    : next(nullptr), used(0), data(takeChunkStorage(chunkSize)), size(chunkSize) {}
 
 ArenaChunk::~ArenaChunk() {
   // The chain is freed in a loop: arenas of many chunks must not recurse.
@@ -22,7 +70,7 @@ ArenaChunk::~ArenaChunk() {
     delete p;
     p = after;
   }
-  delete[] data;
+  giveChunkStorage(data, size);
 }
 
 // ---------------------------------------------------------------------------

@@ -70,11 +70,41 @@ int InstSkipList::randomLevel() {
   return counter > kMaxLevel ? kMaxLevel : counter;
 }
 
-void InstSkipList::insert(int32_t first, InstObject* object) {
-  InstSkipListNode* update[kMaxLevel + 1];
-  const int32_t id_d = object->getID_D();
+void InstSkipList::findPredecessors(int32_t first, int32_t id_d,
+                                    InstSkipListNode** update) const {
+  const bool sameKey = m_last != nullptr && m_last->m_object->getFirst() == first &&
+                       m_last->m_object->getID_D() == id_d;
+  if (sameKey) {
+    // The new object goes just before the last one, the first of its key.
+    for (int k = m_level; k >= 0; --k) update[k] = m_lastUpdate[k];
+    return;
+  }
+  const bool afterLast = m_last != nullptr && keyBelow(m_last->m_object, first, id_d);
+  if (afterLast) {
+    // Rows in key order: on every level the new key belongs right after the
+    // last node (on its levels) or its predecessor, with nothing between.
+    bool adjacent = true;
+    for (int k = 0; k <= m_level && adjacent; ++k) {
+      InstSkipListNode* s = k <= m_lastLevel ? m_last : m_lastUpdate[k];
+      InstSkipListNode* n = s->next(k);
+      adjacent = n == m_end || !keyBelow(n->m_object, first, id_d);
+      update[k] = s;
+    }
+    if (adjacent) return;
+  }
   InstSkipListNode* x = m_header;
   for (int k = m_level; k >= 0; --k) {
+    if (afterLast) {
+      // Every node here lies below the new key; start from the one furthest
+      // right: the last node (on its levels), its predecessor, or where the
+      // level above ended.
+      InstSkipListNode* s = k <= m_lastLevel ? m_last : m_lastUpdate[k];
+      if (s != m_header &&
+          (x == m_header ||
+           keyBelow(x->m_object, s->m_object->getFirst(), s->m_object->getID_D()))) {
+        x = s;
+      }
+    }
     // The end node is tested by identity too: the sentinel's key alone would
     // not stop a key at the very top of the monad range.
     for (InstSkipListNode* n = x->next(k); n != m_end && keyBelow(n->m_object, first, id_d);
@@ -83,6 +113,11 @@ void InstSkipList::insert(int32_t first, InstObject* object) {
     }
     update[k] = x;
   }
+}
+
+void InstSkipList::insert(int32_t first, InstObject* object) {
+  InstSkipListNode* update[kMaxLevel + 1];
+  findPredecessors(first, object->getID_D(), update);
 
   int level = randomLevel();
   if (level > m_level) {
@@ -96,6 +131,9 @@ void InstSkipList::insert(int32_t first, InstObject* object) {
     node->links()[k] = update[k]->next(k);
     update[k]->links()[k] = node;
   }
+  m_last = node;
+  m_lastLevel = level;
+  for (int k = m_level; k >= 0; --k) m_lastUpdate[k] = update[k];
 }
 
 InstSkipListNode* InstSkipList::lowerBound(int32_t monad) const {
@@ -140,6 +178,7 @@ void InstSkipList::clear() {
   }
   for (int k = 0; k <= kMaxLevel; ++k) m_header->links()[k] = m_end;
   m_level = 0;
+  m_last = nullptr;
 }
 
 InstIterator::InstIterator(const InstSkipList* list)

@@ -97,6 +97,23 @@ OvexValue& OvexValue::operator=(const OvexValue& other) {
   return *this;
 }
 
+OvexValue::OvexValue(OvexValue&& other) noexcept
+    : m_payload(other.m_payload), m_kind(other.m_kind) {
+  other.m_kind = kEVInteger;
+  other.m_payload.integer = 0;
+}
+
+OvexValue& OvexValue::operator=(OvexValue&& other) noexcept {
+  if (this != &other) {
+    freePayload();
+    m_kind = other.m_kind;
+    m_payload = other.m_payload;
+    other.m_kind = kEVInteger;
+    other.m_payload.integer = 0;
+  }
+  return *this;
+}
+
 OvexValue::~OvexValue() { freePayload(); }
 
 void OvexValue::freePayload() {
@@ -132,7 +149,9 @@ void OvexValue::copyPayloadFrom(const OvexValue& other) {
   }
 }
 
-std::string OvexValue::getString() const {
+std::string OvexValue::getString() const { return getStringRef(); }
+
+const std::string& OvexValue::getStringRef() const {
   if (m_kind != kEVString) {
     KORPEX_THROW(KorpexException,
                  "OvexValue::getString() called when the OvexValue is not a "

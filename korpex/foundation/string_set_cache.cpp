@@ -1,5 +1,7 @@
 #include "string_set_cache.h"
 
+#include <algorithm>
+
 #include "monads.h"
 #include "table.h"
 
@@ -9,14 +11,43 @@ StringSetCacheEntry::StringSetCacheEntry(int object_type_id,
 
 void StringSetCacheEntry::addPair(int id_d, const std::string& str) {
   m_complete = false;
-  m_forward[id_d] = str;
+  std::string& slot = m_forward[id_d];
+  slot = str;
   if (m_reverse_built) m_reverse[str] = id_d;
+  indexForward(id_d, &slot);
+}
+
+void StringSetCacheEntry::indexForward(int id_d, const std::string* str) {
+  if (id_d < 0) return;
+  const std::size_t id = static_cast<std::size_t>(id_d);
+  if (id >= m_dense.size()) {
+    // Grow only while the index stays within a small multiple of the set's
+    // size; a far outlier stays in the map alone.
+    if (id >= 2 * m_forward.size() + 1024) return;
+    const std::size_t old_size = m_dense.size();
+    m_dense.resize(std::max(id + 1, 2 * old_size), nullptr);
+    // Ids of the new span that the map already holds (outliers added while
+    // the index was smaller) join the index.
+    for (auto it = m_forward.lower_bound(static_cast<int>(old_size));
+         it != m_forward.end() && static_cast<std::size_t>(it->first) < m_dense.size(); ++it) {
+      m_dense[static_cast<std::size_t>(it->first)] = &it->second;
+    }
+  }
+  m_dense[id] = str;
+}
+
+const std::string* StringSetCacheEntry::findString(int id_d) const {
+  if (id_d >= 0 && static_cast<std::size_t>(id_d) < m_dense.size()) {
+    return m_dense[static_cast<std::size_t>(id_d)];
+  }
+  auto it = m_forward.find(id_d);
+  return it == m_forward.end() ? nullptr : &it->second;
 }
 
 bool StringSetCacheEntry::getString(int id_d, std::string& str) const {
-  auto it = m_forward.find(id_d);
-  if (it == m_forward.end()) return false;
-  str = it->second;
+  const std::string* found = findString(id_d);
+  if (found == nullptr) return false;
+  str = *found;
   return true;
 }
 
@@ -87,6 +118,12 @@ StringSetCacheEntry* StringSetCache::getEntry(int object_type_id,
 
 const StringSetCacheEntry* StringSetCache::findEntry(
     int object_type_id, const std::string& feature_name) const {
+  auto it = m_entries.find(Key(object_type_id, feature_name));
+  return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+StringSetCacheEntry* StringSetCache::findEntry(int object_type_id,
+                                               const std::string& feature_name) {
   auto it = m_entries.find(Key(object_type_id, feature_name));
   return it == m_entries.end() ? nullptr : it->second.get();
 }

@@ -68,6 +68,9 @@ class InstSkipList {
  private:
   InstSkipListNode* newNode(int level, InstObject* object);
   void stepGenerator();
+  // Fills update[0..m_level] with the last node of each level whose key is
+  // below (first, id_d).
+  void findPredecessors(int32_t first, int32_t id_d, InstSkipListNode** update) const;
 
   int32_t m_level;
   InstSkipListNode* m_end;
@@ -78,6 +81,12 @@ class InstSkipList {
   std::unique_ptr<Arena> m_arena;
   // The end node's object, above every monad; allocated on its own.
   std::unique_ptr<InstObject> m_sentinel;
+  // The node inserted last, its level and its predecessors on every level:
+  // readers deliver their rows mostly in key order, and an insert at or
+  // after the last one starts its search there instead of at the header.
+  InstSkipListNode* m_last = nullptr;
+  int m_lastLevel = 0;
+  InstSkipListNode* m_lastUpdate[kMaxLevel + 1];
 };
 
 class InstIterator {

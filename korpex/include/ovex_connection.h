@@ -19,6 +19,8 @@
 
 #include <string>
 
+#include "string_func.h"
+
 class OvexConnection {
  public:
   OvexConnection() {}
@@ -53,6 +55,10 @@ class OvexConnection {
   virtual bool accessTuple(int column, bool& out) = 0;
   virtual bool accessTuple(int column, int& out) = 0;
   virtual bool accessTuple(int column, std::string& out) = 0;
+  // A column holding the id_d of a FROM SET string: read as text and taken
+  // by stringToIdD ("nil" is 0). A backend that can hand the stored integer
+  // over as it is may do so; the result is the same.
+  virtual bool accessTupleID_D(int column, int& out);
 
   // Releases the open result, if any.
   virtual void finalize() = 0;
@@ -71,5 +77,12 @@ class OvexConnection {
  private:
   std::string m_local_errormessage;
 };
+
+inline bool OvexConnection::accessTupleID_D(int column, int& out) {
+  std::string text;
+  if (!accessTuple(column, text)) return false;
+  out = static_cast<int>(stringToIdD(text));
+  return true;
+}
 
 #endif  // OVEX_CONNECTION_H

@@ -54,6 +54,9 @@ class OvexValue {
 
   OvexValue(const OvexValue& other);
   OvexValue& operator=(const OvexValue& other);
+  // Takes the payload over; the other value is left as the integer 0.
+  OvexValue(OvexValue&& other) noexcept;
+  OvexValue& operator=(OvexValue&& other) noexcept;
   ~OvexValue();
 
   eEVkind getKind() const { return m_kind; }
@@ -62,6 +65,8 @@ class OvexValue {
   // Kind 2 only.
   int getID_D() const { return static_cast<int>(m_payload.integer); }
   std::string getString() const;
+  // The same text without a copy; valid while the value is.
+  const std::string& getStringRef() const;
   // The owned list itself; it stays the value's.
   IntegerList* getIntegerList() const;
   SetOfMonads getSOM() const;

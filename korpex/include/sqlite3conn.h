@@ -24,6 +24,8 @@ class SQLite3OvexConnection : public OvexConnection {
   // An empty name stands for "ovex". A failed open leaves a usable object
   // without a database and the reason in the local error text.
   SQLite3OvexConnection(const std::string& database_name, const std::string& key);
+  // The same, telling whether the open succeeded.
+  SQLite3OvexConnection(const std::string& database_name, const std::string& key, bool& opened);
   ~SQLite3OvexConnection() override;
 
   bool connectionOk() override;
@@ -39,6 +41,7 @@ class SQLite3OvexConnection : public OvexConnection {
   bool accessTuple(int column, bool& out) override;
   bool accessTuple(int column, int& out) override;
   bool accessTuple(int column, std::string& out) override;
+  bool accessTupleID_D(int column, int& out) override;
   void finalize() override;
 
   // Commits an open transaction, closes, and opens the named file; without

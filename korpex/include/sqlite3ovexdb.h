@@ -87,6 +87,18 @@ class SQLite3OvexDB : public OvexDB {
 
  private:
   SQLite3OvexConnection* sqliteConnection();
+  // useDatabase once the connection stands on the database.
+  bool finishUseDatabase(const std::string& db_name, const std::string& key, bool bIsCreating);
+
+  // What every row of one bulk creation shares (the head of its INSERT, the
+  // feature columns, the string-set cache entries), worked out once per
+  // call; createObjects hands it to the row writer through m_rowPlan.
+  struct RowPlan;
+  class RowPlanScope;
+  RowPlan makeRowPlan(const std::string& object_type_name, int object_type_id,
+                      eObjectRangeType range_type, const std::list<FeatureInfo>& features);
+  bool writeObjectRow(RowPlan& plan, const InstObject& object, const SetOfMonads& monads);
+  RowPlan* m_rowPlan = nullptr;
 };
 
 #endif  // SQLITE3OVEXDB_H

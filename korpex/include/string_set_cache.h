@@ -9,7 +9,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 class SetOfMonads;
 class Table;
@@ -27,6 +29,9 @@ class StringSetCacheEntry {
   void addPair(int id_d, const std::string& str);
 
   bool getString(int id_d, std::string& str) const;
+  // The text of an id_d, or null; valid until the entry changes that id_d's
+  // text or goes away.
+  const std::string* findString(int id_d) const;
 
   // Builds the reverse map on first use: reverse lookups are rare next to
   // id_d lookups, so an entry keeps only the forward map until then.
@@ -49,9 +54,17 @@ class StringSetCacheEntry {
  private:
   int m_object_type_id;
   std::string m_feature_name;
+  // Indexes the text of a small id_d directly; called after every addPair.
+  void indexForward(int id_d, const std::string* str);
+
+  // In ascending id_d order, for the readers that list the set.
   std::map<int, std::string> m_forward;
-  // Keeps the pair of a replaced text too.
-  std::map<std::string, int> m_reverse;
+  // The texts of the id_ds below its size (null where the set has no such
+  // id_d): stored sets number their strings from 1 without gaps, so a row's
+  // id_d is found without a tree search. Larger id_ds are found in the map.
+  std::vector<const std::string*> m_dense;
+  // Keeps the pair of a replaced text too. Only looked up, never walked.
+  std::unordered_map<std::string, int> m_reverse;
   bool m_complete = false;
   bool m_reverse_built = false;
 };
@@ -65,6 +78,9 @@ class StringSetCache {
 
   // Deletes every entry; pointers handed out become invalid.
   void clear() { m_entries.clear(); }
+
+  // The entry of the key, or null; creates none.
+  StringSetCacheEntry* findEntry(int object_type_id, const std::string& feature_name);
 
   void add(int object_type_id, const std::string& feature_name, int id_d,
            const std::string& str);

@@ -702,6 +702,36 @@ TEST(OvexDBObjectsHavingMonadsIn, TableRowsOnlyForMonadsInTheSetAndNoneAfterAFai
 }
 
 // A string-set id_d missing from the set: the reader's text comes first.
+// A FROM SET column holds its string's id_d as an integer; "nil" (text)
+// stands for id_d 0. Both are read straight from SQLite and through a
+// connection that only offers column texts.
+TEST(OvexDBGetInst, FromSetIdsAsIntegersAndNil) {
+  TempDir dir;
+  auto db = createDatabase(dir.file("nil.db"));
+  const int kFromSet = FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET;
+  const int type = createType(*db, "word", {FeatureInfo("lemma", "", kFromSet, "")},
+                              kWithSingleMonadObjects);
+  createObject(*db, "word", type, kWithSingleMonadObjects, som({{3, 3}}),
+               {FeatureInfo("lemma", "", kFromSet, "amo")});
+  const int second = createObject(*db, "word", type, kWithSingleMonadObjects, som({{4, 4}}),
+                                  {FeatureInfo("lemma", "", kFromSet, "amas")});
+  ASSERT_TRUE(db->runCommand("INSERT INTO word_vex_lemma_set VALUES(0, 'zero')"));
+  ASSERT_TRUE(db->runCommand("UPDATE word_objects SET vex_lemma = 'nil' WHERE object_id_d = " +
+                             std::to_string(second)));
+  const std::list<FeatureInfo> asked{FeatureInfo("lemma", "", kFromSet, "")};
+  for (bool recording : {false, true}) {
+    SetOfMonadsWithInst result(asked);
+    std::unique_ptr<TestDB::Recording> rec(recording ? new TestDB::Recording(*db) : nullptr);
+    ASSERT_TRUE(db->getInst("word", type, 1, 10, som({{1, 10}}), "", asked, "monads",
+                            kWithSingleMonadObjects, 0, result))
+        << db->errorMessage();
+    std::vector<std::string> lemmas;
+    InstIterator it(&result.getInst()->getSkipList());
+    while (it.hasNext()) lemmas.push_back(it.next()->getFeature(0).getString());
+    EXPECT_EQ(lemmas, (std::vector<std::string>{"amo", "zero"})) << recording;
+  }
+}
+
 TEST(OvexDBGetInst, FromSetIdMissingFromTheSet) {
   TempDir dir;
   auto db = createDatabase(dir.file("missing.db"));

@@ -69,6 +69,74 @@ TEST(SQLite3BulkCreate, StringSetFeaturesStoreEachDistinctStringOnce) {
   EXPECT_EQ(next, 16);
 }
 
+// The rows of a bulk creation are those createObjectsOT_objects writes for
+// each object on its own, whether a string is new, met earlier in the call
+// or cached by an earlier call. (A string-set insert reads the row id from
+// the SQLite connection itself, so texts are compared only for batches of
+// known strings; the others are compared by what they stored.)
+TEST(SQLite3BulkCreate, BulkRowsAreTheRowsOfSingleObjects) {
+  const std::list<FeatureInfo> features = {
+      FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "0"),
+      FeatureInfo("Surface", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, ""),
+      FeatureInfo("head", "", FEATURE_TYPE_ID_D, "0")};
+  const struct {
+    std::vector<const char*> surfaces;
+    bool recorded;
+  } batches[] = {{{"in", "principio", "in"}, false},
+                 {{"principio", "in"}, true},
+                 {{"erat", "in", "ver'bum", "erat"}, false}};
+
+  FreshDatabase bulk, single;
+  const int bulk_word = createType(bulk, "Word", features, kWithSingleRangeObjects);
+  const int single_word = createType(single, "Word", features, kWithSingleRangeObjects);
+  ASSERT_EQ(bulk_word, single_word);
+  int id_d = 1;
+  for (const auto& batch : batches) {
+    ObjectList objects;
+    for (const char* surface : batch.surfaces) {
+      objects.add(id_d, som(" { " + std::to_string(id_d) + "-" + std::to_string(id_d + 1) + " } "),
+                  {OvexValue(kEVInteger, int64_t{-id_d}), OvexValue(std::string(surface)),
+                   OvexValue(kEVID_D, int64_t{id_d * 100})});
+      ++id_d;
+    }
+    RecordingConnection* bulk_recorder = batch.recorded ? &bulk->startRecording() : nullptr;
+    int count = 0;
+    ASSERT_TRUE(bulk->createObjects("Word", bulk_word, features, objects.list(),
+                                    kWithSingleRangeObjects, count))
+        << bulk->errorMessage();
+    RecordingConnection* single_recorder =
+        batch.recorded ? &single->startRecording() : nullptr;
+    for (const InstObject* object : objects.list()) {
+      SetOfMonads monads;
+      object->getMonads(monads);
+      ASSERT_TRUE(single->createObjectsOT_objects("word", single_word, *object, monads,
+                                                  kWithSingleRangeObjects, features))
+          << single->errorMessage();
+    }
+    if (batch.recorded) {
+      std::vector<std::string> bulk_rows;
+      for (const std::string& s : bulk_recorder->statements()) {
+        if (s.find("word_objects(") != std::string::npos) bulk_rows.push_back(s);
+      }
+      EXPECT_EQ(bulk_rows, single_recorder->statements());
+      EXPECT_EQ(bulk_rows.size(), batch.surfaces.size());
+      bulk->stopRecording();
+      single->stopRecording();
+    }
+  }
+  EXPECT_EQ(bulk.client("SELECT * FROM word_vex_surface_set ORDER BY id_d;"),
+            "1|in\n2|principio\n3|erat\n4|ver'bum\n");
+  EXPECT_EQ(single.client("SELECT * FROM word_vex_surface_set ORDER BY id_d;"),
+            bulk.client("SELECT * FROM word_vex_surface_set ORDER BY id_d;"));
+  const std::string rows = "SELECT object_id_d, first_monad, last_monad, vex_freq, "
+                           "vex_surface, vex_head FROM word_objects ORDER BY 1;";
+  EXPECT_EQ(bulk.client(rows), single.client(rows));
+  EXPECT_EQ(bulk.client(rows), "1|1|2|-1|1|100\n2|2|3|-2|2|200\n3|3|4|-3|1|300\n"
+                               "4|4|5|-4|2|400\n5|5|6|-5|1|500\n"
+                               "6|6|7|-6|3|600\n7|7|8|-7|1|700\n8|8|9|-8|4|800\n"
+                               "9|9|10|-9|3|900\n");
+}
+
 TEST(SQLite3BulkCreate, OneRowIsOneInsertWithoutBlanks) {
   FreshDatabase fresh;
   const std::list<FeatureInfo> w_features = {FeatureInfo("pos", "", FEATURE_TYPE_INTEGER, "0"),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
@@ -125,6 +126,61 @@ TEST(InstSkipList, ManyObjectsInRandomOrderComeOutSorted) {
   EXPECT_FALSE(inst.getSkipList().equalRange(5000, lo, hi));
   EXPECT_FALSE(lo.hasNext());
   EXPECT_FALSE(hi.hasNext());
+}
+
+// Readers add their rows mostly in key order; an insert at or after the
+// previous one starts from it. Runs forwards, backwards, repeated keys and
+// jumps must all land where a search from the header would put them.
+TEST(InstSkipList, InsertsInAndOutOfOrderLandWhereTheKeyOrderSays) {
+  struct Key {
+    int32_t first, id_d;
+  };
+  std::vector<Key> keys;
+  for (int m = 1; m <= 300; ++m) keys.push_back({m, m});              // ascending run
+  for (int m = 1; m <= 50; ++m) keys.push_back({m * 2, 1000 + m});    // jump back, ascending
+  for (int m = 400; m >= 301; --m) keys.push_back({m, m});            // descending run
+  for (int i = 0; i < 4; ++i) keys.push_back({150, 150});            // the same key again
+  for (int m = 150; m <= 160; ++m) keys.push_back({m, 5});            // equal monads, lower id_d
+  keys.push_back({2147483000, 1});                                    // near the top
+  keys.push_back({-5, 1});
+
+  Inst inst({});
+  std::vector<InstObject*> added;
+  for (const Key& k : keys) added.push_back(addObject(inst, k.id_d, k.first, k.first));
+
+  // Key order, the newest first among equal keys.
+  std::vector<size_t> order(keys.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    if (keys[a].first != keys[b].first) return keys[a].first < keys[b].first;
+    if (keys[a].id_d != keys[b].id_d) return keys[a].id_d < keys[b].id_d;
+    return a > b;
+  });
+  InstIterator it(&inst.getSkipList());
+  for (size_t i : order) {
+    ASSERT_TRUE(it.hasNext());
+    EXPECT_EQ(it.next(), added[i]) << "key (" << keys[i].first << ", " << keys[i].id_d << ")";
+  }
+  EXPECT_FALSE(it.hasNext());
+
+  // Every level is in key order too, so that searches find their place.
+  const InstSkipList& list = inst.getSkipList();
+  for (int k = 0; k <= list.getLevel(); ++k) {
+    InstSkipListNode* prev = nullptr;
+    for (InstSkipListNode* n = list.getHeader()->next(k); n != list.getEnd(); n = n->next(k)) {
+      if (prev != nullptr) {
+        const InstObject* a = prev->m_object;
+        const InstObject* b = n->m_object;
+        EXPECT_TRUE(a->getFirst() < b->getFirst() ||
+                    (a->getFirst() == b->getFirst() && a->getID_D() <= b->getID_D()))
+            << "level " << k;
+      }
+      prev = n;
+    }
+  }
+  for (int32_t m : {-5, 2, 150, 299, 301, 2147483000}) {
+    EXPECT_EQ(list.lowerBound(m)->m_object->getFirst(), m);
+  }
 }
 
 TEST(InstSkipList, EndNodeHoldsTheSentinel) {

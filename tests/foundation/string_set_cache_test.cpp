@@ -61,6 +61,46 @@ TEST(StringSetCache, ReverseLookupsBeforeAndAfterTheReverseMapIsBuilt) {
   EXPECT_EQ(id_d, 3);
 }
 
+// Stored sets number their strings from 1; ids far beyond the set's size
+// (and negative ones) must be found all the same, also once the set grows
+// to reach them.
+TEST(StringSetCache, IdDsNearAndFarAreFound) {
+  StringSetCache cache;
+  StringSetCacheEntry* pEntry = cache.getEntry(kWord, kSurface);
+  cache.add(kWord, kSurface, 5000000, "far");
+  cache.add(kWord, kSurface, -3, "negative");
+  cache.add(kWord, kSurface, 0, "nil");
+  // Far ahead of a set of four strings; 3000 strings later it is near.
+  cache.add(kWord, kSurface, 3500, "early");
+  for (int id = 1; id <= 3000; ++id) cache.add(kWord, kSurface, id, "s" + std::to_string(id));
+  cache.add(kWord, kSurface, 2500, "replaced");
+  cache.add(kWord, kSurface, 4000, "late");
+
+  const struct {
+    int id_d;
+    const char* text;  // null: absent
+  } cases[] = {{5000000, "far"}, {-3, "negative"}, {0, "nil"},      {1, "s1"},
+               {2500, "replaced"}, {3000, "s3000"}, {3500, "early"}, {4000, "late"}, {3001, nullptr},
+               {-1, nullptr},      {4999999, nullptr}};
+  for (const auto& c : cases) {
+    const std::string* found = pEntry->findString(c.id_d);
+    std::string str = "untouched";
+    if (c.text == nullptr) {
+      EXPECT_EQ(found, nullptr) << c.id_d;
+      EXPECT_FALSE(cache.getString(kWord, kSurface, c.id_d, str)) << c.id_d;
+      EXPECT_EQ(str, "untouched");
+    } else {
+      ASSERT_NE(found, nullptr) << c.id_d;
+      EXPECT_EQ(*found, c.text);
+      EXPECT_TRUE(cache.getString(kWord, kSurface, c.id_d, str)) << c.id_d;
+      EXPECT_EQ(str, c.text);
+    }
+  }
+  EXPECT_EQ(cache.findEntry(kWord, kSurface), pEntry);
+  EXPECT_EQ(cache.findEntry(kWord, "vex_other"), nullptr);
+  EXPECT_EQ(cache.findEntry(kWord, "vex_other"), nullptr);  // and none was made
+}
+
 TEST(StringSetCache, CompleteFlagAndDistinctKeys) {
   StringSetCache cache;
   cache.add(kWord, kSurface, 1, "a");
