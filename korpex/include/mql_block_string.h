@@ -1,0 +1,243 @@
+// The string of blocks of a topographic query: alternatives joined by OR
+// (BlockString), sequences (BlockString2), elements with an optional STAR
+// (BlockString1), and single blocks or bracketed strings (BlockString0);
+// and the limits of a power block ("..", Power).
+//
+// The parser builds them; the statement's weed, symbol and type steps check
+// and complete them; the aggregate pass and the query-text builders walk
+// them before matching. Every phase visits the children in the order
+// written and hands single blocks to Block.
+//
+// Conventions of the check phases: a compiler error appends its message to
+// the environment's compiler-error text and clears bResult; a database
+// error makes the phase answer false. The first failing node ends a phase.
+//
+// Each node owns its children and deletes them with itself.
+#ifndef MQL_BLOCK_STRING_H
+#define MQL_BLOCK_STRING_H
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "monads.h"
+#include "mql_query_node.h"
+#include "mql_query_texts.h"
+
+class Block;
+class BlockString;
+class FastSetOfMonads;
+class MQLExecEnv;
+class MQLMonadSetElement;
+class ObjectBlockBase;
+class OvexDB;
+class StartMonadIterator;
+class Straw;
+
+// ".." with its limits: how many monads may lie between the elements around
+// it. MAX_MONAD as the upper limit means no limit.
+class Power {
+ public:
+  // ".." with or without a restrictor: 0 to the limit.
+  explicit Power(int limit);
+  // ".. BETWEEN low AND high".
+  Power(int low, int high);
+  Power(const Power&) = delete;
+  Power& operator=(const Power&) = delete;
+  virtual ~Power();
+
+  int getLow() const { return m_low; }
+  int getHigh() const { return m_high; }
+
+ private:
+  int m_low;
+  int m_high;
+};
+
+// One block, or a whole block string in square brackets.
+class BlockString0 {
+ public:
+  explicit BlockString0(Block* pBlock);
+  explicit BlockString0(BlockString* pBlockString);
+  BlockString0(const BlockString0&) = delete;
+  BlockString0& operator=(const BlockString0&) = delete;
+  virtual ~BlockString0();
+
+  // Exactly one is set.
+  Block* getBlock() const { return m_pBlock; }
+  BlockString* getBlockString() const { return m_pBlockString; }
+
+  // Single blocks only (false for a bracketed string).
+  bool isGapBlock() const;    // a gap or optional gap block
+  bool isPowerBlock() const;
+  bool isObjectBlock() const;  // an object block that is not NOTEXIST
+  bool startsWithPowerBlock() const;
+  bool hasObjectBlock() const;
+
+  void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
+            bool prev_is_power, int enclosing_node);
+  bool symbol(MQLExecEnv* pEE, bool& bResult);
+  void symbolObjectReferences(MQLExecEnv* pEE, bool& bResult, std::set<std::string>& declared);
+  void resolveObjectReferences(MQLExecEnv* pEE);
+  bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
+  void collectMonadSetNames(std::set<std::string>& names) const;
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+                      int strategy, int largest_object_length, QueryTextMap& texts);
+  void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
+  void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
+  void canUseInnermostFirst(bool& bCanUse);
+  void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
+  StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                             monad_m Sm);
+
+ private:
+  Block* m_pBlock;
+  BlockString* m_pBlockString;
+};
+
+// One element of a sequence, possibly repeated with a STAR.
+class BlockString1 {
+ public:
+  explicit BlockString1(BlockString0* pBlockString0);
+  // With a STAR: the chain of ranges written after it (or 0-MAX_MONAD), taken
+  // over.
+  BlockString1(BlockString0* pBlockString0, MQLMonadSetElement* pStarChain);
+  BlockString1(const BlockString1&) = delete;
+  BlockString1& operator=(const BlockString1&) = delete;
+  virtual ~BlockString1();
+
+  BlockString0* getBlockString0() const { return m_pBlockString0; }
+  bool hasStar() const { return m_pStarChain != nullptr; }
+  // The STAR's set, built by the symbol step; null before and without STAR.
+  const SetOfMonads* getStarSet() const { return m_pStarSet; }
+  const MQLMonadSetElement* getStarChain() const { return m_pStarChain; }
+
+  bool startsWithPowerBlock() const;
+  bool hasObjectBlock() const;
+
+  void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
+            bool prev_is_power, int enclosing_node);
+  bool symbol(MQLExecEnv* pEE, bool& bResult);
+  void symbolObjectReferences(MQLExecEnv* pEE, bool& bResult, std::set<std::string>& declared);
+  void resolveObjectReferences(MQLExecEnv* pEE);
+  bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
+  void collectMonadSetNames(std::set<std::string>& names) const;
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+                      int strategy, int largest_object_length, QueryTextMap& texts);
+  void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
+  void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
+  void canUseInnermostFirst(bool& bCanUse);
+  void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
+  // With a STAR whose set holds 0, every substrate monad from Sm on;
+  // otherwise the element's own start monads.
+  StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                             monad_m Sm);
+
+ private:
+  BlockString0* m_pBlockString0;
+  SetOfMonads* m_pStarSet;
+  MQLMonadSetElement* m_pStarChain;
+};
+
+// A sequence: its first element and the rest. A query-tree node, numbered by
+// the weed step, so that object blocks can tell the sequences around them
+// which references they declare, and object reference usages can find the
+// objects matched so far.
+class BlockString2 : public QueryNode {
+ public:
+  // The last element of a sequence.
+  explicit BlockString2(BlockString1* pFirst);
+  // An element followed by the rest; adjacent when "!" stood between them.
+  BlockString2(BlockString1* pFirst, BlockString2* pRest, bool bAdjacent);
+  BlockString2(const BlockString2&) = delete;
+  BlockString2& operator=(const BlockString2&) = delete;
+  // Frees the rest in a loop: a long sequence costs no stack.
+  virtual ~BlockString2();
+
+  BlockString1* getFirst() const { return m_pFirst; }
+  BlockString2* getRest() const { return m_pRest; }
+  bool isAdjacent() const { return m_bAdjacent; }
+  int getEnclosingNodeNumber() const { return m_enclosing_node; }
+  std::set<std::string>& getDeclaredReferences() { return m_declared_references; }
+  // The straw matched so far by the first element while the matcher matches
+  // the rest; not owned.
+  Straw* getPrefixStraw() const { return m_pPrefixStraw; }
+  void setPrefixStraw(Straw* pStraw) { m_pPrefixStraw = pStraw; }
+
+  // Whether the rest begins with a single power block. Throws
+  // KorpexException without a rest.
+  bool nextIsPowerBlock() const;
+  // The power block that begins the rest. Throws KorpexException without a
+  // rest, when the rest begins with a bracketed string, or when its block is
+  // no power block.
+  const Power* getPowerBlock() const;
+  bool startsWithPowerBlock() const;
+  bool hasObjectBlock() const;
+
+  void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
+            bool prev_is_power, int enclosing_node);
+  bool symbol(MQLExecEnv* pEE, bool& bResult);
+  void symbolObjectReferences(MQLExecEnv* pEE, bool& bResult, std::set<std::string>& declared);
+  void resolveObjectReferences(MQLExecEnv* pEE);
+  // May insert implicit optional gaps between elements (see the source).
+  bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
+  void collectMonadSetNames(std::set<std::string>& names) const;
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+                      int strategy, int largest_object_length, QueryTextMap& texts);
+  void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
+  void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
+  void canUseInnermostFirst(bool& bCanUse);
+  void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
+  // A sequence starts where its first element starts.
+  StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                             monad_m Sm);
+
+ private:
+  BlockString1* m_pFirst;
+  BlockString2* m_pRest;
+  bool m_bAdjacent;
+  int m_enclosing_node;
+  std::set<std::string> m_declared_references;
+  Straw* m_pPrefixStraw;
+};
+
+// Alternatives joined by OR.
+class BlockString {
+ public:
+  explicit BlockString(BlockString2* pAlternative);
+  BlockString(BlockString2* pAlternative, BlockString* pOtherAlternatives);
+  BlockString(const BlockString&) = delete;
+  BlockString& operator=(const BlockString&) = delete;
+  // Frees the other alternatives in a loop.
+  virtual ~BlockString();
+
+  BlockString2* getAlternative() const { return m_pAlternative; }
+  BlockString* getOtherAlternatives() const { return m_pOtherAlternatives; }
+
+  bool startsWithPowerBlock() const;
+  bool hasObjectBlock() const;
+
+  void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
+            bool prev_is_power, int enclosing_node);
+  bool symbol(MQLExecEnv* pEE, bool& bResult);
+  void symbolObjectReferences(MQLExecEnv* pEE, bool& bResult, std::set<std::string>& declared);
+  void resolveObjectReferences(MQLExecEnv* pEE);
+  bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
+  void collectMonadSetNames(std::set<std::string>& names) const;
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+                      int strategy, int largest_object_length, QueryTextMap& texts);
+  void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
+  void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
+  void canUseInnermostFirst(bool& bCanUse);
+  void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
+  // One alternative: its iterator. Several: every monad where one of them
+  // may start, from Sm (or from the first such monad when that is lower).
+  StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                             monad_m Sm);
+
+ private:
+  BlockString2* m_pAlternative;
+  BlockString* m_pOtherAlternatives;
+};
+
+#endif  // MQL_BLOCK_STRING_H
