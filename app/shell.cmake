@@ -4,10 +4,8 @@
 
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS html net core base)
 
-set(VRMSHELL_SOURCES)
-foreach(unit vrm_dates app_config styled_toolbar builtin_images browser page_templates about_page)
-  list(APPEND VRMSHELL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell/${unit}.cpp)
-endforeach()
+file(GLOB VRMSHELL_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/shell/*.cpp)
+list(REMOVE_ITEM VRMSHELL_SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell/main.cpp)
 add_library(vrmshell STATIC ${VRMSHELL_SOURCES})
 target_include_directories(vrmshell PUBLIC ${CMAKE_CURRENT_LIST_DIR}/shell)
 target_include_directories(vrmshell SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
@@ -15,12 +13,10 @@ target_compile_definitions(vrmshell PUBLIC ${wxWidgets_DEFINITIONS})
 target_compile_options(vrmshell PUBLIC ${wxWidgets_CXX_FLAGS})
 target_link_libraries(vrmshell PUBLIC vrmwordimages vrmcore nubohtml korpex ${wxWidgets_LIBRARIES})
 
-if(FALSE)
 add_executable(vormindel ${CMAKE_CURRENT_LIST_DIR}/shell/main.cpp)
 target_link_libraries(vormindel PRIVATE vrmshell)
 set_target_properties(vormindel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORMINDEL_STAGE_DIR}/bin)
 
-endif()
 
 # The answer sound: a short rising two-note chime made for this program.
 find_program(SOX_EXECUTABLE sox REQUIRED)
@@ -33,3 +29,6 @@ add_custom_command(
   COMMENT "Making the answer sound"
   VERBATIM)
 add_custom_target(vormindel_sound ALL DEPENDS ${answer_sound})
+add_custom_command(TARGET vormindel POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VORMINDEL_STAGE_DIR}/doc)
+add_dependencies(vormindel vormindel_sound vormindel_fonts)

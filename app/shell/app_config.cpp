@@ -6,7 +6,13 @@ const char kDefaultUpdateServer[] = "update.vormindel.org";
 
 wxConfigBase* AppConfig() {
   wxLogNull quiet;
-  return wxConfigBase::Get(true);
+  // The toolkit's file reader asserts on some malformed lines (an entry
+  // without a name) and then carries on; a damaged file must not show the
+  // assertion dialog.
+  wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
+  wxConfigBase* config = wxConfigBase::Get(true);
+  wxSetAssertHandler(handler);
+  return config;
 }
 
 void FlushAppConfig(wxConfigBase* config) {

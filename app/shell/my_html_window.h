@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "nubo_html_events.h"
 #include "nubo_html_window.h"
 
 class MyHtmlWindow : public NuboHtmlWindow {

@@ -12,4 +12,9 @@ wxSize MainWindowSize(int clientWidth, int clientHeight);
 // description: a second argument exactly "/TSet".
 bool IsTestFeedArgument(int argc, const wxString& second);
 
+class VRMEnv;
+// A new content environment over the content database; one without content
+// when the database cannot be opened or read, whatever the failure.
+VRMEnv* CreateContentEnvironment();
+
 #endif  // APP_STARTUP_SIZE_H

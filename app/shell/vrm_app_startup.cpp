@@ -10,6 +10,7 @@
 
 #include "app_config.h"
 #include "builtin_images.h"
+#include "korpex_exception.h"
 #include "startup_size.h"
 #include "tags.h"
 #include "vrm_accessors.h"
@@ -28,6 +29,17 @@ wxSize MainWindowSize(int clientWidth, int clientHeight) {
 
 bool IsTestFeedArgument(int argc, const wxString& second) {
   return argc >= 2 && second == "/TSet";
+}
+
+// The content environment over the content database. Whatever goes wrong
+// while it opens (an engine exception included) leaves an environment
+// without content, and start-up goes on.
+VRMEnv* CreateContentEnvironment() {
+  try {
+    return new VRMEnv();
+  } catch (const KorpexException&) {
+    return new VRMEnv(VRMEnv::Empty());
+  }
 }
 
 bool VRMApp::OnInit() {
@@ -50,7 +62,7 @@ bool VRMApp::OnInit() {
   wxFileSystem::AddHandler(new wxMemoryFSHandler);
   wxFileSystem::AddHandler(new VRMFSHandler);
 
-  m_pVRMEnv = new VRMEnv();
+  m_pVRMEnv = CreateContentEnvironment();
   SetVRMEnv(m_pVRMEnv);
   AddGradientImages();
   initTagsUnit();

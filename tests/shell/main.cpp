@@ -15,6 +15,7 @@
 #include <wx/log.h>
 
 #include "shell_test_util.h"
+#include "vrm_app.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
   PutStandInsOnPath(std::string(home) + "/bin");
 
-  wxApp::SetInstance(new wxApp());
+  wxApp::SetInstance(new VRMApp());
   if (!wxEntryStart(argc, argv)) return 2;
   wxTheApp->SetAppName("VormindelLatinApp");
   wxSetAssertHandler(ReportAssertion);
