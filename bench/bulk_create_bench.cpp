@@ -14,89 +14,27 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
-#include <list>
-#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
 
-#include "arena.h"
-#include "infos.h"
-#include "inst_object.h"
-#include "ovex_value.h"
-#include "sqlite3ovexdb.h"
+#include "bulk_words.h"
 
 namespace {
 
-constexpr int kVocabulary = 5000;
-
-// The row of object n, shared by both sides.
-int frequencyOf(int n) { return n % 1000; }
-std::string surfaceOf(int n) { return "w" + std::to_string((int64_t{n} * 7919) % kVocabulary); }
-int posOf(int n) { return 1 + n % 3; }
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void check(bool ok, const char* what, SQLite3OvexDB* db = nullptr) {
-  if (ok) return;
-  std::fprintf(stderr, "%s failed\n%s", what, db ? db->errorMessage().c_str() : "");
-  std::exit(1);
-}
+using bulkwords::engineSeconds;
+using bulkwords::frequencyOf;
+using bulkwords::posOf;
+using bulkwords::secondsSince;
+using bulkwords::surfaceOf;
 
 void checkSqlite(int rc, sqlite3* db, const char* what) {
   if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW) return;
   std::fprintf(stderr, "%s failed: %s\n", what, sqlite3_errmsg(db));
   std::exit(1);
-}
-
-double engineSeconds(const std::string& path, int count) {
-  SQLite3OvexDB db("ovex", "");
-  check(db.createDatabase(path, kCSUTF8, ""), "createDatabase", &db);
-  int pos_enum = 0;
-  check(db.createEnum("pos_e", pos_enum), "createEnum", &db);
-  const char* const names[] = {"noun", "verb", "adjective"};
-  for (int i = 0; i < 3; ++i) {
-    check(db.CreateEnumConst(pos_enum, "pos_e", EnumConstInfo(names[i], i + 1, i == 0)),
-          "CreateEnumConst", &db);
-  }
-  const std::list<FeatureInfo> features = {
-      FeatureInfo("freq", "", FEATURE_TYPE_INTEGER, "0"),
-      FeatureInfo("surface", "", FEATURE_TYPE_STRING | FEATURE_TYPE_FROM_SET, ""),
-      FeatureInfo("pos", "", pos_enum | FEATURE_TYPE_ENUM, "noun")};
-  int word = 0;
-  check(db.createObjectType("word", features, kWithSingleRangeObjects, kWithoutUniqueMonads,
-                            word),
-        "createObjectType", &db);
-
-  // The objects, as the bulk statement hands them over: single-range
-  // objects whose values live in an arena.
-  Arena arena(1 << 20);
-  std::deque<InstObject> objects;
-  std::list<InstObject*> list;
-  for (int n = 0; n < count; ++n) {
-    OvexValue* values = static_cast<OvexValue*>(arena.allocate(3 * sizeof(OvexValue)));
-    new (&values[0]) OvexValue(kEVInteger, int64_t{frequencyOf(n)});
-    new (&values[1]) OvexValue(surfaceOf(n));
-    new (&values[2]) OvexValue(kEVEnum, int64_t{posOf(n)});
-    objects.emplace_back(n + 1, n + 1, n + 1, values, 3);
-    list.push_back(&objects.back());
-  }
-
-  const auto start = std::chrono::steady_clock::now();
-  int stored = 0;
-  check(db.beginTransaction(), "beginTransaction", &db);
-  check(db.createObjects("word", word, features, list, kWithSingleRangeObjects, stored),
-        "createObjects", &db);
-  check(db.commitTransaction(), "commitTransaction", &db);
-  const double seconds = secondsSince(start);
-  check(stored == count, "object count");
-  return seconds;
 }
 
 double rawSeconds(const std::string& path, int count) {

@@ -1,14 +1,94 @@
 #include "vrmenv.h"
 
+#include "content_key.h"
 #include "json_reader.h"
+#include "korpex_environment.h"
+#include "korpex_exception.h"
+#include "mql_literal.h"
+#include "mql_sheaf.h"
+#include "vrm_accessors.h"
 
 namespace {
+
 const char kContentDatabase[] = "latin";
+
+// Runs a query that answers with a sheaf and reads feature 0 of the first
+// object of its first straw. False when the query fails, there is no sheaf,
+// or the sheaf holds no object.
+bool queryFirstFeature(KorpexEnv* pEnv, const std::string& mql, std::string& value) {
+  if (!VRMEnv::executeMQL(pEnv, mql)) return false;
+  std::unique_ptr<Sheaf> sheaf(pEnv->takeOverSheaf());
+  if (sheaf == nullptr) return false;
+  SheafConstIterator sci(sheaf.get());
+  if (!sci.hasNext()) return false;
+  StrawConstIterator smi(sci.next());
+  if (!smi.hasNext()) return false;
+  value = smi.next()->getFeatureAsString(0);
+  return true;
+}
+
 }  // namespace
+
+VRMEnv::VRMEnv() { openDatabase(); }
 
 VRMEnv::VRMEnv(Empty) {}
 
 VRMEnv::~VRMEnv() = default;
+
+void VRMEnv::openDatabase() { addDatabase(getResourcePath(kContentDatabase)); }
+
+void VRMEnv::addDatabase(const std::string& pathUtf8) {
+  std::unique_ptr<KorpexEnv> env(new KorpexEnv(kOutputConsole, kCSUTF8, "", "", contentKey(),
+                                               pathUtf8, kSQLite3));
+  if (!env->connectionOk()) return;
+
+  std::string databaseName;
+  if (!queryFirstFeature(env.get(), "SELECT ALL OBJECTS WHERE [db GET dbname,editionname]GO",
+                         databaseName))
+    return;
+  std::string document;
+  if (!queryFirstFeature(env.get(), "SELECT ALL OBJECTS WHERE [db GET json]GO", document))
+    return;
+
+  bool ok = false;
+  std::unique_ptr<JSONValue> root;
+  {
+    JSONReader reader;
+    root.reset(reader.parse(document, ok));
+  }
+  if (!ok || root == nullptr) return;
+  m_environments[databaseName] = std::move(env);
+  m_roots[databaseName] = std::move(root);
+}
+
+bool VRMEnv::executeMQL(KorpexEnv* pEnv, const std::string& mql) {
+  if (pEnv == nullptr) return false;
+  bool compilerOk = false;
+  const bool databaseOk = pEnv->executeString(mql, compilerOk, false, true);
+  return databaseOk && compilerOk;
+}
+
+bool VRMEnv::executeMQL(const std::string& databaseName, const std::string& mql) {
+  KorpexEnv* env = getKorpexEnv(databaseName);
+  return env != nullptr && executeMQL(env, mql);
+}
+
+KorpexEnv* VRMEnv::getKorpexEnv(const std::string& databaseName) const {
+  auto it = m_environments.find(databaseName);
+  return it == m_environments.end() ? nullptr : it->second.get();
+}
+
+std::string VRMEnv::getImageData(const std::string& imageName) {
+  KorpexEnv* env = getKorpexEnv(kContentDatabase);
+  if (env == nullptr) return std::string();
+  std::string data;
+  if (!queryFirstFeature(env,
+                         "SELECT ALL OBJECTS WHERE [image imagename = " +
+                             mqlStringLiteral(imageName) + " GET imagedata]GO",
+                         data))
+    return std::string();
+  return data;
+}
 
 bool VRMEnv::addDocument(const std::string& databaseName, const std::string& documentText) {
   bool ok = false;
@@ -18,6 +98,7 @@ bool VRMEnv::addDocument(const std::string& databaseName, const std::string& doc
     root.reset(reader.parse(documentText, ok));
   }
   if (!ok || root == nullptr) return false;
+  m_environments.erase(databaseName);
   m_roots[databaseName] = std::move(root);
   return true;
 }
@@ -50,4 +131,15 @@ const JSONValue* VRMEnv::getTagStructure(const std::string& language) const {
 
 const JSONValue* VRMEnv::getQuizzes(const std::string& language) const {
   return getLanguageEntry(language, "quizzes");
+}
+
+std::string getResourcePath(const std::string& name) {
+  return GetProgramBaseDir() + "Resources/" + name;
+}
+
+std::string getStoredImageData(const std::string& imageName) {
+  VRMEnv* env = GetVRMEnv();
+  if (env == nullptr)
+    KORPEX_THROW(KorpexException, "VRMEnv not found for filename: " + imageName);
+  return env->getImageData(imageName);
 }

@@ -18,18 +18,13 @@
 #include "quiz_content.h"
 #include "string_func.h"
 #include "vrmbitmap.h"
+#include "vrmenv.h"
 
 namespace {
 
 const double kSmallPoints = 20;
 const double kLargePoints = 47;
 const std::int32_t kWordImageMargin = 6;
-
-// The stored image's base64 text from the content database, or empty when
-// it holds none. The content environment has no image fetch in this build
-// yet (it needs the engine's topographic queries), so no stored image is
-// found and such locations open nothing until it has.
-std::string fetchStoredImage(const std::string&) { return std::string(); }
 
 // The in-memory names this handler has placed, for the whole run.
 std::set<std::string>& placedNames() {
@@ -108,7 +103,7 @@ wxFSFile* VRMFSHandler::OpenFile(wxFileSystem& fs, const wxString& location) {
   if (parts.size() == 1) {
     memoryName = parts[0];
     if (placedNames().count(memoryName) == 0) {
-      const std::string data = fetchStoredImage(memoryName);
+      const std::string data = getStoredImageData(memoryName);
       // Not recorded: a later request asks the database again.
       if (data.empty()) return nullptr;
       if (!placeStoredImage(memoryName, data)) return nullptr;

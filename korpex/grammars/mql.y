@@ -30,15 +30,21 @@
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
 #include "mql_feature_update.h"
+#include "mql_get_features_statements.h"
 #include "mql_index_statements.h"
 #include "mql_max_range.h"
+#include "mql_feature_assignment.h"
+#include "mql_id_d.h"
 #include "mql_monad_sets.h"
+#include "mql_object_spec.h"
+#include "mql_object_statements.h"
 #include "mql_object_type_statements.h"
 #include "mql_parser.h"
 #include "mql_database_statements.h"
 #include "mql_enumeration_statements.h"
 #include "mql_parser_records.h"
 #include "mql_quit_statement.h"
+#include "mql_segment_statements.h"
 #include "mql_statement.h"
 #include "mql_statement.h"
 #include "mql_types.h"
@@ -498,8 +504,8 @@ drop_enumeration_statement(A) ::= KEY_DROP choice_ENUM_ERATION enumeration_name(
 //////////////////////////////////////////////////////////////////////////////
 // Segments
 
-create_segment_statement(A) ::= KEY_CREATE KEY_SEGMENT segment_name KEY_RANGE KEY_EQUALS
-    segment_range. { A = nullptr; }
+create_segment_statement(A) ::= KEY_CREATE KEY_SEGMENT segment_name(N) KEY_RANGE KEY_EQUALS
+    segment_range(R). { A = new CreateSegmentStatement(pEE, takeString(N), R); }
 segment_name(A) ::= IDENTIFIER(T). { A = T; }
 segment_range(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
   const int first = takeInteger(F);
@@ -639,8 +645,11 @@ using_monad_feature(A) ::= . { A = newStringToken("monads"); }
 select_object_types_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES. { A = nullptr; }
 select_features_statement(A) ::= KEY_SELECT KEY_FEATURES KEY_FROM opt_OBJECTYPE
     KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
-get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE feature_name
-    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE feature_name(F)
+    KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  std::string* feature_name = takeString(F);
+  A = new GetSetFromFeatureStatement(pEE, takeString(N), feature_name);
+}
 opt_OBJECTYPE(A) ::= KEY_OBJECT KEY_TYPE. { A = 0; }
 opt_OBJECTYPE(A) ::= KEY_TYPE. { A = 0; }
 opt_OBJECTYPE(A) ::= . { A = 0; }
@@ -659,23 +668,28 @@ select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = nullptr; }
 // Objects: create, update, delete
 
 create_object_from_monads_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
-    monad_specification with_id_d_specification object_creation_specification. {
-  A = nullptr;
+    monad_specification(M) with_id_d_specification(I) object_creation_specification(S). {
+  A = new CreateObjectFromMonadsStatement(pEE, M, I, S);
 }
 monad_specification(A) ::= KEY_MONADS KEY_EQUALS monad_set(S). { A = S; }
 with_id_d_specification(A) ::= KEY_WITH KEY_ID_D KEY_EQUALS id_d_const(V). { A = V; }
 with_id_d_specification(A) ::= . { A = 0; }
 id_d_const(A) ::= INTEGER(T). { A = takeInteger(T); }
 id_d_const(A) ::= KEY_NIL. { A = 0; }
-object_creation_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name
-    opt_list_of_feature_assignments KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
-opt_list_of_feature_assignments(A) ::= list_of_feature_assignments. { A = nullptr; }
-opt_list_of_feature_assignments(A) ::= . { A = nullptr; }
-list_of_feature_assignments(A) ::= feature_assignment. { A = nullptr; }
-list_of_feature_assignments(A) ::= list_of_feature_assignments feature_assignment. {
-  A = nullptr;
+object_creation_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N)
+    opt_list_of_feature_assignments(L) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new ObjectSpec(takeString(N), L);
 }
-feature_assignment(A) ::= feature_name KEY_ASSIGN expression KEY_SEMICOLON. { A = nullptr; }
+opt_list_of_feature_assignments(A) ::= list_of_feature_assignments(L). { A = L; }
+opt_list_of_feature_assignments(A) ::= . { A = nullptr; }
+list_of_feature_assignments(A) ::= feature_assignment(F). { A = F; }
+list_of_feature_assignments(A) ::= list_of_feature_assignments(L) feature_assignment(F). {
+  F->setNext(L);
+  A = F;
+}
+feature_assignment(A) ::= feature_name(N) KEY_ASSIGN expression(E) KEY_SEMICOLON. {
+  A = new FeatureAssignment(takeString(N), E, nullptr);
+}
 feature_name(A) ::= IDENTIFIER(T). { A = T; }
 feature_name(A) ::= KEY_MONADS. { A = newStringToken("monads"); }
 expression(A) ::= signed_integer(V). { A = new Expression(V); }
@@ -703,46 +717,72 @@ list_of_identifier(A) ::= IDENTIFIER(T). { A = appendName(nullptr, T); }
 list_of_identifier(A) ::= list_of_identifier(L) KEY_COMMA IDENTIFIER(T). {
   A = appendName(L, T);
 }
-create_object_from_id_ds_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM id_ds_specification
-    with_id_d_specification object_creation_specification. { A = nullptr; }
-id_ds_specification(A) ::= choice_number_ID_DS KEY_EQUALS id_d_list. { A = nullptr; }
+create_object_from_id_ds_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
+    id_ds_specification(L) with_id_d_specification(I) object_creation_specification(S). {
+  A = new CreateObjectFromID_DsStatement(pEE, L, I, S);
+}
+id_ds_specification(A) ::= choice_number_ID_DS KEY_EQUALS id_d_list(L). { A = L; }
 choice_number_ID_DS(A) ::= KEY_ID_D. { A = 0; }
 choice_number_ID_DS(A) ::= KEY_ID_DS. { A = 0; }
-id_d_list(A) ::= id_d. { A = nullptr; }
-id_d_list(A) ::= id_d_list KEY_COMMA id_d. { A = nullptr; }
-id_d(A) ::= id_d_const. { A = nullptr; }
-create_objects_statement(A) ::= KEY_CREATE KEY_OBJECTS KEY_WITH KEY_OBJECT KEY_TYPE
-    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET
-    object_creation_list. { A = nullptr; }
-object_creation_list(A) ::= object_creation_no_object_type. { A = nullptr; }
-object_creation_list(A) ::= object_creation_list object_creation_no_object_type. {
-  A = nullptr;
+id_d_list(A) ::= id_d(I). { A = I; }
+id_d_list(A) ::= id_d_list(L) KEY_COMMA id_d(I). {
+  I->setNext(L);
+  A = I;
 }
-object_creation_no_object_type(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM monad_specification
-    with_id_d_specification KEY_OPEN_SQUARE_BRACKET opt_list_of_feature_assignments
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+id_d(A) ::= id_d_const(V). { A = new ID_D(V, nullptr); }
+// The objects' chain owns none of its members: it is freed whole with
+// deleteObjectSpecNoOTChain (the statement's destructor, the symbol's).
+create_objects_statement(A) ::= KEY_CREATE KEY_OBJECTS KEY_WITH KEY_OBJECT KEY_TYPE
+    KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET
+    object_creation_list(L). {
+  A = new CreateObjectsStatement(pEE, takeString(N), L);
+}
+object_creation_list(A) ::= object_creation_no_object_type(O). { A = O; }
+object_creation_list(A) ::= object_creation_list(L) object_creation_no_object_type(O). {
+  O->setNext(L);
+  A = O;
+}
+object_creation_no_object_type(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM monad_specification(M)
+    with_id_d_specification(I) KEY_OPEN_SQUARE_BRACKET opt_list_of_feature_assignments(L)
+    KEY_CLOSE_SQUARE_BRACKET. {
+  A = new ObjectSpecNoOT(M, I, L, nullptr);
+}
 update_objects_by_monads_statement(A) ::= KEY_UPDATE choice_number_OBJECTS KEY_BY
-    monad_specification object_update_specification. { A = nullptr; }
+    monad_specification(M) object_update_specification(S). {
+  A = new UpdateObjectsByMonadsStatement(pEE, M, S);
+}
 choice_number_OBJECTS(A) ::= KEY_OBJECT. { A = 0; }
 choice_number_OBJECTS(A) ::= KEY_OBJECTS. { A = 0; }
-object_update_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name
-    list_of_feature_assignments KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+object_update_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N)
+    list_of_feature_assignments(L) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new ObjectSpec(takeString(N), L);
+}
 update_objects_by_id_ds_statement(A) ::= KEY_UPDATE choice_number_OBJECTS KEY_BY
-    id_ds_specification object_update_specification. { A = nullptr; }
+    id_ds_specification(L) object_update_specification(S). {
+  A = new UpdateObjectsByID_DsStatement(pEE, L, S);
+}
 delete_objects_by_monads_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
-    monad_specification object_deletion_specification. { A = nullptr; }
+    monad_specification(M) object_deletion_specification(T). {
+  std::unique_ptr<std::string> name(takeString(T));
+  A = new DeleteObjectsByMonadsStatement(pEE, M, *name);
+}
 object_deletion_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name_to_delete(T)
     KEY_CLOSE_SQUARE_BRACKET. { A = T; }
 object_type_name_to_delete(A) ::= choice_object_type_or_all(T). { A = T; }
 delete_objects_by_id_ds_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
-    id_ds_specification object_deletion_specification. { A = nullptr; }
+    id_ds_specification(L) object_deletion_specification(T). {
+  std::unique_ptr<std::string> name(takeString(T));
+  A = new DeleteObjectsByID_DsStatement(pEE, L, *name);
+}
 
 //////////////////////////////////////////////////////////////////////////////
 // GET FEATURES
 
-get_features_statement(A) ::= KEY_GET choice_number_FEATURES feature_list KEY_FROM
-    choice_number_OBJECTS KEY_WITH id_ds_specification KEY_OPEN_SQUARE_BRACKET
-    object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+get_features_statement(A) ::= KEY_GET choice_number_FEATURES feature_list(F) KEY_FROM
+    choice_number_OBJECTS KEY_WITH id_ds_specification(L) KEY_OPEN_SQUARE_BRACKET
+    object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new GetFeaturesStatement(pEE, F, L, takeString(N));
+}
 choice_number_FEATURES(A) ::= KEY_FEATURE. { A = 0; }
 choice_number_FEATURES(A) ::= KEY_FEATURES. { A = 0; }
 feature_list(A) ::= feature_list_member(M). { A = M; }
@@ -1246,7 +1286,7 @@ void MQLParserTrace(FILE* stream, char* prompt) {
 %destructor id_d { releaseValue($$); }
 %destructor object_creation_specification { releaseValue($$); }
 %destructor object_update_specification { releaseValue($$); }
-%destructor object_creation_list { releaseValue($$); }
+%destructor object_creation_list { deleteObjectSpecNoOTChain($$); }
 %destructor object_creation_no_object_type { releaseValue($$); }
 %destructor opt_list_of_feature_assignments { releaseValue($$); }
 %destructor list_of_feature_assignments { releaseValue($$); }

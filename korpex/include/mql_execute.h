@@ -18,7 +18,10 @@
 // with its text between two rules of hyphens.
 //
 // Exceptions thrown by a step, the parser or a writer are not caught: they
-// leave the run at once.
+// leave the run at once. The one exception is BadMonadsException (monad
+// bounds that no longer form a range): a step that meets it fails as a
+// database failure of its statement, with the reason in the compiler-error
+// text, and the run goes on.
 #ifndef MQL_EXECUTE_H
 #define MQL_EXECUTE_H
 

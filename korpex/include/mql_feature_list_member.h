@@ -15,12 +15,23 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "infos.h"
 #include "table.h"
 
+class FeatureListRecord;
+class MatchedObject;
+class MQLExecEnv;
+class MQLObject;
+
 class FeatureListMember {
  public:
+  // A new chain in the order written from the parser's list (whose head is
+  // the member written last), with output indices 0, 1, 2, ...; the
+  // parser's list stays the caller's. Null for a null list.
+  static FeatureListMember* fromParserList(const FeatureListRecord* pList);
+
   // Takes over the name and the parameter (null: no parameter, held as "")
   // and the next member.
   FeatureListMember(std::string* pFeatureName, std::string* pParameter,
@@ -68,6 +79,29 @@ class FeatureListMember {
   void assignIndices(int start);
   short getMQLObjectIndex() const { return m_mqlobject_index; }
   void setMQLObjectIndex(short index) { m_mqlobject_index = index; }
+
+  // The checks of a GET list against an object type, member by member
+  // along the chain. symbol: every feature must exist on the type (the
+  // first missing one is reported and ends the step); its type and, for
+  // enumerations, its constants are learnt. type: each member learns its
+  // result-table column type. Both answer false on a database failure.
+  void weed(MQLExecEnv* pEE, bool& bResult);
+  bool symbol(MQLExecEnv* pEE, int object_type_id, bool& bResult);
+  bool type(MQLExecEnv* pEE, bool& bResult);
+
+  // Registers each member's feature with the object block's MQLObject and
+  // keeps the index it got; members naming the same feature share it.
+  void addToMQLObject(MQLObject& object);
+  // Copies the MQLObject's value at this member's index into the matched
+  // object at this member's output index; with bWholeChain for every
+  // member after it too. Throws KorpexException when a value is missing.
+  void copyValuesToMatchedObject(MatchedObject& matched, const MQLObject& object,
+                                 bool bWholeChain) const;
+
+  // One result-table column per member: the name as written, its column
+  // type and its enumeration's name.
+  void appendTableHeaders(Table& table) const;
+  void appendHumanReadableNames(std::vector<std::string>& names) const;
 
   // Copies of the members' feature infos, in chain order.
   void appendFeatureInfos(std::list<FeatureInfo>& infos) const;

@@ -19,6 +19,7 @@
 #include "mql_query_node.h"
 
 class FeatureListMember;
+class MQLExecEnv;
 
 // Retrieval kinds of object and gap blocks.
 enum eRetrievalKind {
@@ -39,6 +40,14 @@ class ObjectBlockBase : public QueryNode {
   ObjectBlockBase& operator=(const ObjectBlockBase&) = delete;
   virtual ~ObjectBlockBase();
 
+  // Registers the node in the environment's node table.
+  void weed(MQLExecEnv* pEE, bool& bResult);
+  // Learns the object type, its largest object length and the retrieved
+  // features from the catalogue. False on a database error.
+  bool symbol(MQLExecEnv* pEE, bool& bResult);
+  // The retrieved features' types. False on a database error.
+  bool type(MQLExecEnv* pEE, bool& bResult);
+
   const std::string& getObjectTypeName() const { return m_object_type_name; }
   const std::string& getMark() const { return m_mark; }
   int getRetrieval() const { return m_retrieval; }
@@ -49,6 +58,9 @@ class ObjectBlockBase : public QueryNode {
   // The retrieved feature at the index (not the caller's to delete). An index
   // not below the number of retrieved features throws KorpexException.
   FeatureListMember* getFeatureRetrievalFeature(unsigned int index) const;
+  // Appends a retrieved feature (a chain of one, taken over), for a feature
+  // that an object reference usage reads of this block.
+  void appendFeatureRetrievalFeature(FeatureListMember* pMember);
 
   // What the symbol step learns from the catalogue.
   int getObjectTypeId() const { return m_object_type_id; }

@@ -46,9 +46,10 @@ class ParserList {
  public:
   ParserList() : m_pTail(nullptr), m_pHead(nullptr) {}
 
-  // Reads the stored form of an integer list, " 1 2 3 ". Each integer that
-  // is followed by more text is appended; reading stops at the first token
-  // that is no integer. Only ParserList<long> offers this.
+  // Reads the stored form of an integer list, " 1 2 3 ". Every integer read
+  // is appended, the last one too when no blank follows it ("5" is the list
+  // 5); reading stops at the first token that is no integer. Only
+  // ParserList<long> offers this.
   ParserList(const std::string& text, const std::string& delimiter);
 
   ParserList(const ParserList& other) : ParserList() { appendAll(other); }
@@ -126,7 +127,7 @@ inline ParserList<long>::ParserList(const std::string& text, const std::string& 
   }
   std::istringstream in(text);
   long value;
-  while (in >> value && in.good()) append(value);
+  while (in >> value) append(value);
 }
 
 template <typename T>

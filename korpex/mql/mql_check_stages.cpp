@@ -37,6 +37,28 @@ void writeProgress(OvexOutput* pOut) {
   pOut->flush();
 }
 
+// A step that meets monad bounds which no longer form a range (min_m above
+// max_m, say after the tables were edited by hand) fails as a database
+// failure of its own statement with the reason in the error text; the
+// exception never leaves the pipeline, so later statements still run.
+template <class Step>
+bool runGuarded(MQLExecEnv* pEE, Step step) {
+  try {
+    return step();
+  } catch (const BadMonadsException& e) {
+    const std::string& message = e.what();
+    std::string::size_type start = 0;
+    for (int colons = 0; colons < 3 && start != std::string::npos; ++colons) {
+      start = message.find(':', start);
+      if (start != std::string::npos) ++start;
+    }
+    pEE->m_pError->append("The database's monads do not form a range: " +
+                          (start == std::string::npos ? message : message.substr(start)) +
+                          "\n");
+    return false;
+  }
+}
+
 }  // namespace
 
 bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
@@ -52,7 +74,7 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
   }
   for (const CheckStep& step : kCheckSteps) {
     pEE->m_nStage = step.stage;
-    if (!(pStatement->*step.run)(bCompilerResult)) {
+    if (!runGuarded(pEE, [&] { return (pStatement->*step.run)(bCompilerResult); })) {
       pEE->m_pError->prepend(step.db_line);
       return false;
     }
@@ -64,7 +86,7 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
 
   pEE->m_nStage = kStageExec;
   writeProgress(pEE->m_pOut);
-  if (!pStatement->exec()) {
+  if (!runGuarded(pEE, [&] { return pStatement->exec(); })) {
     pEE->m_pError->prepend("Executing failed with database error\n");
     return false;
   }

@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "korpex_exception.h"
+#include "mql_error_text.h"
+#include "mql_execution_environment.h"
+#include "mql_matched_object.h"
+#include "mql_object.h"
+#include "mql_parser_records.h"
+#include "ovex_value.h"
+#include "ovexdb.h"
 #include "string_func.h"
 
 namespace {
@@ -107,4 +115,87 @@ int FeatureListMember::getIndexOfFeatureName(const std::string& name) const {
     if (compareNoCase(p->m_feature_name, name) == 0) return p->m_output_index;
   }
   return -1;
+}
+
+FeatureListMember* FeatureListMember::fromParserList(const FeatureListRecord* pList) {
+  FeatureListMember* pFirst = nullptr;
+  for (const FeatureListRecord* p = pList; p != nullptr; p = p->m_pNext) {
+    pFirst = new FeatureListMember(*p->m_pName, p->m_pParameter ? *p->m_pParameter : "", pFirst);
+  }
+  if (pFirst != nullptr) pFirst->assignIndices(0);
+  return pFirst;
+}
+
+void FeatureListMember::weed(MQLExecEnv*, bool&) {}
+
+bool FeatureListMember::symbol(MQLExecEnv* pEE, int object_type_id, bool& bResult) {
+  for (FeatureListMember* p = this; p != nullptr; p = p->m_pNext) {
+    const FeatureInfo wanted(p->m_feature_name, p->m_parameter, 0, "0");
+    int feature_type_id = 0;
+    std::string default_value;
+    bool bComputed = false;
+    if (!pEE->m_pDB->featureExists(wanted.getRetrievedFeatureName(), object_type_id, bResult,
+                                   feature_type_id, default_value, bComputed)) {
+      pEE->m_pError->append("Feature '" + p->m_feature_name +
+                            "' caused\na DB error during symbol checking.\n");
+      return false;
+    }
+    if (!bResult) {
+      pEE->m_pError->append("Feature '" + p->m_feature_name +
+                            "' does not exist for the given object type.\n");
+      return true;
+    }
+    p->setTypeFromCatalogue(feature_type_id, default_value);
+    if ((featureTypeIdBasicType(feature_type_id) & ~0x08) == FEATURE_TYPE_ENUM) {
+      std::list<EnumConstInfo> constants;
+      if (!pEE->m_pDB->getEnumConstants(featureTypeIdEnumId(feature_type_id), constants)) {
+        pEE->m_pError->append("Could not get enumeration constants from feature.\n");
+        return false;
+      }
+      for (const EnumConstInfo& constant : constants) {
+        p->m_enum_consts[constant.getValue()] = constant.getName();
+      }
+    }
+  }
+  return true;
+}
+
+bool FeatureListMember::type(MQLExecEnv* pEE, bool& bResult) {
+  for (FeatureListMember* p = this; p != nullptr; p = p->m_pNext) {
+    if (!pEE->m_pDB->featureType2TableColumnType(p->m_value_type, p->m_table_column_type,
+                                                 p->m_enum_name)) {
+      return false;
+    }
+  }
+  bResult = true;
+  return true;
+}
+
+void FeatureListMember::addToMQLObject(MQLObject& object) {
+  for (FeatureListMember* p = this; p != nullptr; p = p->m_pNext) {
+    const FeatureInfo feature(p->m_feature_name, p->m_parameter, p->m_feature_type_id, "");
+    object.addFeatureInfo(feature);
+    p->m_mqlobject_index = object.getFeatureIndex(feature.getHumanReadableFeatureName());
+  }
+}
+
+void FeatureListMember::copyValuesToMatchedObject(MatchedObject& matched, const MQLObject& object,
+                                                  bool bWholeChain) const {
+  for (const FeatureListMember* p = this; p != nullptr; p = bWholeChain ? p->m_pNext : nullptr) {
+    const OvexValue* pOtherValue = object.getValue(p->m_mqlobject_index);
+    if (pOtherValue == nullptr) KORPEX_THROW(KorpexException, "pOtherValue is 0");
+    matched.addOvexValue(static_cast<unsigned int>(p->m_output_index), new OvexValue(*pOtherValue));
+  }
+}
+
+void FeatureListMember::appendTableHeaders(Table& table) const {
+  for (const FeatureListMember* p = this; p != nullptr; p = p->m_pNext) {
+    table.appendHeader(p->m_feature_name, p->m_table_column_type, p->m_enum_name);
+  }
+}
+
+void FeatureListMember::appendHumanReadableNames(std::vector<std::string>& names) const {
+  for (const FeatureListMember* p = this; p != nullptr; p = p->m_pNext) {
+    names.push_back(p->getHumanReadableFeatureName());
+  }
 }

@@ -116,6 +116,7 @@ class NuboHtmlContainerCell : public NuboHtmlCell {
   bool GetInlineFlag() const override { return m_inline; }
   NuboHtmlLinkInfo* GetLink(int x = 0, int y = 0) const override;
   NuboHtmlCell* GetFirstChild() const override { return m_firstChild; }
+  NuboHtmlCell* GetLastChild() const { return m_lastChild; }
   void Layout(int width) override;
   void Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom, NuboHtmlRenderingInfo& info) override;
   void DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRenderingInfo& info) override;

@@ -114,6 +114,7 @@ class NuboHtmlCell : public wxObject {
   int GetWidth() const { return m_width; }
   int GetHeight() const { return m_height; }
   int GetDescent() const { return m_descent; }
+  void SetDescent(int descent) { m_descent = descent; }
   bool IsShown() const { return m_shown; }
   // The sum of the positions of the cell and of its ancestors, stopping
   // before stop (at the root when it is null).

@@ -23,18 +23,27 @@ class NuboHtmlLineCell : public NuboHtmlCell {
   NuboHtmlLineCell(int height, int wantedWidth, bool shaded) : m_shaded(shaded), m_wantedWidth(wantedWidth) {
     m_height = height;
   }
+  // The rule takes this share of the width offered instead of a width in
+  // pixels; 0 for none.
+  void SetWantedPercent(int percent) { m_wantedPercent = percent; }
+  int GetWantedWidth() const { return m_wantedWidth; }
+  int GetWantedPercent() const { return m_wantedPercent; }
+  bool IsShaded() const { return m_shaded; }
   void Layout(int width) override;
   void Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom, NuboHtmlRenderingInfo& info) override;
 
  private:
   bool m_shaded;
   int m_wantedWidth;
+  int m_wantedPercent = 0;
 };
 
 class NuboHtmlColourCell : public NuboHtmlCell {
  public:
   enum { kForeground = 1, kBackground = 2 };
   NuboHtmlColourCell(const wxColour& colour, int flags);
+  const wxColour& GetColour() const { return m_colour; }
+  int GetFlags() const { return m_flags; }
   void Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom, NuboHtmlRenderingInfo& info) override;
   void DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRenderingInfo& info) override;
 
@@ -54,6 +63,7 @@ class NuboHtmlFontCell : public NuboHtmlCell {
   void Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom, NuboHtmlRenderingInfo& info) override;
   void DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRenderingInfo& info) override;
   const wxFont& GetFont() const { return m_font; }
+  bool IsUnderlined() const { return m_underlined; }
 
  private:
   wxFont m_font;

@@ -3,12 +3,16 @@
 #include <wx/pen.h>
 
 #include <algorithm>
+#include <cstdint>
 
 wxIMPLEMENT_ABSTRACT_CLASS(NuboHtmlColourCell, NuboHtmlCell);
 wxIMPLEMENT_ABSTRACT_CLASS(NuboHtmlFontCell, NuboHtmlCell);
 
 void NuboHtmlLineCell::Layout(int width) {
-  m_width = std::min(m_wantedWidth, width);
+  if (m_wantedPercent > 0)
+    m_width = static_cast<int>(static_cast<int64_t>(width) * std::min(m_wantedPercent, 100) / 100);
+  else
+    m_width = std::min(m_wantedWidth, width);
   SetPos(0, 0);
 }
 

@@ -82,7 +82,9 @@ TEST(ParserList, FromStoredText) {
   struct Case { const char* text; std::vector<long> expected; };
   const Case cases[] = {
       {" 7 8 ", {7, 8}},     {"", {}},         {" 1 x 2 ", {1}},
-      {" -3 0 12 ", {-3, 0, 12}}, {"1 2", {1}},   {"   ", {}},
+      {" -3 0 12 ", {-3, 0, 12}}, {"   ", {}},
+      // The last number needs no blank after it.
+      {"5", {5}}, {"1 2", {1, 2}}, {" 4 -6", {4, -6}},
       // A number out of the 64-bit range ends the list.
       {" 9223372036854775807 ", {9223372036854775807L}},
       {" 1 9223372036854775808 2 ", {1}},

@@ -13,8 +13,11 @@ class NuboHtmlCell;
 class NuboHtmlContainerCell;
 
 // One line per cell: "Class x,y wxh" and, for leaves with text, the text in
-// double quotes; hidden cells are marked "hidden".
-std::string DumpCellTree(const NuboHtmlCell* root);
+// double quotes; hidden cells are marked "hidden". With details, what the
+// page builder decided is added where it differs from a cell's defaults:
+// fonts, colours, links, script shifts, block markers, alignment,
+// white-space mode, indents, backgrounds, borders, rules and widgets.
+std::string DumpCellTree(const NuboHtmlCell* root, bool details = false);
 
 // Lays the root out at the width and paints the whole page (its full
 // height, at least one pixel) on a white background.

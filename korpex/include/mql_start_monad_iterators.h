@@ -1,0 +1,77 @@
+// Start-monad iterators: they hand the matcher, in ascending order, the
+// monads at which an element of a block string may begin.
+//
+//   - MonadSetStartMonadIterator: every monad of a set (or of the gaps
+//     between its ranges) from a lowest monad on; used for gap blocks and
+//     NOTEXIST object blocks.
+//   - InstStartMonadIterator: the distinct first monads of the objects of
+//     an object block's store that lie within a retrieval range.
+//
+// getMonadSet returns the start-monad set given to the constructor, not the
+// monads actually produced: OR alternatives unite their sets this way.
+// The caller allocates an iterator per search and deletes it.
+#ifndef MQL_START_MONAD_ITERATORS_H
+#define MQL_START_MONAD_ITERATORS_H
+
+#include <string>
+
+#include "inst_skiplist.h"
+#include "monads.h"
+
+class SetOfMonadsWithInst;
+
+class StartMonadIterator {
+ public:
+  explicit StartMonadIterator(const SetOfMonads& start_monads) : m_start_monads(start_monads) {}
+  StartMonadIterator(const StartMonadIterator&) = delete;
+  StartMonadIterator& operator=(const StartMonadIterator&) = delete;
+  virtual ~StartMonadIterator() {}
+
+  virtual bool hasNext() const { return false; }
+  // The next start monad; the iterator moves on.
+  virtual monad_m next() { return 0; }
+  virtual SetOfMonads getMonadSet() const { return m_start_monads; }
+  // One range from the first to the last monad of the start-monad set; empty
+  // when the set is.
+  virtual SetOfMonads getMonadSetHull() const;
+  virtual std::string getClassName() const { return "StartMonadIteratorBase"; }
+
+ protected:
+  SetOfMonads m_start_monads;
+};
+
+class MonadSetStartMonadIterator : public StartMonadIterator {
+ public:
+  // Yields, from `lowest` upwards, every monad of `monads`, or with `gaps`
+  // every monad lying strictly between two neighbouring ranges of it.
+  MonadSetStartMonadIterator(const SetOfMonads& monads, monad_m lowest, bool gaps);
+
+  bool hasNext() const override { return m_it.hasNext(); }
+  monad_m next() override { return m_it.next(); }
+  std::string getClassName() const override { return "MonadSetStartMonadIterator"; }
+
+ private:
+  SOMConstMonadIterator m_it;
+};
+
+class InstStartMonadIterator : public StartMonadIterator {
+ public:
+  // Sets the store's range to B, then yields the distinct first monads of
+  // the store's objects lying within B, from `lowest` upwards. A is the
+  // start-monad set that getMonadSet reports.
+  InstStartMonadIterator(SetOfMonadsWithInst* pStore, const SetOfMonads& B,
+                         const SetOfMonads& A, monad_m lowest);
+  // Deletes the store when its Inst is not frozen (a store made for this
+  // iterator alone); frozen stores stay with their object block.
+  ~InstStartMonadIterator() override;
+
+  bool hasNext() const override { return m_position.hasNext(); }
+  monad_m next() override;
+  std::string getClassName() const override { return "InstStartMonadIterator"; }
+
+ private:
+  SetOfMonadsWithInst* m_pStore;
+  InstIterator m_position;
+};
+
+#endif  // MQL_START_MONAD_ITERATORS_H

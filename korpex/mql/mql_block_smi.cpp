@@ -1,0 +1,96 @@
+// Where the elements of a block string can begin: the start-monad iterators
+// of blocks.
+#include <algorithm>
+
+#include "inst.h"
+#include "korpex_exception.h"
+#include "mql_R.h"
+#include "mql_block.h"
+#include "mql_execution_environment.h"
+#include "mql_monad_set_relation_clause.h"
+#include "mql_object_block.h"
+#include "mql_start_monad_iterators.h"
+
+StartMonadIterator* Block::getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                                  monad_m Sm) {
+  switch (m_kind) {
+    case kOptGapBlock:
+      return new MonadSetStartMonadIterator(U, Sm, false);
+    case kGapBlock:
+      return new MonadSetStartMonadIterator(Su, Sm, true);
+    case kObjectBlock:
+    case kNotExistObjectBlock:
+      return m_pObjectBlock->getSMI(pEE, U, Su, Sm);
+    case kPowerBlock:
+      KORPEX_THROW(KorpexException,
+                   "We should have handled Block::m_power_block higher up in the hierarchy!");
+    default:
+      KORPEX_THROW(KorpexException, "Unknown object block type");
+  }
+}
+
+namespace {
+
+// Su within [low, high]; empty where the bounds form no range.
+SetOfMonads within(const SetOfMonads& Su, monad_m low, monad_m high) {
+  if (Su.isEmpty() || low > high) return SetOfMonads();
+  SetOfMonads range;
+  range.add(low, high);
+  return SetOfMonads::intersect(Su, range);
+}
+
+}  // namespace
+
+StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*/,
+                                        const SetOfMonads& Su, monad_m Sm) {
+  const SetOfMonads& M = pEE->m_all_m_1;
+  const monad_m L = getLargestObjectLength();
+  const bool named = !m_pClause->isOwnMonads();
+  SetOfMonads A;
+  monad_m s = 1;
+  // Bounds that would make a reversed range give no start monads.
+  switch (m_pClause->getOperation()) {
+    case kMSROPartOf:
+      if (named) {
+        A = within(Su, 1, MAX_MONAD);
+      } else {
+        s = std::max(Sm, M.first());
+        A = within(Su, s, std::min(M.last(), Su.last()));
+      }
+      break;
+    case kMSROStartsIn:
+      if (named) {
+        A = within(Su, 1, MAX_MONAD);
+      } else {
+        s = std::max(Sm, M.first());
+        const monad_m reach = Su.last() > MAX_MONAD - L ? MAX_MONAD : Su.last() + L;
+        A = within(Su, s, std::min(reach, M.last()));
+      }
+      break;
+    case kMSROOverlap: {
+      monad_m e = MAX_MONAD;
+      if (!named) {
+        s = Sm - L > 0 ? Sm - L : 1;
+        e = M.last();
+      }
+      if (Su.isEmpty()) {
+        if (s <= e) A.add(s, e);
+      } else if (s <= Su.first() && Su.last() <= e) {
+        A = Su;
+        A.add(s, Su.first());
+        A.add(Su.last(), e);
+      }
+      break;
+    }
+    default:
+      KORPEX_THROW(KorpexException,
+                   "Unknown object block monad set relation operator in Block::getSMI().");
+  }
+  SetOfMonads B;
+  if (!A.isEmpty()) B.add(A.first(), A.last());
+  if (isNotExist()) return new MonadSetStartMonadIterator(A, s, false);
+  SetOfMonadsWithInst* pStore = R_inst(pEE, B, this, nullptr);
+  // The block keeps the store it was given; a frozen Inst stays with it.
+  if (pStore == getObjectStore()) pStore->getInst()->setFrozen(true);
+  return new InstStartMonadIterator(pStore, B, A, s);
+}

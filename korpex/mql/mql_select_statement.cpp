@@ -1,0 +1,218 @@
+#include "mql_select_statement.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "fast_monads.h"
+#include "korpex_exception.h"
+#include "mql_error_text.h"
+#include "mql_execution_environment.h"
+#include "mql_max_range.h"
+#include "mql_monad_sets.h"
+#include "mql_parser_records.h"
+#include "mql_query_texts.h"
+#include "mql_result.h"
+#include "mql_sheaf.h"
+#include "mql_topograph.h"
+#include "ovexdb.h"
+#include "string_func.h"
+
+namespace {
+
+// The matcher's entry. It is not built yet: the statement stops here, after
+// every check and the aggregate pass, and says so.
+Sheaf* matchTopograph(MQLExecEnv* pEE, const SetOfMonads& span, const SetOfMonads& in_set,
+                      int max_range, Topograph* pTopograph) {
+  (void)span;
+  (void)in_set;
+  (void)max_range;
+  (void)pTopograph;
+  pEE->m_pError->append("The topographic matcher is not yet built: the query cannot run.\n");
+  return nullptr;
+}
+
+}  // namespace
+
+//////////////////////////////////////////////////////////////////////////////
+// QueryBase
+
+QueryBase::QueryBase(int query_kind, MQLMonadSetElement* pMonadSetElements, MaxRange* pMaxRange,
+                     ReturningClause* pReturning, Topograph* pTopograph)
+    : m_queryKind(query_kind),
+      m_pMonadSetElements(pMonadSetElements),
+      m_pMaxRange(pMaxRange),
+      m_pReturning(pReturning),
+      m_pTopograph(pTopograph),
+      m_pMonadSetName(nullptr) {}
+
+QueryBase::QueryBase(int query_kind, std::string* pMonadSetName, MaxRange* pMaxRange,
+                     ReturningClause* pReturning, Topograph* pTopograph)
+    : m_queryKind(query_kind),
+      m_pMonadSetElements(nullptr),
+      m_pMaxRange(pMaxRange),
+      m_pReturning(pReturning),
+      m_pTopograph(pTopograph),
+      m_pMonadSetName(pMonadSetName) {}
+
+QueryBase::~QueryBase() {
+  delete m_pMonadSetElements;
+  delete m_pMaxRange;
+  delete m_pReturning;
+  delete m_pTopograph;
+  delete m_pMonadSetName;
+}
+
+void QueryBase::weed(MQLExecEnv* pEE, bool& bResult) {
+  if (m_pMonadSetElements != nullptr) {
+    MQLMonadSetElement::weed(m_pMonadSetElements, pEE, true, bResult);
+    if (!bResult) return;
+  }
+  m_pMaxRange->weed(pEE, bResult);
+  if (bResult) m_pTopograph->weed(pEE, bResult);
+}
+
+bool QueryBase::symbol(MQLExecEnv* pEE, bool& bResult) {
+  bResult = true;
+  if (!m_pMaxRange->symbol(pEE, bResult)) return false;
+  if (!bResult) return true;
+
+  if (m_pMonadSetName != nullptr) {
+    bool bExists = false;
+    m_in.clear();
+    if (!pEE->m_pDB->monadSetExists(*m_pMonadSetName, bExists, m_in)) {
+      pEE->m_pError->append("Database error getting arbitrary monad set '" + *m_pMonadSetName +
+                            "'.");
+      return false;
+    }
+    if (!bExists) {
+      pEE->m_pError->append("Arbitrary monad set '" + *m_pMonadSetName + "' does not exist.");
+      bResult = false;
+      return true;
+    }
+  }
+
+  m_flatSheafTypes.clear();
+  if (m_pReturning->sheafKind == 1 && m_pReturning->objectTypeNames != nullptr) {
+    ParserListConstIterator<std::string> it = m_pReturning->objectTypeNames->const_iterator();
+    while (it.hasNext()) {
+      const std::string name = it.next();
+      bool bExists = false;
+      int object_type_id = 0;
+      eObjectRangeType range_type = kWithMultipleRangeObjects;
+      eMonadUniquenessType uniqueness = kWithoutUniqueMonads;
+      if (!pEE->m_pDB->objectTypeExists(name, bExists, object_type_id, range_type, uniqueness)) {
+        pEE->m_pError->append("DB error checking existence of object type name '" + name +
+                              "' in flat sheaf list.\n");
+        return false;
+      }
+      if (!bExists) {
+        // A database error, as the statement has always reported it.
+        pEE->m_pError->append("Object type name '" + name +
+                              "' in flat sheaf list does not exist.\n");
+        return false;
+      }
+      m_flatSheafTypes.push_back(std::make_pair(object_type_id, name));
+    }
+  }
+
+  return m_pTopograph->symbol(pEE, bResult);
+}
+
+bool QueryBase::type(MQLExecEnv* pEE, bool& bResult) {
+  if (!m_pMaxRange->type(pEE, bResult)) return false;
+  if (!bResult) return true;
+  return m_pTopograph->type(pEE, 0, bResult);
+}
+
+bool QueryBase::monads(MQLExecEnv* pEE, bool& bResult) {
+  if (m_pMonadSetElements != nullptr) {
+    MQLMonadSetElement::monadsBuildSet(m_pMonadSetElements, m_in);
+  }
+  bool bBounds = true;
+  try {
+    if (!pEE->updateAll_m_1()) return false;
+  } catch (const BadMonadsException&) {
+    bBounds = false;
+  }
+  if (!bBounds || pEE->m_all_m_1.isEmpty()) {
+    // A database without objects (or without sound bounds) has nothing to
+    // search.
+    m_in.clear();
+  } else {
+    std::set<std::string> names;
+    m_pTopograph->collectMonadSetNames(names);
+    // Objects' own monads all lie within the database's monads; a named
+    // monad-set feature may lie anywhere.
+    if (names.empty() || (names.size() == 1 && compareNoCase(*names.begin(), "monads") == 0)) {
+      m_in = SetOfMonads::intersect(m_in, pEE->m_all_m_1);
+    }
+  }
+  return m_pMaxRange->monads(pEE, bResult);
+}
+
+bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
+  if (!m_pMaxRange->exec(pEE)) return false;
+
+  if (m_in.isEmpty()) {
+    delete pEE->m_pOBBVec;
+    pEE->m_pOBBVec = nullptr;
+    *ppResult = new MQLResult(new Sheaf(true), pEE);
+  } else {
+    delete pEE->m_pOBBVec;
+    pEE->m_pOBBVec = new std::vector<ObjectBlockBase*>();
+
+    bool bInnermostFirst = true;
+    m_pTopograph->canUseInnermostFirst(bInnermostFirst);
+    const int strategy = bInnermostFirst ? kAggregateInnermostFirst : kAggregateOrdinary;
+    m_pTopograph->makeAggregateQuery(pEE->m_pDB, strategy);
+
+    // Outside in starts from the whole IN set; inside out starts from
+    // nothing and gathers what the innermost blocks find.
+    FastSetOfMonads accumulated;
+    if (strategy == kAggregateOrdinary) accumulated = FastSetOfMonads(m_in);
+    if (!m_pTopograph->aggregateQuery(pEE, accumulated, m_in, strategy)) return false;
+
+    m_pTopograph->addObjectBlockBases(*pEE->m_pOBBVec);
+
+    SetOfMonads span;
+    span.add(m_in.first(), m_in.last());
+    Sheaf* pSheaf = nullptr;
+    try {
+      pSheaf = matchTopograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
+    } catch (const OvexDBException&) {
+      return false;
+    }
+    if (pSheaf == nullptr) return false;
+    *ppResult = new MQLResult(pSheaf, pEE);
+  }
+
+  if (m_pReturning->sheafKind == 1) (*ppResult)->flatten(m_flatSheafTypes);
+  return true;
+}
+
+//////////////////////////////////////////////////////////////////////////////
+// SelectStatement
+
+SelectStatement::SelectStatement(MQLExecEnv* pEE, int query_kind,
+                                 MQLMonadSetElement* pMonadSetElements, MaxRange* pMaxRange,
+                                 ReturningClause* pReturning, Topograph* pTopograph)
+    : Statement(pEE),
+      QueryBase(query_kind, pMonadSetElements, pMaxRange, pReturning, pTopograph) {}
+
+SelectStatement::SelectStatement(MQLExecEnv* pEE, int query_kind, std::string* pMonadSetName,
+                                 MaxRange* pMaxRange, ReturningClause* pReturning,
+                                 Topograph* pTopograph)
+    : Statement(pEE), QueryBase(query_kind, pMonadSetName, pMaxRange, pReturning, pTopograph) {}
+
+SelectStatement::~SelectStatement() {}
+
+void SelectStatement::weed(bool& bResult) { QueryBase::weed(m_pExecEnv, bResult); }
+
+bool SelectStatement::symbol(bool& bResult) { return QueryBase::symbol(m_pExecEnv, bResult); }
+
+bool SelectStatement::type(bool& bResult) { return QueryBase::type(m_pExecEnv, bResult); }
+
+bool SelectStatement::monads(bool& bResult) { return QueryBase::monads(m_pExecEnv, bResult); }
+
+bool SelectStatement::exec() { return QueryBase::exec(m_pExecEnv, &m_pResult); }

@@ -1,0 +1,45 @@
+#include "mql_start_monad_iterators.h"
+
+#include "inst.h"
+#include "inst_object.h"
+
+SetOfMonads StartMonadIterator::getMonadSetHull() const {
+  SetOfMonads hull;
+  if (!m_start_monads.isEmpty()) hull.add(m_start_monads.first(), m_start_monads.last());
+  return hull;
+}
+
+namespace {
+
+SetOfMonads startSet(const SetOfMonads& monads, bool gaps) {
+  return gaps ? monads.getGaps() : monads;
+}
+
+}  // namespace
+
+MonadSetStartMonadIterator::MonadSetStartMonadIterator(const SetOfMonads& monads, monad_m lowest,
+                                                       bool gaps)
+    : StartMonadIterator(startSet(monads, gaps)), m_it(m_start_monads) {
+  while (m_it.hasNext() && m_it.current() < lowest) m_it.next();
+}
+
+InstStartMonadIterator::InstStartMonadIterator(SetOfMonadsWithInst* pStore, const SetOfMonads& B,
+                                               const SetOfMonads& A, monad_m lowest)
+    : StartMonadIterator(A), m_pStore(pStore) {
+  static_cast<SetOfMonads&>(*m_pStore) = B;
+  m_pStore->setRange(B.first(), B.last());
+  m_pStore->firstObjectInRange(m_position);
+  while (m_position.hasNext() && m_position.current()->getFirst() < lowest) {
+    m_pStore->skipPastRangeEnd(m_position);
+  }
+}
+
+InstStartMonadIterator::~InstStartMonadIterator() {
+  if (!m_pStore->getInst()->isFrozen()) delete m_pStore;
+}
+
+monad_m InstStartMonadIterator::next() {
+  const monad_m first = m_position.current()->getFirst();
+  m_pStore->skipPastRangeEnd(m_position);
+  return first;
+}

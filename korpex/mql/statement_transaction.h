@@ -1,0 +1,40 @@
+// The transaction a statement opens for itself, when none is open.
+//
+// OvexDB::beginTransaction answers false while a transaction is open, and a
+// statement then neither commits nor aborts (the user's transaction is the
+// user's). A statement left by an exception rolls its own transaction back
+// on the way out, so that no half-done write stays open for the statements
+// after it to commit.
+#ifndef KORPEX_MQL_STATEMENT_TRANSACTION_H
+#define KORPEX_MQL_STATEMENT_TRANSACTION_H
+
+#include "ovexdb.h"
+
+class StatementTransaction {
+ public:
+  explicit StatementTransaction(OvexDB* pDB) : m_pDB(pDB), m_bOwn(pDB->beginTransaction()) {}
+  StatementTransaction(const StatementTransaction&) = delete;
+  StatementTransaction& operator=(const StatementTransaction&) = delete;
+  ~StatementTransaction() { abort(); }
+
+  bool isOwn() const { return m_bOwn; }
+  // Both end an own transaction and do nothing otherwise; abort also
+  // empties the catalogue caches (OvexDB::abortTransaction). commit answers
+  // false when an own transaction could not be committed.
+  bool commit() {
+    if (!m_bOwn) return true;
+    m_bOwn = false;
+    return m_pDB->commitTransaction();
+  }
+  void abort() {
+    if (!m_bOwn) return;
+    m_bOwn = false;
+    m_pDB->abortTransaction();
+  }
+
+ private:
+  OvexDB* m_pDB;
+  bool m_bOwn;
+};
+
+#endif  // KORPEX_MQL_STATEMENT_TRANSACTION_H

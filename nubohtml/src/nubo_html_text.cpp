@@ -1,0 +1,165 @@
+// Text between tags into word cells: white-space modes, small capitals,
+// links and script shifts.
+#include "nubo_container_cell.h"
+#include "nubo_html_handler.h"
+#include "nubo_small_cells.h"
+#include "nubo_text.h"
+#include "nubo_word_cell.h"
+
+namespace {
+
+const wxUniChar kNoBreakSpace(0x00A0);
+
+bool isBlank(wxUniChar c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+bool isSpaceTabOrReturn(wxUniChar c) { return c == '\t' || c == '\r' || c == ' '; }
+
+// "[\t\r ]?\n[\t\r ]?" replaced by a line feed, leftmost matches first.
+wxString joinLineFeeds(const wxString& text) {
+  wxString out;
+  const size_t n = text.length();
+  for (size_t i = 0; i < n; ++i) {
+    const wxUniChar c = text[i];
+    size_t feed = i;
+    if (isSpaceTabOrReturn(c) && i + 1 < n && text[i + 1] == '\n') feed = i + 1;
+    if (text[feed] != '\n') {
+      out += c;
+      continue;
+    }
+    out += '\n';
+    i = feed;
+    if (i + 1 < n && isSpaceTabOrReturn(text[i + 1])) ++i;
+  }
+  return out;
+}
+
+// " [ ]+" replaced by a single space.
+wxString collapseSpaces(const wxString& text) {
+  wxString out;
+  for (size_t i = 0; i < text.length(); ++i)
+    if (text[i] != ' ' || i == 0 || text[i - 1] != ' ') out += text[i];
+  return out;
+}
+
+wxString trimSpaces(const wxString& line) {
+  size_t first = 0, last = line.length();
+  while (last > 0 && line[last - 1] == ' ') --last;
+  while (first < last && line[first] == ' ') ++first;
+  return line.Mid(first, last - first);
+}
+
+}  // namespace
+
+void NuboQDHTMLHandler::flushPendingText() {
+  if (!inBody) {
+    pendingText.clear();
+    return;
+  }
+  if (pendingText.empty()) return;
+  if (!smallCapsStack.back())
+    flushText(pendingText);
+  else
+    flushSmallCapitals();
+  pendingText.clear();
+}
+
+// Capitals at full size; small letters as capitals and everything else
+// unchanged, at three quarters of the size.
+void NuboQDHTMLHandler::flushSmallCapitals() {
+  std::string run;
+  bool small = false;
+  auto flushRun = [&]() {
+    flushText(run);
+    run.clear();
+  };
+  auto enterSmall = [&]() {
+    flushRun();
+    NuboFontSpec spec = fontSpecStack.back();
+    spec.sizePercent = static_cast<int>(spec.sizePercent * 0.75);
+    pushFontSpec(spec);
+    appendFontCell();
+    small = true;
+  };
+  for (char c : pendingText) {
+    if (c >= 'A' && c <= 'Z') {
+      if (small) {
+        flushRun();
+        popFontSpec();
+        appendFontCell();
+        small = false;
+      }
+      run += c;
+    } else if (c >= 'a' && c <= 'z') {
+      if (!small) enterSmall();
+      run += static_cast<char>(c - 'a' + 'A');
+    } else {
+      if (!small) enterSmall();
+      run += c;
+    }
+  }
+  if (!run.empty()) flushRun();
+  if (small) {
+    popFontSpec();
+    appendFontCell();
+  }
+}
+
+void NuboQDHTMLHandler::flushText(const std::string& bytes) {
+  wxString text = NuboFromUTF8(bytes);
+  const int mode = whiteSpaceStack.back();
+  const bool collapses = mode == NuboHtmlCell::kWhiteSpaceNormal || mode == NuboHtmlCell::kWhiteSpaceNowrap;
+  const bool keepsLines = !collapses;
+  if (mode != NuboHtmlCell::kWhiteSpacePre && mode != NuboHtmlCell::kWhiteSpacePreWrap) {
+    text = joinLineFeeds(text);
+  } else {
+    text.Replace(" ", wxString(kNoBreakSpace));
+  }
+  if (collapses) text.Replace("\n", " ");
+  if (mode != NuboHtmlCell::kWhiteSpacePre && mode != NuboHtmlCell::kWhiteSpacePreWrap) {
+    text.Replace("\t", " ");
+    text = collapseSpaces(text);
+  }
+
+  if (keepsLines) {
+    wxString line;
+    const size_t n = text.length();
+    for (size_t i = 0; i < n; ++i) {
+      const bool feed = text[i] == '\n';
+      if (!feed) line += text[i];
+      if (!feed && i + 1 < n) continue;
+      if (mode == NuboHtmlCell::kWhiteSpacePreLine) line = trimSpaces(line);
+      addTextCell(line);
+      if (feed) appendCell(new NuboHtmlLineBreakCell(spaceHeight));
+      line.clear();
+    }
+    return;
+  }
+
+  size_t start = 0;
+  if (afterBlank)
+    while (start < text.length() && isBlank(text[start])) ++start;
+  while (start < text.length()) {
+    const bool blank = isBlank(text[start]);
+    size_t end = start;
+    while (end < text.length() && isBlank(text[end]) == blank) ++end;
+    addTextCell(text.Mid(start, end - start));
+    start = end;
+  }
+}
+
+void NuboQDHTMLHandler::addTextCell(const wxString& piece) {
+  wxString text(piece);
+  text.Replace(wxString(kNoBreakSpace), " ");
+  NuboHtmlWordCell* cell = text == " " ? new NuboHtmlWordCell(spaceWidth, spaceHeight, spaceDescent)
+                                       : new NuboHtmlWordCell(text, *measuringDC);
+  afterBlank = !text.empty() && text.Last() == ' ';
+  placeScriptCell(cell);
+  appendCell(cell);
+  cell->GlueToPrevious(lastWordCell);
+  lastWordCell = cell;
+}
+
+void NuboQDHTMLHandler::placeScriptCell(NuboHtmlCell* cell) {
+  if (inLink) cell->SetLink(linkStack.back());
+  const NuboFontSpec& spec = fontSpecStack.back();
+  cell->SetScriptMode(spec.verticalPosition, static_cast<long>(spec.verticalOffset));
+}

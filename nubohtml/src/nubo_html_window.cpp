@@ -1,0 +1,332 @@
+// The page view: construction, page setting, layout, painting, the window
+// interface and the event table.
+#include "nubo_html_window.h"
+
+#include <wx/dcclient.h>
+#include <wx/dcgraph.h>
+#include <wx/filesys.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include "nubo_auto_scroll_timer.h"
+#include "nubo_container_cell.h"
+#include "nubo_forms.h"
+#include "nubo_small_cells.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(NuboHtmlWindow, wxScrolledWindow);
+
+wxBEGIN_EVENT_TABLE(NuboHtmlWindow, wxScrolledWindow)
+  EVT_NUBO_HTML_FORM_SUBMIT(wxID_ANY, NuboHtmlWindow::OnFormSubmitEvent)
+  EVT_SIZE(NuboHtmlWindow::OnSize)
+  EVT_LEFT_DOWN(NuboHtmlWindow::OnMouseDown)
+  EVT_LEFT_UP(NuboHtmlWindow::OnMouseUp)
+  EVT_RIGHT_UP(NuboHtmlWindow::OnMouseUp)
+  EVT_MOTION(NuboHtmlWindow::OnMouseMove)
+  EVT_ERASE_BACKGROUND(NuboHtmlWindow::OnEraseBackground)
+  EVT_PAINT(NuboHtmlWindow::OnPaint)
+  EVT_WINDOW_CREATE(NuboHtmlWindow::OnWindowCreate)
+  EVT_LEFT_DCLICK(NuboHtmlWindow::OnDoubleClick)
+  EVT_ENTER_WINDOW(NuboHtmlWindow::OnMouseEnter)
+  EVT_LEAVE_WINDOW(NuboHtmlWindow::OnMouseLeave)
+  EVT_MOUSE_CAPTURE_LOST(NuboHtmlWindow::OnMouseCaptureLost)
+  EVT_KEY_UP(NuboHtmlWindow::OnKeyUp)
+  EVT_MENU(wxID_COPY, NuboHtmlWindow::OnCopy)
+  EVT_TEXT_COPY(wxID_ANY, NuboHtmlWindow::OnClipboardEvent)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+const char kEmptyPage[] = "<?xml version='1.0' encoding='utf-8'?><html><body></body></html>";
+const char kNotYetCreated[] = "Window not yet created. Will call DoSetPage() when it has been created.";
+
+wxCursor* g_linkCursor = nullptr;
+wxCursor* g_textCursor = nullptr;
+
+}  // namespace
+
+NuboHtmlWindow::NuboHtmlWindow() : NuboHtmlWindowMouseHelper(this) { Init(); }
+
+NuboHtmlWindow::NuboHtmlWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                               const wxString& name)
+    : NuboHtmlWindowMouseHelper(this) {
+  Init();
+  Create(parent, id, pos, size, style, name);
+}
+
+void NuboHtmlWindow::Init() {
+  m_forms = nullptr;
+  m_created = false;
+  m_setPagePending = false;
+  m_rootCell = nullptr;
+  m_fileSystem = new wxFileSystem;
+  m_relatedFrame = nullptr;
+  m_titleFormat = "%s";
+  m_fontScale = 100;
+  m_relatedStatusField = -1;
+  m_borders = 0;
+  m_selection = nullptr;
+  m_makingSelection = false;
+  m_lastDoubleClick = 0;
+  m_timerAutoScroll = nullptr;
+  m_backgroundRepeat = 0;
+  m_selectionStartCell = nullptr;
+  m_drawLocks = 0;
+  m_historyPosition = -1;
+  m_historyEnabled = true;
+}
+
+bool NuboHtmlWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+                            const wxString& name) {
+  if (!wxScrolledWindow::Create(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, name)) return false;
+  std::string ignored;
+  SetPage(kEmptyPage, ignored);
+  return true;
+}
+
+NuboHtmlWindow::~NuboHtmlWindow() {
+  delete m_timerAutoScroll;
+  HistoryClear();
+  delete m_selection;
+  delete m_rootCell;
+  delete m_fileSystem;
+  delete m_forms;
+}
+
+bool NuboHtmlWindow::SetPage(const wxString& source, std::string& errorText) {
+  m_openedPageTitle.clear();
+  m_openedAnchor.clear();
+  m_openedPage.clear();
+  return DoSetPage(source, errorText);
+}
+
+bool NuboHtmlWindow::SetFontScale(int percent, std::string& errorText) {
+  m_fontScale = percent;
+  return DoSetPage(m_pageSource, errorText);
+}
+
+bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
+  NuboResetFormWidgetIds();
+  m_pageSource = source;
+  delete m_selection;
+  m_selection = nullptr;
+  m_selectionStartCell = nullptr;
+  if (!m_created) {
+    m_setPagePending = true;
+    errorText = kNotYetCreated;
+    return false;
+  }
+  wxWindowDC windowDC(this);
+  wxGCDC dc(windowDC);
+  dc.SetMapMode(wxMM_TEXT);
+  SetViewBackgroundColour(wxNullColour);
+  SetViewBackgroundImage(wxNullBitmap, 3);
+  delete m_rootCell;
+  m_rootCell = nullptr;
+  // The cells the mouse part last saw went with the page.
+  ForgetLastCell();
+  errorText.clear();
+  NuboHtmlForms* forms = nullptr;
+  bool ok = ParsePage(m_pageSource, dc, m_rootCell, forms, errorText);
+  SetForms(forms);
+  Scroll(0, 0);
+  if (ok && m_rootCell) {
+    m_rootCell->SetIndent(m_borders, NuboHtmlContainerCell::kAllSides);
+    m_rootCell->SetAlignHor(NuboHtmlContainerCell::kAlignCenter);
+    m_rootCell->InvalidateLayout();
+    LayoutPage();
+  }
+  if (m_drawLocks == 0) {
+    Refresh();
+    Update();
+  }
+  return ok;
+}
+
+void NuboHtmlWindow::LayoutPage() {
+  if (!m_rootCell) return;
+  int clientWidth, clientHeight;
+  GetClientSize(&clientWidth, &clientHeight);
+  if (GetWindowStyle() & NUBO_HW_SCROLLBAR_NEVER) {
+    SetScrollbars(1, 1, 0, 0);
+    m_rootCell->Layout(clientWidth);
+  } else {
+    m_rootCell->Layout(clientWidth);
+    const int charHeight = GetCharHeight();
+    if (clientHeight < m_rootCell->GetHeight() + charHeight) {
+      SetScrollbars(kScrollUnit, kScrollUnit, m_rootCell->GetWidth() / kScrollUnit,
+                    (m_rootCell->GetHeight() + charHeight) / kScrollUnit);
+      GetClientSize(&clientWidth, &clientHeight);
+      m_rootCell->Layout(clientWidth);
+      SetScrollbars(kScrollUnit, kScrollUnit, m_rootCell->GetWidth() / kScrollUnit,
+                    (m_rootCell->GetHeight() + charHeight) / kScrollUnit);
+    } else {
+      SetScrollbars(kScrollUnit, 1, m_rootCell->GetWidth() / kScrollUnit, 0);
+      GetClientSize(&clientWidth, &clientHeight);
+      m_rootCell->Layout(clientWidth);
+    }
+  }
+  if (!m_openedAnchor.empty()) {
+    const NuboHtmlCell* anchor = m_rootCell->Find(NuboHtmlAnchorCell::kFindAnchor, &m_openedAnchor);
+    if (anchor)
+      ScrollToCell(anchor);
+    else
+      Scroll(0, 0);
+  }
+}
+
+void NuboHtmlWindow::ScrollToCell(const NuboHtmlCell* anchor) {
+  Scroll(-1, anchor->GetAbsPos().y / kScrollUnit - 1);
+}
+
+void NuboHtmlWindow::OnSize(wxSizeEvent&) {
+  LayoutPage();
+  if (m_selection) {
+    m_selection->Set(m_selection->GetFromCell(), m_selection->GetToCell());
+    m_selection->ClearCharacterPos();
+  }
+  Refresh();
+  Update();
+}
+
+void NuboHtmlWindow::OnWindowCreate(wxWindowCreateEvent& event) {
+  m_created = true;
+  event.Skip();
+  if (m_setPagePending) {
+    m_setPagePending = false;
+    std::string ignored;
+    DoSetPage(m_pageSource, ignored);
+  }
+}
+
+void NuboHtmlWindow::OnEraseBackground(wxEraseEvent&) {}
+
+void NuboHtmlWindow::OnPaint(wxPaintEvent&) {
+  wxPaintDC paintDC(this);
+  if (m_drawLocks > 0 || !m_rootCell) return;
+  int viewX, viewY;
+  GetViewStart(&viewX, &viewY);
+  int width, height;
+  GetSize(&width, &height);
+  wxGCDC dc(paintDC);
+  PrepareDC(dc);
+  PaintBackground(dc);
+  dc.SetMapMode(wxMM_TEXT);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  NuboDefaultHtmlRenderingStyle style;
+  NuboHtmlRenderingInfo info;
+  info.selection = m_selection;
+  info.style = &style;
+  info.viewBackground = GetViewBackgroundColour();
+  m_rootCell->Draw(dc, 0, 0, viewY * kScrollUnit, viewY * kScrollUnit + height - 1, info);
+}
+
+void NuboHtmlWindow::PaintBackground(wxDC& dc) {
+  if (!m_backgroundImage.IsOk()) {
+    dc.SetBackground(wxBrush(GetBackgroundColour(), wxBRUSHSTYLE_SOLID));
+    dc.Clear();
+    return;
+  }
+  wxColour colour = GetBackgroundColour();
+  if (!m_backgroundImage.GetMask() && !colour.IsOk()) colour = *wxWHITE;
+  dc.SetBackground(wxBrush(colour, wxBRUSHSTYLE_SOLID));
+  dc.Clear();
+  const int imageWidth = m_backgroundImage.GetWidth();
+  const int imageHeight = m_backgroundImage.GetHeight();
+  // An empty image has nothing to tile.
+  if (imageWidth <= 0 || imageHeight <= 0) return;
+  int clientWidth, clientHeight;
+  GetClientSize(&clientWidth, &clientHeight);
+  const bool across = m_backgroundRepeat != 0 && m_backgroundRepeat != 2;
+  const bool down = m_backgroundRepeat != 0 && m_backgroundRepeat != 1;
+  for (int x = 0; x == 0 || (across && x < clientWidth); x += imageWidth)
+    for (int y = 0; y == 0 || (down && y < clientHeight); y += imageHeight)
+      dc.DrawBitmap(m_backgroundImage, x, y, true);
+}
+
+void NuboHtmlWindow::OnSetTitle(const wxString& title) {
+  if (m_relatedFrame) m_relatedFrame->SetTitle(wxString::Format(m_titleFormat, title));
+  m_openedPageTitle = title;
+}
+
+int NuboHtmlWindow::OnOpeningUrl(const wxString&) { return 0; }
+
+void NuboHtmlWindow::SetRelatedFrame(wxFrame* frame, const wxString& titleFormat) {
+  m_relatedFrame = frame;
+  m_titleFormat = titleFormat;
+}
+
+void NuboHtmlWindow::SetForms(NuboHtmlForms* forms) {
+  delete m_forms;
+  m_forms = forms;
+}
+
+NuboHtmlForm* NuboHtmlWindow::GetForm(int number) const { return m_forms ? m_forms->GetForm(number) : nullptr; }
+
+// The window interface.
+
+void NuboHtmlWindow::SetViewTitle(const wxString& title) { OnSetTitle(title); }
+
+void NuboHtmlWindow::NotifyLinkClicked(const NuboHtmlLinkInfo& link) { OnLinkClicked(link); }
+
+int NuboHtmlWindow::AskOpenUrl() { return OnOpeningUrl(wxString()); }
+
+wxPoint NuboHtmlWindow::CellToWindowCoords(const NuboHtmlCell*, const wxPoint& pos) const {
+  return CalcScrolledPosition(pos);
+}
+
+wxWindow* NuboHtmlWindow::GetViewWindow() { return this; }
+
+wxColour NuboHtmlWindow::GetViewBackgroundColour() const { return m_backgroundColour; }
+
+bool NuboHtmlWindow::SetViewBackgroundColour(const wxColour& colour) {
+  m_backgroundColour = colour;
+  if (colour == wxNullColour) return true;
+  return SetBackgroundColour(colour);
+}
+
+void NuboHtmlWindow::SetViewBackgroundImage(const wxBitmap& bitmap, int repeat) {
+  m_backgroundImage = bitmap;
+  m_backgroundRepeat = repeat;
+}
+
+void NuboHtmlWindow::SetViewStatusText(const wxString& text) {
+  if (m_relatedStatusField < 0 || !m_relatedFrame) return;
+  if (wxStatusBar* bar = m_relatedFrame->GetStatusBar())
+    if (m_relatedStatusField < bar->GetFieldsCount()) bar->SetStatusText(text, m_relatedStatusField);
+}
+
+wxCursor NuboHtmlWindow::GetViewCursor(int kind) const {
+  if (kind == kCursorLink) {
+    if (!g_linkCursor) g_linkCursor = new wxCursor(wxCURSOR_HAND);
+    return *g_linkCursor;
+  }
+  if (kind == kCursorText) {
+    if (!g_textCursor) g_textCursor = new wxCursor(wxCURSOR_IBEAM);
+    return *g_textCursor;
+  }
+  return *wxSTANDARD_CURSOR;
+}
+
+void NuboHtmlWindow::CleanUpStatics() {
+  delete g_linkCursor;
+  g_linkCursor = nullptr;
+  delete g_textCursor;
+  g_textCursor = nullptr;
+}
+
+// Form submission: the widgets queue the event, so the page may be replaced
+// by OnFormSubmit without pulling a widget from under its own handler.
+
+void NuboHtmlWindow::OnFormSubmitEvent(wxCommandEvent& event) { SubmitForm(event.GetInt()); }
+
+void NuboHtmlWindow::SubmitForm(int number) {
+  const NuboHtmlForm* form = GetForm(number);
+  if (!form) return;
+  std::map<std::string, std::string> values;
+  for (const NuboHtmlFormControl* control : form->GetControlList()) values[control->name] = control->GetValue();
+  const std::string action = form->action;
+  OnFormSubmit(values, "GET", action);
+}
+
+void NuboHtmlWindow::OnFormSubmit(const std::map<std::string, std::string>&, const std::string&,
+                                  const std::string&) {}

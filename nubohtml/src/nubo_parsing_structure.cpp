@@ -1,0 +1,50 @@
+#include "nubo_parsing_structure.h"
+
+#include <sstream>
+
+#include "nubo_exception.h"
+#include "nubo_forms.h"
+#include "nubo_html_handler.h"
+#include "nubo_qd_parser.h"
+#include "nubo_text.h"
+
+NuboHtmlParsingStructure::NuboHtmlParsingStructure(wxWindow* window)
+    : m_rootCell(nullptr), m_forms(nullptr), m_fileSystem(nullptr), m_dc(nullptr), m_pixelScale(1.0),
+      m_window(window) {}
+
+NuboHtmlParsingStructure::~NuboHtmlParsingStructure() {
+  delete m_rootCell;
+  delete m_forms;
+}
+
+NuboHtmlForms* NuboHtmlParsingStructure::TakeForms() {
+  NuboHtmlForms* forms = m_forms;
+  m_forms = nullptr;
+  return forms;
+}
+
+void NuboHtmlParsingStructure::SetForms(NuboHtmlForms* forms) {
+  if (forms != m_forms) delete m_forms;
+  m_forms = forms;
+}
+
+bool NuboHtmlParsingStructure::Parse(const wxString& markup, int fontScale, std::string& errorText) {
+  errorText.clear();
+  // Strict conversion: markup that is not valid text parses as nothing.
+  wxScopedCharBuffer utf8 = markup.utf8_str();
+  std::istringstream stream(utf8.length() ? std::string(utf8.data(), utf8.length()) : std::string());
+  try {
+    NuboQDHTMLHandler handler(this, fontScale);
+    NuboQDParser parser;
+    parser.parse(&handler, &stream);
+    return true;
+  } catch (const NuboQDException& e) {
+    errorText = e.what();
+  } catch (...) {
+    errorText = "An unknown exception occurred while parsing HTML.";
+  }
+  // The handler freed its partial tree; the widgets of the forms' controls
+  // went with it, so the records would only point at freed cells.
+  SetForms(nullptr);
+  return false;
+}

@@ -1,0 +1,222 @@
+// Setting pages, layout and scroll bars, anchors, loading locations and
+// the page history of the page view.
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "nubo_small_cells.h"
+#include "view_support.h"
+
+namespace {
+
+// Thirty paragraphs, with an anchor named "hic" before the twentieth.
+void tallPage(PageSketch& page) {
+  for (int i = 1; i <= 30; ++i) {
+    if (i == 20) page.current()->InsertCell(new NuboHtmlAnchorCell("hic"));
+    page.open("p").text(wxString::Format("Versus %d", i)).close();
+  }
+}
+
+wxPoint viewStart(const NuboHtmlWindow* view) {
+  wxPoint start;
+  view->GetViewStart(&start.x, &start.y);
+  return start;
+}
+
+wxSize scrollUnits(const NuboHtmlWindow* view) {
+  wxSize units;
+  view->GetScrollPixelsPerUnit(&units.x, &units.y);
+  return units;
+}
+
+TEST(NuboView, APageSetBeforeCreationIsShownWhenTheWindowIsCreated) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO, wxSize(400, 300), false);
+  f.view->sketch = [](PageSketch& page) { page.open("p").text("Salve").close(); };
+  std::string error;
+  EXPECT_FALSE(f.view->SetPage("first", error));
+  EXPECT_EQ(error, "Window not yet created. Will call DoSetPage() when it has been created.");
+  EXPECT_FALSE(f.view->SetPage("second", error));
+  EXPECT_EQ(f.view->GetRootCell(), nullptr);
+  EXPECT_TRUE(f.view->sources.empty());
+  f.frame->Show();
+  pump(150);
+  EXPECT_EQ(f.view->sources, std::vector<wxString>{"second"});
+  ASSERT_NE(f.view->GetRootCell(), nullptr);
+  EXPECT_NE(findWord(f.view->GetRootCell(), "Salve"), nullptr);
+}
+
+TEST(NuboView, ATallPageScrollsInUnitsOf16Pixels) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  f.view->sketch = tallPage;
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("tall", error));
+  const NuboHtmlContainerCell* root = f.view->GetRootCell();
+  ASSERT_GT(root->GetHeight(), f.view->GetClientSize().y);
+  EXPECT_EQ(scrollUnits(f.view), wxSize(16, 16));
+  EXPECT_EQ(f.view->GetVirtualSize().y, (root->GetHeight() + f.view->GetCharHeight()) / 16 * 16);
+  // Laid out again at the width the vertical bar leaves.
+  EXPECT_LE(root->GetWidth(), f.view->GetClientSize().x);
+  f.view->Scroll(0, 5);
+  EXPECT_EQ(viewStart(f.view).y, 5);
+}
+
+TEST(NuboView, APageThatFitsDoesNotScrollDown) {
+  for (long style : {NUBO_HW_SCROLLBAR_AUTO, NUBO_HW_SCROLLBAR_NEVER}) {
+    SCOPED_TRACE(style);
+    ViewInFrame<SketchView> f(style);
+    f.view->sketch = style == NUBO_HW_SCROLLBAR_NEVER ? tallPage : [](PageSketch& page) {
+      page.open("p").text("Brevis").close();
+    };
+    std::string error;
+    ASSERT_TRUE(f.view->SetPage("page", error));
+    EXPECT_EQ(scrollUnits(f.view), style == NUBO_HW_SCROLLBAR_NEVER ? wxSize(1, 1) : wxSize(16, 1));
+    f.view->Scroll(0, 5);
+    EXPECT_EQ(viewStart(f.view).y, 0);
+  }
+}
+
+TEST(NuboView, ScrollingToAnAnchor) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  f.view->sketch = tallPage;
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("tall", error));
+  const wxString name = "hic";
+  const NuboHtmlCell* anchor = f.view->GetRootCell()->Find(NuboHtmlAnchorCell::kFindAnchor, &name);
+  ASSERT_NE(anchor, nullptr);
+  ASSERT_GT(anchor->GetAbsPos().y, 100);
+  EXPECT_TRUE(f.view->ScrollToAnchor("hic"));
+  EXPECT_EQ(viewStart(f.view).y, anchor->GetAbsPos().y / 16 - 1);
+  EXPECT_EQ(f.view->GetOpenedAnchor(), "hic");
+  EXPECT_FALSE(f.view->ScrollToAnchor("nusquam"));
+  EXPECT_EQ(viewStart(f.view), wxPoint(0, 0));
+
+  // The same through locations, which the history records.
+  EXPECT_TRUE(f.view->LoadPage("#hic", error));
+  EXPECT_GT(viewStart(f.view).y, 0);
+  EXPECT_FALSE(f.view->LoadPage("#nusquam", error));
+  EXPECT_EQ(viewStart(f.view), wxPoint(0, 0));
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(f.view->GetHistory().size(), 1u);
+  EXPECT_EQ(f.view->GetHistory()[0]->anchor, "hic");
+}
+
+class PageFiles {
+ public:
+  wxString add(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    m_paths.push_back(path);
+    return wxFileSystem::FileNameToURL(wxFileName(path));
+  }
+  ~PageFiles() {
+    for (const std::string& p : m_paths) std::remove(p.c_str());
+  }
+
+ private:
+  std::vector<std::string> m_paths;
+};
+
+std::vector<wxString> historyPages(const NuboHtmlWindow* view) {
+  std::vector<wxString> pages;
+  for (const auto& item : view->GetHistory()) pages.push_back(wxFileNameFromPath(item->page));
+  return pages;
+}
+
+TEST(NuboView, LoadingPagesKeepsAHistory) {
+  PageFiles files;
+  const wxString a = files.add("nubo-a.html", "A"), b = files.add("nubo-b.html", "B"),
+                 c = files.add("nubo-c.html", "C"), d = files.add("nubo-d.html", "D");
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  std::string error;
+  for (const wxString& page : {a, b, c}) ASSERT_TRUE(f.view->LoadPage(page, error)) << error;
+  EXPECT_FALSE(f.view->HistoryForward());
+  EXPECT_TRUE(f.view->HistoryBack());
+  EXPECT_EQ(f.view->sources.back(), "B");
+  ASSERT_TRUE(f.view->LoadPage(d, error));
+  EXPECT_EQ(historyPages(f.view), (std::vector<wxString>{"nubo-a.html", "nubo-b.html", "nubo-d.html"}));
+  EXPECT_EQ(f.view->GetHistoryPosition(), 2);
+  EXPECT_EQ(f.view->GetOpenedPageTitle(), "nubo-d.html");
+
+  const wxString missing = "file:///nowhere/nubo-missing.html";
+  EXPECT_FALSE(f.view->LoadPage(missing, error));
+  EXPECT_EQ(error, "Could not open file with URL:file:///nowhere/nubo-missing.html");
+  EXPECT_EQ(historyPages(f.view).size(), 3u);
+  EXPECT_EQ(f.view->GetOpenedPage(), d);
+
+  // The page name and an anchor: only a scroll, no parse.
+  const size_t parses = f.view->sources.size();
+  EXPECT_FALSE(f.view->LoadPage(d + "#nusquam", error));
+  EXPECT_EQ(f.view->sources.size(), parses);
+  while (f.view->HistoryCanBack()) f.view->HistoryBack();
+  EXPECT_FALSE(f.view->HistoryBack());
+  EXPECT_EQ(f.view->sources.back(), "A");
+}
+
+TEST(NuboView, TheBackgroundColourGoesToTheWindowUnlessNull) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  f.view->SetBackgroundColour(*wxRED);
+  EXPECT_TRUE(f.view->SetViewBackgroundColour(wxNullColour));
+  EXPECT_FALSE(f.view->GetViewBackgroundColour().IsOk());
+  EXPECT_EQ(f.view->GetBackgroundColour(), *wxRED);
+  f.view->SetViewBackgroundColour(*wxWHITE);
+  EXPECT_EQ(f.view->GetViewBackgroundColour(), *wxWHITE);
+  EXPECT_EQ(f.view->GetBackgroundColour(), *wxWHITE);
+}
+
+TEST(NuboView, TheViewAndItsEventsCanBeMadeByClassName) {
+  for (const char* name : {"NuboHtmlWindow", "NuboHtmlLinkEvent", "NuboHtmlCellEvent"}) {
+    wxObject* made = wxCreateDynamicObject(name);
+    EXPECT_NE(made, nullptr) << name;
+    delete made;
+  }
+  for (const char* name : {"NuboHtmlCell", "NuboHtmlWordCell", "NuboHtmlTag"})
+    EXPECT_EQ(wxCreateDynamicObject(name), nullptr) << name;
+}
+
+}  // namespace
+
+namespace {
+
+// What the view shows on the screen, as an image of its client area.
+wxImage screenshot(wxWindow* window) {
+  const wxSize size = window->GetClientSize();
+  wxBitmap bitmap(size);
+  wxMemoryDC memory(bitmap);
+  wxScreenDC screen;
+  memory.Blit(0, 0, size.x, size.y, &screen, window->ClientToScreen(wxPoint(0, 0)).x,
+              window->ClientToScreen(wxPoint(0, 0)).y);
+  memory.SelectObject(wxNullBitmap);
+  return bitmap.ConvertToImage();
+}
+
+int darkPixels(const wxImage& image, const wxRect& rect) {
+  int dark = 0;
+  for (int y = rect.y; y < rect.GetBottom(); ++y)
+    for (int x = rect.x; x < rect.GetRight(); ++x)
+      if (image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) < 200) ++dark;
+  return dark;
+}
+
+TEST(NuboView, PaintsThePageScrolled) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  f.view->sketch = [](PageSketch& page) {
+    tallPage(page);
+    page.open("p").font(300, true).text("Salve").close();
+  };
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("tall", error));
+  f.view->SetViewBackgroundColour(*wxWHITE);
+  const NuboHtmlCell* word = findWord(f.view->GetRootCell(), "Salve");
+  f.view->Scroll(0, word->GetAbsPos().y / 16 - 2);
+  pump(200);
+  const wxImage shown = screenshot(f.view);
+  const wxRect onScreen(f.view->CalcScrolledPosition(word->GetAbsPos()), wxSize(word->GetWidth(), word->GetHeight()));
+  EXPECT_GT(darkPixels(shown, onScreen), 50);
+  EXPECT_EQ(darkPixels(shown, wxRect(onScreen.GetRight() + 10, onScreen.y, 40, onScreen.height)), 0);
+}
+
+}  // namespace
