@@ -2,4 +2,6 @@
 // and runs it.
 #include "vrm_app.h"
 
+wxIMPLEMENT_APP_NO_MAIN(VRMApp);
+
 int main(int argc, char** argv) { return wxEntry(argc, argv); }

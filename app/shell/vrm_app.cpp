@@ -16,8 +16,6 @@
 #include "vrm_accessors.h"
 #include "vrmenv.h"
 
-wxIMPLEMENT_APP_NO_MAIN(VRMApp);
-
 wxBEGIN_EVENT_TABLE(VRMApp, wxApp)
 wxEND_EVENT_TABLE()
 

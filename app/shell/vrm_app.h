@@ -86,8 +86,6 @@ class VRMApp : public wxApp {
   wxDECLARE_EVENT_TABLE();
 };
 
-wxDECLARE_APP(VRMApp);
-
 VRMApp* GetApp();
 VRMFrame* GetMainFrame();
 wxString GetProgramDir();
