@@ -25,6 +25,7 @@
 %include {
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "mql_error_text.h"
@@ -36,6 +37,8 @@
 #include "mql_feature_assignment.h"
 #include "mql_id_d.h"
 #include "mql_monad_sets.h"
+#include "mql_monads_statements.h"
+#include "mql_object_retrieval_statements.h"
 #include "mql_object_spec.h"
 #include "mql_object_statements.h"
 #include "mql_object_type_statements.h"
@@ -45,6 +48,11 @@
 #include "mql_parser_records.h"
 #include "mql_quit_statement.h"
 #include "mql_segment_statements.h"
+#include "mql_block_string.h"
+#include "mql_query.h"
+#include "mql_select_statement.h"
+#include "mql_select_statements.h"
+#include "mql_topograph.h"
 #include "mql_statement.h"
 #include "mql_statement.h"
 #include "mql_types.h"
@@ -129,6 +137,30 @@ int wrapToInt32(std::int64_t value) {
   const std::uint32_t bits = static_cast<std::uint32_t>(value);
   return bits <= 0x7fffffffu ? static_cast<int>(bits)
                              : static_cast<int>(static_cast<std::int64_t>(bits) - 0x100000000LL);
+}
+
+// A list value of a rule, in the order written; the chain is freed.
+StringList* takeStringList(ParserListNode<std::string>* chain) {
+  StringList* list = new StringList();
+  list->appendFromParserNodes(chain);
+  delete chain;
+  return list;
+}
+
+IntegerList* takeIntegerList(ParserListNode<long>* chain) {
+  IntegerList* list = new IntegerList();
+  list->appendFromParserNodes(chain);
+  delete chain;
+  return list;
+}
+
+// A comparison of a computed feature (name and parameter); frees the pair.
+template <class RightHandSide>
+FeatureComparison* newComputedComparison(ComputedFeatureName* name, eComparisonOp op,
+                                         RightHandSide* rhs) {
+  std::unique_ptr<ComputedFeatureName> owned(name);
+  return new FeatureComparison(new std::string(owned->featureName),
+                               new std::string(owned->parameterName), op, rhs);
 }
 
 int takeInteger(Token* token) {
@@ -412,13 +444,17 @@ drop_object_type_statement(A) ::= KEY_DROP opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_B
 //////////////////////////////////////////////////////////////////////////////
 // Monads and monad sets
 
-insert_monads_statement(A) ::= KEY_INSERT monad_specification. { A = nullptr; }
-delete_monads_statement(A) ::= KEY_DELETE monad_specification. { A = nullptr; }
+insert_monads_statement(A) ::= KEY_INSERT monad_specification(M). {
+  A = new InsertMonadsStatement(pEE, M);
+}
+delete_monads_statement(A) ::= KEY_DELETE monad_specification(M). {
+  A = new DeleteMonadsStatement(pEE, M);
+}
 get_monads_statement(A) ::= KEY_GET KEY_MONADS KEY_FROM choice_number_OBJECTS KEY_WITH
-    id_ds_specification KEY_OPEN_SQUARE_BRACKET object_type_name
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    id_ds_specification(L) KEY_OPEN_SQUARE_BRACKET object_type_name(N)
+    KEY_CLOSE_SQUARE_BRACKET. { A = new GetMonadsStatement(pEE, L, takeString(N)); }
 monad_set_calculation_statement(A) ::= KEY_MONAD KEY_SET KEY_CALCULATION
-    monad_set_chain. { A = nullptr; }
+    monad_set_chain(C). { A = new MonadSetCalculationStatement(pEE, C); }
 monad_set_chain(A) ::= monad_set(S). { A = new MonadSetChainElement(S, kSONone, nullptr); }
 monad_set_chain(A) ::= monad_set_chain(C) monad_set_operator(O) monad_set(S). {
   A = new MonadSetChainElement(S, static_cast<eSetOperation>(O), C);
@@ -426,23 +462,42 @@ monad_set_chain(A) ::= monad_set_chain(C) monad_set_operator(O) monad_set(S). {
 monad_set_operator(A) ::= KEY_UNION. { A = 0; }
 monad_set_operator(A) ::= KEY_DIFFERENCE. { A = 2; }
 monad_set_operator(A) ::= KEY_INTERSECT. { A = 1; }
-select_monad_sets_statement(A) ::= KEY_SELECT KEY_MONAD KEY_SETS. { A = nullptr; }
+select_monad_sets_statement(A) ::= KEY_SELECT KEY_MONAD KEY_SETS. {
+  A = new SelectMonadSetsStatement(pEE);
+}
 get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET
-    monad_set_name_list. { A = nullptr; }
-get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. { A = nullptr; }
+    monad_set_name_list(L). {
+  StringList* names = new StringList();
+  names->appendFromParserNodes(L);
+  delete L;
+  A = new GetMonadSetsStatement(pEE, names, false);
+}
+get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. {
+  A = new GetMonadSetsStatement(pEE, nullptr, true);
+}
 choice_number_SET(A) ::= KEY_SETS. { A = 0; }
 choice_number_SET(A) ::= KEY_SET. { A = 0; }
-create_monad_set_statement(A) ::= KEY_CREATE KEY_MONAD KEY_SET monad_set_name KEY_WITH
-    monad_specification. { A = nullptr; }
-update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name
-    monad_set_operator monad_set_name. { A = nullptr; }
-update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name KEY_REPLACE
-    monad_set_name. { A = nullptr; }
-update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name
-    monad_set_operator monad_set. { A = nullptr; }
-update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name KEY_REPLACE
-    monad_set. { A = nullptr; }
-drop_monad_set_statement(A) ::= KEY_DROP KEY_MONAD KEY_SET monad_set_name. { A = nullptr; }
+create_monad_set_statement(A) ::= KEY_CREATE KEY_MONAD KEY_SET monad_set_name(N) KEY_WITH
+    monad_specification(M). { A = new CreateMonadSetStatement(pEE, takeString(N), M); }
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N)
+    monad_set_operator(O) monad_set_name(S). {
+  std::string* name = takeString(N);
+  A = new UpdateMonadSetStatement(pEE, name, O, takeString(S), nullptr);
+}
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N) KEY_REPLACE
+    monad_set_name(S). {
+  std::string* name = takeString(N);
+  A = new UpdateMonadSetStatement(pEE, name, kSOReplace, takeString(S), nullptr);
+}
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N)
+    monad_set_operator(O) monad_set(M). {
+  A = new UpdateMonadSetStatement(pEE, takeString(N), O, nullptr, M);
+}
+update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N) KEY_REPLACE
+    monad_set(M). { A = new UpdateMonadSetStatement(pEE, takeString(N), kSOReplace, nullptr, M); }
+drop_monad_set_statement(A) ::= KEY_DROP KEY_MONAD KEY_SET monad_set_name(N). {
+  A = new DropMonadSetStatement(pEE, takeString(N));
+}
 monad_set_name(A) ::= IDENTIFIER(T). { A = T; }
 monad_set_name_list(A) ::= monad_set_name(N). { A = appendName(nullptr, N); }
 monad_set_name_list(A) ::= monad_set_name_list(L) KEY_COMMA monad_set_name(N). {
@@ -515,10 +570,14 @@ segment_range(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
 //////////////////////////////////////////////////////////////////////////////
 // SELECT with a topographic query
 
-select_statement(A) ::= select_clause in_clause with_max_range_clause returning_clause
-    where_clause. { A = nullptr; }
-select_statement(A) ::= select_clause KEY_IN IDENTIFIER with_max_range_clause
-    returning_clause where_clause. { A = nullptr; }
+select_statement(A) ::= select_clause(K) in_clause(I) with_max_range_clause(M)
+    returning_clause(R) where_clause(W). {
+  A = new SelectStatement(pEE, K, I, M, R, W);
+}
+select_statement(A) ::= select_clause(K) KEY_IN IDENTIFIER(N) with_max_range_clause(M)
+    returning_clause(R) where_clause(W). {
+  A = new SelectStatement(pEE, K, takeString(N), M, R, W);
+}
 select_clause(A) ::= KEY_SELECT focus_specification(F) opt_OBJECTS. { A = F; }
 focus_specification(A) ::= KEY_FOCUS. { A = 0; }
 focus_specification(A) ::= KEY_ALL. { A = 1; }
@@ -575,17 +634,22 @@ object_type_name_list(A) ::= object_type_name(N). { A = appendName(nullptr, N); 
 object_type_name_list(A) ::= object_type_name_list(L) KEY_COMMA object_type_name(N). {
   A = appendName(L, N);
 }
-where_clause(A) ::= KEY_WHERE mql_query. { A = nullptr; }
+where_clause(A) ::= KEY_WHERE mql_query(Q). { A = Q; }
 
 //////////////////////////////////////////////////////////////////////////////
 // SELECT OBJECTS AT and SELECT OBJECTS HAVING MONADS IN
 
-select_objects_at_statement(A) ::= KEY_SELECT opt_OBJECTS KEY_AT single_monad_specification
-    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+select_objects_at_statement(A) ::= KEY_SELECT opt_OBJECTS KEY_AT single_monad_specification(M)
+    KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new SelectObjectsAtStatement(pEE, M, takeString(N));
+}
 single_monad_specification(A) ::= KEY_MONAD KEY_EQUALS INTEGER(T). { A = takeInteger(T); }
 select_objects_having_monads_in_statement(A) ::= KEY_SELECT KEY_OBJECTS KEY_HAVING
-    KEY_MONADS KEY_IN monad_set KEY_OPEN_SQUARE_BRACKET object_type_to_find
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    KEY_MONADS KEY_IN monad_set(S) KEY_OPEN_SQUARE_BRACKET object_type_to_find(T)
+    KEY_CLOSE_SQUARE_BRACKET. {
+  std::unique_ptr<std::string> name(takeString(T));
+  A = new SelectObjectsHavingMonadsInStatement(pEE, S, *name);
+}
 object_type_to_find(A) ::= choice_object_type_or_all(T). { A = T; }
 choice_object_type_or_all(A) ::= object_type_name(T). { A = T; }
 choice_object_type_or_all(A) ::= KEY_ALL. { A = newStringToken("all"); }
@@ -642,9 +706,13 @@ using_monad_feature(A) ::= . { A = newStringToken("monads"); }
 //////////////////////////////////////////////////////////////////////////////
 // Catalogue queries
 
-select_object_types_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES. { A = nullptr; }
+select_object_types_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES. {
+  A = new SelectObjectTypesStatement(pEE);
+}
 select_features_statement(A) ::= KEY_SELECT KEY_FEATURES KEY_FROM opt_OBJECTYPE
-    KEY_OPEN_SQUARE_BRACKET object_type_name KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new SelectFeaturesStatement(pEE, takeString(N));
+}
 get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE feature_name(F)
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
   std::string* feature_name = takeString(F);
@@ -653,16 +721,22 @@ get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE featu
 opt_OBJECTYPE(A) ::= KEY_OBJECT KEY_TYPE. { A = 0; }
 opt_OBJECTYPE(A) ::= KEY_TYPE. { A = 0; }
 opt_OBJECTYPE(A) ::= . { A = 0; }
-select_enumerations_statement(A) ::= KEY_SELECT KEY_ENUMERATIONS. { A = nullptr; }
+select_enumerations_statement(A) ::= KEY_SELECT KEY_ENUMERATIONS. {
+  A = new SelectEnumerationsStatement(pEE);
+}
 select_enumeration_constants_statement(A) ::= KEY_SELECT choice_ENUM_ERATION KEY_CONSTANTS
-    KEY_FROM opt_ENUM_ERATION enumeration_name. { A = nullptr; }
+    KEY_FROM opt_ENUM_ERATION enumeration_name(N). {
+  A = new SelectEnumerationConstantsStatement(pEE, takeString(N));
+}
 opt_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
 opt_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
 opt_ENUM_ERATION(A) ::= . { A = 0; }
 select_object_types_which_use_enum_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES
-    KEY_USING choice_ENUM_ERATION enumeration_name. { A = nullptr; }
-select_min_m_statement(A) ::= KEY_SELECT KEY_MIN_M. { A = nullptr; }
-select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = nullptr; }
+    KEY_USING choice_ENUM_ERATION enumeration_name(N). {
+  A = new SelectObjectTypesUsingEnumerationStatement(pEE, takeString(N));
+}
+select_min_m_statement(A) ::= KEY_SELECT KEY_MIN_M. { A = new SelectMinMStatement(pEE); }
+select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = new SelectMaxMStatement(pEE); }
 
 //////////////////////////////////////////////////////////////////////////////
 // Objects: create, update, delete
@@ -809,53 +883,62 @@ quit_statement(A) ::= KEY_QUIT. { A = new QuitStatement(pEE); }
 //////////////////////////////////////////////////////////////////////////////
 // Topographic queries: the query and its block strings
 
-mql_query(A) ::= topograph. { A = nullptr; }
-topograph(A) ::= blocks. { A = nullptr; }
-blocks(A) ::= using_range_clause block_string. { A = nullptr; }
-blocks(A) ::= using_range_clause unordered_group. { A = nullptr; }
-block_string0(A) ::= block. { A = nullptr; }
-block_string0(A) ::= KEY_OPEN_SQUARE_BRACKET block_string KEY_CLOSE_SQUARE_BRACKET. {
-  A = nullptr;
+mql_query(A) ::= topograph(T). { A = T; }
+topograph(A) ::= blocks(B). { A = new Topograph(B); }
+blocks(A) ::= using_range_clause(R) block_string(S). { A = new Blocks(S, R); }
+blocks(A) ::= using_range_clause(R) unordered_group(G). { A = new Blocks(G, R); }
+block_string0(A) ::= block(B). { A = new BlockString0(B); }
+block_string0(A) ::= KEY_OPEN_SQUARE_BRACKET block_string(S) KEY_CLOSE_SQUARE_BRACKET. {
+  A = new BlockString0(S);
 }
-block_string1(A) ::= block_string0. { A = nullptr; }
-block_string1(A) ::= block_string0 KEY_STAR star_monad_set. { A = nullptr; }
-block_string2(A) ::= block_string1. { A = nullptr; }
-block_string2(A) ::= block_string1 block_string2. { A = nullptr; }
-block_string2(A) ::= block_string1 KEY_EXCLAMATION block_string2. { A = nullptr; }
-block_string(A) ::= block_string2. { A = nullptr; }
-block_string(A) ::= block_string2 KEY_OR block_string. { A = nullptr; }
-star_monad_set(A) ::= . { A = nullptr; }
-star_monad_set(A) ::= monad_set. { A = nullptr; }
+block_string1(A) ::= block_string0(S). { A = new BlockString1(S); }
+block_string1(A) ::= block_string0(S) KEY_STAR star_monad_set(M). { A = new BlockString1(S, M); }
+block_string2(A) ::= block_string1(S). { A = new BlockString2(S); }
+block_string2(A) ::= block_string1(S) block_string2(R). { A = new BlockString2(S, R, false); }
+block_string2(A) ::= block_string1(S) KEY_EXCLAMATION block_string2(R). {
+  A = new BlockString2(S, R, true);
+}
+block_string(A) ::= block_string2(S). { A = new BlockString(S); }
+block_string(A) ::= block_string2(S) KEY_OR block_string(O). { A = new BlockString(S, O); }
+// A STAR without a set may repeat any number of times, none included.
+star_monad_set(A) ::= . { A = new MQLMonadSetElement(0, MAX_MONAD, nullptr, true); }
+star_monad_set(A) ::= monad_set(S). { A = S; }
 
 // Using range
 
 using_range_clause(A) ::= . { A = nullptr; }
 using_range_clause(A) ::= KEY_RANGE KEY_ALL. { A = nullptr; }
-using_range_clause(A) ::= KEY_RANGE KEY_OPEN_BRACKET unsigned_integer KEY_COMMA
-    unsigned_integer KEY_CLOSE_BRACKET. { A = nullptr; }
-using_range_clause(A) ::= KEY_RANGE KEY_OPEN_BRACKET unsigned_integer KEY_CLOSE_BRACKET. {
-  A = nullptr;
+using_range_clause(A) ::= KEY_RANGE KEY_OPEN_BRACKET unsigned_integer(S) KEY_COMMA
+    unsigned_integer(E) KEY_CLOSE_BRACKET. { A = new UsingRange(S, E); }
+using_range_clause(A) ::= KEY_RANGE KEY_OPEN_BRACKET unsigned_integer(E) KEY_CLOSE_BRACKET. {
+  A = new UsingRange(0, E);
 }
 
 // Blocks
 
-block(A) ::= object_block. { A = nullptr; }
-block(A) ::= power. { A = nullptr; }
-block(A) ::= opt_gap_block. { A = nullptr; }
-block(A) ::= gap_block. { A = nullptr; }
-block(A) ::= notexist_object_block. { A = nullptr; }
+block(A) ::= object_block(B). { A = new Block(B); }
+block(A) ::= power(B). { A = new Block(B); }
+block(A) ::= opt_gap_block(B). { A = new Block(B); }
+block(A) ::= gap_block(B). { A = new Block(B); }
+block(A) ::= notexist_object_block(B). { A = new Block(B); }
 
 // Object blocks
 
-object_block(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name mark_declaration
-    object_reference_declaration retrieval firstlast monad_set_relation_clause
-    feature_constraints feature_retrieval opt_blocks KEY_CLOSE_SQUARE_BRACKET. {
-  A = nullptr;
+object_block(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N) mark_declaration(M)
+    object_reference_declaration(R) retrieval(V) firstlast(F) monad_set_relation_clause(C)
+    feature_constraints(K) feature_retrieval(G) opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. {
+  std::string* name = takeString(N);
+  std::string* mark = takeString(M);
+  A = new ObjectBlock(name, mark, takeString(R), V, F, C, K, G, B, false);
 }
-notexist_object_block(A) ::= notexist KEY_OPEN_SQUARE_BRACKET object_type_name
-    mark_declaration object_reference_declaration retrieval firstlast
-    monad_set_relation_clause feature_constraints feature_retrieval opt_blocks
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+notexist_object_block(A) ::= notexist KEY_OPEN_SQUARE_BRACKET object_type_name(N)
+    mark_declaration(M) object_reference_declaration(R) retrieval(V) firstlast(F)
+    monad_set_relation_clause(C) feature_constraints(K) feature_retrieval(G) opt_blocks(B)
+    KEY_CLOSE_SQUARE_BRACKET. {
+  std::string* name = takeString(N);
+  std::string* mark = takeString(M);
+  A = new ObjectBlock(name, mark, takeString(R), V, F, C, K, G, B, true);
+}
 notexist(A) ::= KEY_NOTEXIST. { A = 0; }
 notexist(A) ::= KEY_NOTEXISTS. { A = 0; }
 object_reference_declaration(A) ::= . { A = newStringToken(""); }
@@ -872,17 +955,23 @@ firstlast(A) ::= KEY_FIRST. { A = 0; }
 firstlast(A) ::= KEY_LAST. { A = 1; }
 firstlast(A) ::= KEY_FIRST KEY_AND KEY_LAST. { A = 2; }
 opt_blocks(A) ::= . { A = nullptr; }
-opt_blocks(A) ::= blocks. { A = nullptr; }
+opt_blocks(A) ::= blocks(B). { A = B; }
 feature_retrieval(A) ::= KEY_GET feature_list(L). { A = L; }
 feature_retrieval(A) ::= . { A = nullptr; }
 
 // Monad set relation clause
 
-monad_set_relation_clause(A) ::= monad_set_relation_operation KEY_OPEN_BRACKET
-    monad_set_name KEY_COMMA universe_or_substrate KEY_CLOSE_BRACKET. { A = nullptr; }
-monad_set_relation_clause(A) ::= monad_set_relation_operation KEY_OPEN_BRACKET
-    universe_or_substrate KEY_CLOSE_BRACKET. { A = nullptr; }
-monad_set_relation_clause(A) ::= . { A = nullptr; }
+monad_set_relation_clause(A) ::= monad_set_relation_operation(O) KEY_OPEN_BRACKET
+    monad_set_name(N) KEY_COMMA universe_or_substrate(U) KEY_CLOSE_BRACKET. {
+  A = new MonadSetRelationClause(O, takeString(N), U);
+}
+monad_set_relation_clause(A) ::= monad_set_relation_operation(O) KEY_OPEN_BRACKET
+    universe_or_substrate(U) KEY_CLOSE_BRACKET. {
+  A = new MonadSetRelationClause(O, new std::string("monads"), U);
+}
+monad_set_relation_clause(A) ::= . {
+  A = new MonadSetRelationClause(0, new std::string("monads"), 0);
+}
 monad_set_relation_operation(A) ::= KEY_PART_OF. { A = 0; }
 monad_set_relation_operation(A) ::= KEY_STARTS_IN. { A = 2; }
 monad_set_relation_operation(A) ::= KEY_OVERLAP. { A = 1; }
@@ -892,35 +981,51 @@ universe_or_substrate(A) ::= KEY_SUBSTRATE. { A = 0; }
 // Feature constraints
 
 feature_constraints(A) ::= . { A = nullptr; }
-feature_constraints(A) ::= ffeatures. { A = nullptr; }
-ffeatures(A) ::= fterm. { A = nullptr; }
-ffeatures(A) ::= ffeatures KEY_OR fterm. { A = nullptr; }
-fterm(A) ::= ffactor. { A = nullptr; }
-fterm(A) ::= fterm KEY_AND ffactor. { A = nullptr; }
-ffactor(A) ::= KEY_NOT ffactor. { A = nullptr; }
-ffactor(A) ::= KEY_OPEN_BRACKET ffeatures KEY_CLOSE_BRACKET. { A = nullptr; }
-ffactor(A) ::= feature_comparison. { A = nullptr; }
+feature_constraints(A) ::= ffeatures(F). { A = F; }
+ffeatures(A) ::= fterm(T). { A = new FFeatures(T); }
+ffeatures(A) ::= ffeatures(F) KEY_OR fterm(T). { A = new FFeatures(F, T); }
+fterm(A) ::= ffactor(F). { A = new FTerm(F); }
+fterm(A) ::= fterm(T) KEY_AND ffactor(F). { A = new FTerm(T, F); }
+ffactor(A) ::= KEY_NOT ffactor(F). { A = new FFactor(F); }
+ffactor(A) ::= KEY_OPEN_BRACKET ffeatures(F) KEY_CLOSE_BRACKET. { A = new FFactor(F); }
+ffactor(A) ::= feature_comparison(C). { A = new FFactor(C); }
 
 // Feature comparisons, values and object reference usages
 
-feature_comparison(A) ::= feature_name comparison_operator value. { A = nullptr; }
-feature_comparison(A) ::= computed_feature_name comparison_operator value. { A = nullptr; }
-feature_comparison(A) ::= feature_name KEY_EQUALS KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. {
-  A = nullptr;
+feature_comparison(A) ::= feature_name(F) comparison_operator(O) value(V). {
+  A = new FeatureComparison(takeString(F), nullptr, static_cast<eComparisonOp>(O), V);
 }
-feature_comparison(A) ::= feature_name KEY_EQUALS KEY_OPEN_BRACKET list_of_identifier
-    KEY_CLOSE_BRACKET. { A = nullptr; }
-feature_comparison(A) ::= feature_name KEY_EQUALS KEY_OPEN_BRACKET list_of_integer
-    KEY_CLOSE_BRACKET. { A = nullptr; }
-feature_comparison(A) ::= feature_name KEY_IN KEY_OPEN_BRACKET list_of_identifier
-    KEY_CLOSE_BRACKET. { A = nullptr; }
-feature_comparison(A) ::= feature_name KEY_IN KEY_OPEN_BRACKET list_of_integer
-    KEY_CLOSE_BRACKET. { A = nullptr; }
-feature_comparison(A) ::= computed_feature_name KEY_IN KEY_OPEN_BRACKET list_of_integer
-    KEY_CLOSE_BRACKET. { A = nullptr; }
-feature_comparison(A) ::= feature_name KEY_IN object_reference_usage. { A = nullptr; }
-feature_comparison(A) ::= computed_feature_name KEY_IN object_reference_usage. {
-  A = nullptr;
+feature_comparison(A) ::= computed_feature_name(F) comparison_operator(O) value(V). {
+  A = newComputedComparison(F, static_cast<eComparisonOp>(O), V);
+}
+feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. {
+  A = new FeatureComparison(takeString(F), nullptr, kEqual, new IntegerList());
+}
+feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET list_of_identifier(L)
+    KEY_CLOSE_BRACKET. {
+  A = new FeatureComparison(takeString(F), nullptr, kEqual, takeStringList(L));
+}
+feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET list_of_integer(L)
+    KEY_CLOSE_BRACKET. {
+  A = new FeatureComparison(takeString(F), nullptr, kEqual, takeIntegerList(L));
+}
+feature_comparison(A) ::= feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_identifier(L)
+    KEY_CLOSE_BRACKET. {
+  A = new FeatureComparison(takeString(F), nullptr, kIn, takeStringList(L));
+}
+feature_comparison(A) ::= feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_integer(L)
+    KEY_CLOSE_BRACKET. {
+  A = new FeatureComparison(takeString(F), nullptr, kIn, takeIntegerList(L));
+}
+feature_comparison(A) ::= computed_feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_integer(L)
+    KEY_CLOSE_BRACKET. {
+  A = newComputedComparison(F, kIn, takeIntegerList(L));
+}
+feature_comparison(A) ::= feature_name(F) KEY_IN object_reference_usage(U). {
+  A = new FeatureComparison(takeString(F), nullptr, kIn, new Value(U));
+}
+feature_comparison(A) ::= computed_feature_name(F) KEY_IN object_reference_usage(U). {
+  A = newComputedComparison(F, kIn, new Value(U));
 }
 computed_feature_name(A) ::= feature_name(F) KEY_OPEN_BRACKET feature_name(P)
     KEY_CLOSE_BRACKET. {
@@ -939,38 +1044,45 @@ comparison_operator(A) ::= KEY_GREATER_THAN_OR_EQUAL. { A = 5; }
 comparison_operator(A) ::= KEY_TILDE. { A = 6; }
 comparison_operator(A) ::= KEY_NOT_TILDE. { A = 7; }
 comparison_operator(A) ::= KEY_HAS. { A = 9; }
-value(A) ::= enum_const. { A = nullptr; }
-value(A) ::= signed_integer. { A = nullptr; }
-value(A) ::= STRING. { A = nullptr; }
-value(A) ::= object_reference_usage. { A = nullptr; }
+value(A) ::= enum_const(T). { A = new Value(takeString(T), kValEnumConst); }
+value(A) ::= signed_integer(I). { A = new Value(I); }
+value(A) ::= STRING(T). { A = new Value(takeString(T), kValString); }
+value(A) ::= object_reference_usage(U). { A = new Value(U); }
 enum_const(A) ::= IDENTIFIER(T). { A = T; }
-object_reference_usage(A) ::= object_reference KEY_DOT feature_name. { A = nullptr; }
-object_reference_usage(A) ::= object_reference KEY_DOT computed_feature_name. {
-  A = nullptr;
+object_reference_usage(A) ::= object_reference(R) KEY_DOT feature_name(F). {
+  std::string* reference = takeString(R);
+  A = new ObjectReferenceUsage(reference, takeString(F), nullptr);
+}
+object_reference_usage(A) ::= object_reference(R) KEY_DOT computed_feature_name(F). {
+  A = new ObjectReferenceUsage(takeString(R), new std::string(F->featureName),
+                               new std::string(F->parameterName));
+  delete F;
 }
 
 // Unordered groups
 
-unordered_group(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_UNORDERED_GROUP object_block_string
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
-object_block_string(A) ::= object_block. { A = nullptr; }
-object_block_string(A) ::= object_block_string object_block. { A = nullptr; }
+unordered_group(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_UNORDERED_GROUP object_block_string(S)
+    KEY_CLOSE_SQUARE_BRACKET. { A = new UnorderedGroup(S); }
+object_block_string(A) ::= object_block(B). { A = new ObjectBlockString(nullptr, B); }
+object_block_string(A) ::= object_block_string(S) object_block(B). {
+  A = new ObjectBlockString(S, B);
+}
 
 // Gap blocks
 
-opt_gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_OPT_GAP mark_declaration gap_retrieval
-    opt_blocks KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+opt_gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_OPT_GAP mark_declaration(M) gap_retrieval(V)
+    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = new OptGapBlock(V, takeString(M), B); }
 gap_retrieval(A) ::= . { A = 0; }
 gap_retrieval(A) ::= KEY_NORETRIEVE. { A = 0; }
 gap_retrieval(A) ::= KEY_RETRIEVE. { A = 1; }
 gap_retrieval(A) ::= KEY_FOCUS. { A = 2; }
-gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_GAP mark_declaration gap_retrieval opt_blocks
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_GAP mark_declaration(M) gap_retrieval(V)
+    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = new GapBlock(V, takeString(M), B); }
 
 // Power blocks
 
-power(A) ::= KEY_POWER restrictor. { A = nullptr; }
-power(A) ::= KEY_POWER KEY_BETWEEN limit KEY_AND limit. { A = nullptr; }
+power(A) ::= KEY_POWER restrictor(R). { A = new Power(R); }
+power(A) ::= KEY_POWER KEY_BETWEEN limit(L) KEY_AND limit(H). { A = new Power(L, H); }
 restrictor(A) ::= . { A = 2100000000; }
 restrictor(A) ::= KEY_LESS_THAN limit(L). { A = wrapToInt32(static_cast<std::int64_t>(L) - 1); }
 restrictor(A) ::= KEY_LESS_THAN_OR_EQUAL limit(L). { A = L; }

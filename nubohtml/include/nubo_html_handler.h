@@ -56,6 +56,15 @@ class NuboQDHTMLHandler : public NuboQDDocHandler {
   // Puts the font of the top font specification on the measuring device
   // context (unless it is there already) and returns it.
   virtual wxFont* applyCurrentFont();
+  // The font of a specification at the builder's scale; with useCache it is
+  // kept under the key and owned by the builder, otherwise by the caller.
+  wxFont* createFont(const NuboFontSpec& spec, bool useCache, const std::string& key);
+  // Remakes the fonts made so far at the new scale.
+  void SetFontScale(int scale);
+  NuboFontSpec currentFontSpec() const { return fontSpecStack.back(); }
+  int currentVerticalPosition() const { return fontSpecStack.back().verticalPosition; }
+  // Pushes a copy of the font in force with another colour and returns it.
+  NuboFontSpec pushFontSpecWithColour(const wxColour& colour);
 
   // Links: word and image cells made while a link with an address is on top
   // receive a copy of it.

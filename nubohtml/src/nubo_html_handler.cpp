@@ -85,6 +85,22 @@ wxFont* NuboQDHTMLHandler::applyCurrentFont() {
   return font;
 }
 
+wxFont* NuboQDHTMLHandler::createFont(const NuboFontSpec& spec, bool useCache, const std::string& key) {
+  return fontCache->CreateFont(spec, useCache, key);
+}
+
+void NuboQDHTMLHandler::SetFontScale(int scale) {
+  fontScale = scale;
+  fontCache->SetFontScale(scale);
+}
+
+NuboFontSpec NuboQDHTMLHandler::pushFontSpecWithColour(const wxColour& colour) {
+  NuboFontSpec spec = fontSpecStack.back();
+  spec.colour = colour;
+  pushFontSpec(spec);
+  return spec;
+}
+
 void NuboQDHTMLHandler::startElement(const std::string& name, const NuboAttributeMap& attributes) {
   flushPendingText();
   const NuboHtmlTag tag(NuboFromUTF8(name), attributes);

@@ -11,6 +11,7 @@
 #include "nubo_exception.h"
 #include "nubo_html_handler.h"
 #include "nubo_html_tag.h"
+#include "nubo_html_window.h"
 #include "nubo_image_cell.h"
 #include "nubo_parsing_structure.h"
 #include "nubo_small_cells.h"
@@ -62,16 +63,9 @@ wxImage loadImage(wxFileSystem* fileSystem, const wxString& location) {
 
 }  // namespace
 
-#if __has_include("nubo_html_window.h")
-#include "nubo_html_window.h"
-
 void NuboQDHTMLHandler::setViewBorders(int padding) {
   if (NuboHtmlWindow* view = dynamic_cast<NuboHtmlWindow*>(parsingStructure->GetWindow())) view->SetBorders(padding);
 }
-#else
-// Without the page view class in the engine there is no page padding to set.
-void NuboQDHTMLHandler::setViewBorders(int) {}
-#endif
 
 void NuboQDHTMLHandler::startBody(const NuboHtmlTag& tag, const NuboAttributeMap& attributes) {
   inBody = true;

@@ -3,9 +3,11 @@
 // half-way, and monad bounds that no longer form a range.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "fresh_engine.h"
+#include "thrown_text.h"
 
 namespace {
 
@@ -122,6 +124,20 @@ TEST(ObjectCreation, StringsAreStoredByteForByte) {
   EXPECT_EQ(db.client("SELECT hex(o.vex_plain), hex(s.string_value) FROM t_objects o "
                       "JOIN t_vex_fromset_set s ON s.id_d = o.vex_fromset ORDER BY o.first_monad"),
             row + row + row);
+}
+
+// A feature type no feature can have (here written into the catalogue by
+// hand) is an internal inconsistency: the symbol step throws.
+TEST(ObjectCreation, AnUnknownStoredFeatureTypeThrows) {
+  FreshEngine db;
+  ASSERT_TRUE(db.run("CREATE OBJECT TYPE [T f : INTEGER;] GO", false));
+  db.client("UPDATE features SET feature_type_id = 7 WHERE feature_name = 'vex_f'");
+  std::ostringstream out;
+  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", "", db.path(), kSQLite3);
+  bool compiler = true;
+  EXPECT_THROW_TEXT(engine.executeString("CREATE OBJECT FROM MONADS = { 1 } [T] GO", compiler,
+                                         false, false),
+                    KorpexException, "Unknown FEATURE_TYPE.");
 }
 
 TEST(ObjectCreation, BoundsThatFormNoRangeFailOneStatementOnly) {

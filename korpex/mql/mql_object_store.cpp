@@ -1,0 +1,264 @@
+// The aggregate pass: before a query is matched, every object block fills
+// its object store from the database, once per distinct aggregate query
+// key (blocks with equal keys share one store); then each block makes the
+// description copy that the result keeps.
+#include <algorithm>
+#include <memory>
+
+#include "fast_monads.h"
+#include "inst.h"
+#include "korpex_exception.h"
+#include "mql_block.h"
+#include "mql_ffeatures.h"
+#include "mql_gap_block.h"
+#include "mql_monad_set_relation_clause.h"
+#include "mql_object.h"
+#include "mql_object_block.h"
+#include "mql_R.h"
+#include "mql_topograph.h"
+
+//////////////////////////////////////////////////////////////////////////////
+// Block: dispatch by kind
+
+void Block::canUseInnermostFirst(bool& bResult) const {
+  switch (m_kind) {
+    case kOptGapBlock:
+      m_pOptGapBlock->canUseInnermostFirst(bResult);
+      break;
+    case kGapBlock:
+      m_pGapBlock->canUseInnermostFirst(bResult);
+      break;
+    case kObjectBlock:
+      m_pObjectBlock->canUseInnermostFirst(bResult);
+      break;
+    case kNotExistObjectBlock:
+      // Whether nothing exists cannot be decided from the inside out.
+      bResult = false;
+      break;
+    case kPowerBlock:
+      break;
+    default:
+      KORPEX_THROW(KorpexException, "Unknown block type");
+  }
+}
+
+void Block::makeAggregateQuery(AggregateQueryMap& mmap, const std::string& prefix, OvexDB* pDB) {
+  switch (m_kind) {
+    case kOptGapBlock:
+      m_pOptGapBlock->makeAggregateQuery(mmap, prefix, pDB);
+      break;
+    case kGapBlock:
+      m_pGapBlock->makeAggregateQuery(mmap, prefix, pDB);
+      break;
+    case kObjectBlock:
+    case kNotExistObjectBlock:
+      m_pObjectBlock->makeAggregateQuery(mmap, prefix, pDB);
+      break;
+    case kPowerBlock:
+      break;
+    default:
+      KORPEX_THROW(KorpexException, "Unknown block type");
+  }
+}
+
+void Block::makeInnermostFirstQuery(AggregateQueryMap& mmap, std::string& out, OvexDB* pDB) {
+  switch (m_kind) {
+    case kOptGapBlock:
+      m_pOptGapBlock->makeInnermostFirstQuery(mmap, out, pDB);
+      break;
+    case kGapBlock:
+      m_pGapBlock->makeInnermostFirstQuery(mmap, out, pDB);
+      break;
+    case kObjectBlock:
+    case kNotExistObjectBlock:
+      m_pObjectBlock->makeInnermostFirstQuery(mmap, out, pDB);
+      break;
+    case kPowerBlock:
+      break;
+    default:
+      KORPEX_THROW(KorpexException, "Unknown block type");
+  }
+}
+
+bool Block::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated,
+                           const SetOfMonads& context, int strategy, int largest_object_length,
+                           AggregateQueryMap& mmap) {
+  switch (m_kind) {
+    case kOptGapBlock:
+      return m_pOptGapBlock->aggregateQuery(pEE, accumulated, context, strategy,
+                                            largest_object_length, mmap);
+    case kGapBlock:
+      return m_pGapBlock->aggregateQuery(pEE, accumulated, context, strategy,
+                                         largest_object_length, mmap);
+    case kObjectBlock:
+    case kNotExistObjectBlock:
+      return m_pObjectBlock->aggregateQuery(pEE, accumulated, context, strategy,
+                                            largest_object_length, mmap);
+    case kPowerBlock:
+      return true;
+    default:
+      KORPEX_THROW(KorpexException, "Unknown block type");
+  }
+}
+
+void Block::addObjectBlockBases(std::vector<ObjectBlockBase*>& list) {
+  switch (m_kind) {
+    case kOptGapBlock:
+      m_pOptGapBlock->addObjectBlockBases(list);
+      break;
+    case kGapBlock:
+      m_pGapBlock->addObjectBlockBases(list);
+      break;
+    case kObjectBlock:
+    case kNotExistObjectBlock:
+      m_pObjectBlock->addObjectBlockBases(list);
+      break;
+    case kPowerBlock:
+      break;
+    default:
+      KORPEX_THROW(KorpexException, "Unknown object block type");
+  }
+}
+
+//////////////////////////////////////////////////////////////////////////////
+// ObjectBlock: keys
+
+namespace {
+
+std::string keyWithClause(const std::string& prefix, const std::string& object_type_name,
+                          const std::string& pre_query, const MonadSetRelationClause& clause,
+                          MQLObject& object) {
+  std::string key = prefix + object_type_name + "," + pre_query + "#MSRC#" +
+                    clause.toShortString() + "#FEAT#";
+  for (const std::string& name : object.getHumanReadableFeatureNames()) key += "," + name;
+  return key;
+}
+
+// The block's clause with OVERLAP in place of its operation: inside out,
+// objects are read wherever they touch what was found, and the clause
+// itself is applied at match time.
+MonadSetRelationClause overlapping(const MonadSetRelationClause& clause) {
+  MonadSetRelationClause copy(clause);
+  copy.setOperation(kMSROOverlap);
+  return copy;
+}
+
+}  // namespace
+
+std::string ObjectBlock::makeAggregateKey(const std::string& prefix) const {
+  return keyWithClause(prefix, m_object_type_name, m_pre_query_string, *m_pClause, *m_pObject);
+}
+
+std::string ObjectBlock::makeInnermostFirstKey(const std::string& prefix) const {
+  return keyWithClause(prefix, m_object_type_name, m_pre_query_string, overlapping(*m_pClause),
+                       *m_pObject);
+}
+
+void ObjectBlock::makeAggregateQuery(AggregateQueryMap& mmap, const std::string& prefix,
+                                     OvexDB* pDB) {
+  // The restriction tree made in the symbol step is reused.
+  computePreQueryString(pDB);
+  m_aggregate_query_key = makeAggregateKey(prefix);
+  mmap.insert(std::make_pair(m_aggregate_query_key, this));
+  if (m_pInnerBlocks != nullptr) {
+    m_pInnerBlocks->makeAggregateQuery(mmap, m_aggregate_query_key + ";", pDB);
+  }
+}
+
+void ObjectBlock::makeInnermostFirstQuery(AggregateQueryMap& mmap, std::string& out,
+                                          OvexDB* pDB) {
+  std::string inner;
+  if (m_pInnerBlocks != nullptr) m_pInnerBlocks->makeInnermostFirstQuery(mmap, inner, pDB);
+  computePreQueryString(pDB);
+  m_aggregate_query_key = makeInnermostFirstKey(inner + ";");
+  mmap.insert(std::make_pair(m_aggregate_query_key, this));
+  out = m_aggregate_query_key;
+}
+
+//////////////////////////////////////////////////////////////////////////////
+// ObjectBlock: the strategy and the pass
+
+void ObjectBlock::canUseInnermostFirst(bool& bResult) const {
+  if (!bResult) return;
+  if (m_pFeatureConstraints != nullptr && m_pFeatureConstraints->hasObjectReferenceUsage()) {
+    // Its objects depend on objects matched elsewhere.
+    bResult = false;
+  } else if (m_pInnerBlocks != nullptr) {
+    m_pInnerBlocks->canUseInnermostFirst(bResult);
+  } else {
+    // An innermost block must narrow the search with constraints of its own.
+    bResult = m_pFeatureConstraints != nullptr;
+  }
+}
+
+bool ObjectBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated,
+                                 const SetOfMonads& context, int strategy,
+                                 int largest_object_length, AggregateQueryMap& mmap) {
+  const int d = std::max(largest_object_length, getLargestObjectLength());
+  if (strategy == kAggregateOrdinary) {
+    if (!fillInst(pEE, SetOfMonads(accumulated), nullptr, mmap)) return false;
+    if (m_pInnerBlocks != nullptr) {
+      FastSetOfMonads span;
+      m_pStore->getInst()->getMonads(span);
+      if (!m_pInnerBlocks->aggregateQuery(pEE, span, context, strategy, d, mmap)) return false;
+    }
+    return true;
+  }
+  if (strategy != kAggregateInnermostFirst) {
+    KORPEX_THROW(KorpexException, "Unknown aggregate query strategy");
+  }
+
+  MonadSetRelationClause overlap = overlapping(*m_pClause);
+  FastSetOfMonads found;
+  if (m_pInnerBlocks != nullptr) {
+    if (!m_pInnerBlocks->aggregateQuery(pEE, found, context, strategy, d, mmap)) return false;
+    if (found.isEmpty()) {
+      // Nothing inside can match, so neither can this block.
+      accumulated.clear();
+      SetOfMonadsWithInst* pEmpty = new SetOfMonadsWithInst(std::vector<std::string>());
+      pEmpty->getInst()->setFrozen(true);
+      setObjectStore(pEmpty);
+      return true;
+    }
+    found = found.fillGaps(d);
+    if (!fillInst(pEE, SetOfMonads(found), &overlap, mmap)) return false;
+  } else {
+    if (!fillInst(pEE, context.fillGaps(d), &overlap, mmap)) return false;
+  }
+  FastSetOfMonads spans;
+  m_pStore->getInst()->getAllObjectsMonads(spans);
+  accumulated.unionWith(found);
+  accumulated.unionWith(spans.fillGaps(d));
+  return true;
+}
+
+bool ObjectBlock::fillInst(MQLExecEnv* pEE, const SetOfMonads& monads,
+                           MonadSetRelationClause* pOverride, AggregateQueryMap& mmap) {
+  // A block that asks the same question as one already answered shares its
+  // answer.
+  const auto equal = mmap.equal_range(m_aggregate_query_key);
+  for (auto it = equal.first; it != equal.second && m_pStore == nullptr; ++it) {
+    const ObjectBlock* pOther = it->second;
+    if (pOther != this && pOther->getObjectStore() != nullptr) {
+      setObjectStore(new SetOfMonadsWithInst(*pOther->getObjectStore()));
+    }
+  }
+  if (m_pStore == nullptr) {
+    SetOfMonadsWithInst* pStore = nullptr;
+    try {
+      pStore = R_inst(pEE, monads, this, pOverride);
+    } catch (const OvexDBException&) {
+      return false;
+    }
+    if (pStore != m_pStore.get()) setObjectStore(pStore);
+    m_pStore->getInst()->setFrozen(true);
+  }
+  return true;
+}
+
+void ObjectBlock::addObjectBlockBases(std::vector<ObjectBlockBase*>& list) {
+  ObjectBlockBase* pCopy = new ObjectBlockBase(*this);
+  m_pDescriptionCopy = pCopy;
+  list.push_back(pCopy);
+  if (m_pInnerBlocks != nullptr) m_pInnerBlocks->addObjectBlockBases(list);
+}

@@ -1,0 +1,56 @@
+#include "mql_R.h"
+
+#include <memory>
+
+#include "inst.h"
+#include "korpex_exception.h"
+#include "mql_execution_environment.h"
+#include "mql_monad_set_relation_clause.h"
+#include "mql_object.h"
+#include "mql_object_block.h"
+#include "ovexdb.h"
+
+SetOfMonadsWithInst* R_inst(MQLExecEnv* pEE, const SetOfMonads& monads, ObjectBlock* pObjectBlock,
+                            const MonadSetRelationClause* pOverride) {
+  if (pObjectBlock->getObjectStore() != nullptr) return pObjectBlock->getObjectStore();
+
+  MQLObject* pObject = pObjectBlock->getObject();
+  std::unique_ptr<SetOfMonadsWithInst> pStore(
+      new SetOfMonadsWithInst(pObject->getHumanReadableFeatureNames()));
+  OvexDB* pDB = pEE->m_pDB;
+  OvexFFeatures* pRestriction =
+      pObjectBlock->calculatesPreQuery() ? pObjectBlock->getPreQueryConstraint(pDB) : nullptr;
+  const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
+
+  // A block related to the universe may find objects anywhere between the
+  // first and the last monad.
+  SetOfMonads search(monads);
+  if (pClause->getUniverseOrSubstrate() == kMSRUniverse && !search.isEmpty()) {
+    SetOfMonads hull;
+    hull.add(search.first(), search.last());
+    search = hull;
+  }
+
+  const int operation = pOverride != nullptr ? pOverride->getOperation() : pClause->getOperation();
+  bool bOK = false;
+  switch (operation) {
+    case kMSROPartOf:
+    case kMSROStartsIn:
+      bOK = pDB->getInst(pObjectBlock->getObjectTypeName(), pObjectBlock->getObjectTypeId(), search,
+                         pEE->m_all_m_1, pObjectBlock->getPreQueryString(), pRestriction,
+                         pObject->getFeatureInfos(), pClause->getMonadSetName(), operation,
+                         *pStore);
+      break;
+    case kMSROOverlap:
+      bOK = pDB->getObjectsHavingMonadsIn(
+          pObjectBlock->getObjectTypeName(), pObjectBlock->getObjectTypeId(),
+          pObjectBlock->getRangeType(), search, pEE->m_all_m_1, pObjectBlock->getPreQueryString(),
+          pRestriction, pObject->getFeatureInfos(), pClause->getMonadSetName(), *pStore);
+      break;
+    default:
+      KORPEX_THROW(KorpexException, "Unknown MSRC operation in R_inst.");
+  }
+  if (!bOK) throw OvexDBDBError("A OvexDBDBError occurred.");
+  pObjectBlock->setObjectStore(pStore.release());
+  return pObjectBlock->getObjectStore();
+}
