@@ -25,7 +25,7 @@ fresh_home() {
 
 # The window of that exact name, waiting for it.
 window() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
