@@ -71,16 +71,7 @@ void ClickTool(int id) {
   MyStyledToolBar* bar = GetMainFrame()->GetToolBarPanel();
   MyToolBarTool* tool = bar->FindById(id);
   ASSERT_NE(tool, nullptr);
-  if (tool->GetWidth() > 0 && bar->GetSize().y > 0) {
-    ClickAt(bar->ClientToScreen(wxPoint(tool->m_x + tool->GetWidth() / 2, bar->GetSize().y / 2)));
-    return;
-  }
-  // Without the content database the tools have no images and the bar no
-  // height: the command a click would send.
-  wxCommandEvent command(wxEVT_MENU, id);
-  command.SetEventObject(bar);
-  bar->GetEventHandler()->ProcessEvent(command);
-  RunEventsFor(100);
+  ClickAt(bar->ClientToScreen(wxPoint(tool->m_x + tool->GetWidth() / 2, bar->GetSize().y / 2)));
 }
 
 template <class Widget>
@@ -130,11 +121,13 @@ TEST(Program, RunsTheQuizzesOfItsContent) {
   EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), "&Go");
   EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(1), "&Help");
   ASSERT_NE(frame->GetStatusBar(), nullptr);
-  if (GetVRMEnv()->getJSONRoot("latin") == nullptr) {
-    // The content database is not built in this tree yet; its document
-    // stands in for it.
-    ASSERT_TRUE(GetVRMEnv()->addDocument("latin", ReadFile(CONTENT_DOCUMENT)));
-    frame->GoToURL("home:", true);
+  // The staged content database is open, and the tools show its images.
+  ASSERT_NE(GetVRMEnv()->getJSONRoot("latin"), nullptr);
+  for (int id : {ID_HOME, ID_BACK, ID_FORWARD}) {
+    const MyToolBarTool* tool = frame->GetToolBarPanel()->FindById(id);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->m_bitmap.IsOk()) << id;
+    EXPECT_GT(tool->GetWidth(), 0) << id;
   }
   ASSERT_TRUE(Shows("Welcome")) << ShownText();
   frame->Raise();
