@@ -2,21 +2,39 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/image.h>
+#include <wx/sstream.h>
 
 #include "vrm_app.h"
 
 namespace {
 
-// The image at the location, or an invalid one when there is none.
+// The XPM image stored at the location, or an invalid one when there is
+// none. Its strings are read here and decoded by the toolkit's XPM decoder
+// from memory: the toolkit's XPM file reader copies with overlapping
+// strncpy, which a sanitized build reports.
 wxImage Load(const wxString& location) {
   wxFileSystem fs;
   std::unique_ptr<wxFSFile> file(fs.OpenFile(location));
   if (file == nullptr) return wxImage();
-  return wxImage(*file->GetStream(), wxBITMAP_TYPE_XPM);
+  wxStringOutputStream out;
+  file->GetStream()->Read(out);
+  const std::string text = out.GetString().utf8_string();
+  EXPECT_EQ(text.compare(0, 9, "/* XPM */"), 0);
+  std::vector<std::string> lines;
+  for (size_t open = text.find('"'); open != std::string::npos;) {
+    const size_t close = text.find('"', open + 1);
+    lines.push_back(text.substr(open + 1, close - open - 1));
+    open = text.find('"', close + 1);
+  }
+  std::vector<const char*> data;
+  for (const std::string& line : lines) data.push_back(line.c_str());
+  return wxImage(data.data());
 }
 
 }  // namespace
