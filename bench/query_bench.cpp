@@ -14,7 +14,8 @@
 // split by the result callback into checks-and-fetch before the matcher
 // starts and the match itself; then writing the sheaf in console form to a
 // discarding stream) and SQLite's time (one prepared statement stepped to
-// its end, the rows read into plain structs) are the best of a few runs.
+// its end, the rows read into plain structs) are taken in turns, run by run;
+// the fastest and the median run of each, and their ratios, are printed.
 // The SQL fixes the join order (CROSS JOIN) and keeps the feature tests off
 // the indexes (unary +): left to itself, SQLite builds automatic indexes on
 // the features and takes minutes over the nested query.
@@ -44,13 +45,14 @@
 #include "mql_result_callback.h"
 #include "mql_sheaf.h"
 #include "ovex_value.h"
+#include "rounds.h"
 #include "sqlite3ovexdb.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -169,32 +171,30 @@ struct EngineTimes {
   long straws = 0;
 };
 
-EngineTimes runEngine(const std::string& path, const std::string& query) {
-  Discard discard;
-  std::ostream sink(&discard);
-  KorpexEnv env(&sink, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3);
-  EngineTimes best;
-  for (int run = 0; run < kRuns; ++run) {
-    Stopwatch watch;
-    bool compiler_ok = true;
-    const auto start = Clock::now();
-    check(env.executeString(query, compiler_ok, false, true, &watch) && compiler_ok, "query");
-    best.fetch = std::min(best.fetch, std::chrono::duration<double>(watch.m_start - start).count());
-    best.match =
-        std::min(best.match, std::chrono::duration<double>(watch.m_end - watch.m_start).count());
-    best.straws = watch.m_straws;
+// One run of the query, kept in `best` (fetch, match and output: the
+// fastest so far) and in `totals` (the whole statement of each run).
+void runEngine(KorpexEnv& env, const std::string& query, EngineTimes& best,
+               rounds::Series& totals) {
+  Stopwatch watch;
+  bool compiler_ok = true;
+  const auto start = Clock::now();
+  check(env.executeString(query, compiler_ok, false, true, &watch) && compiler_ok, "query");
+  best.fetch = std::min(best.fetch, std::chrono::duration<double>(watch.m_start - start).count());
+  best.match =
+      std::min(best.match, std::chrono::duration<double>(watch.m_end - watch.m_start).count());
+  best.straws = watch.m_straws;
 
-    const auto whole = Clock::now();
-    check(env.executeString(query, compiler_ok, false, true) && compiler_ok, "query");
-    best.total = std::min(best.total, secondsSince(whole));
-    Sheaf* pSheaf = env.takeOverSheaf();
-    check(pSheaf != nullptr, "sheaf");
-    const auto output = Clock::now();
-    env.out(pSheaf);
-    best.output = std::min(best.output, secondsSince(output));
-    delete pSheaf;
-  }
-  return best;
+  const auto whole = Clock::now();
+  check(env.executeString(query, compiler_ok, false, true) && compiler_ok, "query");
+  const double total = secondsSince(whole);
+  totals.add(total);
+  best.total = std::min(best.total, total);
+  Sheaf* pSheaf = env.takeOverSheaf();
+  check(pSheaf != nullptr, "sheaf");
+  const auto output = Clock::now();
+  env.out(pSheaf);
+  best.output = std::min(best.output, secondsSince(output));
+  delete pSheaf;
 }
 
 // ---- SQLite ------------------------------------------------------------------
@@ -205,34 +205,26 @@ struct Row {
   int last[3];
 };
 
-double runSQL(const std::string& path, const std::string& sql, int objects, long& rows) {
-  sqlite3* pDB = nullptr;
-  check(sqlite3_open_v2(path.c_str(), &pDB, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
-        "sqlite3_open_v2");
-  double best = 1e9;
-  for (int run = 0; run < kRuns; ++run) {
-    const auto start = Clock::now();
-    sqlite3_stmt* pStmt = nullptr;
-    if (sqlite3_prepare_v2(pDB, sql.c_str(), -1, &pStmt, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "%s\n%s\n", sql.c_str(), sqlite3_errmsg(pDB));
-      std::exit(1);
-    }
-    std::vector<Row> result;
-    while (sqlite3_step(pStmt) == SQLITE_ROW) {
-      Row row{};
-      for (int i = 0; i < objects; ++i) {
-        row.id_d[i] = sqlite3_column_int(pStmt, 3 * i);
-        row.first[i] = sqlite3_column_int(pStmt, 3 * i + 1);
-        row.last[i] = sqlite3_column_int(pStmt, 3 * i + 2);
-      }
-      result.push_back(row);
-    }
-    sqlite3_finalize(pStmt);
-    best = std::min(best, secondsSince(start));
-    rows = static_cast<long>(result.size());
+double runSQL(sqlite3* pDB, const std::string& sql, int objects, long& rows) {
+  const auto start = Clock::now();
+  sqlite3_stmt* pStmt = nullptr;
+  if (sqlite3_prepare_v2(pDB, sql.c_str(), -1, &pStmt, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s\n%s\n", sql.c_str(), sqlite3_errmsg(pDB));
+    std::exit(1);
   }
-  sqlite3_close(pDB);
-  return best;
+  std::vector<Row> result;
+  while (sqlite3_step(pStmt) == SQLITE_ROW) {
+    Row row{};
+    for (int i = 0; i < objects; ++i) {
+      row.id_d[i] = sqlite3_column_int(pStmt, 3 * i);
+      row.first[i] = sqlite3_column_int(pStmt, 3 * i + 1);
+      row.last[i] = sqlite3_column_int(pStmt, 3 * i + 2);
+    }
+    result.push_back(row);
+  }
+  sqlite3_finalize(pStmt);
+  rows = static_cast<long>(result.size());
+  return secondsSince(start);
 }
 
 struct Case {
@@ -279,15 +271,30 @@ int main(int argc, char** argv) {
     std::printf("built %d words with phrases and clauses in %.2f s\n", count,
                 secondsSince(start));
   }
-  std::printf("%-9s %9s %9s %9s %9s %9s %9s %7s %9s\n", "query", "matches", "rows", "fetch",
-              "match", "engine", "sqlite", "ratio", "output");
+  std::printf("%-9s %9s %9s %9s %9s %9s %9s %9s %9s %7s %7s %9s\n", "query", "matches", "rows",
+              "fetch", "match", "eng.min", "eng.med", "sql.min", "sql.med", "r.min", "r.med",
+              "output");
   for (const Case& c : kCases) {
-    const EngineTimes engine = runEngine(path, c.mql);
+    // The engine and SQLite take turns, run by run.
+    Discard discard;
+    std::ostream sink(&discard);
+    KorpexEnv env(&sink, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3);
+    sqlite3* pDB = nullptr;
+    check(sqlite3_open_v2(path.c_str(), &pDB, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK,
+          "sqlite3_open_v2");
+    EngineTimes engine;
+    rounds::Series engine_totals, sql_totals;
     long rows = 0;
-    const double sql = runSQL(path, c.sql, c.objects, rows);
-    std::printf("%-9s %9ld %9ld %9.3f %9.3f %9.3f %9.3f %7.2f %9.3f\n", c.name, engine.straws,
-                rows, engine.fetch, engine.match, engine.total, sql, engine.total / sql,
-                engine.output);
+    for (int run = 0; run < kRuns; ++run) {
+      runEngine(env, c.mql, engine, engine_totals);
+      sql_totals.add(runSQL(pDB, c.sql, c.objects, rows));
+    }
+    sqlite3_close(pDB);
+    std::printf("%-9s %9ld %9ld %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %7.2f %7.2f %9.3f\n", c.name,
+                engine.straws, rows, engine.fetch, engine.match, engine_totals.min(),
+                engine_totals.median(), sql_totals.min(), sql_totals.median(),
+                engine_totals.min() / sql_totals.min(),
+                engine_totals.median() / sql_totals.median(), engine.output);
   }
   return 0;
 }
