@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
 #include <wx/notebook.h>
-#include <wx/wfstream.h>
-#include <wx/zipstrm.h>
 
 #include "app_config.h"
 #include "modal_script.h"
@@ -21,7 +18,6 @@
 #include "running_program.h"
 #include "shell_test_util.h"
 #include "update_server.h"
-#include "vrm_accessors.h"
 #include "vrm_app.h"
 #include "vrm_frame.h"
 
@@ -57,27 +53,6 @@ int CountPictures(const NuboHtmlCell* cell, const wxSize& size) {
     if (!cell->IsLeaf()) count += CountPictures(cell->GetFirstChild(), size);
   }
   return count;
-}
-
-// A help book of one page: a zip of the project, contents and page.
-void WriteHelpBook(const std::string& path) {
-  wxFFileOutputStream file(wxString::FromUTF8(path));
-  wxZipOutputStream zip(file);
-  const std::pair<const char*, const char*> entries[] = {
-      {"book.hhp",
-       "[OPTIONS]\nContents file=contents.hhc\nTitle=Little Test Guide\n"
-       "Default topic=start.html\n\n[FILES]\nstart.html\n"},
-      {"contents.hhc",
-       "<html><body><ul><li><object type=\"text/sitemap\"><param name=\"Name\" "
-       "value=\"Starting\"><param name=\"Local\" value=\"start.html\"></object></ul>"
-       "</body></html>\n"},
-      {"start.html",
-       "<html><head><title>Starting</title></head><body><h1>Starting</h1></body></html>\n"},
-  };
-  for (const auto& entry : entries) {
-    zip.PutNextEntry(entry.first);
-    zip.Write(entry.second, strlen(entry.second));
-  }
 }
 
 wxFrame* ShownFrameTitled(const wxString& part) {
@@ -178,28 +153,19 @@ TEST(ProgramDialogs, AboutShowsItsTwoPages) {
 
 TEST(ProgramDialogs, HelpOpensTheUsersGuide) {
   ASSERT_NE(RunningProgram(), nullptr);
-  // A program directory of the test's own, whose doc/ holds a small book.
-  char dir[] = "/tmp/vrm-guide-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  mkdir((std::string(dir) + "/bin").c_str(), 0755);
-  mkdir((std::string(dir) + "/doc").c_str(), 0755);
-  WriteHelpBook(std::string(dir) + "/doc/Users-Guide.htb");
-  const std::string programDir = GetProgramDir().utf8_string();
-  SetProgramDir(std::string(dir) + "/bin");
   wxCommandEvent command(wxEVT_MENU, wxID_HELP);
   GetMainFrame()->GetEventHandler()->ProcessEvent(command);
-  SetProgramDir(programDir);
-  // The help viewer shows the book's first page.
-  EXPECT_TRUE(RunEventsUntil([] { return ShownFrameTitled("Help: Starting") != nullptr; }));
-  if (wxFrame* help = ShownFrameTitled("Help: ")) {
-    wxHtmlWindow* page = FindWidget<wxHtmlWindow>(help);
-    ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->GetOpenedPage().EndsWith("Users-Guide.htb#zip:start.html"))
-        << page->GetOpenedPage();
-    help->Close(true);
-  }
+  // The help viewer shows the staged guide's first page.
+  EXPECT_TRUE(
+      RunEventsUntil([] { return ShownFrameTitled("Help: Welcome to Vormindel") != nullptr; }));
+  wxFrame* help = ShownFrameTitled("Help: ");
+  ASSERT_NE(help, nullptr);
+  wxHtmlWindow* page = FindWidget<wxHtmlWindow>(help);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->GetOpenedPage().EndsWith("/doc/Users-Guide.htb#zip:index.html"))
+      << page->GetOpenedPage();
+  help->Close(true);
   RunEventsFor(200);
-  system((std::string("rm -rf ") + dir).c_str());
 }
 
 TEST(ProgramDialogs, WebSiteOpensInTheBrowser) {
