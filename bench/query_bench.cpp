@@ -15,6 +15,9 @@
 // starts and the match itself; then writing the sheaf in console form to a
 // discarding stream) and SQLite's time (one prepared statement stepped to
 // its end, the rows read into plain structs) are the best of a few runs.
+// The SQL fixes the join order (CROSS JOIN) and keeps the feature tests off
+// the indexes (unary +): left to itself, SQLite builds automatic indexes on
+// the features and takes minutes over the nested query.
 //
 //   query_bench [database file] [word count]
 //     (default /tmp/korpex-query-bench.db, 1000000)
@@ -250,18 +253,18 @@ const Case kCases[] = {
      "SELECT c.object_id_d, c.first_monad, c.last_monad, "
      "p.object_id_d, p.first_monad, p.last_monad, w.object_id_d, w.first_monad, w.first_monad "
      "FROM clause_objects c "
-     "JOIN phrase_objects p ON p.first_monad BETWEEN c.first_monad AND c.last_monad "
+     "CROSS JOIN phrase_objects p ON p.first_monad BETWEEN c.first_monad AND c.last_monad "
      "AND p.last_monad <= c.last_monad "
-     "JOIN word_objects w ON w.first_monad BETWEEN p.first_monad AND p.last_monad "
-     "WHERE c.vex_kind = 1 AND p.vex_kind = 2 AND w.vex_pos = 3 "
+     "CROSS JOIN word_objects w ON w.first_monad BETWEEN p.first_monad AND p.last_monad "
+     "WHERE c.vex_kind = 1 AND +p.vex_kind = 2 AND +w.vex_pos = 3 "
      "ORDER BY c.first_monad, c.object_id_d, p.first_monad, p.object_id_d, w.first_monad",
      3},
     {"power", "SELECT ALL OBJECTS WHERE [word pos = 1] .. < 3 [word pos = 2] GO",
      "SELECT a.object_id_d, a.first_monad, a.first_monad, "
      "b.object_id_d, b.first_monad, b.first_monad "
-     "FROM word_objects a JOIN word_objects b "
+     "FROM word_objects a CROSS JOIN word_objects b "
      "ON b.first_monad BETWEEN a.first_monad + 1 AND a.first_monad + 3 "
-     "WHERE a.vex_pos = 1 AND b.vex_pos = 2 ORDER BY a.first_monad, b.first_monad",
+     "WHERE a.vex_pos = 1 AND +b.vex_pos = 2 ORDER BY a.first_monad, b.first_monad",
      2},
 };
 

@@ -689,14 +689,23 @@ aggregate_feature_comparison(A) ::= feature_name comparison_operator KEY_OPEN_BR
 // GET OBJECTS HAVING MONADS IN
 
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
-    KEY_IN in_specification using_monad_feature KEY_OPEN_SQUARE_BRACKET object_type_name
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
+    object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
+  std::string* monad_feature = takeString(U);
+  A = new GetObjectsHavingMonadsInStatement(pEE, S, takeString(N), monad_feature);
+}
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
-    KEY_IN in_specification using_monad_feature KEY_OPEN_SQUARE_BRACKET object_type_name
-    KEY_GET KEY_ALL KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
+    object_type_name(N) KEY_GET KEY_ALL KEY_CLOSE_SQUARE_BRACKET. {
+  std::string* monad_feature = takeString(U);
+  A = new GetObjectsHavingMonadsInStatement(pEE, S, takeString(N), monad_feature, true);
+}
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
-    KEY_IN in_specification using_monad_feature KEY_OPEN_SQUARE_BRACKET object_type_name
-    KEY_GET feature_list KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
+    KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
+    object_type_name(N) KEY_GET feature_list(L) KEY_CLOSE_SQUARE_BRACKET. {
+  std::string* monad_feature = takeString(U);
+  A = new GetObjectsHavingMonadsInStatement(pEE, S, takeString(N), monad_feature, L);
+}
 using_monad_feature(A) ::= KEY_USING KEY_MONAD KEY_FEATURE IDENTIFIER(T). { A = T; }
 using_monad_feature(A) ::= KEY_USING KEY_MONAD KEY_FEATURE KEY_MONADS. {
   A = newStringToken("monads");

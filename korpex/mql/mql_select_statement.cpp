@@ -1,11 +1,15 @@
 #include "mql_select_statement.h"
 
+#include "mql_feature_comparison.h"
+#include "mql_object_block_base.h"
+
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "fast_monads.h"
 #include "korpex_exception.h"
+#include "mql_R.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
 #include "mql_max_range.h"
@@ -17,22 +21,6 @@
 #include "mql_topograph.h"
 #include "ovexdb.h"
 #include "string_func.h"
-
-namespace {
-
-// The matcher's entry. It is not built yet: the statement stops here, after
-// every check and the aggregate pass, and says so.
-Sheaf* matchTopograph(MQLExecEnv* pEE, const SetOfMonads& span, const SetOfMonads& in_set,
-                      int max_range, Topograph* pTopograph) {
-  (void)span;
-  (void)in_set;
-  (void)max_range;
-  (void)pTopograph;
-  pEE->m_pError->append("The topographic matcher is not yet built: the query cannot run.\n");
-  return nullptr;
-}
-
-}  // namespace
 
 //////////////////////////////////////////////////////////////////////////////
 // QueryBase
@@ -173,14 +161,23 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     if (strategy == kAggregateOrdinary) accumulated = FastSetOfMonads(m_in);
     if (!m_pTopograph->aggregateQuery(pEE, accumulated, m_in, strategy)) return false;
 
+    const std::size_t copiesBefore = pEE->m_pOBBVec->size();
     m_pTopograph->addObjectBlockBases(*pEE->m_pOBBVec);
 
     SetOfMonads span;
     span.add(m_in.first(), m_in.last());
     Sheaf* pSheaf = nullptr;
     try {
-      pSheaf = matchTopograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
-    } catch (const OvexDBException&) {
+      pSheaf = R_topograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
+    } catch (const OvexDBException& e) {
+      // A pattern PCRE cannot run says why; other database errors have
+      // already left their text with the database object.
+      if (dynamic_cast<const PCREMatchError*>(&e) != nullptr)
+        pEE->m_pDB->appendLocalError(e.what());
+      // No result will own the descriptions copied for it.
+      std::vector<ObjectBlockBase*>& copies = *pEE->m_pOBBVec;
+      for (std::size_t i = copiesBefore; i < copies.size(); ++i) delete copies[i];
+      copies.resize(copiesBefore);
       return false;
     }
     if (pSheaf == nullptr) return false;

@@ -194,8 +194,9 @@ class QueryMaker:
                                                   first, last)), star)
         otype = self.inner_type(context)
         starred = kind == "obj" and rng.random() < 0.15
-        el = self.obj(otype, depth, visible, first, last, kind == "notexist",
-                      can_declare=not starred and not barrier)
+        # A STAR is an export barrier for what the element's inner blocks declare.
+        el = self.obj(otype, depth, list(visible) if starred else visible, first, last,
+                      kind == "notexist", can_declare=not starred and not barrier)
         return Item(el, self.star() if starred else None)
 
     def inner_type(self, context):

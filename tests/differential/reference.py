@@ -404,6 +404,7 @@ class Matcher:
             self.bound.append(entries)
             for t_entries, t_last in self.seq(u, su, last + 1, max_range, items[1:]):
                 if entries or t_entries:
+                    self.spend(len(entries) + len(t_entries))
                     out.append((entries + t_entries, t_last))
             self.bound.pop()
         return out
@@ -425,15 +426,19 @@ class Matcher:
                         break
                     for t_entries, t_last in self.seq(u, su, m, max_range, items[2:]):
                         if entries or t_entries:
+                            self.spend(len(entries) + len(t_entries))
                             out.append((entries + t_entries, t_last))
             self.bound.pop()
         return out
 
-    def item(self, u, su, sm, max_range, item):
+    def spend(self, amount):
         if self.budget is not None:
-            self.budget -= 1
+            self.budget -= amount
             if self.budget < 0:
                 raise TooBig()
+
+    def item(self, u, su, sm, max_range, item):
+        self.spend(1)
         if item.star is None:
             return self.once(u, su, sm, max_range, item.el)
         star = item.star
@@ -451,6 +456,7 @@ class Matcher:
             for entries, last in previous:
                 for t_entries, t_last in self.once(u, su, last + 1, max_range, item.el):
                     if t_last > last:
+                        self.spend(len(entries) + len(t_entries))
                         grown.append((entries + t_entries, t_last))
             if not grown:
                 break

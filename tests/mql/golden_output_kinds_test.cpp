@@ -47,7 +47,7 @@ std::string jsonSummary(const std::string& out) {
   return trimmed(run("jq -r '.mql_results[] | \"success=\\\"\\(.status_success)\\\"\"'" +
                      file)) +
          "\n" + trimmed(run("jq '[.mql_results[].table.trows[]?] | length'" + file)) + "\n" +
-         trimmed(run("jq '[.mql_results[].flatsheaf[]?.flatstraw.matched_objects[]?] | length'" +
+         trimmed(run("jq '[.mql_results[].flatsheaf?.straws[]?.matched_objects[]?] | length'" +
                      file));
 }
 

@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fast_monads.h"
 #include "inst.h"
+#include "mql_R.h"
+#include "mql_sheaf.h"
+#include "ovex_output.h"
 #include "object_fixture.h"
 #include "query_fixture.h"
 #include "recording_connection.h"
@@ -214,6 +219,42 @@ TEST_F(AggregatePass, OrdinaryPassInsideNothing) {
   FastSetOfMonads found;
   word->getObjectStore()->getInst()->getAllObjectsMonads(found);
   EXPECT_TRUE(found.isEmpty()) << found.toString();
+}
+
+// Outside in or inside out, the stores hold what the matcher needs: both
+// strategies lead to the same sheaf.
+TEST_F(AggregatePass, BothStrategiesLeadToTheSameSheaf) {
+  addObjects();
+  for (const char* query : {"[clause [word pos = 1]]", "[word pos = 1] [word pos = 2]",
+                            "[clause [word pos = 2] .. [word pos = 1]]",
+                            "[UNORDEREDGROUP [word pos = 0] [clause [word pos = 1]]]"}) {
+    std::string sheaves[2];
+    for (int chosen : {kAggregateOrdinary, kAggregateInnermostFirst}) {
+      ASSERT_TRUE(parse(query)) << query;
+      ASSERT_EQ("passed", runTo("monads")) << query << "\n" << errors();
+      ASSERT_EQ(kAggregateInnermostFirst, strategy()) << query;
+      MQLExecEnv* env = fixture.env();
+      const SetOfMonads& in = statement()->getInSet();
+      topograph()->makeAggregateQuery(env->m_pDB, chosen);
+      FastSetOfMonads accumulated;
+      if (chosen == kAggregateOrdinary) accumulated = FastSetOfMonads(in);
+      ASSERT_TRUE(topograph()->aggregateQuery(env, accumulated, in, chosen)) << query;
+      std::vector<ObjectBlockBase*> copies;
+      topograph()->addObjectBlockBases(copies);
+      SetOfMonads span;
+      span.add(in.first(), in.last());
+      std::unique_ptr<Sheaf> sheaf(R_topograph(env, span, in, MAX_MONAD, topograph()));
+      std::ostringstream text;
+      {
+        OvexOutput out(kCSUTF8, &text, kOutputConsole, 3);
+        sheaf->printConsole(&out);
+      }
+      sheaves[chosen] = text.str();
+      for (ObjectBlockBase* copy : copies) delete copy;
+    }
+    EXPECT_EQ(sheaves[0], sheaves[1]) << query;
+    EXPECT_NE(std::string::npos, sheaves[0].find("word")) << query << sheaves[0];
+  }
 }
 
 TEST_F(AggregatePass, DescriptionCopiesOutliveTheTree) {

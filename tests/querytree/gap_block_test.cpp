@@ -12,6 +12,7 @@
 #include "mql_block_string.h"
 #include "mql_gap_block.h"
 #include "mql_monad_set_relation_clause.h"
+#include "mql_start_monad_iterators.h"
 #include "mql_object_block.h"
 #include "mql_topograph.h"
 #include "text_thrown_by.h"

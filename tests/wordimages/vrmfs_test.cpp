@@ -9,10 +9,12 @@
 #include <wx/image.h>
 
 #include "base64.h"
+#include "content_key.h"
 #include "db_test_util.h"
 #include "fhfontenv.h"
 #include "fontenv_accessor.h"
 #include "image_readers.h"
+#include "korpex_environment.h"
 #include "korpex_exception.h"
 #include "text_thrown_by.h"
 #include "vrm_accessors.h"
@@ -268,4 +270,45 @@ TEST_F(ImgfsTest, StoredImagesAreReadAsTheTypeTheirNameGives) {
   std::string openedAs;
   EXPECT_TRUE(allPixels(open("imgfs:trophy.png", &openedAs), RGBAColour(0x33, 0x66, 0xcc, 255), 0));
   EXPECT_EQ(openedAs, "memory:trophy.png");
+}
+
+// A stored image comes from the content database the first time and from
+// memory after that: once fetched, it opens even when the database no
+// longer holds it.
+TEST_F(ImgfsTest, AStoredImageIsFetchedFromTheDatabaseOnce) {
+  dbtest::TempDir dir;
+  const std::string path = dir.file("latin");
+  const std::string png = imageMagickFile("png");
+  {
+    KorpexEnv maker(kOutputConsole, kCSUTF8, "", "", contentKey(), "", kSQLite3);
+    bool compiler = false;
+    ASSERT_TRUE(maker.executeString(
+                    "CREATE DATABASE '" + path + "' WITH KEY '" + contentKey() +
+                        "' GO USE DATABASE '" + path + "' WITH KEY '" + contentKey() +
+                        "' GO CREATE OBJECT TYPE [db dbname : STRING; editionname : STRING;"
+                        " json : STRING;] GO CREATE OBJECT TYPE [image imagename : STRING;"
+                        " imagedata : STRING;] GO CREATE OBJECT FROM MONADS = { 1 } [db dbname :="
+                        " \"latin\"; editionname := \"t\"; json := \"{}\";] GO CREATE OBJECT FROM"
+                        " MONADS = { 2 } [image imagename := \"stored-once.png\"; imagedata := \"" +
+                        base64Of(png) + "\";] GO",
+                    compiler, false, true) &&
+                compiler);
+  }
+  VRMEnv content{VRMEnv::Empty()};
+  content.addDatabase(path);
+  ASSERT_NE(content.getKorpexEnv("latin"), nullptr);
+  SetVRMEnv(&content);
+
+  const DecodedImage first = open("imgfs:stored-once.png");
+  ASSERT_TRUE(first.ok);
+  EXPECT_TRUE(allPixels(first, RGBAColour(0x33, 0x66, 0xcc, 255), 0));
+
+  ASSERT_TRUE(content.executeMQL("latin", "DELETE OBJECTS BY MONADS = { 2 } [image] GO"));
+  ASSERT_EQ(content.getImageData("stored-once.png"), "");
+  std::string openedAs;
+  const DecodedImage second = open("imgfs:stored-once.png", &openedAs);
+  EXPECT_TRUE(second.ok);
+  EXPECT_EQ(openedAs, "memory:stored-once.png");
+  EXPECT_TRUE(allPixels(second, RGBAColour(0x33, 0x66, 0xcc, 255), 0));
+  SetVRMEnv(nullptr);
 }

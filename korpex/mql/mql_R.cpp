@@ -1,0 +1,526 @@
+// The topographic matcher (see mql_R.h).
+#include "mql_R.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "inst.h"
+#include "inst_object.h"
+#include "korpex_exception.h"
+#include "mql_block_string.h"
+#include "mql_execution_environment.h"
+#include "mql_feature_list_member.h"
+#include "mql_matched_object.h"
+#include "mql_object.h"
+#include "mql_query.h"
+#include "mql_result_callback.h"
+#include "mql_sheaf.h"
+#include "mql_topograph.h"
+#include "ovex_value.h"
+#include "ovexdb.h"
+
+namespace {
+
+Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                   Blocks* pBlocks);
+void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
+                   Block* pBlock, ListOfStraws* pResult);
+
+using StrawList = std::unique_ptr<ListOfStraws>;
+
+// A copy of the set without its monads below m.
+SetOfMonads fromMonad(const SetOfMonads& som, monad_m m) {
+  SetOfMonads result = som;
+  if (!som.isEmpty() && som.first() < m) result.removeMSE(som.first(), m - 1);
+  return result;
+}
+
+Straw* nilStraw(monad_m Sm) {
+  Straw* pStraw = new Straw();
+  pStraw->append(new MatchedObject(Sm - 1));
+  return pStraw;
+}
+
+// Matches the next element of a sequence by the dispatch rule.
+ListOfStraws* matchSequence(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                            monad_m Sm, monad_m max_range, BlockString2* pBS2) {
+  if (pBS2->getRest() == nullptr) return R_block_string1(pEE, U, Su, Sm, max_range, pBS2->getFirst());
+  if (pBS2->nextIsPowerBlock()) return R_block_string2_power_block(pEE, U, Su, Sm, max_range, pBS2);
+  return R_block_string2(pEE, U, Su, Sm, max_range, pBS2);
+}
+
+// The element matched once at Sm.
+ListOfStraws* matchOnce(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
+                        monad_m max_range, BlockString0* pBS0) {
+  if (pBS0->getBlockString() != nullptr) {
+    return R_block_string(pEE, U, Su, Sm, max_range, pBS0->getBlockString());
+  }
+  return R_block(pEE, U, Su, Sm, pBS0->getBlock());
+}
+
+// Copies of the prefix's entries go in front of each straw of pRest, which
+// move to pResult; pRest is deleted.
+void prependAndMove(const Straw& prefix, ListOfStraws* pRest, ListOfStraws* pResult) {
+  SheafIterator it(pRest);
+  while (it.hasNext()) it.next()->prependCopies(prefix);
+  pResult->appendList(pRest);
+}
+
+}  // namespace
+
+// ---- Blocks --------------------------------------------------------------------
+
+Sheaf* R_topograph(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                   monad_m max_range, Topograph* pTopograph) {
+  return R_blocks(pEE, U, Su, pTopograph->getBlocks(), true, max_range);
+}
+
+namespace {
+
+// The end of R_blocks: a failed sheaf when nothing was found or the caller
+// asked to stop, else a sheaf over the straws. A top-level call with a
+// result callback reports the end there and returns no straws.
+Sheaf* endBlocks(MQLExecEnv* pEE, bool bCallback, bool bFound, ListOfStraws* pResult) {
+  const bool bFail = !pEE->m_bContinue || !bFound;
+  if (bCallback) {
+    delete pResult;
+    pEE->m_pCallback->endSheaf(bFail);
+    return new Sheaf(bFail);
+  }
+  if (bFail) {
+    delete pResult;
+    return new Sheaf(true);
+  }
+  return new Sheaf(pResult);
+}
+
+// The RANGE selection of one batch of straws (see R_blocks). Returns the
+// selected straws (possibly none); sets bStop once no later start monad can
+// add to the selection.
+ListOfStraws* selectRange(ListOfStraws* pFound, const UsingRange& range, int64_t& count,
+                          bool& bStop) {
+  auto pFiltered = std::make_unique<ListOfStraws>();
+  const int64_t n = pFiltered->appendRetrieved(pFound);
+  const int64_t i = range.getStart();
+  const int64_t j = range.getEnd();
+  if (n == 0) return nullptr;
+  if (count > j) {
+    bStop = true;
+    return nullptr;
+  }
+  if (count + n < i) {
+    count += n;
+    return nullptr;
+  }
+  // Straws numbered i up to, not including, j (from 0, across batches) are
+  // selected, so RANGE(n) yields n straws.
+  const int64_t skip = count < i ? i - count : 0;
+  const int64_t take = std::max<int64_t>(0, std::min(count + n, j) - (count + skip));
+  auto pSelected = std::make_unique<ListOfStraws>();
+  pSelected->appendRange(pFiltered.release(), skip, take);
+  count += n;
+  return pSelected.release();
+}
+
+Sheaf* R_blocks_unordered(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                          UnorderedGroup* pGroup, bool bCallback) {
+  auto pResult = std::make_unique<ListOfStraws>();
+  bool bFound = true;
+  for (ObjectBlockString* pLink = pGroup->getObjectBlockString(); pLink != nullptr;
+       pLink = pLink->getNext()) {
+    auto pList = std::make_unique<ListOfStraws>();
+    std::unique_ptr<StartMonadIterator> pSMI(
+        pLink->getObjectBlock()->getSMI(pEE, U, Su, Su.first()));
+    while (pEE->m_bContinue && pSMI->hasNext()) {
+      R_object_block(pEE, U, Su, pSMI->next(), pLink->getObjectBlock(), pList.get());
+    }
+    if (pList->isEmpty()) bFound = false;
+    pResult->appendList(pList.release());
+  }
+  return endBlocks(pEE, bCallback, bFound, pResult.release());
+}
+
+}  // namespace
+
+Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Blocks* pBlocks,
+                bool bTopLevel, monad_m max_range) {
+  const bool bCallback = bTopLevel && pEE->m_pCallback != nullptr;
+  if (pBlocks->getUnorderedGroup() != nullptr) {
+    return R_blocks_unordered(pEE, U, Su, pBlocks->getUnorderedGroup(), bCallback);
+  }
+  BlockString* pBS = pBlocks->getBlockString();
+  auto pResult = std::make_unique<ListOfStraws>();
+  if (bCallback) {
+    bool bKeep = true;
+    pEE->m_bContinue = pEE->m_pCallback->startSheaf(bKeep);
+    if (!pEE->m_bContinue) return endBlocks(pEE, bCallback, false, pResult.release());
+  }
+  std::unique_ptr<StartMonadIterator> pSMI(pBS->getSMI(pEE, U, Su, Su.first()));
+  bool bFound = false;
+  const UsingRange* pRange = pBlocks->getUsingRange();
+  int64_t count = 0;
+  while (pEE->m_bContinue && pSMI->hasNext()) {
+    const monad_m Sm = pSMI->next();
+    ListOfStraws* pFound = R_block_string(pEE, U, Su, Sm, max_range, pBS);
+    if (pFound->isEmpty()) {
+      delete pFound;
+      continue;
+    }
+    bFound = true;
+    bool bStop = false;
+    if (pRange != nullptr) {
+      pFound = selectRange(pFound, *pRange, count, bStop);
+      if (bStop) break;
+      if (pFound == nullptr) continue;
+    }
+    if (bCallback) {
+      ListOfStraws* pBatch = pFound;
+      if (pRange == nullptr) {
+        pBatch = new ListOfStraws();
+        pBatch->appendRetrieved(pFound);
+      }
+      pEE->m_bContinue = pEE->m_pCallback->nextStraws(pBatch);
+      delete pBatch;
+    } else if (pRange != nullptr) {
+      pResult->appendList(pFound);
+    } else {
+      pResult->appendRetrieved(pFound);
+    }
+  }
+  return endBlocks(pEE, bCallback, bFound, pResult.release());
+}
+
+// ---- Block strings -------------------------------------------------------------
+
+ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                             monad_m Sm, monad_m max_range, BlockString* pBlockString) {
+  auto pResult = std::make_unique<ListOfStraws>();
+  for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
+  }
+  return pResult.release();
+}
+
+ListOfStraws* R_block_string2(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                              monad_m Sm, monad_m max_range, BlockString2* pBS2) {
+  StrawList pFirst(R_block_string1(pEE, U, Su, Sm, max_range, pBS2->getFirst()));
+  auto pResult = std::make_unique<ListOfStraws>();
+  SheafIterator it(pFirst.get());
+  while (it.hasNext()) {
+    Straw* pPrefix = it.next();
+    pBS2->setPrefixStraw(pPrefix);
+    prependAndMove(*pPrefix,
+                   matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()),
+                   pResult.get());
+  }
+  pBS2->setPrefixStraw(nullptr);
+  return pResult.release();
+}
+
+ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
+                                          const SetOfMonads& Su, monad_m Sm, monad_m max_range,
+                                          BlockString2* pBS2) {
+  StrawList pFirst(R_block_string1(pEE, U, Su, Sm, max_range, pBS2->getFirst()));
+  auto pResult = std::make_unique<ListOfStraws>();
+  if (pFirst->isEmpty()) return pResult.release();
+  const Power* pPower = pBS2->getPowerBlock();
+  const monad_m hi = std::min(pPower->getHigh(), max_range);
+  const monad_m lo = std::min(pPower->getLow(), hi);
+  BlockString2* pAfter = pBS2->getRest()->getRest();
+  SheafIterator it(pFirst.get());
+  while (it.hasNext()) {
+    Straw* pPrefix = it.next();
+    pBS2->setPrefixStraw(pPrefix);
+    const monad_m last = pPrefix->getLast();
+    // 64 bits: a limit near MAX_MONAD must not wrap around.
+    const int64_t start64 = int64_t{last} + lo + 1;
+    if (start64 > MAX_MONAD) continue;
+    const monad_m start = static_cast<monad_m>(start64);
+    const SetOfMonads U2 = fromMonad(U, start);
+    const SetOfMonads Su2 = fromMonad(Su, start);
+    if (U2.isEmpty() || Su2.isEmpty()) continue;
+    const int64_t limit = hi == MAX_MONAD ? Su2.last()
+                                          : std::min<int64_t>(int64_t{last} + 1 + hi, Su2.last());
+    if (pAfter == nullptr) {
+      KORPEX_THROW(KorpexException,
+                   "R_block_string2_power_block(): We should not have a .. at the end of "
+                   "something!");
+    }
+    std::unique_ptr<StartMonadIterator> pSMI(pAfter->getFirst()->getSMI(pEE, U2, Su2, start));
+    while (pSMI->hasNext()) {
+      const monad_m m = pSMI->next();
+      if (m > limit) break;
+      prependAndMove(*pPrefix, matchSequence(pEE, U, Su, m, max_range, pAfter), pResult.get());
+    }
+  }
+  pBS2->setPrefixStraw(nullptr);
+  return pResult.release();
+}
+
+ListOfStraws* R_block_string1(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                              monad_m Sm, monad_m max_range, BlockString1* pBS1) {
+  const SetOfMonads* pStar = pBS1->getStarSet();
+  if (pStar == nullptr) return matchOnce(pEE, U, Su, Sm, max_range, pBS1->getBlockString0());
+  StrawList pOnce(matchOnce(pEE, U, Su, Sm, max_range, pBS1->getBlockString0()));
+  auto pResult = std::make_unique<ListOfStraws>();
+  SOMConstIterator hint = pStar->constIterator();
+  if (pStar->isMemberOf(0)) pResult->append(nilStraw(Sm));
+  if (pOnce->isEmpty()) return pResult.release();
+  if (pStar->isMemberOf(1)) pResult->appendCopies(pOnce.get());
+  StrawList pPrevious = std::move(pOnce);
+  // A repetition that consumed no monad only repeats the straw it grew from
+  // (an optional gap finding no gap, say); such straws are dropped, which
+  // also ends a STAR over an element that can match without consuming any.
+  for (int64_t count = 2; count <= pStar->last(); ++count) {
+    auto pGrown = std::make_unique<ListOfStraws>();
+    SheafIterator it(pPrevious.get());
+    while (it.hasNext()) {
+      const Straw* pFrom = it.next();
+      StrawList pNext(matchOnce(pEE, U, Su, pFrom->getLast() + 1, max_range,
+                                pBS1->getBlockString0()));
+      SheafIterator next(pNext.get());
+      while (next.hasNext()) {
+        Straw* pStraw = next.next();
+        if (pStraw->getLast() <= pFrom->getLast()) continue;
+        Straw* pCopy = new Straw(*pStraw);
+        pCopy->prependCopies(*pFrom);
+        pGrown->append(pCopy);
+      }
+    }
+    if (pGrown->isEmpty()) break;
+    if (pStar->isMemberOfWithHint(static_cast<monad_m>(count), hint)) {
+      pResult->appendCopies(pGrown.get());
+    }
+    pPrevious = std::move(pGrown);
+  }
+  return pResult.release();
+}
+
+// ---- Single blocks -------------------------------------------------------------
+
+ListOfStraws* R_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
+                      Block* pBlock) {
+  auto pResult = std::make_unique<ListOfStraws>();
+  switch (pBlock->getKind()) {
+    case kOptGapBlock:
+    case kGapBlock: {
+      GapBlock* pGap = pBlock->getKind() == kOptGapBlock ? pBlock->getOptGapBlock()
+                                                           : pBlock->getGapBlock();
+      MatchedObject* pEntry =
+          R_gap_block(pEE, Su, Sm, pGap, pBlock->getKind() == kOptGapBlock ? NIL_mo : EMPTY_mo);
+      if (pEntry != nullptr) {
+        Straw* pStraw = new Straw();
+        pStraw->append(pEntry);
+        pResult->append(pStraw);
+      }
+      break;
+    }
+    case kObjectBlock:
+      R_object_block(pEE, U, Su, Sm, pBlock->getObjectBlock(), pResult.get());
+      break;
+    case kNotExistObjectBlock:
+      matchNotExist(pEE, U, Su, Sm, pBlock, pResult.get());
+      break;
+    default:
+      KORPEX_THROW(KorpexException, "Unknown object block kind");
+  }
+  return pResult.release();
+}
+
+MatchedObject* R_gap_block(MQLExecEnv* pEE, const SetOfMonads& Su, monad_m Sm,
+                           GapBlock* pGapBlock, eMOKind mo_kind) {
+  monad_m gapLast = 0;
+  if (Su.gapExists(Sm, gapLast)) {
+    SetOfMonads gap;
+    gap.add(Sm, gapLast);
+    Sheaf* pInner = nullptr;
+    if (pGapBlock->getInnerBlocks() != nullptr) {
+      pInner = innerBlocks(pEE, gap, gap, pGapBlock->getInnerBlocks());
+      if (pInner->isFail()) {
+        delete pInner;
+        return nullptr;
+      }
+    }
+    const int retrieval = pGapBlock->getRetrieval();
+    return new MatchedObject(gap, pGapBlock->getObjectBlockBase(), retrieval != kRetrievalNoRetrieve,
+                             retrieval == kRetrievalFocus, pInner);
+  }
+  if (mo_kind == EMPTY_mo) return nullptr;
+  if (mo_kind == NIL_mo) return new MatchedObject(Sm - 1);
+  KORPEX_THROW(KorpexException, "mo_kind was neither EMPTY_mo nor NIL_mo");
+}
+
+namespace {
+
+// The inner blocks of an object or gap block; a database failure in them
+// (a store filled only now) is passed on as the caller's own.
+Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                   Blocks* pBlocks) {
+  try {
+    return R_blocks(pEE, U, Su, pBlocks, false, MAX_MONAD);
+  } catch (const OvexDBException& e) {
+    throw OvexDBException(e.what());
+  }
+}
+
+bool firstLastHolds(int firstlast, monad_m Sm, const InstObject& object, const SetOfMonads& Su) {
+  switch (firstlast) {
+    case kFirst:
+      return Sm == Su.first();
+    case kLast:
+      return object.getLast() == Su.last();
+    case kFirstAndLast:
+      return Sm == Su.first() && object.getLast() == Su.last();
+    case kNoFirstLast:
+      return true;
+    default:
+      KORPEX_THROW(KorpexException, "Unknown first/last kind");
+  }
+}
+
+}  // namespace
+
+void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
+                    ObjectBlock* pObjectBlock, ListOfStraws* pResult) {
+  // A block without a store lies inside one whose objects were never read
+  // (none were found); it has nothing to match.
+  if (pObjectBlock->getObjectStore() == nullptr) return;
+  const Inst* pInst = pObjectBlock->getObjectStore()->getInst();
+  InstIterator it;
+  pInst->findObjectsStartingAt(Sm, it);
+  MQLObject* pObject = pObjectBlock->getObject();
+  while (it.hasNext() && it.currentFirstMonad() == Sm) {
+    const InstObject* pCandidate = it.next();
+    if (!firstLastHolds(pObjectBlock->getFirstLast(), Sm, *pCandidate, Su)) continue;
+    SetOfMonads monads;
+    pCandidate->getMonads(monads);
+    if (!pObjectBlock->getMSRC()->operation(monads, U, Su)) continue;
+    pObject->setValuesFromInstObject(*pCandidate);
+    if (!R_feature_constraints(pEE, *pCandidate, pObjectBlock->getFeatureConstraints())) continue;
+    Sheaf* pInner = nullptr;
+    if (pObjectBlock->getInnerBlocks() != nullptr) {
+      SetOfMonads range;
+      range.add(Sm, pCandidate->getLast());
+      pInner = innerBlocks(pEE, range, monads, pObjectBlock->getInnerBlocks());
+      if (pInner->isFail()) {
+        delete pInner;
+        continue;
+      }
+    }
+    const ObjectBlockBase* pDescription = pObjectBlock->getDescriptionCopy();
+    if (pDescription == nullptr) {
+      delete pInner;
+      KORPEX_THROW(KorpexException, "ObjectBlockBase was 0");
+    }
+    auto pEntry = std::make_unique<MatchedObject>(pCandidate->getID_D(), monads, pInner,
+                                                  pDescription);
+    // The retrieved values, read where the block's object keeps them.
+    for (int i = 0; i < pObjectBlock->getNoOfFeatureRetrievalFeatures(); ++i) {
+      const FeatureListMember* pFeature = pObjectBlock->getFeatureRetrievalFeature(i);
+      pEntry->addOvexValue(static_cast<unsigned int>(pFeature->getOutputIndex()),
+                           new OvexValue(pCandidate->getFeature(pFeature->getMQLObjectIndex())));
+    }
+    Straw* pStraw = new Straw();
+    pStraw->append(pEntry.release());
+    pResult->append(pStraw);
+  }
+}
+
+namespace {
+
+// NOTEXIST: one straw with a NIL entry when no object the block describes
+// lies in the region from Sm on (from the universe's start for the first
+// block of its blocks), else nothing.
+void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
+                   Block* pBlock, ListOfStraws* pResult) {
+  ObjectBlock* pObjectBlock = pBlock->getObjectBlock();
+  const bool bFirst = pObjectBlock->isFirst();
+  const SetOfMonads regionU = bFirst ? U : fromMonad(U, Sm);
+  const SetOfMonads regionSu = bFirst ? Su : fromMonad(Su, Sm);
+  const monad_m start = bFirst ? U.first() : Sm;
+  if (regionSu.isEmpty()) {
+    // Nothing lies in an empty region.
+    pResult->append(nilStraw(Sm));
+    return;
+  }
+  std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
+  ListOfStraws scratch;
+  while (pSMI->hasNext()) {
+    R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
+    if (!scratch.isEmpty()) return;
+  }
+  pResult->append(nilStraw(Sm));
+}
+
+}  // namespace
+
+// ---- Feature constraints -------------------------------------------------------
+
+namespace {
+
+using Bindings = std::vector<ObjectReferenceBinding>;
+
+// Every x of P followed by every non-empty y of Q; with one side empty, the
+// other side's non-empty bindings.
+Bindings combine(const Bindings& P, const Bindings& Q) {
+  Bindings result;
+  if (P.empty() || Q.empty()) {
+    for (const ObjectReferenceBinding& b : P.empty() ? Q : P) {
+      if (!b.empty()) result.push_back(b);
+    }
+    return result;
+  }
+  for (const ObjectReferenceBinding& x : P) {
+    for (const ObjectReferenceBinding& y : Q) {
+      if (y.empty()) continue;
+      result.push_back(x);
+      result.back().insert(result.back().end(), y.begin(), y.end());
+    }
+  }
+  return result;
+}
+
+// The bindings an entry offers: itself when its block is referenced, each
+// combined with those of the entries of its inner sheaf.
+Bindings bindingsOf(const MatchedObject* pEntry, const FFeatures& features) {
+  Bindings own;
+  const ObjectBlockBase* pBlock = pEntry->getObjectBlock();
+  if (pBlock != nullptr && features.isReferenced(pBlock->getNodeNumber())) {
+    own.push_back(ObjectReferenceBinding{const_cast<MatchedObject*>(pEntry)});
+  }
+  // An inner sheaf without straws offers nothing below, so the entry itself
+  // stays bindable (as when it has no inner sheaf at all).
+  const Sheaf* pInner = pEntry->getSheaf();
+  if (pInner == nullptr || pInner->isFail() || pInner->getList()->isEmpty()) return own;
+  Bindings result;
+  SheafConstIterator straws(pInner);
+  while (straws.hasNext()) {
+    StrawConstIterator entries(straws.next());
+    while (entries.hasNext()) {
+      const Bindings inner = combine(own, bindingsOf(entries.next(), features));
+      result.insert(result.end(), inner.begin(), inner.end());
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+bool R_feature_constraints(MQLExecEnv*, const InstObject& object, FFeatures* pFeatures) {
+  if (pFeatures == nullptr) return true;
+  if (pFeatures->getUsages().empty()) return pFeatures->evaluate(object);
+  Bindings bindings;
+  for (BlockString2* pBS2 : pFeatures->getListedBlockStrings()) {
+    const Straw* pPrefix = pBS2->getPrefixStraw();
+    if (pPrefix == nullptr) continue;
+    StrawConstIterator entries(pPrefix);
+    while (entries.hasNext()) bindings = combine(bindings, bindingsOf(entries.next(), *pFeatures));
+  }
+  for (const ObjectReferenceBinding& binding : bindings) {
+    if (pFeatures->evaluate(object, &binding)) return true;
+  }
+  return false;
+}

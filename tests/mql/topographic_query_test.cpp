@@ -1,0 +1,198 @@
+// Topographic queries through the facade, end to end: the application's
+// start-up queries on a keyed database, the limits (a STAR over an element
+// that can match without consuming a monad, the deepest nesting the parser
+// accepts, a result of over 100,000 straws) and the result callback.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fresh_engine.h"
+#include "korpex_environment.h"
+#include "mql_result_callback.h"
+#include "mql_sheaf.h"
+
+namespace {
+
+using dbtest::FreshEngine;
+
+// Feature 0 of the first object of the first straw, as the application
+// reads it; "" when there is none.
+std::string firstFeature(KorpexEnv& engine) {
+  std::unique_ptr<Sheaf> sheaf(engine.takeOverSheaf());
+  if (!sheaf) return "<no sheaf>";
+  SheafConstIterator straws(sheaf.get());
+  if (!straws.hasNext()) return "";
+  StrawConstIterator objects(straws.next());
+  return objects.hasNext() ? objects.next()->getFeatureAsString(0) : "";
+}
+
+// The words w1 ... wN at monads 1 ... N, with num = monad % 3.
+std::string words(int count) {
+  std::string text =
+      "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [word num : INTEGER;] GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [word]\n";
+  for (int m = 1; m <= count; ++m) {
+    text += "CREATE OBJECT FROM MONADS = {" + std::to_string(m) + "} [num := " +
+            std::to_string(m % 3) + ";]\n";
+  }
+  return text + "GO\n";
+}
+
+int64_t strawCount(KorpexEnv& engine) {
+  std::unique_ptr<Sheaf> sheaf(engine.takeOverSheaf());
+  if (!sheaf || sheaf->isFail()) return -1;
+  int64_t count = 0;
+  SheafConstIterator straws(sheaf.get());
+  while (straws.hasNext()) {
+    straws.next();
+    ++count;
+  }
+  return count;
+}
+
+TEST(TopographicQueryTest, StartUpQueriesReadTheContentOfAKeyedDatabase) {
+  FreshEngine fresh(kOutputConsole, "Kx7#p2q");
+  ASSERT_TRUE(fresh.run(
+      "CREATE OBJECT TYPE [db dbname : STRING; editionname : STRING; json : STRING;] GO\n"
+      "CREATE OBJECT TYPE [image imagename : STRING; imagedata : STRING;] GO\n"
+      "CREATE OBJECT FROM MONADS = {1} [db dbname := \"latin\"; editionname := \"First\";"
+      " json := \"{\\\"latin\\\": {}}\";] GO\n"
+      "CREATE OBJECT FROM MONADS = {1} [image imagename := \"home.png\";"
+      " imagedata := \"iVBORw0KGgo=\";] GO\n")) << fresh->getDBError() << fresh->getCompilerError();
+  ASSERT_TRUE(fresh.compiler) << fresh->getCompilerError();
+
+  // The application's queries, run and read as it runs and reads them.
+  bool compiler = false;
+  ASSERT_TRUE(fresh->executeString("SELECT ALL OBJECTS WHERE [db GET dbname,editionname]GO",
+                                   compiler, false, true));
+  ASSERT_TRUE(compiler);
+  EXPECT_EQ(firstFeature(fresh.engine()), "latin");
+  ASSERT_TRUE(fresh->executeString("SELECT ALL OBJECTS WHERE [db GET json]GO", compiler, false,
+                                   true));
+  ASSERT_TRUE(compiler);
+  EXPECT_EQ(firstFeature(fresh.engine()), "{\"latin\": {}}");
+  ASSERT_TRUE(fresh->executeString(
+      "SELECT ALL OBJECTS WHERE [image imagename = \"home.png\" GET imagedata] GO", compiler,
+      false, true));
+  EXPECT_EQ(firstFeature(fresh.engine()), "iVBORw0KGgo=");
+
+  // Without the key the plain client cannot read the file.
+  int status = 0;
+  const std::string plain = dbtest::sqliteClient(fresh.path(), "SELECT dbname FROM db_objects;",
+                                                 &status);
+  EXPECT_NE(status, 0) << plain;
+  EXPECT_EQ(plain.find("latin"), std::string::npos) << plain;
+}
+
+TEST(TopographicQueryTest, StarOverAnElementThatMatchesNothingEnds) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run(words(3)));
+  // At each word: zero repetitions, and one that matched nothing; further
+  // repetitions consume no monad and are not made.
+  const struct {
+    const char* query;
+    int64_t straws;
+  } cases[] = {
+      {"SELECT ALL OBJECTS WHERE [gap?]* [word] GO", 6},
+      {"SELECT ALL OBJECTS WHERE [[gap?]]*{0-5} [word] GO", 6},
+      {"SELECT ALL OBJECTS WHERE [[word num = 7]*]* [word] GO", 6},
+      // Words reached directly and after a zero repetition both count.
+      {"SELECT ALL OBJECTS WHERE [[word]*{0-1}]* GO", 12},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(fresh.run(c.query, false)) << c.query << fresh->getDBError();
+    ASSERT_TRUE(fresh.compiler) << c.query << fresh->getCompilerError();
+    EXPECT_EQ(strawCount(fresh.engine()), c.straws) << c.query;
+  }
+}
+
+TEST(TopographicQueryTest, DeepestNestingThatParsesRunsToTheEnd) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run(words(1)));
+  auto nested = [](int depth) {
+    std::string query = "SELECT ALL OBJECTS WHERE ";
+    for (int i = 0; i < depth; ++i) query += "[word ";
+    return query + std::string(static_cast<std::size_t>(depth), ']') + " GO";
+  };
+  // The deepest nesting the parser's stack takes.
+  int accepted = 1;
+  int refused = 4096;
+  while (refused - accepted > 1) {
+    const int depth = (accepted + refused) / 2;
+    fresh.run(nested(depth), false);
+    (fresh.compiler ? accepted : refused) = depth;
+  }
+  ASSERT_GT(accepted, 50);
+  ASSERT_TRUE(fresh.run(nested(accepted), false)) << fresh->getDBError();
+  ASSERT_TRUE(fresh.compiler) << fresh->getCompilerError();
+  std::unique_ptr<Sheaf> sheaf(fresh->takeOverSheaf());
+  ASSERT_TRUE(sheaf);
+  // One straw at every level, each holding the word and the level below.
+  EXPECT_EQ(sheaf->getNoOfStraws(), accepted);
+  EXPECT_EQ(sheaf->getNoOfMatchedObjects(false), accepted);
+}
+
+TEST(TopographicQueryTest, OverOneHundredThousandStraws) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run(words(1051)));
+  // Every pair of words at most 99 words apart: 100 * 1051 - 5050.
+  ASSERT_TRUE(fresh.run("SELECT ALL OBJECTS WHERE [word] .. < 100 [word] GO", false));
+  EXPECT_EQ(strawCount(fresh.engine()), 100050);
+}
+
+// Collects what the matcher hands on; stops after `stop_after` batches.
+class Collector : public MQLResultCallback {
+ public:
+  explicit Collector(int stop_after) : m_stop_after(stop_after) {}
+  bool startSheaf(bool& keep_straws) override {
+    keep_straws = false;
+    events += "start ";
+    return true;
+  }
+  void endSheaf(bool failed) override { events += failed ? "end(failed)" : "end"; }
+  bool nextStraws(ListOfStraws* pStraws) override {
+    int n = 0;
+    SheafIterator it(pStraws);
+    while (it.hasNext()) {
+      it.next();
+      ++n;
+    }
+    events += std::to_string(n) + " ";
+    return --m_stop_after > 0;
+  }
+  bool resultStillToPrint() override { return false; }
+  void reset() override {}
+
+  std::string events;
+
+ private:
+  int m_stop_after;
+};
+
+TEST(TopographicQueryTest, ResultCallbackReceivesTheStrawsBatchByBatch) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run(words(4)));
+  const std::string query = "SELECT ALL OBJECTS WHERE [word num > 0] .. < 2 [word] GO";
+  const struct {
+    int stop_after;
+    const char* events;
+  } cases[] = {
+      // Words 1, 2 and 4 have num > 0; 4 has nothing after it.
+      {10, "start 2 2 end"},
+      {1, "start 2 end(failed)"},
+  };
+  for (const auto& c : cases) {
+    Collector collector(c.stop_after);
+    bool compiler = false;
+    ASSERT_TRUE(fresh->executeString(query, compiler, false, false, &collector));
+    EXPECT_EQ(collector.events, c.events);
+    std::unique_ptr<Sheaf> sheaf(fresh->takeOverSheaf());
+    ASSERT_TRUE(sheaf);
+    EXPECT_EQ(sheaf->isFail(), c.stop_after == 1);
+    EXPECT_EQ(sheaf->getNoOfStraws(), 0);
+  }
+}
+
+}  // namespace
