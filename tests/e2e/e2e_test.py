@@ -387,13 +387,120 @@ def wait_home_painted(screen, started, box=None, timeout=60.0):
     return seen - started, found
 
 
+def grab_when(what, screen, box, predicate, timeout=10.0):
+    """A grab of the box once the predicate holds for it."""
+    return wait_for(what, lambda: (lambda g: g if predicate(g) else None)(screen.grab(*box)), timeout)
+
+
+def play_multiple_choice(session, home):
+    """"Dip your toes", the home page's quiz of sum, with the first choice
+    each time; a right answer asks for the sound (the stand-in aplay)."""
+    session.click_link(0, ["form"], "Dip your toes")
+    questions, right = session.play_quiz("multiple-choice", [])
+    print("multiple choice: %d questions, %d right" % (questions, right))
+    check(questions == 6, "Dip your toes asked %d questions" % questions)
+    wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= right, 5)
+    check(len(home.calls("aplay")) == right, "sounds: %r for %d right" % (home.calls("aplay"), right))
+
+
+def play_full_parsing(session, home):
+    """Latin, Pronouns, Personal pronouns: the plural forms (6) in full
+    parsing, each category answered with its first value."""
+    session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
+    session.shot("chooser")
+    session.click_link(-1, ["links"], "Pronouns")
+    session.click_link(0, ["form"], "Personal pronouns")
+    session.shot("start")
+    forms, kind = radio_buttons(session.last)[:2]
+    click(forms)
+    key("Down", "space")
+    click(kind)
+    key("Down", "space")
+    time.sleep(0.1)
+    session.last = session.main.page()
+    session.press_button(["form"], "the first question")
+    check(len(radio_buttons(session.last)) == 3, "full parsing of a pronoun asks case, number and gender")
+    before = len(home.calls("aplay"))
+    questions, right = session.play_quiz("full-parsing", ["Down", "space"])
+    print("full parsing: %d questions, %d right" % (questions, right))
+    check(questions == 6, "the plural personal pronouns asked %d questions" % questions)
+    wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= before + right, 5)
+    check(len(home.calls("aplay")) == before + right, "sounds after full parsing: %r" % home.calls("aplay"))
+
+
+def switch_sounds_off(session, home):
+    """Options: clear "Play sounds" and confirm; the settings file says so."""
+    session.main.focus()
+    key("ctrl+comma")
+    box = geometry(window("Options"))
+    grab = grab_when("the ticked box in Options", session.main.screen, box, radio_buttons)
+    session.shot("options", grab)
+    click(radio_buttons(grab)[0])
+    grab = grab_when("the box to be cleared", session.main.screen, box, lambda g: not radio_buttons(g))
+    # OK is the right-hand button of the row.
+    click(max(push_buttons(grab), key=lambda p: (p[1], p[0])))
+    window_gone("Options")
+    wait_for("PlaySounds=0 in the settings file",
+             lambda: home.settings().get("Options", {}).get("PlaySounds") == "0", 10)
+
+
+def look_at_about(session):
+    """About: the About page, then the License page; Escape closes it."""
+    screen = session.main.screen
+    session.main.focus()
+    key("alt+h", "a")
+    about = window("About the program")
+    focus(about)
+    box = geometry(about)
+    time.sleep(0.5)
+    about_page = screen.grab(*box)
+    session.shot("about", about_page)
+    key("ctrl+Next")
+    grab_when("the License page", screen, box, lambda g: g.data != about_page.data)
+    time.sleep(0.3)
+    session.shot("about-license", screen.grab(*box))
+    key("Escape")
+    window_gone("About the program")
+
+
+def follow_update_offer(session, server, program):
+    """"Check for update..." against a served offer: the offer dialog shows
+    the served message; "Yes", "Yes" and "OK" open the offered address with
+    xdg-open and close the program. Returns the address."""
+    address = "http://127.0.0.1:%d/downloads/Vormindel-1.9.0.dmg" % server.port
+    server.offer = {
+        "uri": address,
+        "version": "1.9.0",
+        "messages": {"en": '<p><font size="+4" color="#c81e64">Vormindel 1.9.0 is out.</font></p>'},
+        "updatefrom": ["1.8.0", "1.8.1"],
+    }
+    screen = session.main.screen
+    session.main.focus()
+    key("alt+h", "c")
+    offer = window("Update available")
+    focus(offer)
+    grab = grab_when("the served message in the offer dialog", screen, geometry(offer),
+                     lambda g: g.count(OFFER_MARK) > 100)
+    session.shot("update-offer", grab)
+    key("alt+y")
+    confirm = window("Do you want to update\\?")
+    focus(confirm)
+    session.shot("update-confirm", screen.grab(*geometry(confirm)))
+    key("Return")
+    focus(window("Instructions"))
+    key("Return")
+    program.check_clean_exit()
+    return address
+
+
 def main_run(program_path, out_dir, screen):
+    """The learner's session; returns where the home page's links are."""
     server = UpdateServer()
     home = Home(server.host)
     program = Program(program_path, home, os.path.join(out_dir, "program-output.txt"))
     try:
         startup, links = wait_home_painted(screen, program.started)
-        print("first start: home page painted after %.0f ms" % (startup * 1000))
+        print("first start: home page painted after %.0f ms (looked at every 100-200 ms)" % (startup * 1000))
         main = MainWindow(screen, window("Vormindel"))
         main.focus()
         session = Session(main, out_dir)
@@ -405,107 +512,28 @@ def main_run(program_path, out_dir, screen):
         user_agent = server.requests[0][2]
         check(" for VRM 1.8.1 on " in user_agent, "User-Agent: " + user_agent)
 
-        # "Dip your toes": the multiple-choice quiz of sum, first choice each time.
-        session.click_link(0, ["form"], "Dip your toes")
-        questions, right = session.play_quiz("multiple-choice", [])
-        print("multiple choice: %d questions, %d right" % (questions, right))
-        check(questions == 6, "Dip your toes asked %d questions" % questions)
-        wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= right, 5)
-        check(len(home.calls("aplay")) == right, "sounds: %r for %d right" % (home.calls("aplay"), right))
-
-        # A full-parsing quiz: Latin, Pronouns, Personal pronouns; the plural
-        # forms, parsed with the first value of every category.
-        session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
-        session.shot("chooser")
-        session.click_link(-1, ["links"], "Pronouns")
-        session.click_link(0, ["form"], "Personal pronouns")
-        session.shot("start")
-        plural, kind = radio_buttons(session.last)[:2]
-        click(plural)
-        key("Down", "space")
-        click(kind)
-        key("Down", "space")
-        session.last = main.page()
-        session.press_button(["form"], "the first question")
-        check(len(radio_buttons(session.last)) == 3, "full parsing of a pronoun asks case, number and gender")
-        before = len(home.calls("aplay"))
-        questions, right = session.play_quiz("full-parsing", ["Down", "space"])
-        print("full parsing: %d questions, %d right" % (questions, right))
-        check(questions == 6, "the plural personal pronouns asked %d questions" % questions)
-        wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= before + right, 5)
-        check(len(home.calls("aplay")) == before + right, "sounds after full parsing: %r" % home.calls("aplay"))
-
+        play_multiple_choice(session, home)
+        play_full_parsing(session, home)
         # Back to the last answer page and forward to the evaluation again.
         session.next_page(main.back, ["answer"], "back from the evaluation")
         session.shot("back")
         session.next_page(main.forward, ["evaluation"], "forward to the evaluation")
+        switch_sounds_off(session, home)
+        look_at_about(session)
+        address = follow_update_offer(session, server, program)
 
-        # Options: switch the sounds off; the settings file says so at once.
-        main.focus()
-        key("ctrl+comma")
-        options = window("Options")
-        box = geometry(options)
-        ticked = wait_for("the ticked box in Options", lambda: radio_buttons(screen.grab(*box)), 10)
-        session.shot("options", screen.grab(*box))
-        click(ticked[0])
-        wait_for("the box to be cleared", lambda: not radio_buttons(screen.grab(*box)), 10)
-        ok = max(push_buttons(screen.grab(*box)), key=lambda p: (p[1], p[0]))
-        click(ok)
-        window_gone("Options")
-        wait_for("PlaySounds=0 in the settings file",
-                 lambda: home.settings().get("Options", {}).get("PlaySounds") == "0", 10)
-
-        # About: both pages, then Ok.
-        main.focus()
-        key("alt+h")
-        key("a")
-        about = window("About the program")
-        focus(about)
-        time.sleep(0.5)
-        about_box = geometry(about)
-        session.shot("about", screen.grab(*about_box))
-        key("ctrl+Next")
-        time.sleep(0.5)
-        session.shot("about-license", screen.grab(*about_box))
-        key("Escape")
-        window_gone("About the program")
-
-        # Check for update against a served offer.
-        address = "http://127.0.0.1:%d/downloads/Vormindel-1.9.0.dmg" % server.port
-        server.offer = {
-            "uri": address,
-            "version": "1.9.0",
-            "messages": {"en": '<p><font size="+4" color="#c81e64">Vormindel 1.9.0 is out.</font></p>'},
-            "updatefrom": ["1.8.0", "1.8.1"],
-        }
-        main.focus()
-        key("alt+h")
-        key("c")
-        offer = window("Update available")
-        focus(offer)
-        offer_grab = wait_for("the served message in the offer dialog",
-                              lambda: (lambda g: g if g.count(OFFER_MARK) > 100 else None)(
-                                  screen.grab(*geometry(offer))), 10)
-        session.shot("update-offer", offer_grab)
-        key("alt+y")
-        confirm = window("Do you want to update\\?")
-        focus(confirm)
-        session.shot("update-confirm", screen.grab(*geometry(confirm)))
-        key("Return")
-        instructions = window("Instructions")
-        focus(instructions)
-        key("Return")
-        program.check_clean_exit()
         check(home.calls("xdg-open") == [[address]], "xdg-open calls: %r" % home.calls("xdg-open"))
+        # The silent check, the interactive one and the offer's second fetch.
         check(len(server.requests) == 3, "update requests: %r" % server.requests)
         settings = home.settings()
         today = datetime.datetime.now(datetime.timezone.utc).date()
         check(settings.get("LicenseAgreement", {}).get("HasBeenAgreedTo") == "1", "settings: %r" % settings)
+        check(settings.get("Options", {}).get("PlaySounds") == "0", "settings: %r" % settings)
         check(settings.get("Update", {}).get("DateOfLastCheck") == "%d-%d-%d" % (today.year, today.month, today.day),
               "settings: %r" % settings)
         return links
     except Exception:
-        Screen().grab().save_png(os.path.join(out_dir, "failure.png"))
+        screen.grab().save_png(os.path.join(out_dir, "failure.png"))
         program.kill()
         print(program.output())
         raise
