@@ -49,6 +49,14 @@ STARTUP_RUNS = 3
 STARTUP_GOAL_MS = 300
 
 
+TEST_START = time.monotonic()
+
+
+def note(text):
+    """A line of the test's log, with the seconds since the test began."""
+    print("[%5.1f s] %s" % (time.monotonic() - TEST_START, text), flush=True)
+
+
 class Failure(Exception):
     pass
 
@@ -316,7 +324,7 @@ class Session:
         has come to rest."""
         main = self.main
         xdotool("mousemove", main.left + main.width * 3 // 4, main.page_top + main.page_height // 2)
-        xdotool("click", "--repeat", "15", "--delay", "10", "5")
+        xdotool("click", "--repeat", "10", "--delay", "5", "5")
         grab = self.main.page()
         while True:
             time.sleep(0.1)
@@ -343,9 +351,11 @@ class Session:
             boxes = radio_buttons(self.last)
             check(boxes, name + ": a question page without answers to choose")
             if answer_keys:
-                for box in boxes:
-                    click(box)
-                    key(*answer_keys)
+                # One xdotool run for all boxes: a click on the box, then its keys.
+                chain = []
+                for x, y in boxes:
+                    chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30"] + answer_keys
+                xdotool(*chain)
                 time.sleep(0.1)
                 self.last = self.main.page()
             if questions == 0:
@@ -357,7 +367,8 @@ class Session:
             if questions == 1:
                 self.shot(name + "-answer")
             # "Next question" (or "On to evaluation") may lie below the window.
-            self.scroll_to_end()
+            if not push_buttons(self.last):
+                self.scroll_to_end()
             kind = self.press_button(["form", "evaluation"], name + ": the next page")
         self.shot(name + "-evaluation")
         return questions, right
@@ -397,7 +408,7 @@ def play_multiple_choice(session, home):
     each time; a right answer asks for the sound (the stand-in aplay)."""
     session.click_link(0, ["form"], "Dip your toes")
     questions, right = session.play_quiz("multiple-choice", [])
-    print("multiple choice: %d questions, %d right" % (questions, right))
+    note("multiple choice: %d questions, %d right" % (questions, right))
     check(questions == 6, "Dip your toes asked %d questions" % questions)
     wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= right, 5)
     check(len(home.calls("aplay")) == right, "sounds: %r for %d right" % (home.calls("aplay"), right))
@@ -422,7 +433,7 @@ def play_full_parsing(session, home):
     check(len(radio_buttons(session.last)) == 3, "full parsing of a pronoun asks case, number and gender")
     before = len(home.calls("aplay"))
     questions, right = session.play_quiz("full-parsing", ["Down", "space"])
-    print("full parsing: %d questions, %d right" % (questions, right))
+    note("full parsing: %d questions, %d right" % (questions, right))
     check(questions == 6, "the plural personal pronouns asked %d questions" % questions)
     wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= before + right, 5)
     check(len(home.calls("aplay")) == before + right, "sounds after full parsing: %r" % home.calls("aplay"))
@@ -500,7 +511,7 @@ def main_run(program_path, out_dir, screen):
     program = Program(program_path, home, os.path.join(out_dir, "program-output.txt"))
     try:
         startup, links = wait_home_painted(screen, program.started)
-        print("first start: home page painted after %.0f ms (looked at every 100-200 ms)" % (startup * 1000))
+        note("first start: home page painted after %.0f ms (looked at every 100-200 ms)" % (startup * 1000))
         main = MainWindow(screen, window("Vormindel"))
         main.focus()
         session = Session(main, out_dir)
@@ -518,9 +529,13 @@ def main_run(program_path, out_dir, screen):
         session.next_page(main.back, ["answer"], "back from the evaluation")
         session.shot("back")
         session.next_page(main.forward, ["evaluation"], "forward to the evaluation")
+        note("back and forward")
         switch_sounds_off(session, home)
+        note("sounds switched off in Options")
         look_at_about(session)
+        note("About and License")
         address = follow_update_offer(session, server, program)
+        note("update offered, confirmed, xdg-open called, program closed")
 
         check(home.calls("xdg-open") == [[address]], "xdg-open calls: %r" % home.calls("xdg-open"))
         # The silent check, the interactive one and the offer's second fetch.
@@ -579,9 +594,9 @@ def main():
     painted = sorted(t[0] * 1000 for t in times)
     requested = sorted(t[1] * 1000 for t in times)
     median = painted[len(painted) // 2]
-    print("start-up to the painted home page: median %.0f ms (runs: %s ms; goal %d ms)"
-          % (median, ", ".join("%.0f" % t for t in painted), STARTUP_GOAL_MS))
-    print("start-up to the silent update request: median %.0f ms" % requested[len(requested) // 2])
+    note("start-up to the painted home page: median %.0f ms (runs: %s ms; goal %d ms)"
+         % (median, ", ".join("%.0f" % t for t in painted), STARTUP_GOAL_MS))
+    note("start-up to the silent update request: median %.0f ms" % requested[len(requested) // 2])
     print("screenshots in " + out_dir)
     return 0
 
