@@ -120,3 +120,18 @@ wxBitmap BitmapFromXpm(const XpmLines& lines) {
   for (const std::string& line : lines) data.push_back(line.c_str());
   return wxBitmap(data.data());
 }
+
+std::string XpmFileText(const XpmLines& lines, const std::string& name) {
+  size_t size = 64 + name.size();
+  for (const std::string& line : lines) size += line.size() + 4;
+  std::string text;
+  text.reserve(size);
+  text += "/* XPM */\nstatic const char *" + name + "[] = {\n";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text += '"';
+    text += lines[i];
+    text += i + 1 < lines.size() ? "\",\n" : "\"\n";
+  }
+  text += "};\n";
+  return text;
+}

@@ -21,5 +21,7 @@ XpmLines ProgramIconXpm();
 
 // The image the lines describe.
 wxBitmap BitmapFromXpm(const XpmLines& lines);
+// The lines as an XPM file ("/* XPM */" and a C array of strings).
+std::string XpmFileText(const XpmLines& lines, const std::string& name);
 
 #endif  // APP_BUILTIN_IMAGES_H

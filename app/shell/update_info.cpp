@@ -200,7 +200,11 @@ ProgDlgTimer::ProgDlgTimer(const wxString& message, const wxString& title, int m
 
 ProgDlgTimer::~ProgDlgTimer() {
   Stop();
-  if (m_pDialog != nullptr) m_pDialog->Destroy();
+  // Deleted at once, not at the next idle time: outside a running event loop
+  // the dialog brings its own loop and makes it the active one, and must take
+  // it down again before anything else (a modal dialog, or the yield that
+  // would run a deferred deletion) runs on top of it.
+  delete m_pDialog;
 }
 
 void ProgDlgTimer::Update(int value) { m_pDialog->Update(value, wxEmptyString); }

@@ -96,10 +96,16 @@ FHFontEnv* CreateFHFontEnv(int hdpi, int vdpi, double scale) {
   return env;
 }
 
+// The XPM files are stored as written, not encoded again by the toolkit: its
+// encoder grows its buffer a line at a time, which costs minutes in a
+// sanitized build.
 void AddGradientImages() {
-  wxMemoryFSHandler::AddFile("gradient.xpm", BitmapFromXpm(GradientXpm()), wxBITMAP_TYPE_XPM);
-  wxMemoryFSHandler::AddFile("gradient1px.xpm", BitmapFromXpm(Gradient1pxXpm()),
-                             wxBITMAP_TYPE_XPM);
+  const std::string gradient = XpmFileText(GradientXpm(), "gradient");
+  wxMemoryFSHandler::AddFileWithMimeType("gradient.xpm", gradient.data(), gradient.size(),
+                                         "image/x-xpm");
+  const std::string gradient1px = XpmFileText(Gradient1pxXpm(), "gradient1px");
+  wxMemoryFSHandler::AddFileWithMimeType("gradient1px.xpm", gradient1px.data(),
+                                         gradient1px.size(), "image/x-xpm");
 }
 
 void RemoveGradientImages() {

@@ -42,17 +42,31 @@ VRMEnv* CreateContentEnvironment() {
   }
 }
 
+namespace {
+
+// The toolkit registers some formats itself (BMP); a second handler of the
+// same name would only be refused with a debug message.
+void AddImageHandler(wxImageHandler* handler) {
+  if (wxImage::FindHandler(handler->GetName()) != nullptr) {
+    delete handler;
+    return;
+  }
+  wxImage::AddHandler(handler);
+}
+
+}  // namespace
+
 bool VRMApp::OnInit() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   SetAppName("VormindelLatinApp");
   AppConfig();
   LoadAgreementFlag();
 
-  wxImage::AddHandler(new wxXPMHandler);
-  wxImage::AddHandler(new wxPNGHandler);
-  wxImage::AddHandler(new wxBMPHandler);
-  wxImage::AddHandler(new wxJPEGHandler);
-  wxImage::AddHandler(new wxGIFHandler);
+  AddImageHandler(new wxXPMHandler);
+  AddImageHandler(new wxPNGHandler);
+  AddImageHandler(new wxBMPHandler);
+  AddImageHandler(new wxJPEGHandler);
+  AddImageHandler(new wxGIFHandler);
 
   FindProgramDir();
   m_pFontEnv = nullptr;

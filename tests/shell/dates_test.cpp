@@ -38,7 +38,7 @@ std::string PythonTable() {
   FILE* file = std::fopen(path.c_str(), "w");
   std::fputs(script.str().c_str(), file);
   std::fclose(file);
-  FILE* pipe = popen(("python3 " + path).c_str(), "r");
+  FILE* pipe = popen((std::string(PYTHON3) + " " + path).c_str(), "r");
   std::string out;
   char buffer[256];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;

@@ -1,7 +1,8 @@
 // Starts the toolkit with the application object (VRMApp, not yet
 // initialised) around the test run, with a fresh HOME so that the settings
 // file is the test's own. The in-process program tests run the
-// application's own start-up; every other test uses the object as it is.
+// application's own start-up once (running_program.h); every other test
+// uses the object as it is.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -47,6 +48,21 @@ int main(int argc, char** argv) {
   wxInitAllImageHandlers();
   // Toolkit messages go to standard error, never to a dialog.
   delete wxLog::SetActiveTarget(new wxLogStderr);
+  // The tests of the running program come after all others (which change
+  // the application object's state), its exit last of all (the toolkit's
+  // exit handler ends its configuration): their files are linked last.
+  const testing::UnitTest& unit = *testing::UnitTest::GetInstance();
+  const int suites = unit.total_test_suite_count();
+  bool program = false;
+  for (int i = 0; i < suites; ++i) {
+    const std::string name = unit.GetTestSuite(i)->name();
+    const bool ofProgram = name.compare(0, 7, "Program") == 0;
+    if ((program && !ofProgram) || (i == suites - 1 && name != "ProgramExit")) {
+      fprintf(stderr, "the running program's suites must come last, ProgramExit at the end\n");
+      return 2;
+    }
+    program = program || ofProgram;
+  }
   int rc = RUN_ALL_TESTS();
   wxEntryCleanup();
   if (g_assertions > 0) {

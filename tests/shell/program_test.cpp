@@ -1,7 +1,6 @@
 // The program in-process: the application's own start-up, then driven with
 // the toolkit's input simulator as a learner would: the fixed quiz of the
-// home page, back and forward, a web link, the statistics page, and the
-// exit through the menu.
+// home page, back and forward, a web link and the statistics page.
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
@@ -11,6 +10,7 @@
 
 #include "my_html_window.h"
 #include "nubo_container_cell.h"
+#include "running_program.h"
 #include "shell_test_util.h"
 #include "styled_toolbar.h"
 #include "tags.h"
@@ -71,16 +71,7 @@ void ClickTool(int id) {
   MyStyledToolBar* bar = GetMainFrame()->GetToolBarPanel();
   MyToolBarTool* tool = bar->FindById(id);
   ASSERT_NE(tool, nullptr);
-  if (tool->GetWidth() > 0 && bar->GetSize().y > 0) {
-    ClickAt(bar->ClientToScreen(wxPoint(tool->m_x + tool->GetWidth() / 2, bar->GetSize().y / 2)));
-    return;
-  }
-  // Without the content database the tools have no images and the bar no
-  // height: the command a click would send.
-  wxCommandEvent command(wxEVT_MENU, id);
-  command.SetEventObject(bar);
-  bar->GetEventHandler()->ProcessEvent(command);
-  RunEventsFor(100);
+  ClickAt(bar->ClientToScreen(wxPoint(tool->m_x + tool->GetWidth() / 2, bar->GetSize().y / 2)));
 }
 
 template <class Widget>
@@ -118,23 +109,20 @@ bool Shows(const wxString& text) {
 }  // namespace
 
 TEST(Program, RunsTheQuizzesOfItsContent) {
-  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n");
   VRMApp& app = *GetApp();
-  const char* arguments[] = {STAGE_DIR "/bin/vormindel", nullptr};
-  app.argv.Init(1, const_cast<char**>(arguments));
-  app.argc = 1;
-  ASSERT_TRUE(app.OnInit());
-  VRMFrame* frame = GetMainFrame();
+  VRMFrame* frame = RunningProgram();
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->GetHistory(), std::vector<std::string>{"home:"});
   EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(0), "&Go");
   EXPECT_EQ(frame->GetMenuBar()->GetMenuLabel(1), "&Help");
   ASSERT_NE(frame->GetStatusBar(), nullptr);
-  if (GetVRMEnv()->getJSONRoot("latin") == nullptr) {
-    // The content database is not built in this tree yet; its document
-    // stands in for it.
-    ASSERT_TRUE(GetVRMEnv()->addDocument("latin", ReadFile(CONTENT_DOCUMENT)));
-    frame->GoToURL("home:", true);
+  // The staged content database is open, and the tools show its images.
+  ASSERT_NE(GetVRMEnv()->getJSONRoot("latin"), nullptr);
+  for (int id : {ID_HOME, ID_BACK, ID_FORWARD}) {
+    const MyToolBarTool* tool = frame->GetToolBarPanel()->FindById(id);
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(tool->m_bitmap.IsOk()) << id;
+    EXPECT_GT(tool->GetWidth(), 0) << id;
   }
   ASSERT_TRUE(Shows("Welcome")) << ShownText();
   frame->Raise();
@@ -199,15 +187,4 @@ TEST(Program, RunsTheQuizzesOfItsContent) {
   EXPECT_TRUE(ShownText().Contains(wxString::Format("Quizzable forms %d", quizzable)));
   EXPECT_GT(forms, 1000);
   EXPECT_EQ(frame->GetHistory().back(), "statistics://");
-
-  // Exit through the menu: the frame goes, the settings hold the three keys.
-  wxCommandEvent exitCommand(wxEVT_MENU, wxID_EXIT);
-  frame->GetEventHandler()->ProcessEvent(exitCommand);
-  EXPECT_TRUE(RunEventsUntil([] { return GetMainFrame() == nullptr; }));
-  EXPECT_EQ(app.OnExit(), 0);
-  const std::string settings = ReadSettings();
-  EXPECT_NE(settings.find("HasBeenAgreedTo=1"), std::string::npos) << settings;
-  EXPECT_NE(settings.find("PlaySounds=1"), std::string::npos) << settings;
-  EXPECT_NE(settings.find("DateOfLastCheck=20"), std::string::npos) << settings;
-  EXPECT_EQ(GetVRMEnv(), nullptr);
 }

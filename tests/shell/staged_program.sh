@@ -12,6 +12,20 @@ out=$2
 mkdir -p "$out"
 fail() { echo "FAIL: $*"; exit 1; }
 
+# Waits up to a minute for the process to end (a sanitized build checks for
+# leaks on its way out).
+ended() {
+  for _ in $(seq 1 600); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+# What the program printed: nothing, unless the engine reported an error
+# (the content database not found or not readable).
+quiet_run() {
+  grep -q . "$out/$1.log" && fail "the program printed: $(head -c 2000 "$out/$1.log")"
+  return 0
+}
+
 fresh_home() {
   export HOME=$(mktemp -d)
   mkdir -p "$HOME/bin"
@@ -41,18 +55,18 @@ click_in() {
 
 # Declining: the process ends, the terms stay unaccepted.
 fresh_home
-"$program" & pid=$!
+"$program" > "$out/declined.log" 2>&1 & pid=$!
 dialog=$(window "License Agreement") || fail "no terms-of-use dialog"
 xdotool windowfocus --sync "$dialog" key Escape
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && { kill $pid; fail "declining did not end the program"; }
+ended $pid || { kill $pid; fail "declining did not end the program"; }
 wait $pid
+quiet_run declined
 grep -q 'HasBeenAgreedTo=0' "$HOME/.VormindelLatinApp" || fail "terms flag: $(cat "$HOME/.VormindelLatinApp")"
 grep -q 'DateOfLastCheck=20' "$HOME/.VormindelLatinApp" || fail "no date of last check"
 
 # Accepting: the home page in the main window, then Ctrl-Q.
 fresh_home
-"$program" & pid=$!
+"$program" > "$out/accepted.log" 2>&1 & pid=$!
 dialog=$(window "License Agreement") || fail "no terms-of-use dialog"
 sleep 1
 import -window root "$out/terms-of-use.png"
@@ -63,11 +77,17 @@ main=$(window "Vormindel") || fail "no main window"
 for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^License Agreement\$" >/dev/null || break; sleep 0.1; done
 sleep 2
 import -window root "$out/home-page.png"
+# The tools at the toolbar's left show the content's images: many colours
+# just below the menu bar, where a bar without images would leave the page's
+# plain white.
+import -window "$main" "$out/main-window.png"
+colours=$(convert "$out/main-window.png" -crop 160x40+0+24 -format '%k' info:)
+[ "$colours" -gt 40 ] || fail "no toolbar images ($colours colours)"
 xdotool windowfocus --sync "$main" key ctrl+q
-for _ in $(seq 1 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && { kill $pid; fail "Ctrl-Q did not end the program"; }
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program"; }
 wait $pid; status=$?
 [ $status -eq 0 ] || fail "exit status $status"
+quiet_run accepted
 for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
   grep -q "$key" "$HOME/.VormindelLatinApp" || fail "settings lack $key: $(cat "$HOME/.VormindelLatinApp")"
 done

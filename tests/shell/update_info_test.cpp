@@ -1,6 +1,7 @@
 // Reading the update description, and fetching it from a local server.
 #include <gtest/gtest.h>
 
+#include <wx/progdlg.h>
 #include <wx/toplevel.h>
 
 #include "json_reader.h"
@@ -45,6 +46,12 @@ std::string Entry(const std::string& kind, const std::string& versions,
 }
 
 std::string Offers(const std::string& entries) { return R"({"MacOSX": [)" + entries + "]}"; }
+
+bool ProgressDialogShown() {
+  for (wxWindow* window : wxTopLevelWindows)
+    if (dynamic_cast<wxProgressDialog*>(window) != nullptr) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -143,7 +150,7 @@ TEST(UpdateDescription, FetchedFromTheServerInTheSetting) {
                                   upgradeMessage, false));
   EXPECT_TRUE(upgrade);
   app.m_testFeed = false;
-  EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.GetCount() == 0; }));
+  EXPECT_TRUE(RunEventsUntil([] { return !ProgressDialogShown(); }));
 
   const std::string agent = MakeUserAgent().utf8_string();
   EXPECT_EQ(agent.find("wxWidgets 3.2"), 0u) << agent;
@@ -163,6 +170,6 @@ TEST(UpdateDescription, FetchedFromTheServerInTheSetting) {
   SetUpdateServerSetting("127.0.0.1:1");
   EXPECT_FALSE(app.FetchUpdateInfo(update, upgrade, updateVersion, upgradeVersion, updateMessage,
                                    upgradeMessage, false));
-  EXPECT_TRUE(RunEventsUntil([] { return wxTopLevelWindows.GetCount() == 0; }));
+  EXPECT_TRUE(RunEventsUntil([] { return !ProgressDialogShown(); }));
   SetUpdateServerSetting("");
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <wx/config.h>
+#include <wx/stopwatch.h>
 #include <wx/utils.h>
 
 #include "app_config.h"
@@ -42,14 +43,23 @@ UpdateServer::UpdateServer() : m_pid(-1), m_port(0) {
   WriteFile(m_dir + "/server.py", kServerScript);
   m_pid = fork();
   if (m_pid == 0) {
-    execlp("python3", "python3", (m_dir + "/server.py").c_str(), m_dir.c_str(),
-           static_cast<char*>(nullptr));
+    execl(PYTHON3, PYTHON3, (m_dir + "/server.py").c_str(), m_dir.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
-  for (int i = 0; i < 1000 && m_port == 0; ++i) {
+  // The port file appears once the server listens. A loaded machine can take
+  // seconds to start Python; a server that died gives up at once.
+  wxStopWatch watch;
+  while (m_port == 0 && watch.Time() < 60000) {
     const std::string port = ReadFile(m_dir + "/port");
-    if (!port.empty()) m_port = std::stoi(port);
-    else wxMilliSleep(10);
+    if (!port.empty()) {
+      m_port = std::stoi(port);
+    } else if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+      m_pid = -1;
+      break;
+    } else {
+      wxMilliSleep(10);
+    }
   }
 }
 
