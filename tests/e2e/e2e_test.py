@@ -286,15 +286,16 @@ class Session:
         self.shots += 1
         (grab or self.main.page()).save_png(os.path.join(self.out_dir, "%02d-%s.png" % (self.shots, name)))
 
-    def next_page(self, action, kinds, what, timeout=30.0):
-        """Does the action, waits until the page area has changed and come to
-        rest, and checks that it shows one of the kinds of page."""
+    def next_page(self, action, kinds, what, timeout=30.0, accept=lambda grab: True):
+        """Does the action, waits until the page area has changed to a page
+        of one of the kinds (that the accept test takes) and has come to
+        rest."""
         before = self.last.data
         action()
 
         def arrived():
             grab = self.main.page()
-            return grab if grab.data != before and page_kind(grab) in kinds else None
+            return grab if grab.data != before and page_kind(grab) in kinds and accept(grab) else None
         try:
             grab = wait_for(what, arrived, timeout)
         except Failure:
@@ -334,11 +335,13 @@ class Session:
             grab = again
         self.last = grab
 
-    def press_button(self, kinds, what):
-        """Clicks the page's last push button."""
-        buttons = push_buttons(self.last)
-        check(buttons, "no button on the page for " + what)
-        return self.next_page(lambda: click(buttons[-1]), kinds, what)
+    def press_button(self, kinds, what, accept=lambda grab: True):
+        """Clicks the page's last push button once it shows (the toolkit may
+        draw a form's controls a moment after the page)."""
+        self.last = wait_for("a button for " + what,
+                             lambda: (lambda g: g if push_buttons(g) else None)(self.main.page()), 10)
+        button = push_buttons(self.last)[-1]
+        return self.next_page(lambda: click(button), kinds, what, accept=accept)
 
     def play_quiz(self, name, answer_keys):
         """Answers every question of the run that the current page starts
@@ -367,8 +370,7 @@ class Session:
             if questions == 1:
                 self.shot(name + "-answer")
             # "Next question" (or "On to evaluation") may lie below the window.
-            if not push_buttons(self.last):
-                self.scroll_to_end()
+            self.scroll_to_end()
             kind = self.press_button(["form", "evaluation"], name + ": the next page")
         self.shot(name + "-evaluation")
         return questions, right
@@ -427,10 +429,8 @@ def play_full_parsing(session, home):
     key("Down", "space")
     click(kind)
     key("Down", "space")
-    time.sleep(0.1)
-    session.last = session.main.page()
-    session.press_button(["form"], "the first question")
-    check(len(radio_buttons(session.last)) == 3, "full parsing of a pronoun asks case, number and gender")
+    # Full parsing of a pronoun asks case, number and gender.
+    session.press_button(["form"], "the first question", accept=lambda grab: len(radio_buttons(grab)) == 3)
     before = len(home.calls("aplay"))
     questions, right = session.play_quiz("full-parsing", ["Down", "space"])
     note("full parsing: %d questions, %d right" % (questions, right))
