@@ -69,8 +69,15 @@ void JSONReader::setResult(JSONValue* value) { m_result.reset(value); }
 
 int JSONReader::nextToken(Token*& slot) { return m_scanner->scan(slot); }
 
+// Tokens go back to the scanner that made them, for its next string or
+// integer.
 void JSONReader::releaseToken(Token* token) {
-  if (token != nullptr && !(m_scanner && m_scanner->isSharedToken(token))) delete token;
+  if (token == nullptr) return;
+  if (m_scanner) {
+    m_scanner->recycleToken(token);
+  } else {
+    delete token;
+  }
 }
 
 // Only the first error of a parse speaks: after it the reader feeds nothing

@@ -1,5 +1,7 @@
 #include "json_scanner.h"
 
+#include <functional>
+
 #include "json_grammar.h"
 #include "string_func.h"
 
@@ -40,13 +42,33 @@ JSONScanner::JSONScanner(const std::string& text)
   for (int i = 0; i < kSharedTokenCount; ++i) m_shared[i].tag = kTexts[i];
 }
 
-JSONScanner::~JSONScanner() {}
+JSONScanner::~JSONScanner() {
+  for (Token* token : m_spare) delete token;
+}
 
 bool JSONScanner::isSharedToken(const Token* token) const {
-  for (const Token& t : m_shared) {
-    if (&t == token) return true;
-  }
-  return false;
+  const std::less<const Token*> before;
+  return !before(token, m_shared) && before(token, m_shared + kSharedTokenCount);
+}
+
+void JSONScanner::recycleToken(Token* token) {
+  if (token == nullptr || isSharedToken(token)) return;
+  token->pObject.reset();
+  token->integer = 0;
+  token->tag = nullptr;
+  token->character = 0;
+  // A key's string was moved out and is small again; a large one left by a
+  // failed parse is not worth keeping.
+  if (token->pString && token->pString->capacity() > 64) token->pString.reset();
+  if (token->pString) token->pString->clear();
+  m_spare.push_back(token);
+}
+
+Token* JSONScanner::valueToken() {
+  if (m_spare.empty()) return new Token();
+  Token* token = m_spare.back();
+  m_spare.pop_back();
+  return token;
 }
 
 void JSONScanner::getTokenText(std::string& out) const {
@@ -122,7 +144,7 @@ int JSONScanner::scanInteger(Token*& slot) {
   for (int digits = 0; digits < 10 && isDigit(*m_cursor); ++digits, ++m_cursor) {
     value = value * 10 + (*m_cursor - '0');
   }
-  Token* token = new Token();
+  Token* token = valueToken();
   token->integer = negative ? -value : value;
   token->tag = kTokenTagInteger;
   slot = token;
@@ -213,29 +235,47 @@ bool JSONScanner::scanEscape(std::string& out) {
 }
 
 int JSONScanner::scanString(Token*& slot) {
-  Token* token = new Token();
-  token->pString.reset(new std::string());
-  std::string& value = *token->pString;
-  value.reserve(32);
+  Token* token = valueToken();
+  if (!token->pString) token->pString.reset(new std::string());
   slot = token;
+  const char* run = m_cursor;
+  while (*m_cursor != '"' && *m_cursor != '\\' && *m_cursor != '\0') ++m_cursor;
+  if (*m_cursor == '"') {
+    // Most strings hold no escape and become one assignment.
+    token->pString->assign(run, static_cast<std::size_t>(m_cursor - run));
+    ++m_cursor;
+    token->tag = kTokenTagString;
+    return JSON_TOKEN_STRING;
+  }
+  // The others are resolved into a buffer kept from string to string, so
+  // that the token's string is allocated once at its final size.
+  std::string& value = m_unescaped;
+  value.assign(run, static_cast<std::size_t>(m_cursor - run));
   for (;;) {
-    const char* run = m_cursor;
-    while (*m_cursor != '"' && *m_cursor != '\\' && *m_cursor != '\0') ++m_cursor;
-    value.append(run, static_cast<std::size_t>(m_cursor - run));
     switch (*m_cursor) {
       case '"':
         ++m_cursor;
+        token->pString->assign(value);
         token->tag = kTokenTagString;
         return JSON_TOKEN_STRING;
       case '\0':
-        if (m_cursor == m_limit) return 0;  // unterminated: the token stays unfinished
+        if (m_cursor == m_limit) {  // unterminated: the token stays unfinished
+          token->pString->assign(value);
+          return 0;
+        }
         value += '\0';  // a NUL inside the text is content like any byte
         ++m_cursor;
         break;
       default:  // backslash
         ++m_cursor;
-        if (!scanEscape(value)) return 0;
+        if (!scanEscape(value)) {
+          token->pString->assign(value);
+          return 0;
+        }
         break;
     }
+    run = m_cursor;
+    while (*m_cursor != '"' && *m_cursor != '\\' && *m_cursor != '\0') ++m_cursor;
+    value.append(run, static_cast<std::size_t>(m_cursor - run));
   }
 }

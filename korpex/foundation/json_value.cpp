@@ -1,6 +1,8 @@
 #include "json_value.h"
 
+#include <new>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "string_func.h"
@@ -24,22 +26,22 @@ JSONKeyValueNode::~JSONKeyValueNode() {
   while (rest) rest = std::move(rest->next);
 }
 
-JSONValue::JSONValue() : m_kind(kJSONNull) { m_payload.integer = 0; }
+JSONValue::JSONValue() : m_kind(kJSONNull), m_payloadInBlock(false) { m_payload.integer = 0; }
 
-JSONValue::JSONValue(bool value) : m_kind(kJSONBoolean) {
+JSONValue::JSONValue(bool value) : m_kind(kJSONBoolean), m_payloadInBlock(false) {
   m_payload.integer = 0;
   m_payload.boolean = value;
 }
 
-JSONValue::JSONValue(std::int64_t value) : m_kind(kJSONInteger) {
+JSONValue::JSONValue(std::int64_t value) : m_kind(kJSONInteger), m_payloadInBlock(false) {
   m_payload.integer = value;
 }
 
-JSONValue::JSONValue(std::string* value) : m_kind(kJSONString) {
+JSONValue::JSONValue(std::string* value) : m_kind(kJSONString), m_payloadInBlock(false) {
   m_payload.pString = value != nullptr ? value : new std::string();
 }
 
-JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList) {
+JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList), m_payloadInBlock(false) {
   m_payload.pList = new List();
   std::unique_ptr<JSONListNode> owned(chain);
   for (JSONListNode* node = chain; node != nullptr; node = node->next.get()) {
@@ -47,7 +49,7 @@ JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList) {
   }
 }
 
-JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject) {
+JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject), m_payloadInBlock(false) {
   m_payload.pObject = new Object();
   std::unique_ptr<JSONKeyValueNode> owned(chain);
   for (JSONKeyValueNode* node = chain; node != nullptr; node = node->next.get()) {
@@ -61,7 +63,7 @@ JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject) {
   }
 }
 
-JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind) {
+JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind), m_payloadInBlock(false) {
   m_payload.integer = 0;
   switch (kind) {
     case kJSONBoolean:
@@ -85,7 +87,7 @@ JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind) {
   }
 }
 
-JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind) {
+JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind), m_payloadInBlock(false) {
   m_payload = other.m_payload;
   switch (m_kind) {
     case kJSONString:
@@ -109,25 +111,61 @@ JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind) {
   }
 }
 
+// The payload is placed after the value at the first offset its alignment
+// allows.
+template <typename Payload>
+JSONValue* JSONValue::newInBlock(JSONValueKind kind, Payload&& payload) {
+  typedef typename std::decay<Payload>::type Type;
+  constexpr std::size_t offset = (sizeof(JSONValue) + alignof(Type) - 1) / alignof(Type) * alignof(Type);
+  void* block = ::operator new(offset + sizeof(Type));
+  JSONValue* value = ::new (block) JSONValue();
+  value->m_payloadInBlock = true;
+  value->m_kind = kind;
+  value->m_payload.integer = 0;
+  Type* inBlock = ::new (static_cast<char*>(block) + offset) Type(std::forward<Payload>(payload));
+  switch (kind) {
+    case kJSONString: value->m_payload.pString = reinterpret_cast<std::string*>(inBlock); break;
+    case kJSONList: value->m_payload.pList = reinterpret_cast<List*>(inBlock); break;
+    default: value->m_payload.pObject = reinterpret_cast<Object*>(inBlock); break;
+  }
+  return value;
+}
+
+JSONValue* JSONValue::newString(std::string&& text) { return newInBlock(kJSONString, std::move(text)); }
+
+JSONValue* JSONValue::newList() { return newInBlock(kJSONList, List()); }
+
+JSONValue* JSONValue::newObject() { return newInBlock(kJSONObject, Object()); }
+
+template <typename Payload>
+void JSONValue::destroyPayload(Payload* payload) {
+  if (m_payloadInBlock) {
+    payload->~Payload();  // the block goes with the value
+  } else {
+    delete payload;
+  }
+}
+
 JSONValue::~JSONValue() { clear(); }
 
 void JSONValue::clear() {
   switch (m_kind) {
     case kJSONString:
-      delete m_payload.pString;
+      destroyPayload(m_payload.pString);
       break;
     case kJSONList:
       for (JSONValue* element : *m_payload.pList) delete element;
-      delete m_payload.pList;
+      destroyPayload(m_payload.pList);
       break;
     case kJSONObject:
       for (auto& member : *m_payload.pObject) delete member.second;
-      delete m_payload.pObject;
+      destroyPayload(m_payload.pObject);
       break;
     default:
       break;
   }
   m_kind = kJSONNull;
+  m_payloadInBlock = false;
   m_payload.integer = 0;
 }
 
@@ -214,6 +252,25 @@ bool JSONValue::appendToList(JSONValue* value) {
 bool JSONValue::addKeyValue(const std::string& key, JSONValue* value) {
   if (m_kind != kJSONObject) return false;
   return m_payload.pObject->emplace(key, value).second;
+}
+
+bool JSONValue::setKeyValue(std::string&& key, JSONValue* value) {
+  if (m_kind != kJSONObject) return false;
+  Object& members = *m_payload.pObject;
+  // Documents usually list their keys in order: then the key goes at the end
+  // without a search.
+  if (members.empty() || members.rbegin()->first < key) {
+    members.emplace_hint(members.end(), std::move(key), value);
+    return true;
+  }
+  auto it = members.lower_bound(key);
+  if (it != members.end() && it->first == key) {
+    delete it->second;
+    it->second = value;
+  } else {
+    members.emplace_hint(it, std::move(key), value);
+  }
+  return true;
 }
 
 namespace {

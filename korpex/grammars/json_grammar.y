@@ -1,8 +1,8 @@
 // The JSON grammar. lemon turns it into the table-driven parser JSONParser
 // (see json_parser.h); JSONReader feeds it one token at a time.
 //
-// Lists and objects are built as chains, newest element first, because the
-// rules are left-recursive; the JSONValue constructors restore text order.
+// Lists and objects grow in place as their elements and members are
+// reduced, in text order; a repeated key takes the later value.
 
 %name JSONParser
 %token_prefix JSON_TOKEN_
@@ -17,6 +17,26 @@
 #include "json_reader.h"
 #include "json_value.h"
 #include "token.h"
+
+// lemon passes every discarded symbol's union through one destructor switch;
+// GCC cannot see that a token's code never reaches the case of a member.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+// A member before it joins its object: the key's string token and the value.
+struct JSONMember {
+  Token* key;
+  JSONValue* value;
+};
+
+// Moves the member into the object; the key's token goes back to the reader.
+void addMember(JSONValue* object, const JSONMember& member, JSONReader* reader) {
+  object->setKeyValue(std::move(*member.key->pString), member.value);
+  reader->releaseToken(member.key);
+}
+
+}  // namespace
 }
 
 // Terminal codes follow this order; the scanner returns them.
@@ -43,41 +63,50 @@ json_value(A) ::= json_integer(B). { A = B; }
 json_value(A) ::= json_null(B). { A = B; }
 
 json_object(A) ::= KEY_BRACE_OPEN json_key_value_list(L) opt_comma KEY_BRACE_CLOSE. {
-  A = new JSONValue(L);
+  A = L;
 }
 json_object(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
-  A = new JSONValue(kJSONObject);
+  A = JSONValue::newObject();
 }
 
 // A comma may close a list or an object: [1,] is the list of 1.
 opt_comma ::= KEY_COMMA.
 opt_comma ::= .
 
-json_key_value_list(A) ::= json_key_value_list_element(E). { A = E; }
+json_key_value_list(A) ::= json_key_value_list_element(E). {
+  A = JSONValue::newObject();
+  addMember(A, E, reader);
+}
 json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA json_key_value_list_element(E). {
-  E->next.reset(L);
-  A = E;
+  addMember(L, E, reader);
+  A = L;
 }
 
 json_key_value_list_element(A) ::= STRING(S) KEY_COLON json_value(V). {
-  A = new JSONKeyValueNode(S->pString.release(), V, nullptr);
-  reader->releaseToken(S);
+  A.key = S;
+  A.value = V;
 }
 
 json_list(A) ::= KEY_BRACKET_OPEN KEY_BRACKET_CLOSE. {
-  A = new JSONValue(kJSONList);
+  A = JSONValue::newList();
 }
 json_list(A) ::= KEY_BRACKET_OPEN json_value_list(L) opt_comma KEY_BRACKET_CLOSE. {
-  A = new JSONValue(L);
+  A = L;
 }
 
-json_value_list(A) ::= json_value(V). { A = new JSONListNode(V, nullptr); }
+json_value_list(A) ::= json_value(V). {
+  A = JSONValue::newList();
+  A->appendToList(V);
+}
 json_value_list(A) ::= json_value_list(L) KEY_COMMA json_value(V). {
-  A = new JSONListNode(V, L);
+  L->appendToList(V);
+  A = L;
 }
 
+// The text moves into the value; the token keeps its string object for the
+// next string.
 json_string(A) ::= STRING(S). {
-  A = new JSONValue(S->pString.release());
+  A = JSONValue::newString(std::move(*S->pString));
   reader->releaseToken(S);
 }
 
@@ -120,9 +149,9 @@ void setJSONParserTrace(std::FILE* stream, char* prompt) {
 %type json_string {JSONValue*}
 %type json_integer {JSONValue*}
 %type json_null {JSONValue*}
-%type json_key_value_list {JSONKeyValueNode*}
-%type json_key_value_list_element {JSONKeyValueNode*}
-%type json_value_list {JSONListNode*}
+%type json_key_value_list {JSONValue*}
+%type json_key_value_list_element {JSONMember}
+%type json_value_list {JSONValue*}
 
 %destructor top_value { delete $$; }
 %destructor json_value { delete $$; }
@@ -133,5 +162,8 @@ void setJSONParserTrace(std::FILE* stream, char* prompt) {
 %destructor json_integer { delete $$; }
 %destructor json_null { delete $$; }
 %destructor json_key_value_list { delete $$; }
-%destructor json_key_value_list_element { delete $$; }
+%destructor json_key_value_list_element {
+  reader->releaseToken($$.key);
+  delete $$.value;
+}
 %destructor json_value_list { delete $$; }

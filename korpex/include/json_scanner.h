@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "token.h"
 
@@ -25,6 +26,10 @@ class JSONScanner {
   int scan(Token*& slot);
 
   bool isSharedToken(const Token* token) const;
+  // Takes back a string or integer token it handed out, to hand it out
+  // again: a parse then allocates no token per value. The token's string
+  // object is kept for the next string token when it is still small.
+  void recycleToken(Token* token);
   // Appends the text of the current token to out.
   void getTokenText(std::string& out) const;
   // Gives the current token a new string value holding the token's text.
@@ -45,6 +50,7 @@ class JSONScanner {
 
   int shared(SharedToken which, int code, Token*& slot);
   bool matchKeyword(const char* rest);
+  Token* valueToken();
   int scanInteger(Token*& slot);
   int scanString(Token*& slot);
   // Reads the escape after a backslash (cursor on the byte after it) into
@@ -60,6 +66,8 @@ class JSONScanner {
   const char* m_cursor;
   Token m_shared[kSharedTokenCount];
   std::string m_failure;
+  std::vector<Token*> m_spare;  // recycled tokens, owned
+  std::string m_unescaped;      // a string with escapes, while it is resolved
 };
 
 #endif  // JSON_SCANNER_H

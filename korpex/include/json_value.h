@@ -69,6 +69,17 @@ class JSONValue {
   JSONValue& operator=(const JSONValue&) = delete;
   ~JSONValue();
 
+  // A string, an empty list or an empty object made in one heap block with
+  // its payload, as the reader makes its values: one allocation instead of
+  // two. Deleted like any other value.
+  static JSONValue* newString(std::string&& text);
+  static JSONValue* newList();
+  static JSONValue* newObject();
+
+  // Every value on the heap is freed as a whole block, whatever its size.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* block) { ::operator delete(block); }
+
   JSONValueKind getKind() const { return m_kind; }
 
   // Each query answers for every kind; a value of another kind gives false,
@@ -94,6 +105,10 @@ class JSONValue {
   // key); otherwise the caller keeps it. Return whether it was taken.
   bool appendToList(JSONValue* value);
   bool addKeyValue(const std::string& key, JSONValue* value);
+  // For an object: sets the key's value, deleting a value it had, so that
+  // the last of repeated keys wins as the reader wants; the key's text is
+  // moved in. Otherwise the same as addKeyValue.
+  bool setKeyValue(std::string&& key, JSONValue* value);
 
   // Compact text: no blank or line break anywhere.
   void printCompact(std::ostream& out, bool escapeNonASCII) const;
@@ -104,9 +119,14 @@ class JSONValue {
   static void printIndent(std::ostream& out, int n);
 
  private:
+  template <typename Payload>
+  static JSONValue* newInBlock(JSONValueKind kind, Payload&& payload);
+  template <typename Payload>
+  void destroyPayload(Payload* payload);
   void clear();
 
   JSONValueKind m_kind;
+  bool m_payloadInBlock;  // the payload lives in this value's block, after it
   union {
     bool boolean;
     std::int64_t integer;
