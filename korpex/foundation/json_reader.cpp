@@ -1,6 +1,7 @@
 #include "json_reader.h"
 
 #include <fstream>
+#include <utility>
 
 #include "json_parser.h"
 
@@ -36,6 +37,9 @@ JSONValue* JSONReader::parse(const std::string& text, bool& ok) {
   JSONParser(parser, 0, nullptr, this);
   releaseToken(token);
   destroyJSONParser(parser);
+  // Whatever the parser discarded lay in these chunks; an accepted root took
+  // the rest.
+  JSONArena::freeChunks(m_arena.releaseChunks());
 
   if (m_status == kStackOverflow) {
     ok = false;
@@ -79,6 +83,36 @@ void JSONReader::releaseToken(Token* token) {
     delete token;
   }
 }
+
+JSONValue* JSONReader::makeString(Token* token) {
+  // The text moves out; the token keeps its string object for the next one.
+  JSONValue* value = JSONValue::newString(m_arena, std::move(*token->pString));
+  releaseToken(token);
+  return value;
+}
+
+JSONValue* JSONReader::makeInteger(Token* token) {
+  JSONValue* value = JSONValue::newScalar(m_arena, JSONValue(token->integer));
+  releaseToken(token);
+  return value;
+}
+
+JSONValue* JSONReader::makeBoolean(bool value) { return JSONValue::newScalar(m_arena, JSONValue(value)); }
+
+JSONValue* JSONReader::makeNull() { return JSONValue::newScalar(m_arena, JSONValue()); }
+
+JSONValue* JSONReader::makeList() { return JSONValue::newList(m_arena); }
+
+JSONValue* JSONReader::makeObject() { return JSONValue::newObject(m_arena); }
+
+void JSONReader::addMember(JSONValue* object, Token* key, JSONValue* value) {
+  object->setKeyValue(std::move(*key->pString), value);
+  releaseToken(key);
+}
+
+void JSONReader::discardValue(JSONValue* value) { JSONValue::destroy(value); }
+
+void JSONReader::acceptResult(JSONValue* value) { setResult(JSONValue::adoptArena(value, m_arena)); }
 
 // Only the first error of a parse speaks: after it the reader feeds nothing
 // but the end of input, and after an overflow the status must stay 2.

@@ -2,6 +2,10 @@
 
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "json_grammar.h"
 #include "string_func.h"
 
@@ -212,9 +216,8 @@ bool JSONScanner::scanEscape(std::string& out) {
         codePoint = 0x10000 + ((static_cast<long>(unit) - 0xD800) << 10) + (second - 0xDC00);
         next += 6;
       }
-      std::string bytes;
-      codePointToUTF8(codePoint, bytes);
-      out += bytes;
+      codePointToUTF8(codePoint, m_utf8);
+      out += m_utf8;
       m_cursor = next;
       return true;
     }
@@ -234,12 +237,33 @@ bool JSONScanner::scanEscape(std::string& out) {
   return true;
 }
 
+// The first quote, backslash or NUL from p on; the NUL after the text
+// stops it at the end. Sixteen bytes at a time where the machine allows,
+// never reading beyond the limit.
+const char* JSONScanner::endOfRun(const char* p) const {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i nul = _mm_setzero_si128();
+  while (m_limit - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                       _mm_cmpeq_epi8(bytes, nul));
+    const int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (*p != '"' && *p != '\\' && *p != '\0') ++p;
+  return p;
+}
+
 int JSONScanner::scanString(Token*& slot) {
   Token* token = valueToken();
   if (!token->pString) token->pString.reset(new std::string());
   slot = token;
   const char* run = m_cursor;
-  while (*m_cursor != '"' && *m_cursor != '\\' && *m_cursor != '\0') ++m_cursor;
+  m_cursor = endOfRun(m_cursor);
   if (*m_cursor == '"') {
     // Most strings hold no escape and become one assignment.
     token->pString->assign(run, static_cast<std::size_t>(m_cursor - run));
@@ -275,7 +299,7 @@ int JSONScanner::scanString(Token*& slot) {
         break;
     }
     run = m_cursor;
-    while (*m_cursor != '"' && *m_cursor != '\\' && *m_cursor != '\0') ++m_cursor;
+    m_cursor = endOfRun(m_cursor);
     value.append(run, static_cast<std::size_t>(m_cursor - run));
   }
 }

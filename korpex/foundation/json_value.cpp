@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "json_arena.h"
 #include "string_func.h"
 
 JSONListNode::JSONListNode(JSONValue* value_, JSONListNode* next_)
@@ -26,22 +27,22 @@ JSONKeyValueNode::~JSONKeyValueNode() {
   while (rest) rest = std::move(rest->next);
 }
 
-JSONValue::JSONValue() : m_kind(kJSONNull), m_payloadInBlock(false) { m_payload.integer = 0; }
+JSONValue::JSONValue() : m_kind(kJSONNull), m_storage(0) { m_payload.integer = 0; }
 
-JSONValue::JSONValue(bool value) : m_kind(kJSONBoolean), m_payloadInBlock(false) {
+JSONValue::JSONValue(bool value) : m_kind(kJSONBoolean), m_storage(0) {
   m_payload.integer = 0;
   m_payload.boolean = value;
 }
 
-JSONValue::JSONValue(std::int64_t value) : m_kind(kJSONInteger), m_payloadInBlock(false) {
+JSONValue::JSONValue(std::int64_t value) : m_kind(kJSONInteger), m_storage(0) {
   m_payload.integer = value;
 }
 
-JSONValue::JSONValue(std::string* value) : m_kind(kJSONString), m_payloadInBlock(false) {
+JSONValue::JSONValue(std::string* value) : m_kind(kJSONString), m_storage(0) {
   m_payload.pString = value != nullptr ? value : new std::string();
 }
 
-JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList), m_payloadInBlock(false) {
+JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList), m_storage(0) {
   m_payload.pList = new List();
   std::unique_ptr<JSONListNode> owned(chain);
   for (JSONListNode* node = chain; node != nullptr; node = node->next.get()) {
@@ -49,7 +50,7 @@ JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList), m_payloadInBlock(
   }
 }
 
-JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject), m_payloadInBlock(false) {
+JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject), m_storage(0) {
   m_payload.pObject = new Object();
   std::unique_ptr<JSONKeyValueNode> owned(chain);
   for (JSONKeyValueNode* node = chain; node != nullptr; node = node->next.get()) {
@@ -63,7 +64,7 @@ JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject), m_payloadIn
   }
 }
 
-JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind), m_payloadInBlock(false) {
+JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind), m_storage(0) {
   m_payload.integer = 0;
   switch (kind) {
     case kJSONBoolean:
@@ -87,7 +88,7 @@ JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind), m_payloadInBlock(false)
   }
 }
 
-JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind), m_payloadInBlock(false) {
+JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind), m_storage(0) {
   m_payload = other.m_payload;
   switch (m_kind) {
     case kJSONString:
@@ -111,18 +112,30 @@ JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind), m_payloadIn
   }
 }
 
-// The payload is placed after the value at the first offset its alignment
-// allows.
+// Every payload fits right after the value: all need at most 8-byte
+// alignment, as the value itself has.
+static_assert(sizeof(JSONValue) % alignof(std::string) == 0 &&
+                  sizeof(JSONValue) % alignof(JSONValue::List) == 0 &&
+                  sizeof(JSONValue) % alignof(JSONValue::Object) == 0,
+              "a payload must fit right after its value");
+
+std::size_t JSONValue::payloadSize(JSONValueKind kind) {
+  switch (kind) {
+    case kJSONString: return sizeof(std::string);
+    case kJSONList: return sizeof(List);
+    case kJSONObject: return sizeof(Object);
+    default: return 0;
+  }
+}
+
 template <typename Payload>
-JSONValue* JSONValue::newInBlock(JSONValueKind kind, Payload&& payload) {
+JSONValue* JSONValue::placeWithPayload(void* block, JSONValueKind kind, Payload&& payload,
+                                       std::uint8_t storage) {
   typedef typename std::decay<Payload>::type Type;
-  constexpr std::size_t offset = (sizeof(JSONValue) + alignof(Type) - 1) / alignof(Type) * alignof(Type);
-  void* block = ::operator new(offset + sizeof(Type));
   JSONValue* value = ::new (block) JSONValue();
-  value->m_payloadInBlock = true;
+  Type* inBlock = ::new (static_cast<char*>(block) + sizeof(JSONValue)) Type(std::forward<Payload>(payload));
   value->m_kind = kind;
-  value->m_payload.integer = 0;
-  Type* inBlock = ::new (static_cast<char*>(block) + offset) Type(std::forward<Payload>(payload));
+  value->m_storage = storage | kPayloadInBlock;
   switch (kind) {
     case kJSONString: value->m_payload.pString = reinterpret_cast<std::string*>(inBlock); break;
     case kJSONList: value->m_payload.pList = reinterpret_cast<List*>(inBlock); break;
@@ -131,15 +144,66 @@ JSONValue* JSONValue::newInBlock(JSONValueKind kind, Payload&& payload) {
   return value;
 }
 
-JSONValue* JSONValue::newString(std::string&& text) { return newInBlock(kJSONString, std::move(text)); }
+JSONValue* JSONValue::newScalar(JSONArena& arena, const JSONValue& scalar) {
+  JSONValue* value = ::new (arena.allocate(sizeof(JSONValue))) JSONValue(scalar);
+  value->m_storage = kInArena;
+  return value;
+}
 
-JSONValue* JSONValue::newList() { return newInBlock(kJSONList, List()); }
+JSONValue* JSONValue::newString(JSONArena& arena, std::string&& text) {
+  void* block = arena.allocate(sizeof(JSONValue) + sizeof(std::string));
+  return placeWithPayload(block, kJSONString, std::move(text), kInArena);
+}
 
-JSONValue* JSONValue::newObject() { return newInBlock(kJSONObject, Object()); }
+JSONValue* JSONValue::newList(JSONArena& arena) {
+  return placeWithPayload(arena.allocate(sizeof(JSONValue) + sizeof(List)), kJSONList, List(), kInArena);
+}
+
+JSONValue* JSONValue::newObject(JSONArena& arena) {
+  return placeWithPayload(arena.allocate(sizeof(JSONValue) + sizeof(Object)), kJSONObject, Object(),
+                          kInArena);
+}
+
+JSONValue* JSONValue::adoptArena(JSONValue* root, JSONArena& arena) {
+  const JSONValueKind kind = root->m_kind;
+  void* block = ::operator new(sizeof(JSONValue) + payloadSize(kind) + sizeof(void*));
+  JSONValue* value = nullptr;
+  switch (kind) {
+    case kJSONString:
+      value = placeWithPayload(block, kind, std::move(*root->m_payload.pString), kOwnsChunks);
+      break;
+    case kJSONList:
+      value = placeWithPayload(block, kind, std::move(*root->m_payload.pList), kOwnsChunks);
+      break;
+    case kJSONObject:
+      value = placeWithPayload(block, kind, std::move(*root->m_payload.pObject), kOwnsChunks);
+      break;
+    default:
+      value = ::new (block) JSONValue(*root);
+      value->m_storage = kOwnsChunks;
+      break;
+  }
+  destroy(root);  // an empty shell now
+  value->chunksSlot() = arena.releaseChunks();
+  return value;
+}
+
+void*& JSONValue::chunksSlot() {
+  return *reinterpret_cast<void**>(reinterpret_cast<char*>(this) + sizeof(JSONValue) + payloadSize(m_kind));
+}
+
+void JSONValue::destroy(JSONValue* value) {
+  if (value == nullptr) return;
+  if (value->m_storage & kInArena) {
+    value->~JSONValue();  // the memory goes with the arena's chunks
+  } else {
+    delete value;
+  }
+}
 
 template <typename Payload>
 void JSONValue::destroyPayload(Payload* payload) {
-  if (m_payloadInBlock) {
+  if (m_storage & kPayloadInBlock) {
     payload->~Payload();  // the block goes with the value
   } else {
     delete payload;
@@ -149,23 +213,26 @@ void JSONValue::destroyPayload(Payload* payload) {
 JSONValue::~JSONValue() { clear(); }
 
 void JSONValue::clear() {
+  // The chunks hold values below this one: freed after them.
+  void* chunks = (m_storage & kOwnsChunks) ? chunksSlot() : nullptr;
   switch (m_kind) {
     case kJSONString:
       destroyPayload(m_payload.pString);
       break;
     case kJSONList:
-      for (JSONValue* element : *m_payload.pList) delete element;
+      for (JSONValue* element : *m_payload.pList) destroy(element);
       destroyPayload(m_payload.pList);
       break;
     case kJSONObject:
-      for (auto& member : *m_payload.pObject) delete member.second;
+      for (auto& member : *m_payload.pObject) destroy(member.second);
       destroyPayload(m_payload.pObject);
       break;
     default:
       break;
   }
+  JSONArena::freeChunks(chunks);
   m_kind = kJSONNull;
-  m_payloadInBlock = false;
+  m_storage &= kInArena;  // an arena value stays one
   m_payload.integer = 0;
 }
 
@@ -254,23 +321,16 @@ bool JSONValue::addKeyValue(const std::string& key, JSONValue* value) {
   return m_payload.pObject->emplace(key, value).second;
 }
 
-bool JSONValue::setKeyValue(std::string&& key, JSONValue* value) {
-  if (m_kind != kJSONObject) return false;
+void JSONValue::setKeyValue(std::string&& key, JSONValue* value) {
+  // Documents usually list their keys in order: hinted at the end, such a
+  // key goes in after one comparison. A key already present keeps its place
+  // and takes the new value.
   Object& members = *m_payload.pObject;
-  // Documents usually list their keys in order: then the key goes at the end
-  // without a search.
-  if (members.empty() || members.rbegin()->first < key) {
-    members.emplace_hint(members.end(), std::move(key), value);
-    return true;
-  }
-  auto it = members.lower_bound(key);
-  if (it != members.end() && it->first == key) {
-    delete it->second;
+  auto it = members.emplace_hint(members.end(), std::move(key), value);
+  if (it->second != value) {
+    destroy(it->second);
     it->second = value;
-  } else {
-    members.emplace_hint(it, std::move(key), value);
   }
-  return true;
 }
 
 namespace {

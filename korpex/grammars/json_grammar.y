@@ -30,12 +30,6 @@ struct JSONMember {
   JSONValue* value;
 };
 
-// Moves the member into the object; the key's token goes back to the reader.
-void addMember(JSONValue* object, const JSONMember& member, JSONReader* reader) {
-  object->setKeyValue(std::move(*member.key->pString), member.value);
-  reader->releaseToken(member.key);
-}
-
 }  // namespace
 }
 
@@ -53,7 +47,7 @@ void addMember(JSONValue* object, const JSONMember& member, JSONReader* reader) 
 %parse_failure { reader->onParseFailure(); }
 %stack_overflow { reader->onStackOverflow(); }
 
-top_value(T) ::= json_value(V). { reader->setResult(V); T = nullptr; }
+top_value(T) ::= json_value(V). { reader->acceptResult(V); T = nullptr; }
 
 json_value(A) ::= json_object(B). { A = B; }
 json_value(A) ::= json_list(B). { A = B; }
@@ -66,7 +60,7 @@ json_object(A) ::= KEY_BRACE_OPEN json_key_value_list(L) opt_comma KEY_BRACE_CLO
   A = L;
 }
 json_object(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
-  A = JSONValue::newObject();
+  A = reader->makeObject();
 }
 
 // A comma may close a list or an object: [1,] is the list of 1.
@@ -74,11 +68,11 @@ opt_comma ::= KEY_COMMA.
 opt_comma ::= .
 
 json_key_value_list(A) ::= json_key_value_list_element(E). {
-  A = JSONValue::newObject();
-  addMember(A, E, reader);
+  A = reader->makeObject();
+  reader->addMember(A, E.key, E.value);
 }
 json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA json_key_value_list_element(E). {
-  addMember(L, E, reader);
+  reader->addMember(L, E.key, E.value);
   A = L;
 }
 
@@ -88,14 +82,14 @@ json_key_value_list_element(A) ::= STRING(S) KEY_COLON json_value(V). {
 }
 
 json_list(A) ::= KEY_BRACKET_OPEN KEY_BRACKET_CLOSE. {
-  A = JSONValue::newList();
+  A = reader->makeList();
 }
 json_list(A) ::= KEY_BRACKET_OPEN json_value_list(L) opt_comma KEY_BRACKET_CLOSE. {
   A = L;
 }
 
 json_value_list(A) ::= json_value(V). {
-  A = JSONValue::newList();
+  A = reader->makeList();
   A->appendToList(V);
 }
 json_value_list(A) ::= json_value_list(L) KEY_COMMA json_value(V). {
@@ -103,22 +97,14 @@ json_value_list(A) ::= json_value_list(L) KEY_COMMA json_value(V). {
   A = L;
 }
 
-// The text moves into the value; the token keeps its string object for the
-// next string.
-json_string(A) ::= STRING(S). {
-  A = JSONValue::newString(std::move(*S->pString));
-  reader->releaseToken(S);
-}
+json_string(A) ::= STRING(S). { A = reader->makeString(S); }
 
-json_boolean(A) ::= KEY_TRUE. { A = new JSONValue(true); }
-json_boolean(A) ::= KEY_FALSE. { A = new JSONValue(false); }
+json_boolean(A) ::= KEY_TRUE. { A = reader->makeBoolean(true); }
+json_boolean(A) ::= KEY_FALSE. { A = reader->makeBoolean(false); }
 
-json_null(A) ::= KEY_NULL. { A = new JSONValue(); }
+json_null(A) ::= KEY_NULL. { A = reader->makeNull(); }
 
-json_integer(A) ::= INTEGER(I). {
-  A = new JSONValue(I->integer);
-  reader->releaseToken(I);
-}
+json_integer(A) ::= INTEGER(I). { A = reader->makeInteger(I); }
 
 %code {
 void* createJSONParser() {
@@ -153,17 +139,17 @@ void setJSONParserTrace(std::FILE* stream, char* prompt) {
 %type json_key_value_list_element {JSONMember}
 %type json_value_list {JSONValue*}
 
-%destructor top_value { delete $$; }
-%destructor json_value { delete $$; }
-%destructor json_object { delete $$; }
-%destructor json_list { delete $$; }
-%destructor json_boolean { delete $$; }
-%destructor json_string { delete $$; }
-%destructor json_integer { delete $$; }
-%destructor json_null { delete $$; }
-%destructor json_key_value_list { delete $$; }
+%destructor top_value { reader->discardValue($$); }
+%destructor json_value { reader->discardValue($$); }
+%destructor json_object { reader->discardValue($$); }
+%destructor json_list { reader->discardValue($$); }
+%destructor json_boolean { reader->discardValue($$); }
+%destructor json_string { reader->discardValue($$); }
+%destructor json_integer { reader->discardValue($$); }
+%destructor json_null { reader->discardValue($$); }
+%destructor json_key_value_list { reader->discardValue($$); }
 %destructor json_key_value_list_element {
   reader->releaseToken($$.key);
-  delete $$.value;
+  reader->discardValue($$.value);
 }
-%destructor json_value_list { delete $$; }
+%destructor json_value_list { reader->discardValue($$); }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "json_arena.h"
 #include "json_scanner.h"
 #include "json_value.h"
 #include "token.h"
@@ -49,6 +50,20 @@ class JSONReader {
 
   // Called by the parser's grammar actions.
   void releaseToken(Token* token);
+  // The values of a parse, made in the reader's arena (one block each, no
+  // heap allocation of their own). makeString and makeInteger release the
+  // token, addMember the key's token.
+  JSONValue* makeString(Token* token);
+  JSONValue* makeInteger(Token* token);
+  JSONValue* makeBoolean(bool value);
+  JSONValue* makeNull();
+  JSONValue* makeList();
+  JSONValue* makeObject();
+  // The member's value replaces an earlier value of the same key.
+  void addMember(JSONValue* object, Token* key, JSONValue* value);
+  void discardValue(JSONValue* value);
+  // setResult with a root that owns the memory of its tree.
+  void acceptResult(JSONValue* value);
   void onSyntaxError(const Token* token);
   void onParseFailure();
   void onStackOverflow();
@@ -57,6 +72,7 @@ class JSONReader {
   std::string m_error;
   std::unique_ptr<JSONValue> m_result;
   std::unique_ptr<JSONScanner> m_scanner;
+  JSONArena m_arena;  // the values of the parse in progress
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release
 };

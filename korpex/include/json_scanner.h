@@ -53,6 +53,7 @@ class JSONScanner {
   Token* valueToken();
   int scanInteger(Token*& slot);
   int scanString(Token*& slot);
+  const char* endOfRun(const char* p) const;
   // Reads the escape after a backslash (cursor on the byte after it) into
   // out; false when the escape is refused.
   bool scanEscape(std::string& out);
@@ -68,6 +69,7 @@ class JSONScanner {
   std::string m_failure;
   std::vector<Token*> m_spare;  // recycled tokens, owned
   std::string m_unescaped;      // a string with escapes, while it is resolved
+  std::string m_utf8;           // the bytes of one \u escape
 };
 
 #endif  // JSON_SCANNER_H

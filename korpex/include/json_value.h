@@ -20,6 +20,7 @@ enum JSONValueKind : std::int32_t {
   kJSONObject = 5
 };
 
+class JSONArena;
 class JSONValue;
 
 // The reader collects the elements of a list, newest first, in a chain of
@@ -69,12 +70,6 @@ class JSONValue {
   JSONValue& operator=(const JSONValue&) = delete;
   ~JSONValue();
 
-  // A string, an empty list or an empty object made in one heap block with
-  // its payload, as the reader makes its values: one allocation instead of
-  // two. Deleted like any other value.
-  static JSONValue* newString(std::string&& text);
-  static JSONValue* newList();
-  static JSONValue* newObject();
 
   // Every value on the heap is freed as a whole block, whatever its size.
   static void* operator new(std::size_t size) { return ::operator new(size); }
@@ -105,10 +100,6 @@ class JSONValue {
   // key); otherwise the caller keeps it. Return whether it was taken.
   bool appendToList(JSONValue* value);
   bool addKeyValue(const std::string& key, JSONValue* value);
-  // For an object: sets the key's value, deleting a value it had, so that
-  // the last of repeated keys wins as the reader wants; the key's text is
-  // moved in. Otherwise the same as addKeyValue.
-  bool setKeyValue(std::string&& key, JSONValue* value);
 
   // Compact text: no blank or line break anywhere.
   void printCompact(std::ostream& out, bool escapeNonASCII) const;
@@ -119,14 +110,40 @@ class JSONValue {
   static void printIndent(std::ostream& out, int n);
 
  private:
+  // The reader makes the values of a parse in its arena, each in one block
+  // with its string, list or map; the root takes the arena's memory along.
+  friend class JSONReader;
+
+  enum Storage : std::uint8_t {
+    kPayloadInBlock = 1,  // the payload follows this value in its block
+    kInArena = 2,         // destroyed by its parent, never deleted alone
+    kOwnsChunks = 4       // after the payload: the arena chunks of the tree below
+  };
+
+  static JSONValue* newScalar(JSONArena& arena, const JSONValue& scalar);
+  static JSONValue* newString(JSONArena& arena, std::string&& text);
+  static JSONValue* newList(JSONArena& arena);
+  static JSONValue* newObject(JSONArena& arena);
+  // A heap value taking over the payload of the arena value root, and the
+  // arena's chunks, which it frees after its tree.
+  static JSONValue* adoptArena(JSONValue* root, JSONArena& arena);
+  // Deletes a value, or only destroys one that lives in an arena.
+  static void destroy(JSONValue* value);
+  // For an object: sets the key's value, destroying a value it had, so
+  // that the last of repeated keys wins; the key's text is moved in.
+  void setKeyValue(std::string&& key, JSONValue* value);
+
   template <typename Payload>
-  static JSONValue* newInBlock(JSONValueKind kind, Payload&& payload);
+  static JSONValue* placeWithPayload(void* block, JSONValueKind kind, Payload&& payload,
+                                     std::uint8_t storage);
+  static std::size_t payloadSize(JSONValueKind kind);
+  void*& chunksSlot();
   template <typename Payload>
   void destroyPayload(Payload* payload);
   void clear();
 
   JSONValueKind m_kind;
-  bool m_payloadInBlock;  // the payload lives in this value's block, after it
+  std::uint8_t m_storage;  // Storage bits; fits where the payload's alignment leaves room
   union {
     bool boolean;
     std::int64_t integer;
