@@ -30,7 +30,9 @@
 
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
+#include "mql_aggregate_feature.h"
 #include "mql_feature_update.h"
+#include "mql_get_aggregate_features_statement.h"
 #include "mql_get_features_statements.h"
 #include "mql_index_statements.h"
 #include "mql_max_range.h"
@@ -658,32 +660,44 @@ choice_object_type_or_all(A) ::= KEY_ALL. { A = newStringToken("all"); }
 // GET AGGREGATE FEATURES
 
 get_aggregate_features_statement(A) ::= KEY_GET KEY_AGGREGATE KEY_FEATURES
-    aggregate_feature_list KEY_FROM KEY_OBJECTS in_clause using_monad_feature
-    KEY_OPEN_SQUARE_BRACKET object_type_name feature_constraints
-    KEY_CLOSE_SQUARE_BRACKET. { A = nullptr; }
-aggregate_feature_list(A) ::= aggregate_feature. { A = nullptr; }
-aggregate_feature_list(A) ::= aggregate_feature_list KEY_COMMA aggregate_feature. {
-  A = nullptr;
+    aggregate_feature_list(L) KEY_FROM KEY_OBJECTS in_clause(S) using_monad_feature(U)
+    KEY_OPEN_SQUARE_BRACKET object_type_name(N) feature_constraints(F)
+    KEY_CLOSE_SQUARE_BRACKET. {
+  std::string* monad_feature = takeString(U);
+  A = new GetAggregateFeaturesStatement(pEE, L, S, monad_feature, takeString(N), F);
 }
-aggregate_feature(A) ::= KEY_MIN KEY_OPEN_BRACKET feature_name KEY_CLOSE_BRACKET. {
-  A = nullptr;
+aggregate_feature_list(A) ::= aggregate_feature(F). { A = F; }
+aggregate_feature_list(A) ::= aggregate_feature_list(L) KEY_COMMA aggregate_feature(F). {
+  F->setNext(L);
+  A = F;
 }
-aggregate_feature(A) ::= KEY_MAX KEY_OPEN_BRACKET feature_name KEY_CLOSE_BRACKET. {
-  A = nullptr;
+aggregate_feature(A) ::= KEY_MIN KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
+  A = new AggregateFeature(kAggrMin, takeString(F));
 }
-aggregate_feature(A) ::= KEY_SUM KEY_OPEN_BRACKET feature_name KEY_CLOSE_BRACKET. {
-  A = nullptr;
+aggregate_feature(A) ::= KEY_MAX KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
+  A = new AggregateFeature(kAggrMax, takeString(F));
+}
+aggregate_feature(A) ::= KEY_SUM KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
+  A = new AggregateFeature(kAggrSum, takeString(F));
 }
 aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET KEY_STAR KEY_CLOSE_BRACKET. {
-  A = nullptr;
+  A = new AggregateFeature(kAggrCountAll);
 }
-aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET aggregate_feature_comparison
-    KEY_CLOSE_BRACKET. { A = nullptr; }
-aggregate_feature_comparison(A) ::= feature_name comparison_operator value. { A = nullptr; }
-aggregate_feature_comparison(A) ::= feature_name comparison_operator KEY_OPEN_BRACKET
-    list_of_identifier KEY_CLOSE_BRACKET. { A = nullptr; }
-aggregate_feature_comparison(A) ::= feature_name comparison_operator KEY_OPEN_BRACKET
-    list_of_integer KEY_CLOSE_BRACKET. { A = nullptr; }
+aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET aggregate_feature_comparison(C)
+    KEY_CLOSE_BRACKET. { A = new AggregateFeature(kAggrCountFeatureComparison, C); }
+aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) value(V). {
+  A = new FeatureComparison(takeString(F), nullptr, static_cast<eComparisonOp>(O), V);
+}
+aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) KEY_OPEN_BRACKET
+    list_of_identifier(L) KEY_CLOSE_BRACKET. {
+  A = new FeatureComparison(takeString(F), nullptr, static_cast<eComparisonOp>(O),
+                            takeStringList(L));
+}
+aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) KEY_OPEN_BRACKET
+    list_of_integer(L) KEY_CLOSE_BRACKET. {
+  A = new FeatureComparison(takeString(F), nullptr, static_cast<eComparisonOp>(O),
+                            takeIntegerList(L));
+}
 
 //////////////////////////////////////////////////////////////////////////////
 // GET OBJECTS HAVING MONADS IN
