@@ -11,6 +11,7 @@ JSONReader::~JSONReader() {}
 
 JSONValue* JSONReader::parse(const std::string& text, bool& ok) {
   m_scanner.reset(new JSONScanner(text));
+  m_openObjects.clear();
   m_error.clear();
   m_result.reset();
   ok = true;
@@ -105,9 +106,28 @@ JSONValue* JSONReader::makeList() { return JSONValue::newList(m_arena); }
 
 JSONValue* JSONReader::makeObject() { return JSONValue::newObject(m_arena); }
 
+JSONValue* JSONReader::beginObject(Token* key, JSONValue* value) {
+  JSONValue* object = makeObject();
+  m_openObjects.emplace_back(object, object->m_payload.pObject->end());
+  addMember(object, key, value);
+  return object;
+}
+
+// Objects are filled innermost first, so the object at hand is the last one
+// begun; anything else (a parser driven by hand) simply gets no hint.
 void JSONReader::addMember(JSONValue* object, Token* key, JSONValue* value) {
-  object->setKeyValue(std::move(*key->pString), value);
+  JSONValue::Object& members = *object->m_payload.pObject;
+  if (!m_openObjects.empty() && m_openObjects.back().first == object) {
+    auto& latest = m_openObjects.back().second;
+    latest = object->setKeyValue(latest, std::move(*key->pString), value);
+  } else {
+    object->setKeyValue(members.end(), std::move(*key->pString), value);
+  }
   releaseToken(key);
+}
+
+void JSONReader::endObject(JSONValue* object) {
+  if (!m_openObjects.empty() && m_openObjects.back().first == object) m_openObjects.pop_back();
 }
 
 void JSONReader::discardValue(JSONValue* value) { JSONValue::destroy(value); }

@@ -321,16 +321,15 @@ bool JSONValue::addKeyValue(const std::string& key, JSONValue* value) {
   return m_payload.pObject->emplace(key, value).second;
 }
 
-void JSONValue::setKeyValue(std::string&& key, JSONValue* value) {
-  // Documents usually list their keys in order: hinted at the end, such a
-  // key goes in after one comparison. A key already present keeps its place
-  // and takes the new value.
-  Object& members = *m_payload.pObject;
-  auto it = members.emplace_hint(members.end(), std::move(key), value);
-  if (it->second != value) {
+JSONValue::Object::iterator JSONValue::setKeyValue(Object::iterator hint, std::string&& key,
+                                                  JSONValue* value) {
+  // With a good hint the key goes in after one or two comparisons.
+  auto it = m_payload.pObject->emplace_hint(hint, std::move(key), value);
+  if (it->second != value) {  // the key was there already
     destroy(it->second);
     it->second = value;
   }
+  return it;
 }
 
 namespace {

@@ -57,6 +57,7 @@ json_value(A) ::= json_integer(B). { A = B; }
 json_value(A) ::= json_null(B). { A = B; }
 
 json_object(A) ::= KEY_BRACE_OPEN json_key_value_list(L) opt_comma KEY_BRACE_CLOSE. {
+  reader->endObject(L);
   A = L;
 }
 json_object(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
@@ -68,8 +69,7 @@ opt_comma ::= KEY_COMMA.
 opt_comma ::= .
 
 json_key_value_list(A) ::= json_key_value_list_element(E). {
-  A = reader->makeObject();
-  reader->addMember(A, E.key, E.value);
+  A = reader->beginObject(E.key, E.value);
 }
 json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA json_key_value_list_element(E). {
   reader->addMember(L, E.key, E.value);

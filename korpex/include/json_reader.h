@@ -14,6 +14,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "json_arena.h"
 #include "json_scanner.h"
@@ -58,9 +60,13 @@ class JSONReader {
   JSONValue* makeBoolean(bool value);
   JSONValue* makeNull();
   JSONValue* makeList();
-  JSONValue* makeObject();
-  // The member's value replaces an earlier value of the same key.
+  JSONValue* makeObject();  // an empty object
+  // An object from its first member on, to its closing brace: members go
+  // in near the one added before. A member's value replaces an earlier value
+  // of the same key.
+  JSONValue* beginObject(Token* key, JSONValue* value);
   void addMember(JSONValue* object, Token* key, JSONValue* value);
+  void endObject(JSONValue* object);
   void discardValue(JSONValue* value);
   // setResult with a root that owns the memory of its tree.
   void acceptResult(JSONValue* value);
@@ -73,6 +79,8 @@ class JSONReader {
   std::unique_ptr<JSONValue> m_result;
   std::unique_ptr<JSONScanner> m_scanner;
   JSONArena m_arena;  // the values of the parse in progress
+  // The objects being filled, innermost last, each with its latest member.
+  std::vector<std::pair<JSONValue*, JSONValue::Object::iterator>> m_openObjects;
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release
 };

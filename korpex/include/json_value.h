@@ -130,8 +130,10 @@ class JSONValue {
   // Deletes a value, or only destroys one that lives in an arena.
   static void destroy(JSONValue* value);
   // For an object: sets the key's value, destroying a value it had, so
-  // that the last of repeated keys wins; the key's text is moved in.
-  void setKeyValue(std::string&& key, JSONValue* value);
+  // that the last of repeated keys wins; the key's text is moved in. The
+  // search starts at hint, the member set before (or the end), since keys
+  // mostly follow one another. Returns the key's member.
+  Object::iterator setKeyValue(Object::iterator hint, std::string&& key, JSONValue* value);
 
   template <typename Payload>
   static JSONValue* placeWithPayload(void* block, JSONValueKind kind, Payload&& payload,
