@@ -5,9 +5,11 @@
 //   json_rounds [FILE] [ROUNDS]   rounds on FILE, or on the generated
 //                                 content-shaped document (3.4 MB)
 //   json_rounds --once reader|rapidjson FILE
-//                                 one parse in this fresh process: prints the
-//                                 milliseconds from the start of main to the
-//                                 parsed tree and the peak resident size
+//                                 one parse in this fresh process, of a text
+//                                 handed over as the program hands over its
+//                                 document: prints the milliseconds from the
+//                                 start of main to the parsed tree and the
+//                                 peak resident size
 #include <malloc.h>
 #include <rapidjson/document.h>
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "json_documents.h"
@@ -109,7 +112,7 @@ void printRatio(const char* name, const Series& a, const Series& b) {
 
 int once(const char* which, const char* path) {
   const double w0 = wallSeconds();
-  const std::string text = readFile(path);
+  std::string text = readFile(path);
   bool ok = false;
   if (std::strcmp(which, "rapidjson") == 0) {
     static rapidjson::Document document;  // kept, as the program keeps its tree
@@ -117,7 +120,8 @@ int once(const char* which, const char* path) {
     ok = !document.HasParseError();
   } else {
     JSONReader reader;
-    JSONValue* root = reader.parse(text, ok);  // kept, as the program keeps its tree
+    // Handed over and kept, as the program does with its document.
+    JSONValue* root = reader.parse(std::move(text), ok);
     ok = ok && root != nullptr;
   }
   const double ms = (wallSeconds() - w0) * 1e3;

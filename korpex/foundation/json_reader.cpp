@@ -9,8 +9,11 @@ JSONReader::JSONReader() : m_status(kOK), m_tokenAtHand(nullptr) {}
 
 JSONReader::~JSONReader() {}
 
-JSONValue* JSONReader::parse(const std::string& text, bool& ok) {
-  m_scanner.reset(new JSONScanner(text));
+JSONValue* JSONReader::parse(const std::string& text, bool& ok) { return parse(std::string(text), ok); }
+
+JSONValue* JSONReader::parse(std::string&& text, bool& ok) {
+  m_scanner.reset();  // the former text goes before the new one comes
+  m_scanner.reset(new JSONScanner(std::move(text)));
   m_openObjects.clear();
   m_error.clear();
   m_result.reset();

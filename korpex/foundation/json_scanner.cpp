@@ -1,6 +1,7 @@
 #include "json_scanner.h"
 
 #include <functional>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -34,8 +35,10 @@ std::string hex4(unsigned u) {
 
 }  // namespace
 
-JSONScanner::JSONScanner(const std::string& text)
-    : m_text(text),
+JSONScanner::JSONScanner(const std::string& text) : JSONScanner(std::string(text)) {}
+
+JSONScanner::JSONScanner(std::string&& text)
+    : m_text(std::move(text)),
       m_start(m_text.c_str()),
       m_pSlot(nullptr),
       m_tokenStart(m_start),

@@ -35,6 +35,9 @@ class JSONReader {
   // deletes, with ok true; on failure returns null with ok false and the
   // error text filled.
   JSONValue* parse(const std::string& text, bool& ok);
+  // The same, taking the text over instead of copying it: a caller done
+  // with the text saves a copy of the whole document.
+  JSONValue* parse(std::string&& text, bool& ok);
 
   std::string getErrorMessage() const { return m_error; }
   void clearErrorMessage() { m_error.clear(); }

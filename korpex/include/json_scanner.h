@@ -14,6 +14,8 @@
 class JSONScanner {
  public:
   explicit JSONScanner(const std::string& text);
+  // Takes the text over instead of copying it.
+  explicit JSONScanner(std::string&& text);
   JSONScanner(const JSONScanner&) = delete;
   JSONScanner& operator=(const JSONScanner&) = delete;
   virtual ~JSONScanner();
@@ -59,7 +61,7 @@ class JSONScanner {
   bool scanEscape(std::string& out);
   bool readHex4(const char* p, unsigned* value) const;
 
-  std::string m_text;  // private copy; the NUL after its end stops every scan
+  std::string m_text;  // copied or taken over; the NUL after its end stops every scan
   const char* m_start;
   Token** m_pSlot;
   const char* m_tokenStart;
