@@ -23,9 +23,8 @@ enum JSONValueKind : std::int32_t {
 class JSONArena;
 class JSONValue;
 
-// The reader collects the elements of a list, newest first, in a chain of
-// these before the list exists. A node owns its value and the rest of the
-// chain.
+// The elements of a list, newest first, in a chain of these, for the list
+// constructor below. A node owns its value and the rest of the chain.
 struct JSONListNode {
   JSONListNode(JSONValue* value, JSONListNode* next);
   ~JSONListNode();  // iterative: a chain may be very long
@@ -70,8 +69,8 @@ class JSONValue {
   JSONValue& operator=(const JSONValue&) = delete;
   ~JSONValue();
 
-
-  // Every value on the heap is freed as a whole block, whatever its size.
+  // A root the reader hands out is one heap block larger than the value
+  // itself; delete frees blocks without claiming a size.
   static void* operator new(std::size_t size) { return ::operator new(size); }
   static void operator delete(void* block) { ::operator delete(block); }
 
