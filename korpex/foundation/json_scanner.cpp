@@ -58,16 +58,11 @@ bool JSONScanner::isSharedToken(const Token* token) const {
   return !before(token, m_shared) && before(token, m_shared + kSharedTokenCount);
 }
 
+// The token's string object stays with it for the next string: a parse has
+// moved its text into a value or a key, unless the parse failed and makes no
+// more values.
 void JSONScanner::recycleToken(Token* token) {
   if (token == nullptr || isSharedToken(token)) return;
-  token->pObject.reset();
-  token->integer = 0;
-  token->tag = nullptr;
-  token->character = 0;
-  // A key's string was moved out and is small again; a large one left by a
-  // failed parse is not worth keeping.
-  if (token->pString && token->pString->capacity() > 64) token->pString.reset();
-  if (token->pString) token->pString->clear();
   m_spare.push_back(token);
 }
 
@@ -75,6 +70,10 @@ Token* JSONScanner::valueToken() {
   if (m_spare.empty()) return new Token();
   Token* token = m_spare.back();
   m_spare.pop_back();
+  token->pObject.reset();
+  token->integer = 0;
+  token->tag = nullptr;
+  token->character = 0;
   return token;
 }
 

@@ -30,7 +30,7 @@ class JSONScanner {
   bool isSharedToken(const Token* token) const;
   // Takes back a string or integer token it handed out, to hand it out
   // again: a parse then allocates no token per value. The token's string
-  // object is kept for the next string token when it is still small.
+  // object is kept for the next string token.
   void recycleToken(Token* token);
   // Appends the text of the current token to out.
   void getTokenText(std::string& out) const;
