@@ -37,7 +37,6 @@ class GetAggregateFeaturesStatement : public ObjectTypeStatement {
 
  private:
   bool symbolFeatureIndices(bool& bResult);
-  bool symbolMonadFeature(bool& bResult);
 
   std::unique_ptr<AggregateFeature> m_pAggregateFeatures;
   std::unique_ptr<MQLMonadSetElement> m_pMonadSetElements;

@@ -79,7 +79,6 @@ class GetObjectsHavingMonadsInStatement : public ObjectTypeStatement {
   bool exec() override;
 
  private:
-  bool symbolMonadFeature(bool& bResult);
 
   std::unique_ptr<MQLMonadSetElement> m_pMonadSetElements;
   SetOfMonads m_monads;

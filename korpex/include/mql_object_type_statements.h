@@ -43,6 +43,10 @@ class ObjectTypeStatement : public Statement {
   // symbolObjectTypeExists into bResult, with the "does not exist" text for
   // a missing type.
   bool symbolObjectTypeMustExist(bool& bResult);
+  // A USING MONAD FEATURE name other than "monads" must be a set-of-monads
+  // feature of the type; anything else fails as a database error. False
+  // then, with bResult left true.
+  bool symbolMonadFeature(const std::string& feature, bool& bResult);
 
   std::unique_ptr<std::string> m_pObjectTypeName;
   int m_object_type_id;

@@ -83,7 +83,7 @@ bool GetAggregateFeaturesStatement::symbol(bool& bResult) {
       nullptr, false));
   if (!m_pObjectBlock->symbol(m_pExecEnv, true, bResult)) return false;
   if (!bResult) return true;
-  return symbolMonadFeature(bResult);
+  return symbolMonadFeature(*m_pMonadFeatureName, bResult);
 }
 
 // The comparisons and the constraints learn where their features stand
@@ -111,32 +111,6 @@ bool GetAggregateFeaturesStatement::symbolFeatureIndices(bool& bResult) {
     }
   }
   bResult = true;
-  return true;
-}
-
-// A USING MONAD FEATURE must name a set-of-monads feature of the type.
-bool GetAggregateFeaturesStatement::symbolMonadFeature(bool& bResult) {
-  bResult = true;
-  const std::string& feature = *m_pMonadFeatureName;
-  if (compareNoCase(feature, "monads") == 0) return true;
-  bool bExists = false;
-  int feature_type_id = 0;
-  std::string default_value;
-  bool bComputed = false;
-  if (!m_pExecEnv->m_pDB->featureExists(feature, m_object_type_id, bExists, feature_type_id,
-                                        default_value, bComputed)) {
-    return false;
-  }
-  if (!bExists) {
-    m_pExecEnv->m_pError->append("Monad feature " + feature + " does not exist on object type " +
-                                 *m_pObjectTypeName);
-    return false;
-  }
-  if (featureTypeIdBasicType(feature_type_id) != FEATURE_TYPE_SET_OF_MONADS) {
-    m_pExecEnv->m_pError->append("Feature " + feature + " on object type " + *m_pObjectTypeName +
-                                 " is not of type set of monads.");
-    return false;
-  }
   return true;
 }
 

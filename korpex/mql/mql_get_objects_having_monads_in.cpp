@@ -111,33 +111,7 @@ bool GetObjectsHavingMonadsInStatement::symbol(bool& bResult) {
     pError->append("Compiler error symbol checking object block base for [" + name + "].\n");
     return true;
   }
-  return symbolMonadFeature(bResult);
-}
-
-// A USING MONAD FEATURE must name a set-of-monads feature of the type.
-bool GetObjectsHavingMonadsInStatement::symbolMonadFeature(bool& bResult) {
-  bResult = true;
-  const std::string& feature = *m_pMonadFeatureName;
-  if (compareNoCase(feature, "monads") == 0) return true;
-  bool bExists = false;
-  int feature_type_id = 0;
-  std::string default_value;
-  bool bComputed = false;
-  if (!m_pExecEnv->m_pDB->featureExists(feature, m_object_type_id, bExists, feature_type_id,
-                                        default_value, bComputed)) {
-    return false;
-  }
-  if (!bExists) {
-    m_pExecEnv->m_pError->append("Monad feature " + feature + " does not exist on object type " +
-                                 *m_pObjectTypeName);
-    return false;
-  }
-  if ((feature_type_id & 0xff) != 5) {
-    m_pExecEnv->m_pError->append("Feature " + feature + " on object type " + *m_pObjectTypeName +
-                                 " is not of type set of monads.");
-    return false;
-  }
-  return true;
+  return symbolMonadFeature(*m_pMonadFeatureName, bResult);
 }
 
 bool GetObjectsHavingMonadsInStatement::type(bool& bResult) {

@@ -47,6 +47,30 @@ bool ObjectTypeStatement::symbolObjectTypeMustExist(bool& bResult) {
   return true;
 }
 
+bool ObjectTypeStatement::symbolMonadFeature(const std::string& feature, bool& bResult) {
+  bResult = true;
+  if (compareNoCase(feature, "monads") == 0) return true;
+  bool bExists = false;
+  int feature_type_id = 0;
+  std::string default_value;
+  bool bComputed = false;
+  if (!m_pExecEnv->m_pDB->featureExists(feature, m_object_type_id, bExists, feature_type_id,
+                                        default_value, bComputed)) {
+    return false;
+  }
+  if (!bExists) {
+    m_pExecEnv->m_pError->append("Monad feature " + feature + " does not exist on object type " +
+                                 *m_pObjectTypeName);
+    return false;
+  }
+  if (featureTypeIdBasicType(feature_type_id) != FEATURE_TYPE_SET_OF_MONADS) {
+    m_pExecEnv->m_pError->append("Feature " + feature + " on object type " + *m_pObjectTypeName +
+                                 " is not of type set of monads.");
+    return false;
+  }
+  return true;
+}
+
 // ---- ObjectTypesStatement ---------------------------------------------------------
 
 ObjectTypesStatement::ObjectTypesStatement(MQLExecEnv* pEE, const std::string& object_type_name)

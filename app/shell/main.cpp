@@ -1,0 +1,7 @@
+// The program's entry: the toolkit creates the application object (VRMApp)
+// and runs it.
+#include "vrm_app.h"
+
+wxIMPLEMENT_APP_NO_MAIN(VRMApp);
+
+int main(int argc, char** argv) { return wxEntry(argc, argv); }

@@ -1,0 +1,134 @@
+// Start-up and shut-down of the application, in their fixed order.
+#include <cstdlib>
+#include <ctime>
+
+#include <wx/display.h>
+#include <wx/fs_arc.h>
+#include <wx/fs_mem.h>
+#include <wx/icon.h>
+#include <wx/image.h>
+
+#include "app_config.h"
+#include "builtin_images.h"
+#include "korpex_exception.h"
+#include "startup_size.h"
+#include "tags.h"
+#include "vrm_accessors.h"
+#include "vrm_app.h"
+#include "vrm_dates.h"
+#include "vrm_frame.h"
+#include "vrmenv.h"
+#include "vrmfs.h"
+
+wxSize MainWindowSize(int clientWidth, int clientHeight) {
+  wxSize size(1020, 730);
+  if (clientWidth <= 1019) size.SetWidth(clientWidth);
+  if (clientHeight - 80 <= 729 && clientHeight >= 81) size.SetHeight(clientHeight - 80);
+  return size;
+}
+
+bool IsTestFeedArgument(int argc, const wxString& second) {
+  return argc >= 2 && second == "/TSet";
+}
+
+// The content environment over the content database. Whatever goes wrong
+// while it opens (an engine exception included) leaves an environment
+// without content, and start-up goes on.
+VRMEnv* CreateContentEnvironment() {
+  try {
+    return new VRMEnv();
+  } catch (const KorpexException&) {
+    return new VRMEnv(VRMEnv::Empty());
+  }
+}
+
+namespace {
+
+// The toolkit registers some formats itself (BMP); a second handler of the
+// same name would only be refused with a debug message.
+void AddImageHandler(wxImageHandler* handler) {
+  if (wxImage::FindHandler(handler->GetName()) != nullptr) {
+    delete handler;
+    return;
+  }
+  wxImage::AddHandler(handler);
+}
+
+}  // namespace
+
+bool VRMApp::OnInit() {
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  SetAppName("VormindelLatinApp");
+  AppConfig();
+  LoadAgreementFlag();
+
+  AddImageHandler(new wxXPMHandler);
+  AddImageHandler(new wxPNGHandler);
+  AddImageHandler(new wxBMPHandler);
+  AddImageHandler(new wxJPEGHandler);
+  AddImageHandler(new wxGIFHandler);
+
+  FindProgramDir();
+  m_pFontEnv = nullptr;
+  CreateFontEnv(90, 90, 1.0);
+
+  wxFileSystem::AddHandler(new wxArchiveFSHandler);
+  wxFileSystem::AddHandler(new wxMemoryFSHandler);
+  wxFileSystem::AddHandler(new VRMFSHandler);
+
+  m_pVRMEnv = CreateContentEnvironment();
+  SetVRMEnv(m_pVRMEnv);
+  AddGradientImages();
+  initTagsUnit();
+
+  m_testFeed = IsTestFeedArgument(argc, argc >= 2 ? wxString(argv[1]) : wxString());
+
+  int clientX = 0;
+  int clientY = 0;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  wxClientDisplayRect(&clientX, &clientY, &clientWidth, &clientHeight);
+  m_pMainFrame = new VRMFrame(nullptr, wxID_ANY, "Vormindel", wxDefaultPosition,
+                              MainWindowSize(clientWidth, clientHeight),
+                              wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL | wxBORDER_THEME);
+  wxIcon icon;
+  icon.CopyFromBitmap(BitmapFromXpm(ProgramIconXpm()));
+  m_pMainFrame->SetIcon(icon);
+  m_pMainFrame->Show(true);
+  SetTopWindow(m_pMainFrame);
+
+  Yield();
+
+  // A frame closed at the terms of use may already be gone after any pass
+  // of idle processing; everything below asks for it afresh.
+  if (GetMainFrame() != nullptr) GetMainFrame()->UpdateFontEnv();
+  if (GetMainFrame() != nullptr) GetMainFrame()->GoToURL("home:", false);
+
+  bool updateAvailable = false;
+  bool upgradeAvailable = false;
+  std::string updateVersion;
+  std::string upgradeVersion;
+  std::string updateMessage;
+  std::string upgradeMessage;
+  if (FetchUpdateInfo(updateAvailable, upgradeAvailable, updateVersion, upgradeVersion,
+                      updateMessage, upgradeMessage, true) &&
+      GetMainFrame() != nullptr)
+    GetMainFrame()->CheckForUpdate();
+
+  DateFromDaysSince2000(DaysSince2000(0), m_lastCheckYear, m_lastCheckMonth, m_lastCheckDay);
+  SaveDateOfLastCheck();
+  // A main window destroyed during start-up (terms declined) was the last
+  // window before the event loop ran, so nothing would end that loop.
+  if (GetMainFrame() == nullptr) CallAfter([this] { ExitMainLoop(); });
+  return true;
+}
+
+int VRMApp::OnExit() {
+  SaveAgreementFlag();
+  RemoveGradientImages();
+  if (GetVRMEnv() == m_pVRMEnv) SetVRMEnv(nullptr);
+  delete m_pVRMEnv;
+  m_pVRMEnv = nullptr;
+  SetFontEnvMember(nullptr);
+  return wxApp::OnExit();
+}

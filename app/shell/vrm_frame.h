@@ -1,0 +1,132 @@
+// VRMFrame: the application's main window. The custom toolbar across the
+// top, the page view below it, the menus "&Go" and "&Help" and a one-field
+// status bar. It holds the page history and the link dispatcher GoToURL
+// (the one road by which the window changes what it shows), writes the home
+// and statistics pages, keeps the running score and plays the answer sound.
+#ifndef APP_VRM_FRAME_H
+#define APP_VRM_FRAME_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+
+#include "quiz_host.h"
+
+class MyHtmlWindow;
+class MyStyledToolBar;
+class wxMenu;
+class wxMenuBar;
+class wxStatusBar;
+
+enum {
+  ID_GREEK_QUIZ = 10000,
+  ID_HEBREW_QUIZ = 10001,
+  ID_SPANISH_QUIZ = 10002,
+  ID_ITALIAN_QUIZ = 10003,
+  ID_LATIN_QUIZ = 10004,
+  ID_ARAMAIC_QUIZ = 10005,
+  ID_TOOL_WEBSITE = 10006,
+  ID_BACK = 10007,
+  ID_FORWARD = 10008,
+  ID_HOME = 10009,
+  ID_CHECK_FOR_UPDATE = 10011,
+  ID_MENU_WEBSITE = 10012,
+  ID_HTML_WINDOW = 10016
+};
+
+class VRMFrame : public wxFrame, public QuizHost {
+ public:
+  VRMFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+           const wxSize& size, long style);
+  ~VRMFrame() override;
+
+  // The play-sounds setting ("/Options/" "PlaySounds", true when missing).
+  void LoadOptions();
+  void SaveOptions();
+  // Re-creates the text renderer at 96 dpi and the window's content scale.
+  virtual void UpdateFontEnv();
+  // The content's stored image of that name as a bitmap; an invalid bitmap
+  // when the content lacks it.
+  wxBitmap LoadToolbarBitmap(const std::string& name);
+
+  // Link dispatch and page history.
+  void GoToURL(const std::string& url, bool fromHistory);
+  void ShowQuizPage(const std::string& url);
+  void OpenExternalURL(const std::string& url);
+  bool OpenURLInBrowser(const wxString& url);
+  void AddToHistory(const std::string& url);
+  bool CanGoBack() const;
+  bool CanGoForward() const;
+  std::string StepBackInHistory();
+  std::string StepForwardInHistory();
+  void OnBack(wxCommandEvent& event);
+  void OnForward(wxCommandEvent& event);
+  void OnUpdateBack(wxUpdateUIEvent& event);
+  void OnUpdateForward(wxUpdateUIEvent& event);
+
+  // The pages the window writes itself.
+  void ShowHomePage();
+  void ShowStatisticsPage();
+  std::string MakeStatisticsTable();
+
+  // Running score and answer sound (what the quiz pages ask of the window).
+  void RegisterAnswer(bool correct) override;
+  std::int32_t GetPoints() const override { return m_points; }
+  std::int32_t GetAnswered() const override { return m_answered; }
+  std::int32_t GetRightAnswers() const override { return m_right; }
+  double GetPercentageRight() const override;
+  void PlaySound(const std::string& name) override;
+  wxString GetAnswerSoundPath() const;
+
+  // Commands.
+  virtual void OnMaximize(wxMaximizeEvent& event);
+  virtual void OnSize(wxSizeEvent& event);
+  virtual void OnQuit(wxCommandEvent& event);
+  virtual void OnCheckForUpdate(wxCommandEvent& event);
+  virtual void CheckForUpdate();
+  virtual void OnVisitWebsite(wxCommandEvent& event);
+  virtual void OnHelp(wxCommandEvent& event);
+  virtual void OnAbout(wxCommandEvent& event);
+  virtual void OnHome(wxCommandEvent& event);
+  virtual void OnGreekQuiz(wxCommandEvent& event);
+  virtual void OnHebrewQuiz(wxCommandEvent& event);
+  virtual void OnLatinQuiz(wxCommandEvent& event);
+  virtual void OnAramaicQuiz(wxCommandEvent& event);
+  virtual void OnSpanishQuiz(wxCommandEvent& event);
+  virtual void OnItalianQuiz(wxCommandEvent& event);
+  virtual void OnPreferences(wxCommandEvent& event);
+  void OnUpdatePreferences(wxUpdateUIEvent& event);
+  // While the terms of use are not accepted: the terms dialog on the first
+  // idle moment that finds the window stored in the application.
+  void OnFirstIdle(wxIdleEvent& event);
+
+  // Update offers.
+  bool ShowUpdateDialog(bool isUpgrade, const std::string& message);
+
+  MyHtmlWindow* GetHtmlWindow() const { return m_pHtmlWindow; }
+  MyStyledToolBar* GetToolBarPanel() const { return m_pToolBar; }
+  const std::vector<std::string>& GetHistory() const { return m_history; }
+  int GetHistoryIndex() const { return m_historyIndex; }
+  bool GetPlaySounds() const { return m_playSounds; }
+  void SetPlaySounds(bool play) { m_playSounds = play; }
+
+ private:
+  wxMenuBar* m_pMenuBar;
+  wxMenu* m_pGoMenu;
+  wxMenu* m_pHelpMenu;
+  MyStyledToolBar* m_pToolBar;
+  wxStatusBar* m_pStatusBar;
+  MyHtmlWindow* m_pHtmlWindow;
+  bool m_playSounds;
+  std::vector<std::string> m_history;
+  std::int32_t m_historyIndex;
+  std::int32_t m_points;
+  std::int32_t m_answered;
+  std::int32_t m_right;
+
+  wxDECLARE_EVENT_TABLE();
+};
+
+#endif  // APP_VRM_FRAME_H

@@ -1,0 +1,83 @@
+// The commands that open something other than a page of the main view: the
+// options dialog, the About dialog, the user's guide and the web site.
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/html/helpctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+
+#include "about_page.h"
+#include "agreement.h"
+#include "my_html_window.h"
+#include "vrm_app.h"
+#include "vrm_frame.h"
+
+void VRMFrame::OnPreferences(wxCommandEvent&) {
+  LoadOptions();
+  wxDialog dialog(this, wxID_ANY, "Options", wxDefaultPosition, wxDefaultSize,
+                  wxDEFAULT_DIALOG_STYLE, "dialog");
+  wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+  wxCheckBox* check = new wxCheckBox(&dialog, wxID_ANY, "Play sounds", wxDefaultPosition,
+                                     wxDefaultSize, 0, wxDefaultValidator, "check");
+  check->SetValue(m_playSounds);
+  sizer->Add(check, 1, wxALL, 10);
+  sizer->Add(new wxStaticLine(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxLI_HORIZONTAL, "staticLine"),
+             0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+  sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL, 2);
+  dialog.SetSizer(sizer);
+  dialog.Fit();
+  dialog.Centre(wxBOTH);
+  if (dialog.ShowModal() != wxID_OK) return;
+  m_playSounds = check->GetValue();
+  SaveOptions();
+}
+
+void VRMFrame::OnAbout(wxCommandEvent&) {
+  wxDialog dialog(this, wxID_ANY, "About the program", wxDefaultPosition, wxDefaultSize,
+                  wxDEFAULT_DIALOG_STYLE, "dialog");
+  wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
+  wxNotebook* notebook = new wxNotebook(&dialog, wxID_ANY, wxDefaultPosition, wxSize(500, 400),
+                                        wxNB_TOP, "notebook");
+  std::string error;
+  MyHtmlWindow* about = new MyHtmlWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                         NUBO_HW_SCROLLBAR_AUTO);
+  about->SetBorders(0);
+  about->SetPage(wxString::FromUTF8(GetAboutText()), error);
+  notebook->AddPage(about, "About", true, -1);
+  MyHtmlWindow* license = new MyHtmlWindow(notebook, wxID_ANY, wxDefaultPosition,
+                                           wxDefaultSize, NUBO_HW_SCROLLBAR_AUTO);
+  license->SetBorders(0);
+  license->SetPage(wxString::FromUTF8(GetAgreementText()), error);
+  notebook->AddPage(license, "License", false, -1);
+  sizer->Add(notebook, 1, wxALL, 10);
+  sizer->Add(new wxStaticLine(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxLI_HORIZONTAL, "staticLine"),
+             0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+  sizer->Add(new wxButton(&dialog, wxID_OK, "Ok", wxDefaultPosition, wxDefaultSize, 0,
+                          wxDefaultValidator, "button"),
+             0, wxALIGN_CENTER | wxALL, 15);
+  dialog.SetSizer(sizer);
+  dialog.Fit();
+  dialog.Centre(wxBOTH);
+  dialog.ShowModal();
+}
+
+void VRMFrame::OnHelp(wxCommandEvent&) {
+  // Kept for the rest of the run so that its window stays open.
+  wxHtmlHelpController* help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
+  help->AddBook(wxFileName(GetDocDir() + "Users-Guide.htb"), false);
+  help->DisplayContents();
+}
+
+void VRMFrame::OnVisitWebsite(wxCommandEvent&) {
+  if (OpenURLInBrowser(kWebsiteAddress)) return;
+  wxMessageBox(wxString("Sorry, I could not launch the web browser.\nPlease open your web browser "
+                        "and visit:\n\n") +
+                   kWebsiteAddress,
+               "Could not launch web browser", wxOK | wxICON_INFORMATION, this);
+}

@@ -1,0 +1,84 @@
+// The main window's link dispatcher and its page history.
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "browser.h"
+#include "my_html_window.h"
+#include "quiz_url.h"
+#include "vrm_frame.h"
+
+void VRMFrame::GoToURL(const std::string& url, bool fromHistory) {
+  wxBusyCursor busy;
+  const wxString address = wxString::FromUTF8(url);
+  bool push = false;
+  if (address.StartsWith("#")) {
+    std::string error;
+    m_pHtmlWindow->LoadPage(address, error);
+  } else if (address.StartsWith("home:")) {
+    ShowHomePage();
+    push = true;
+  } else if (address.StartsWith("quiz://")) {
+    ShowQuizPage(url);
+    push = true;
+  } else if (address.StartsWith("statistics://")) {
+    ShowStatisticsPage();
+    push = true;
+  } else if (address.StartsWith("http://")) {
+    OpenExternalURL(url);
+  } else {
+    wxMessageBox("Error opening URL:" + address, "Something went wrong... oops...",
+                 wxOK | wxCENTRE, nullptr);
+  }
+  if (push && !fromHistory) AddToHistory(url);
+}
+
+void VRMFrame::ShowQuizPage(const std::string& url) {
+  const std::wstring page = getQuizPage(url);
+  std::string error;
+  m_pHtmlWindow->SetPage(wxString(page), error);
+  const std::wstring anchor = getQuizURLAnchor(url);
+  if (!anchor.empty()) m_pHtmlWindow->ScrollToAnchor(wxString(anchor));
+}
+
+void VRMFrame::OpenExternalURL(const std::string& url) {
+  OpenURLInBrowser(wxString::FromUTF8(url));
+}
+
+bool VRMFrame::OpenURLInBrowser(const wxString& url) { return LaunchBrowser(url); }
+
+void VRMFrame::AddToHistory(const std::string& url) {
+  if (m_historyIndex < static_cast<std::int32_t>(m_history.size()) - 1)
+    m_history.resize(m_historyIndex + 1);
+  m_history.push_back(url);
+  ++m_historyIndex;
+}
+
+bool VRMFrame::CanGoBack() const { return !m_history.empty() && m_historyIndex > 0; }
+
+bool VRMFrame::CanGoForward() const {
+  return !m_history.empty() && m_historyIndex < static_cast<std::int32_t>(m_history.size()) - 1;
+}
+
+std::string VRMFrame::StepBackInHistory() {
+  if (!CanGoBack()) return std::string();
+  return m_history[--m_historyIndex];
+}
+
+std::string VRMFrame::StepForwardInHistory() {
+  if (!CanGoForward()) return std::string();
+  return m_history[++m_historyIndex];
+}
+
+void VRMFrame::OnBack(wxCommandEvent&) {
+  const std::string url = StepBackInHistory();
+  if (!url.empty()) GoToURL(url, true);
+}
+
+void VRMFrame::OnForward(wxCommandEvent&) {
+  const std::string url = StepForwardInHistory();
+  if (!url.empty()) GoToURL(url, true);
+}
+
+void VRMFrame::OnUpdateBack(wxUpdateUIEvent& event) { event.Enable(CanGoBack()); }
+
+void VRMFrame::OnUpdateForward(wxUpdateUIEvent& event) { event.Enable(CanGoForward()); }

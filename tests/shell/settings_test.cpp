@@ -1,0 +1,168 @@
+// The settings file: the keys and their defaults, the date of the last
+// check, the statistics caches, and damaged files that give the defaults.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app_config.h"
+#include "korpex_exception.h"
+#include "quiz_content.h"
+#include "tags.h"
+#include "shell_test_util.h"
+#include "vrm_app.h"
+#include "vrm_accessors.h"
+#include "vrmenv.h"
+
+namespace {
+
+// The terms flag and the date as a fresh application object reads them.
+struct Loaded {
+  bool agreed;
+  int year, month, day;
+};
+
+Loaded LoadFrom(const std::string& settings) {
+  ReplaceSettings(settings);
+  VRMApp& app = *GetApp();
+  app.m_agreed = true;
+  app.LoadAgreementFlag();
+  app.LoadDateOfLastCheck();
+  return {app.m_agreed, app.m_lastCheckYear, app.m_lastCheckMonth, app.m_lastCheckDay};
+}
+
+}  // namespace
+
+TEST(Settings, KeysRoundTripThroughTheFile) {
+  ReplaceSettings("");
+  VRMApp& app = *GetApp();
+  app.m_agreed = true;
+  app.SaveAgreementFlag();
+  app.m_lastCheckYear = 2019;
+  app.m_lastCheckMonth = 1;
+  app.m_lastCheckDay = 5;
+  app.SaveDateOfLastCheck();
+  // Written at once, in the groups and forms the file keeps.
+  const std::string text = ReadSettings();
+  EXPECT_NE(text.find("[LicenseAgreement]\nHasBeenAgreedTo=1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Update]\nDateOfLastCheck=2019-1-5\n"), std::string::npos) << text;
+
+  const Loaded loaded = LoadFrom(text);
+  EXPECT_TRUE(loaded.agreed);
+  EXPECT_EQ(loaded.year, 2019);
+  EXPECT_EQ(loaded.day, 5);
+}
+
+TEST(Settings, MissingOrDamagedFilesGiveTheDefaults) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"missing keys", "[Other]\nx=1\n"},
+      {"truncated", "[LicenseAgreement]\nHasBeenAg"},
+      {"wrong types", "[LicenseAgreement]\nHasBeenAgreedTo=perhaps\n[Update]\nDateOfLastCheck=7\n"
+                      "[Options]\nPlaySounds=loud\n"},
+      {"a group where the key belongs", "[LicenseAgreement/HasBeenAgreedTo]\nx=1\n"},
+      {"binary", std::string("\0\xff\xfe[\n=\n\x80\x81]]]\n", 13)},
+      {"before 2000", "[Update]\nDateOfLastCheck=1999-12-31\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Loaded loaded = LoadFrom(c.text);
+    EXPECT_FALSE(loaded.agreed);
+    EXPECT_EQ(loaded.year, 2010);
+    EXPECT_EQ(loaded.month, 1);
+    EXPECT_EQ(loaded.day, 1);
+    bool play = false;
+    wxConfigBase* config = AppConfig();
+    config->SetPath("/Options/");
+    EXPECT_FALSE(ReadConfigBool(config, "PlaySounds", play));
+  }
+
+  // A file that cannot be read at all.
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+  chmod(SettingsPath().c_str(), 0);
+  if (getuid() != 0) {
+    ForgetConfig();
+    VRMApp& app = *GetApp();
+    app.m_agreed = true;
+    app.LoadAgreementFlag();
+    EXPECT_FALSE(app.m_agreed);
+  }
+  chmod(SettingsPath().c_str(), 0644);
+}
+
+TEST(Settings, UpdateServerIsASettingWithADefault) {
+  struct Case {
+    std::string stored;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"", kDefaultUpdateServer},
+      {"Server=127.0.0.1:8123", "127.0.0.1:8123"},
+      {"Server=updates.example.org", "updates.example.org"},
+      {"Server=evil.example.org/x?y", kDefaultUpdateServer},
+      {"Server=user@evil.example.org", kDefaultUpdateServer},
+      {"Server=host:0", kDefaultUpdateServer},
+      {"Server=host:99999", kDefaultUpdateServer},
+      {"Server=", kDefaultUpdateServer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ReplaceSettings("[Update]\n" + c.stored + "\n");
+    EXPECT_EQ(UpdateServerHost().utf8_string(), c.host);
+  }
+}
+
+TEST(Settings, StatisticsAreComputedOncePerLanguage) {
+  VRMEnv env{VRMEnv::Empty()};
+  SetVRMEnv(&env);
+  ASSERT_TRUE(env.addDocument("latin", ReadFile(CONTENT_DOCUMENT)));
+  VRMApp& app = *GetApp();
+  app.ResetStatisticsCaches();
+  std::int32_t expectedForms = 0, expectedLemmas = 0;
+  computeTagStats("latin", expectedForms, expectedLemmas);
+  std::int32_t expected[4] = {};
+  computeQuizStats("latin", expected[0], expected[1], expected[2], expected[3]);
+  ASSERT_GT(expectedForms, 0);
+  ASSERT_GT(expected[3], 0);
+
+  int forms = -5, lemmas = -5;
+  app.getTagStats("latin", forms, lemmas);
+  EXPECT_EQ(forms, expectedForms);
+  EXPECT_EQ(lemmas, expectedLemmas);
+  int counts[4] = {-5, -5, -5, -5};
+  app.getQuizStats("latin", counts[0], counts[1], counts[2], counts[3]);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(counts[i], expected[i]);
+
+  // Kept for the run: other content does not change the answers.
+  ASSERT_TRUE(env.addDocument("latin", R"({"latin": {"imagelist": {"stats": {"forms": 7}}}})"));
+  app.getTagStats("latin", forms, lemmas);
+  EXPECT_EQ(forms, expectedForms);
+  app.getQuizStats("latin", counts[0], counts[1], counts[2], counts[3]);
+  EXPECT_EQ(counts[3], expected[3]);
+
+  // A language outside the six: an exception for the tag counts, nothing for
+  // the quiz counts.
+  try {
+    app.getTagStats("Latin", forms, lemmas);
+    ADD_FAILURE() << "no exception";
+  } catch (const KorpexException& e) {
+    EXPECT_NE(e.what().find(":VRMapp::getTagStats(): Unknown language: Latin"), std::string::npos);
+  }
+  counts[0] = -7;
+  app.getQuizStats("Latin", counts[0], counts[1], counts[2], counts[3]);
+  EXPECT_EQ(counts[0], -7);
+
+  // Content without the language: the exception once, zeros afterwards.
+  EXPECT_THROW(app.getQuizStats("greek", counts[0], counts[1], counts[2], counts[3]),
+               KorpexException);
+  app.getQuizStats("greek", counts[0], counts[1], counts[2], counts[3]);
+  EXPECT_EQ(counts[0], 0);
+  EXPECT_EQ(counts[3], 0);
+  EXPECT_THROW(app.getTagStats("greek", forms, lemmas), KorpexException);
+  app.getTagStats("greek", forms, lemmas);
+  EXPECT_EQ(forms, 0);
+  SetVRMEnv(nullptr);
+  app.ResetStatisticsCaches();
+}

@@ -1,0 +1,72 @@
+#include "shell_test_util.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+namespace {
+std::string g_standInDir;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+void PutStandInsOnPath(const std::string& dir) {
+  g_standInDir = dir;
+  mkdir(dir.c_str(), 0755);
+  for (const char* name : {"xdg-open", "aplay"}) {
+    const std::string path = dir + "/" + name;
+    WriteFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"" + dir +
+                        "/" + name + ".log\"\necho >> \"" + dir + "/" + name + ".log\"\n");
+    chmod(path.c_str(), 0755);
+  }
+  const char* path = getenv("PATH");
+  setenv("PATH", (dir + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str(), 1);
+}
+
+std::string StandInLog(const std::string& name) {
+  return ReadFile(g_standInDir + "/" + name + ".log");
+}
+
+void ClearStandInLog(const std::string& name) { WriteFile(g_standInDir + "/" + name + ".log", ""); }
+
+std::string SettingsPath() { return std::string(getenv("HOME")) + "/.VormindelLatinApp"; }
+
+std::string ReadSettings() { return ReadFile(SettingsPath()); }
+
+void ForgetConfig() { delete wxConfigBase::Set(nullptr); }
+
+void ReplaceSettings(const std::string& text) {
+  ForgetConfig();
+  WriteFile(SettingsPath(), text);
+}
+
+bool RunEventsUntil(const std::function<bool()>& condition, int milliseconds) {
+  wxStopWatch watch;
+  while (!condition()) {
+    if (watch.Time() > milliseconds) return condition();
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  return true;
+}
+
+void RunEventsFor(int milliseconds) {
+  RunEventsUntil([] { return false; }, milliseconds);
+}

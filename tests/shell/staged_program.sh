@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The staged program as a user starts it, under a virtual X server (run by
+# xvfb-run): a fresh HOME, stand-in xdg-open and aplay on PATH and an update
+# server setting pointing at nothing. A first start shows the terms of use;
+# declining ends the process; accepting shows the home page in the main
+# window (screenshot saved for a human to look at), Ctrl-Q exits with status
+# 0 and the settings file then holds the three keys.
+#   staged_program.sh PROGRAM OUTPUT_DIR
+set -u
+program=$1
+out=$2
+mkdir -p "$out"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Waits up to a minute for the process to end (a sanitized build checks for
+# leaks on its way out).
+ended() {
+  for _ in $(seq 1 600); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+# What the program printed: nothing, unless the engine reported an error
+# (the content database not found or not readable).
+quiet_run() {
+  grep -q . "$out/$1.log" && fail "the program printed: $(head -c 2000 "$out/$1.log")"
+  return 0
+}
+
+fresh_home() {
+  export HOME=$(mktemp -d)
+  mkdir -p "$HOME/bin"
+  for name in xdg-open aplay; do
+    printf '#!/bin/sh\necho "$@" >> "%s/%s.log"\n' "$HOME" "$name" > "$HOME/bin/$name"
+    chmod +x "$HOME/bin/$name"
+  done
+  export PATH="$HOME/bin:$PATH"
+  printf '[Update]\nServer=127.0.0.1:1\n' > "$HOME/.VormindelLatinApp"
+}
+
+# The window of that exact name, waiting for it.
+window() {
+  for _ in $(seq 1 600); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Clicks at a point given relative to a window's top-left corner.
+click_in() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + $2)) $((Y + $3)) click 1
+}
+
+# Declining: the process ends, the terms stay unaccepted.
+fresh_home
+"$program" > "$out/declined.log" 2>&1 & pid=$!
+dialog=$(window "License Agreement") || fail "no terms-of-use dialog"
+xdotool windowfocus --sync "$dialog" key Escape
+ended $pid || { kill $pid; fail "declining did not end the program"; }
+wait $pid
+quiet_run declined
+grep -q 'HasBeenAgreedTo=0' "$HOME/.VormindelLatinApp" || fail "terms flag: $(cat "$HOME/.VormindelLatinApp")"
+grep -q 'DateOfLastCheck=20' "$HOME/.VormindelLatinApp" || fail "no date of last check"
+
+# Accepting: the home page in the main window, then Ctrl-Q.
+fresh_home
+"$program" > "$out/accepted.log" 2>&1 & pid=$!
+dialog=$(window "License Agreement") || fail "no terms-of-use dialog"
+sleep 1
+import -window root "$out/terms-of-use.png"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# "I Agree" is the first button of the row at the dialog's bottom left.
+click_in "$dialog" 45 $((HEIGHT - 32))
+main=$(window "Vormindel") || fail "no main window"
+for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^License Agreement\$" >/dev/null || break; sleep 0.1; done
+sleep 2
+import -window root "$out/home-page.png"
+# The tools at the toolbar's left show the content's images: many colours
+# just below the menu bar, where a bar without images would leave the page's
+# plain white.
+import -window "$main" "$out/main-window.png"
+colours=$(convert "$out/main-window.png" -crop 160x40+0+24 -format '%k' info:)
+[ "$colours" -gt 40 ] || fail "no toolbar images ($colours colours)"
+xdotool windowfocus --sync "$main" key ctrl+q
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program"; }
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "exit status $status"
+quiet_run accepted
+for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
+  grep -q "$key" "$HOME/.VormindelLatinApp" || fail "settings lack $key: $(cat "$HOME/.VormindelLatinApp")"
+done
+echo "screenshots in $out"
