@@ -31,4 +31,4 @@ add_custom_command(
 add_custom_target(vormindel_sound ALL DEPENDS ${answer_sound})
 add_custom_command(TARGET vormindel POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VORMINDEL_STAGE_DIR}/doc)
-add_dependencies(vormindel vormindel_sound vormindel_fonts content_database)
+add_dependencies(vormindel vormindel_sound vormindel_fonts content_database users_guide)

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include <wx/html/helpctrl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>

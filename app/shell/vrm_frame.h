@@ -7,6 +7,7 @@
 #define APP_VRM_FRAME_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 class MyHtmlWindow;
 class MyStyledToolBar;
+class wxHtmlHelpController;
 class wxMenu;
 class wxMenuBar;
 class wxStatusBar;
@@ -125,6 +127,9 @@ class VRMFrame : public wxFrame, public QuizHost {
   std::int32_t m_points;
   std::int32_t m_answered;
   std::int32_t m_right;
+  // Every use of Help makes a viewer of the guide that stays for the rest
+  // of the run (the window's life).
+  std::vector<std::unique_ptr<wxHtmlHelpController>> m_helpControllers;
 
   wxDECLARE_EVENT_TABLE();
 };

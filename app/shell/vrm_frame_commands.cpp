@@ -69,7 +69,8 @@ void VRMFrame::OnAbout(wxCommandEvent&) {
 
 void VRMFrame::OnHelp(wxCommandEvent&) {
   // Kept for the rest of the run so that its window stays open.
-  wxHtmlHelpController* help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr);
+  m_helpControllers.emplace_back(new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr));
+  wxHtmlHelpController* help = m_helpControllers.back().get();
   help->AddBook(wxFileName(GetDocDir() + "Users-Guide.htb"), false);
   help->DisplayContents();
 }

@@ -34,21 +34,8 @@ const NuboHtmlCell* FindLinkCell(const NuboHtmlCell* cell, const wxString& href)
   return nullptr;
 }
 
-// The page's text, leaf by leaf.
-wxString PageText(const NuboHtmlCell* cell) {
-  wxString text;
-  for (; cell != nullptr; cell = cell->GetNext())
-    text += cell->IsLeaf() ? cell->ToText(nullptr) + " " : PageText(cell->GetFirstChild());
-  return text;
-}
-
 // With runs of blanks as one.
-wxString ShownText() {
-  wxString text = PageText(GetMainFrame()->GetHtmlWindow()->GetRootCell());
-  while (text.Replace("  ", " ") > 0) {
-  }
-  return text.Trim().Trim(false);
-}
+wxString ShownText() { return ViewText(GetMainFrame()->GetHtmlWindow()); }
 
 void ClickAt(const wxPoint& screen) {
   wxUIActionSimulator sim;
@@ -72,15 +59,6 @@ void ClickTool(int id) {
   MyToolBarTool* tool = bar->FindById(id);
   ASSERT_NE(tool, nullptr);
   ClickAt(bar->ClientToScreen(wxPoint(tool->m_x + tool->GetWidth() / 2, bar->GetSize().y / 2)));
-}
-
-template <class Widget>
-Widget* FindWidget(wxWindow* parent) {
-  for (wxWindow* child : parent->GetChildren()) {
-    if (Widget* widget = dynamic_cast<Widget*>(child)) return widget;
-    if (Widget* widget = FindWidget<Widget>(child)) return widget;
-  }
-  return nullptr;
 }
 
 // Picks the right analysis of the question's form and submits it.

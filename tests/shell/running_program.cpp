@@ -1,7 +1,20 @@
 #include "running_program.h"
 
+#include "my_html_window.h"
+#include "nubo_container_cell.h"
 #include "shell_test_util.h"
 #include "vrm_app.h"
+
+namespace {
+
+wxString CellText(const NuboHtmlCell* cell) {
+  wxString text;
+  for (; cell != nullptr; cell = cell->GetNext())
+    text += cell->IsLeaf() ? cell->ToText(nullptr) + " " : CellText(cell->GetFirstChild());
+  return text;
+}
+
+}  // namespace
 
 VRMFrame* RunningProgram() {
   static bool started = false;
@@ -15,4 +28,11 @@ VRMFrame* RunningProgram() {
     app.OnInit();
   }
   return GetMainFrame();
+}
+
+wxString ViewText(const MyHtmlWindow* view) {
+  wxString text = CellText(view->GetRootCell());
+  while (text.Replace("  ", " ") > 0) {
+  }
+  return text.Trim().Trim(false);
 }

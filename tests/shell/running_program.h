@@ -4,10 +4,27 @@
 #ifndef TESTS_SHELL_RUNNING_PROGRAM_H
 #define TESTS_SHELL_RUNNING_PROGRAM_H
 
+#include <wx/string.h>
+#include <wx/window.h>
+
+class MyHtmlWindow;
 class VRMFrame;
 
 // Starts the program on the first call (terms accepted, the update server
 // pointing at nothing) and returns its main window.
 VRMFrame* RunningProgram();
+
+// The text a page view shows, leaf by leaf, runs of blanks as one.
+wxString ViewText(const MyHtmlWindow* view);
+
+// The first widget of that class under the window.
+template <class Widget>
+Widget* FindWidget(wxWindow* parent) {
+  for (wxWindow* child : parent->GetChildren()) {
+    if (Widget* widget = dynamic_cast<Widget*>(child)) return widget;
+    if (Widget* widget = FindWidget<Widget>(child)) return widget;
+  }
+  return nullptr;
+}
 
 #endif  // TESTS_SHELL_RUNNING_PROGRAM_H

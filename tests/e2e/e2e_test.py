@@ -1,0 +1,605 @@
+#!/usr/bin/env python3
+"""The staged program end to end, as a learner uses it, under a virtual X
+server (run by xvfb-run).
+
+    e2e_test.py PROGRAM OUTPUT_DIR
+
+A fresh HOME whose settings file accepts the terms and points the update
+host at a stand-in server on loopback; stand-in xdg-open and aplay first on
+PATH. The test plays the multiple-choice quiz "Dip your toes" and a
+full-parsing quiz (the personal pronouns in the plural) to their
+evaluation pages, steps back and forward in the history, switches the
+sounds off in Options, looks at both pages of About, and last checks for an
+update against a served offer: the offer dialog shows the served message,
+and confirming opens the offered address with xdg-open and closes the
+program with status 0. Then it starts the program a few more times and
+prints how long it takes until the home page is painted.
+
+The program is driven from outside only: keys and clicks through xdotool,
+windows found by title, pages told apart by the colours the quiz pages
+paint (answer and evaluation headers, the selected radio buttons, the blue
+of links). Screenshots of every step go to OUTPUT_DIR.
+"""
+
+import datetime
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from screen import Screen, blobs  # noqa: E402
+from update_server import DESCRIPTION_PATH, UpdateServer  # noqa: E402
+
+LINK_BLUE = (0, 0, 255)
+HEADING_BLUE = (0x24, 0x35, 0x6A)  # headings; the evaluation table's header
+RIGHT_GREEN = (0x40, 0xA0, 0x33)  # the answer table's headers
+WRONG_RED = (0xA0, 0x40, 0x33)  # "Your answer" when it was wrong
+# The toolkit theme's selected radio button (a few shades of its accent).
+RADIO_ACCENT = [(0x35, 0x84, 0xE4), (0x37, 0x86, 0xE4), (0x43, 0x8D, 0xE6), (0x4B, 0x92, 0xE7)]
+# The faces of the theme's push buttons: a gradient of warm light greys.
+BUTTON_FACE = ((0xEB, 0xE9, 0xE7), (0xF5, 0xF4, 0xF3))
+OFFER_MARK = (0xC8, 0x1E, 0x64)  # the colour of the served offer's message
+HEADER_AREA = 15000  # pixels of a table header's background; text never has this many
+
+STARTUP_RUNS = 3
+STARTUP_GOAL_MS = 300
+
+
+TEST_START = time.monotonic()
+
+
+def note(text):
+    """A line of the test's log, with the seconds since the test began."""
+    print("[%5.1f s] %s" % (time.monotonic() - TEST_START, text), flush=True)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def xdotool(*args):
+    result = subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True)
+    return result.stdout.strip()
+
+
+def key(*names):
+    xdotool("key", "--delay", "30", *names)
+    time.sleep(0.05)
+
+
+def click(point):
+    xdotool("mousemove", point[0], point[1], "click", "1")
+
+
+def wait_for(what, predicate, timeout=30.0, interval=0.02):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+def window(title, timeout=30.0):
+    """The visible window of exactly that title."""
+    def find():
+        found = xdotool("search", "--onlyvisible", "--name", "^%s$" % title)
+        return found.split()[0] if found else None
+    return wait_for("the window " + repr(title), find, timeout, 0.05)
+
+
+def window_gone(title, timeout=15.0):
+    wait_for("the window %r to close" % title,
+             lambda: not xdotool("search", "--onlyvisible", "--name", "^%s$" % title), timeout, 0.05)
+
+
+def geometry(window_id):
+    values = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window_id).split())
+    return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def focus(window_id):
+    xdotool("windowfocus", "--sync", window_id)
+
+
+class Home:
+    """A fresh home folder: the settings file, stand-in xdg-open and aplay
+    that note their arguments, one a line, each call ended by a line "--"."""
+
+    def __init__(self, server_host):
+        self.path = tempfile.mkdtemp(prefix="vormindel-e2e-")
+        bin_dir = os.path.join(self.path, "bin")
+        os.mkdir(bin_dir)
+        for name in ("xdg-open", "aplay"):
+            script = os.path.join(bin_dir, name)
+            with open(script, "w") as out:
+                out.write('#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a"; done >> "%s"\n'
+                          'echo -- >> "%s"\n' % (self.log(name), self.log(name)))
+            os.chmod(script, 0o755)
+        with open(self.settings_path, "w") as out:
+            out.write("[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=%s\n" % server_host)
+        self.env = dict(os.environ, HOME=self.path, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+
+    @property
+    def settings_path(self):
+        return os.path.join(self.path, ".VormindelLatinApp")
+
+    def log(self, name):
+        return os.path.join(self.path, name + ".log")
+
+    def calls(self, name):
+        """Each call's argument vector."""
+        if not os.path.exists(self.log(name)):
+            return []
+        with open(self.log(name)) as log:
+            text = log.read()
+        return [call.split("\n")[:-1] for call in text.split("--\n")[:-1]]
+
+    def settings(self):
+        """The settings file as {group: {key: value}}."""
+        groups, group = {}, ""
+        with open(self.settings_path) as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    group = line[1:-1]
+                elif "=" in line:
+                    name, value = line.split("=", 1)
+                    groups.setdefault(group, {})[name] = value
+        return groups
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+
+
+class Program:
+    def __init__(self, path, home, log_path):
+        self.log_path = log_path
+        self._log = open(log_path, "wb")
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([path], env=home.env, stdout=self._log, stderr=subprocess.STDOUT,
+                                        cwd=home.path)
+
+    def wait(self, timeout):
+        try:
+            status = self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise Failure("the program did not end")
+        finally:
+            self._log.close()
+        return status
+
+    def output(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def check_clean_exit(self, timeout=60):
+        status = self.wait(timeout)
+        output = self.output()
+        for report in ("AddressSanitizer", "LeakSanitizer", "runtime error:"):
+            check(report not in output, "sanitizer report:\n" + output)
+        check(status == 0, "exit status %d; output:\n%s" % (status, output))
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class MainWindow:
+    """The main window on the screen: its page area (below the toolbar) and
+    the toolbar's tools, found in the pixels."""
+
+    def __init__(self, screen, window_id):
+        self.screen = screen
+        self.id = window_id
+        self.left, self.top, self.width, self.height = geometry(window_id)
+        self._find_toolbar()
+
+    def _find_toolbar(self):
+        # The toolbar is the dark band under the menu bar; its tools are the
+        # light shapes on it, from the left: back, forward, home, Latin.
+        grab = self.screen.grab(self.left, self.top, self.width, self.height // 3)
+        middle = self.left + self.width // 2
+        dark = [y for y in range(grab.top, grab.top + grab.height) if sum(grab.pixel(middle, y)) < 3 * 110]
+        check(dark, "no toolbar in the main window")
+        self.toolbar_top, self.toolbar_bottom = dark[0], dark[0]
+        while self.toolbar_bottom + 1 in dark:
+            self.toolbar_bottom += 1
+        row = (self.toolbar_top + self.toolbar_bottom) // 2
+        light = [x for x in range(self.left, self.left + self.width // 2) if min(grab.pixel(x, row)) > 190]
+        tools = []
+        for x in light:
+            if tools and x - tools[-1][1] <= 4:
+                tools[-1][1] = x
+            else:
+                tools.append([x, x])
+        check(len(tools) >= 2, "no history tools in the toolbar")
+        self.tools = [((a + b) // 2, row) for a, b in tools]
+        self.page_top = self.toolbar_bottom + 1
+        # The status bar (about 25 pixels) stays out of the page area.
+        self.page_height = self.top + self.height - 30 - self.page_top
+
+    def page(self):
+        return self.screen.grab(self.left, self.page_top, self.width, self.page_height)
+
+    def back(self):
+        click(self.tools[0])
+
+    def forward(self):
+        click(self.tools[1])
+
+    def focus(self):
+        focus(self.id)
+
+
+def page_kind(grab):
+    if grab.count(HEADING_BLUE) > HEADER_AREA:
+        return "evaluation"
+    if grab.count(RIGHT_GREEN) > 2 * HEADER_AREA or grab.count(WRONG_RED) > HEADER_AREA:
+        return "answer"
+    if radio_buttons(grab):
+        return "form"
+    if len(grab.lines(LINK_BLUE)) >= 1:
+        return "links"
+    return "other"
+
+
+def push_buttons(grab):
+    """The centres of the push buttons, top to bottom."""
+    # Warm: the text's grey edges have as much blue as red.
+    points = [p for p in grab.points_between(*BUTTON_FACE) if grab.pixel(*p)[0] - grab.pixel(*p)[2] >= 2]
+    boxes = [b for b in blobs(points, gap=2) if b[2] - b[0] >= 40 and b[3] - b[1] >= 12]
+    return [((l + r) // 2, (t + b) // 2) for l, t, r, b in sorted(boxes, key=lambda b: b[1])]
+
+
+def radio_buttons(grab):
+    """The selected radio button of every radio box (and every ticked check
+    box), left to right."""
+    points = []
+    for colour in RADIO_ACCENT:
+        points += grab.points(colour)
+    return [((l + r) // 2, (t + b) // 2) for l, t, r, b in blobs(points, gap=12)]
+
+
+class Session:
+    def __init__(self, main, out_dir):
+        self.main = main
+        self.out_dir = out_dir
+        self.shots = 0
+        self.last = main.page()
+
+    def shot(self, name, grab=None):
+        self.shots += 1
+        (grab or self.main.page()).save_png(os.path.join(self.out_dir, "%02d-%s.png" % (self.shots, name)))
+
+    def next_page(self, action, kinds, what, timeout=30.0, accept=lambda grab: True):
+        """Does the action, waits until the page area has changed to a page
+        of one of the kinds (that the accept test takes) and has come to
+        rest."""
+        before = self.last.data
+        action()
+
+        def arrived():
+            grab = self.main.page()
+            return grab if grab.data != before and page_kind(grab) in kinds and accept(grab) else None
+        try:
+            grab = wait_for(what, arrived, timeout)
+        except Failure:
+            self.shot("unexpected")
+            raise Failure("%s: no page of kind %s came (the last was %s)"
+                          % (what, "/".join(kinds), page_kind(self.main.page())))
+        # Painted whole: two looks in a row see the same.
+        while True:
+            time.sleep(0.1)
+            again = self.main.page()
+            if again.data == grab.data:
+                break
+            grab = again
+        self.last = grab
+        kind = page_kind(grab)
+        check(kind in kinds, "%s: the page became one of kind %s" % (what, kind))
+        return kind
+
+    def click_link(self, index, kinds, what):
+        bands = self.last.lines(LINK_BLUE)
+        check(bands, "no link on the page before " + what)
+        band = bands[index]
+        return self.next_page(lambda: click(band[len(band) // 2]), kinds, what)
+
+    def scroll_to_end(self):
+        """Scrolls the page to its end with the mouse wheel and waits until it
+        has come to rest."""
+        main = self.main
+        xdotool("mousemove", main.left + main.width * 3 // 4, main.page_top + main.page_height // 2)
+        xdotool("click", "--repeat", "10", "--delay", "5", "5")
+        grab = self.main.page()
+        while True:
+            time.sleep(0.1)
+            again = self.main.page()
+            if again.data == grab.data:
+                break
+            grab = again
+        self.last = grab
+
+    def press_button(self, kinds, what, accept=lambda grab: True):
+        """Clicks the page's last push button once it shows (the toolkit may
+        draw a form's controls a moment after the page)."""
+        self.last = wait_for("a button for " + what,
+                             lambda: (lambda g: g if push_buttons(g) else None)(self.main.page()), 10)
+        button = push_buttons(self.last)[-1]
+        return self.next_page(lambda: click(button), kinds, what, accept=accept)
+
+    def play_quiz(self, name, answer_keys):
+        """Answers every question of the run that the current page starts
+        until the evaluation page: each radio box focused by a click on its
+        selected button, then the keys; returns (questions, right answers)."""
+        questions = right = 0
+        kind = "form"
+        while kind != "evaluation":
+            check(questions < 40, name + ": the quiz does not end")
+            boxes = radio_buttons(self.last)
+            check(boxes, name + ": a question page without answers to choose")
+            if answer_keys:
+                # One xdotool run for all boxes: a click on the box, then its keys.
+                chain = []
+                for x, y in boxes:
+                    chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30"] + answer_keys
+                xdotool(*chain)
+                time.sleep(0.1)
+                self.last = self.main.page()
+            if questions == 0:
+                self.shot(name + "-question")
+            kind = self.press_button(["answer"], name + ": the answer page")
+            questions += 1
+            if self.last.count(WRONG_RED) <= HEADER_AREA:
+                right += 1
+            if questions == 1:
+                self.shot(name + "-answer")
+            # "Next question" (or "On to evaluation") may lie below the window.
+            self.scroll_to_end()
+            kind = self.press_button(["form", "evaluation"], name + ": the next page")
+        self.shot(name + "-evaluation")
+        return questions, right
+
+
+def link_bands_box(grab):
+    bands = grab.lines(LINK_BLUE)
+    if len(bands) < 2:
+        return None
+    points = [p for band in bands for p in band]
+    return (min(p[0] for p in points), min(p[1] for p in points),
+            max(p[0] for p in points), max(p[1] for p in points))
+
+
+def wait_home_painted(screen, started, box=None, timeout=60.0):
+    """Seconds from the start until both text links of the home page are on
+    the screen, and where they are. With box, only that part of the screen
+    is looked at (so the wait can look every few milliseconds)."""
+    def painted():
+        if box is None:
+            grab = screen.grab()
+        else:
+            grab = screen.grab(box[0], box[1], box[2] - box[0] + 1, box[3] - box[1] + 1)
+        found = link_bands_box(grab)
+        return (time.monotonic(), found) if found else None
+    seen, found = wait_for("the home page", painted, timeout, 0.002)
+    return seen - started, found
+
+
+def grab_when(what, screen, box, predicate, timeout=10.0):
+    """A grab of the box once the predicate holds for it."""
+    return wait_for(what, lambda: (lambda g: g if predicate(g) else None)(screen.grab(*box)), timeout)
+
+
+def play_multiple_choice(session, home):
+    """"Dip your toes", the home page's quiz of sum, with the first choice
+    each time; a right answer asks for the sound (the stand-in aplay)."""
+    session.click_link(0, ["form"], "Dip your toes")
+    questions, right = session.play_quiz("multiple-choice", [])
+    note("multiple choice: %d questions, %d right" % (questions, right))
+    check(questions == 6, "Dip your toes asked %d questions" % questions)
+    wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= right, 5)
+    check(len(home.calls("aplay")) == right, "sounds: %r for %d right" % (home.calls("aplay"), right))
+
+
+def play_full_parsing(session, home):
+    """Latin, Pronouns, Personal pronouns: the plural forms (6) in full
+    parsing, each category answered with its first value."""
+    session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
+    session.shot("chooser")
+    session.click_link(-1, ["links"], "Pronouns")
+    session.click_link(0, ["form"], "Personal pronouns")
+    session.shot("start")
+    forms, kind = radio_buttons(session.last)[:2]
+    click(forms)
+    key("Down", "space")
+    click(kind)
+    key("Down", "space")
+    # Full parsing of a pronoun asks case, number and gender.
+    session.press_button(["form"], "the first question", accept=lambda grab: len(radio_buttons(grab)) == 3)
+    before = len(home.calls("aplay"))
+    questions, right = session.play_quiz("full-parsing", ["Down", "space"])
+    note("full parsing: %d questions, %d right" % (questions, right))
+    check(questions == 6, "the plural personal pronouns asked %d questions" % questions)
+    wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= before + right, 5)
+    check(len(home.calls("aplay")) == before + right, "sounds after full parsing: %r" % home.calls("aplay"))
+
+
+def switch_sounds_off(session, home):
+    """Options: clear "Play sounds" and confirm; the settings file says so."""
+    session.main.focus()
+    key("ctrl+comma")
+    box = geometry(window("Options"))
+    grab = grab_when("the ticked box in Options", session.main.screen, box, radio_buttons)
+    session.shot("options", grab)
+    click(radio_buttons(grab)[0])
+    grab = grab_when("the box to be cleared", session.main.screen, box, lambda g: not radio_buttons(g))
+    # OK is the right-hand button of the row.
+    click(max(push_buttons(grab), key=lambda p: (p[1], p[0])))
+    window_gone("Options")
+    wait_for("PlaySounds=0 in the settings file",
+             lambda: home.settings().get("Options", {}).get("PlaySounds") == "0", 10)
+
+
+def look_at_about(session):
+    """About: the About page, then the License page; Escape closes it."""
+    screen = session.main.screen
+    session.main.focus()
+    key("alt+h", "a")
+    about = window("About the program")
+    focus(about)
+    box = geometry(about)
+    time.sleep(0.5)
+    about_page = screen.grab(*box)
+    session.shot("about", about_page)
+    key("ctrl+Next")
+    grab_when("the License page", screen, box, lambda g: g.data != about_page.data)
+    time.sleep(0.3)
+    session.shot("about-license", screen.grab(*box))
+    key("Escape")
+    window_gone("About the program")
+
+
+def follow_update_offer(session, server, program):
+    """"Check for update..." against a served offer: the offer dialog shows
+    the served message; "Yes", "Yes" and "OK" open the offered address with
+    xdg-open and close the program. Returns the address."""
+    address = "http://127.0.0.1:%d/downloads/Vormindel-1.9.0.dmg" % server.port
+    server.offer = {
+        "uri": address,
+        "version": "1.9.0",
+        "messages": {"en": '<p><font size="+4" color="#c81e64">Vormindel 1.9.0 is out.</font></p>'},
+        "updatefrom": ["1.8.0", "1.8.1"],
+    }
+    screen = session.main.screen
+    session.main.focus()
+    key("alt+h", "c")
+    offer = window("Update available")
+    focus(offer)
+    grab = grab_when("the served message in the offer dialog", screen, geometry(offer),
+                     lambda g: g.count(OFFER_MARK) > 100)
+    session.shot("update-offer", grab)
+    key("alt+y")
+    confirm = window("Do you want to update\\?")
+    focus(confirm)
+    session.shot("update-confirm", screen.grab(*geometry(confirm)))
+    key("Return")
+    focus(window("Instructions"))
+    key("Return")
+    program.check_clean_exit()
+    return address
+
+
+def main_run(program_path, out_dir, screen):
+    """The learner's session; returns where the home page's links are."""
+    server = UpdateServer()
+    home = Home(server.host)
+    program = Program(program_path, home, os.path.join(out_dir, "program-output.txt"))
+    try:
+        startup, links = wait_home_painted(screen, program.started)
+        note("first start: home page painted after %.0f ms (looked at every 100-200 ms)" % (startup * 1000))
+        main = MainWindow(screen, window("Vormindel"))
+        main.focus()
+        session = Session(main, out_dir)
+        session.shot("home")
+
+        # The silent check at start-up asked once and offered nothing.
+        wait_for("the silent update check", lambda: server.requests, 30)
+        check([r[1] for r in server.requests] == [DESCRIPTION_PATH], "start-up requests: %r" % server.requests)
+        user_agent = server.requests[0][2]
+        check(" for VRM 1.8.1 on " in user_agent, "User-Agent: " + user_agent)
+
+        play_multiple_choice(session, home)
+        play_full_parsing(session, home)
+        # Back to the last answer page and forward to the evaluation again.
+        session.next_page(main.back, ["answer"], "back from the evaluation")
+        session.shot("back")
+        session.next_page(main.forward, ["evaluation"], "forward to the evaluation")
+        note("back and forward")
+        switch_sounds_off(session, home)
+        note("sounds switched off in Options")
+        look_at_about(session)
+        note("About and License")
+        address = follow_update_offer(session, server, program)
+        note("update offered, confirmed, xdg-open called, program closed")
+
+        check(home.calls("xdg-open") == [[address]], "xdg-open calls: %r" % home.calls("xdg-open"))
+        # The silent check, the interactive one and the offer's second fetch.
+        check(len(server.requests) == 3, "update requests: %r" % server.requests)
+        settings = home.settings()
+        today = datetime.datetime.now(datetime.timezone.utc).date()
+        check(settings.get("LicenseAgreement", {}).get("HasBeenAgreedTo") == "1", "settings: %r" % settings)
+        check(settings.get("Options", {}).get("PlaySounds") == "0", "settings: %r" % settings)
+        check(settings.get("Update", {}).get("DateOfLastCheck") == "%d-%d-%d" % (today.year, today.month, today.day),
+              "settings: %r" % settings)
+        return links
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+
+
+def timed_start(program_path, out_dir, screen, box):
+    """One more start with terms accepted and nothing offered: the time to
+    the painted home page and to the silent update request that follows it."""
+    server = UpdateServer()
+    home = Home(server.host)
+    program = Program(program_path, home, os.path.join(out_dir, "program-output-timed.txt"))
+    try:
+        painted, _ = wait_home_painted(screen, program.started, box)
+        wait_for("the silent update check", lambda: server.requests, 30)
+        requested = server.requests[0][0] - program.started
+        focus(window("Vormindel"))
+        key("ctrl+q")
+        program.check_clean_exit()
+        return painted, requested
+    except Exception:
+        program.kill()
+        raise
+    finally:
+        server.close()
+        home.remove()
+
+
+def main():
+    program_path, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    os.makedirs(out_dir, exist_ok=True)
+    screen = Screen()
+    try:
+        links = main_run(program_path, out_dir, screen)
+        margin = 20
+        box = (links[0] - margin, links[1] - margin, links[2] + margin, links[3] + margin)
+        times = [timed_start(program_path, out_dir, screen, box) for _ in range(STARTUP_RUNS)]
+    except Failure as failure:
+        print("FAIL: %s (screenshots in %s)" % (failure, out_dir))
+        return 1
+    painted = sorted(t[0] * 1000 for t in times)
+    requested = sorted(t[1] * 1000 for t in times)
+    median = painted[len(painted) // 2]
+    note("start-up to the painted home page: median %.0f ms (runs: %s ms; goal %d ms)"
+         % (median, ", ".join("%.0f" % t for t in painted), STARTUP_GOAL_MS))
+    note("start-up to the silent update request: median %.0f ms" % requested[len(requested) // 2])
+    print("screenshots in " + out_dir)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

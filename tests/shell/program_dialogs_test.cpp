@@ -1,0 +1,319 @@
+// The running program's windows beyond its pages: the options dialog, the
+// About dialog, the user's guide, the web site, and the update offers, each
+// answered as a user would while its modal loop runs.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <wx/checkbox.h>
+#include <wx/frame.h>
+#include <wx/html/htmlwin.h>
+#include <wx/notebook.h>
+
+#include "app_config.h"
+#include "modal_script.h"
+#include "my_html_window.h"
+#include "nubo_container_cell.h"
+#include "nubo_image_cell.h"
+#include "running_program.h"
+#include "shell_test_util.h"
+#include "update_server.h"
+#include "vrm_app.h"
+#include "vrm_frame.h"
+
+namespace {
+
+// Sends a command of the menus or tools and returns once it is done, with
+// every modal window it brought up answered by the script.
+void RunCommand(int id, const ModalScript& script) {
+  wxCommandEvent command(wxEVT_MENU, id);
+  GetMainFrame()->GetEventHandler()->ProcessEvent(command);
+  RunEventsFor(100);
+  EXPECT_TRUE(script.Finished()) << "steps done: " << script.StepsDone();
+}
+
+void StorePlaySounds(bool play) {
+  wxConfigBase* config = AppConfig();
+  config->Write("/Options/PlaySounds", play);
+  FlushAppConfig(config);
+}
+
+bool SettingsSay(const std::string& line) {
+  return ReadSettings().find(line + "\n") != std::string::npos;
+}
+
+// The image cells of the page that show a picture of that size.
+int CountPictures(const NuboHtmlCell* cell, const wxSize& size) {
+  int count = 0;
+  for (; cell != nullptr; cell = cell->GetNext()) {
+    const NuboHtmlImageCell* image = dynamic_cast<const NuboHtmlImageCell*>(cell);
+    if (image != nullptr && image->GetBitmap() != nullptr && image->GetBitmap()->IsOk() &&
+        image->GetBitmap()->GetSize() == size)
+      ++count;
+    if (!cell->IsLeaf()) count += CountPictures(cell->GetFirstChild(), size);
+  }
+  return count;
+}
+
+wxFrame* ShownFrameTitled(const wxString& part) {
+  for (wxWindow* window : wxTopLevelWindows) {
+    wxFrame* frame = dynamic_cast<wxFrame*>(window);
+    if (frame != nullptr && frame != GetMainFrame() && frame->IsShown() &&
+        frame->GetTitle().Contains(part))
+      return frame;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(ProgramDialogs, OptionsTogglePlaySoundsAndKeepIt) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  // The dialog starts from the stored value, not the one in memory.
+  StorePlaySounds(false);
+  frame->SetPlaySounds(true);
+  bool shownChecked = true;
+  wxString label;
+  Clicker clicker;
+  ModalScript check({OnDialog("Options",
+                              [&](wxDialog& dialog) {
+                                wxCheckBox* box = FindWidget<wxCheckBox>(&dialog);
+                                shownChecked = box->GetValue();
+                                label = box->GetLabel();
+                                return clicker.Click(box);
+                              }),
+                     OnDialog("Options", [&](wxDialog& dialog) {
+                       return clicker.Click(dialog.FindWindow(wxID_OK));
+                     })});
+  RunCommand(wxID_PREFERENCES, check);
+  EXPECT_EQ(label, "Play sounds");
+  EXPECT_FALSE(shownChecked);
+  EXPECT_TRUE(frame->GetPlaySounds());
+  EXPECT_TRUE(SettingsSay("PlaySounds=1")) << ReadSettings();
+
+  // Unchecked, then cancelled: nothing changes.
+  ModalScript cancel({OnDialog("Options",
+                               [&](wxDialog& dialog) {
+                                 wxCheckBox* box = FindWidget<wxCheckBox>(&dialog);
+                                 shownChecked = box->GetValue();
+                                 return clicker.Click(box);
+                               }),
+                      OnDialog("Options", [&](wxDialog& dialog) {
+                        return clicker.Click(dialog.FindWindow(wxID_CANCEL));
+                      })});
+  RunCommand(wxID_PREFERENCES, cancel);
+  EXPECT_TRUE(shownChecked);
+  EXPECT_TRUE(frame->GetPlaySounds());
+  EXPECT_TRUE(SettingsSay("PlaySounds=1")) << ReadSettings();
+}
+
+TEST(ProgramDialogs, AboutShowsItsTwoPages) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  int pages = 0, selected = -1, portraits = 0;
+  wxString tabs, about, license;
+  Clicker clicker;
+  wxNotebook* notebook = nullptr;
+  // The pages are set once their views exist: the License page's once its
+  // tab is chosen.
+  ModalScript script(
+      {OnDialog("About the program",
+                [&](wxDialog& dialog) {
+                  notebook = FindWidget<wxNotebook>(&dialog);
+                  about = ViewText(static_cast<MyHtmlWindow*>(notebook->GetPage(0)));
+                  if (about.empty()) return false;
+                  pages = notebook->GetPageCount();
+                  selected = notebook->GetSelection();
+                  tabs = notebook->GetPageText(0) + "|" + notebook->GetPageText(1);
+                  portraits = CountPictures(
+                      static_cast<MyHtmlWindow*>(notebook->GetPage(0))->GetRootCell(),
+                      wxSize(96, 120));
+                  notebook->SetSelection(1);
+                  return true;
+                }),
+       OnDialog("About the program",
+                [&](wxDialog&) {
+                  license = ViewText(static_cast<MyHtmlWindow*>(notebook->GetPage(1)));
+                  return !license.empty();
+                }),
+       OnDialog("About the program", [&](wxDialog& dialog) {
+         return clicker.Click(dialog.FindWindow(wxID_OK));
+       })});
+  RunCommand(wxID_ABOUT, script);
+  EXPECT_EQ(pages, 2);
+  EXPECT_EQ(tabs, "About|License");
+  EXPECT_EQ(selected, 0);
+  EXPECT_TRUE(about.StartsWith("About this copy of Vormindel Version: 1.8.1")) << about;
+  EXPECT_TRUE(about.Contains("About Vormindel")) << about;
+  // The four portraits, as the content stores them.
+  EXPECT_EQ(portraits, 4);
+  EXPECT_TRUE(license.StartsWith("Terms of use Vormindel is a program")) << license;
+  EXPECT_TRUE(license.Contains("Disclaimer of warranty")) << license;
+}
+
+TEST(ProgramDialogs, HelpOpensTheUsersGuide) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  wxCommandEvent command(wxEVT_MENU, wxID_HELP);
+  GetMainFrame()->GetEventHandler()->ProcessEvent(command);
+  // The help viewer shows the staged guide's first page.
+  EXPECT_TRUE(
+      RunEventsUntil([] { return ShownFrameTitled("Help: Welcome to Vormindel") != nullptr; }));
+  wxFrame* help = ShownFrameTitled("Help: ");
+  ASSERT_NE(help, nullptr);
+  wxHtmlWindow* page = FindWidget<wxHtmlWindow>(help);
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->GetOpenedPage().EndsWith("/doc/Users-Guide.htb#zip:index.html"))
+      << page->GetOpenedPage();
+  help->Close(true);
+  RunEventsFor(200);
+}
+
+TEST(ProgramDialogs, WebSiteOpensInTheBrowser) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  ClearStandInLog("xdg-open");
+  ModalScript none({});
+  RunCommand(ID_MENU_WEBSITE, none);
+  RunCommand(ID_TOOL_WEBSITE, none);
+  EXPECT_TRUE(RunEventsUntil([] {
+    return StandInLog("xdg-open") == "[http://www.vormindel.org/]\n[http://www.vormindel.org/]\n";
+  })) << StandInLog("xdg-open");
+
+  // No browser to start: the address for the user to type.
+  const std::string path = getenv("PATH");
+  setenv("PATH", "/nonexistent", 1);
+  MessageBoxShown shown;
+  ModalScript failed({AnswerMessageBox(true, &shown)});
+  RunCommand(ID_MENU_WEBSITE, failed);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(shown.caption, "Could not launch web browser");
+  EXPECT_EQ(shown.text,
+            "Sorry, I could not launch the web browser.\nPlease open your web browser and "
+            "visit:\n\nhttp://www.vormindel.org/");
+}
+
+namespace {
+
+// The served description: one update entry and, when given, one upgrade.
+std::string Offer(const std::string& updateMessage, const std::string& upgradeMessage = "") {
+  std::string entries = R"({"uri": "http://dl.example.org/v/vrm-1.9.dmg", "version": "1.9.0",
+      "messages": {"en": ")" + updateMessage + R"("}, "updatefrom": ["1.8.1"]})";
+  if (!upgradeMessage.empty())
+    entries += R"(, {"uri": "http://dl.example.org/v/vrm-2.0.dmg", "version": "2.0.0",
+        "messages": {"en": ")" + upgradeMessage + R"("}, "upgradefrom": ["1.8.1"]})";
+  return R"({"MacOSX": [)" + entries + "]}";
+}
+
+// What an update or upgrade dialog showed.
+struct OfferShown {
+  wxString text;
+  wxSize viewSize;
+};
+
+// Reads the offer dialog of that title once its page is shown, then
+// answers it with the button of that identifier.
+std::vector<ModalStep> AnswerOffer(const wxString& title, int button, OfferShown* shown,
+                                   Clicker* clicker) {
+  return {OnDialog(title,
+                   [shown](wxDialog& dialog) {
+                     MyHtmlWindow* view = FindWidget<MyHtmlWindow>(&dialog);
+                     shown->text = ViewText(view);
+                     shown->viewSize = view->GetSize();
+                     return !shown->text.empty();
+                   }),
+          OnDialog(title, [button, clicker](wxDialog& dialog) {
+            return clicker->Click(dialog.FindWindow(button));
+          })};
+}
+
+std::vector<ModalStep> operator+(std::vector<ModalStep> a, const std::vector<ModalStep>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Notes the main window's close requests without letting them close it:
+// the running program is shared with the tests after this one.
+class CloseWatch {
+ public:
+  CloseWatch() { GetMainFrame()->Bind(wxEVT_CLOSE_WINDOW, &CloseWatch::OnClose, this); }
+  ~CloseWatch() { GetMainFrame()->Unbind(wxEVT_CLOSE_WINDOW, &CloseWatch::OnClose, this); }
+  int forced = 0;
+  int other = 0;
+
+ private:
+  void OnClose(wxCloseEvent& event) { ++(event.CanVeto() ? other : forced); }
+};
+
+}  // namespace
+
+TEST(ProgramUpdateOffers, ConfirmedOfferOpensTheAddressAndClosesTheProgram) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  UpdateServer server;
+  ASSERT_GT(server.Port(), 0);
+  SetUpdateServerSetting(server.Host());
+  Clicker clicker;
+
+  // Nothing offered.
+  server.Serve(R"({"MacOSX": []})");
+  MessageBoxShown none;
+  ModalScript nothing({AnswerMessageBox(true, &none)});
+  RunCommand(ID_CHECK_FOR_UPDATE, nothing);
+  EXPECT_EQ(none.caption, "No Update Available");
+  EXPECT_EQ(none.text, "No update is currently available.");
+
+  // An offer, followed through: the served message, the confirmation, the
+  // instructions, the browser on the offered address, and a forced close.
+  server.Serve(Offer("<p>Version 1.9 is <b>here</b> now</p>"));
+  ClearStandInLog("xdg-open");
+  OfferShown offer;
+  MessageBoxShown confirm, instructions;
+  CloseWatch closes;
+  ModalScript accepted(AnswerOffer("Update available", wxID_YES, &offer, &clicker) +
+                       std::vector<ModalStep>{AnswerMessageBox(true, &confirm),
+                                              AnswerMessageBox(true, &instructions)});
+  RunCommand(ID_CHECK_FOR_UPDATE, accepted);
+  EXPECT_EQ(offer.text, "Version 1.9 is here now");
+  EXPECT_EQ(offer.viewSize, wxSize(300, 200));
+  EXPECT_EQ(confirm.caption, "Do you want to update?");
+  EXPECT_EQ(confirm.text,
+            "Would you like to close the program and update it to the following version "
+            "1.9.0?\n\nhttp://dl.example.org/v/vrm-1.9.dmg");
+  EXPECT_EQ(instructions.caption, "Instructions");
+  EXPECT_EQ(instructions.text.compare(0, 40, "The program will now close, and your fav"), 0);
+  EXPECT_TRUE(RunEventsUntil([] { return !StandInLog("xdg-open").empty(); }));
+  EXPECT_EQ(StandInLog("xdg-open"), "[http://dl.example.org/v/vrm-1.9.dmg]\n");
+  EXPECT_EQ(closes.forced, 1);
+  EXPECT_EQ(closes.other, 0);
+  SetUpdateServerSetting("127.0.0.1:1");
+}
+
+TEST(ProgramUpdateOffers, DeclinedOffersLeaveTheProgramRunning) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  UpdateServer server;
+  ASSERT_GT(server.Port(), 0);
+  SetUpdateServerSetting(server.Host());
+  Clicker clicker;
+  ClearStandInLog("xdg-open");
+  CloseWatch closes;
+
+  // Cancelling the update brings the upgrade, larger; cancelled too.
+  server.Serve(Offer("<p>An update.</p>", "<p>An upgrade.</p>"));
+  OfferShown update, upgrade;
+  ModalScript both(AnswerOffer("Update available", wxID_CANCEL, &update, &clicker) +
+                   AnswerOffer("Upgrade available", wxID_CANCEL, &upgrade, &clicker));
+  RunCommand(ID_CHECK_FOR_UPDATE, both);
+  EXPECT_EQ(update.text, "An update.");
+  EXPECT_EQ(upgrade.text, "An upgrade.");
+  EXPECT_EQ(upgrade.viewSize, wxSize(450, 350));
+
+  // "No" in the confirmation.
+  server.Serve(Offer("<p>An update.</p>"));
+  MessageBoxShown confirm;
+  ModalScript declined(AnswerOffer("Update available", wxID_YES, &update, &clicker) +
+                       std::vector<ModalStep>{AnswerMessageBox(false, &confirm)});
+  RunCommand(ID_CHECK_FOR_UPDATE, declined);
+  EXPECT_EQ(confirm.caption, "Do you want to update?");
+  RunEventsFor(300);
+  EXPECT_EQ(StandInLog("xdg-open"), "");
+  EXPECT_EQ(closes.forced + closes.other, 0);
+  SetUpdateServerSetting("127.0.0.1:1");
+}
