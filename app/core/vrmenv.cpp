@@ -54,7 +54,7 @@ void VRMEnv::addDatabase(const std::string& pathUtf8) {
   std::unique_ptr<JSONValue> root;
   {
     JSONReader reader;
-    root.reset(reader.parse(document, ok));
+    root.reset(reader.parse(std::move(document), ok));  // no second copy of the document
   }
   if (!ok || root == nullptr) return;
   m_environments[databaseName] = std::move(env);

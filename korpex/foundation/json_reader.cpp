@@ -1,6 +1,7 @@
 #include "json_reader.h"
 
 #include <fstream>
+#include <utility>
 
 #include "json_parser.h"
 
@@ -8,8 +9,12 @@ JSONReader::JSONReader() : m_status(kOK), m_tokenAtHand(nullptr) {}
 
 JSONReader::~JSONReader() {}
 
-JSONValue* JSONReader::parse(const std::string& text, bool& ok) {
-  m_scanner.reset(new JSONScanner(text));
+JSONValue* JSONReader::parse(const std::string& text, bool& ok) { return parse(std::string(text), ok); }
+
+JSONValue* JSONReader::parse(std::string&& text, bool& ok) {
+  m_scanner.reset();  // the former text goes before the new one comes
+  m_scanner.reset(new JSONScanner(std::move(text)));
+  m_openObjects.clear();
   m_error.clear();
   m_result.reset();
   ok = true;
@@ -36,6 +41,9 @@ JSONValue* JSONReader::parse(const std::string& text, bool& ok) {
   JSONParser(parser, 0, nullptr, this);
   releaseToken(token);
   destroyJSONParser(parser);
+  // Whatever the parser discarded lay in these chunks; an accepted root took
+  // the rest.
+  JSONArena::freeChunks(m_arena.releaseChunks());
 
   if (m_status == kStackOverflow) {
     ok = false;
@@ -69,9 +77,65 @@ void JSONReader::setResult(JSONValue* value) { m_result.reset(value); }
 
 int JSONReader::nextToken(Token*& slot) { return m_scanner->scan(slot); }
 
+// Tokens go back to the scanner that made them, for its next string or
+// integer.
 void JSONReader::releaseToken(Token* token) {
-  if (token != nullptr && !(m_scanner && m_scanner->isSharedToken(token))) delete token;
+  if (token == nullptr) return;
+  if (m_scanner) {
+    m_scanner->recycleToken(token);
+  } else {
+    delete token;
+  }
 }
+
+JSONValue* JSONReader::makeString(Token* token) {
+  // The text moves out; the token keeps its string object for the next one.
+  JSONValue* value = JSONValue::newString(m_arena, std::move(*token->pString));
+  releaseToken(token);
+  return value;
+}
+
+JSONValue* JSONReader::makeInteger(Token* token) {
+  JSONValue* value = JSONValue::newScalar(m_arena, JSONValue(token->integer));
+  releaseToken(token);
+  return value;
+}
+
+JSONValue* JSONReader::makeBoolean(bool value) { return JSONValue::newScalar(m_arena, JSONValue(value)); }
+
+JSONValue* JSONReader::makeNull() { return JSONValue::newScalar(m_arena, JSONValue()); }
+
+JSONValue* JSONReader::makeList() { return JSONValue::newList(m_arena); }
+
+JSONValue* JSONReader::makeObject() { return JSONValue::newObject(m_arena); }
+
+JSONValue* JSONReader::beginObject(Token* key, JSONValue* value) {
+  JSONValue* object = makeObject();
+  m_openObjects.emplace_back(object, object->m_payload.pObject->end());
+  addMember(object, key, value);
+  return object;
+}
+
+// Objects are filled innermost first, so the object at hand is the last one
+// begun; anything else (a parser driven by hand) simply gets no hint.
+void JSONReader::addMember(JSONValue* object, Token* key, JSONValue* value) {
+  JSONValue::Object& members = *object->m_payload.pObject;
+  if (!m_openObjects.empty() && m_openObjects.back().first == object) {
+    auto& latest = m_openObjects.back().second;
+    latest = object->setKeyValue(latest, std::move(*key->pString), value);
+  } else {
+    object->setKeyValue(members.end(), std::move(*key->pString), value);
+  }
+  releaseToken(key);
+}
+
+void JSONReader::endObject(JSONValue* object) {
+  if (!m_openObjects.empty() && m_openObjects.back().first == object) m_openObjects.pop_back();
+}
+
+void JSONReader::discardValue(JSONValue* value) { JSONValue::destroy(value); }
+
+void JSONReader::acceptResult(JSONValue* value) { setResult(JSONValue::adoptArena(value, m_arena)); }
 
 // Only the first error of a parse speaks: after it the reader feeds nothing
 // but the end of input, and after an overflow the status must stay 2.

@@ -1,5 +1,12 @@
 #include "json_scanner.h"
 
+#include <functional>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "json_grammar.h"
 #include "string_func.h"
 
@@ -28,8 +35,10 @@ std::string hex4(unsigned u) {
 
 }  // namespace
 
-JSONScanner::JSONScanner(const std::string& text)
-    : m_text(text),
+JSONScanner::JSONScanner(const std::string& text) : JSONScanner(std::string(text)) {}
+
+JSONScanner::JSONScanner(std::string&& text)
+    : m_text(std::move(text)),
       m_start(m_text.c_str()),
       m_pSlot(nullptr),
       m_tokenStart(m_start),
@@ -40,13 +49,32 @@ JSONScanner::JSONScanner(const std::string& text)
   for (int i = 0; i < kSharedTokenCount; ++i) m_shared[i].tag = kTexts[i];
 }
 
-JSONScanner::~JSONScanner() {}
+JSONScanner::~JSONScanner() {
+  for (Token* token : m_spare) delete token;
+}
 
 bool JSONScanner::isSharedToken(const Token* token) const {
-  for (const Token& t : m_shared) {
-    if (&t == token) return true;
-  }
-  return false;
+  const std::less<const Token*> before;
+  return !before(token, m_shared) && before(token, m_shared + kSharedTokenCount);
+}
+
+// The token's string object stays with it for the next string: a parse has
+// moved its text into a value or a key, unless the parse failed and makes no
+// more values.
+void JSONScanner::recycleToken(Token* token) {
+  if (token == nullptr || isSharedToken(token)) return;
+  m_spare.push_back(token);
+}
+
+Token* JSONScanner::valueToken() {
+  if (m_spare.empty()) return new Token();
+  Token* token = m_spare.back();
+  m_spare.pop_back();
+  token->pObject.reset();
+  token->integer = 0;
+  token->tag = nullptr;
+  token->character = 0;
+  return token;
 }
 
 void JSONScanner::getTokenText(std::string& out) const {
@@ -122,7 +150,7 @@ int JSONScanner::scanInteger(Token*& slot) {
   for (int digits = 0; digits < 10 && isDigit(*m_cursor); ++digits, ++m_cursor) {
     value = value * 10 + (*m_cursor - '0');
   }
-  Token* token = new Token();
+  Token* token = valueToken();
   token->integer = negative ? -value : value;
   token->tag = kTokenTagInteger;
   slot = token;
@@ -190,9 +218,8 @@ bool JSONScanner::scanEscape(std::string& out) {
         codePoint = 0x10000 + ((static_cast<long>(unit) - 0xD800) << 10) + (second - 0xDC00);
         next += 6;
       }
-      std::string bytes;
-      codePointToUTF8(codePoint, bytes);
-      out += bytes;
+      codePointToUTF8(codePoint, m_utf8);
+      out += m_utf8;
       m_cursor = next;
       return true;
     }
@@ -212,30 +239,69 @@ bool JSONScanner::scanEscape(std::string& out) {
   return true;
 }
 
+// The first quote, backslash or NUL from p on; the NUL after the text
+// stops it at the end. Sixteen bytes at a time where the machine allows,
+// never reading beyond the limit.
+const char* JSONScanner::endOfRun(const char* p) const {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i nul = _mm_setzero_si128();
+  while (m_limit - p >= 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                                       _mm_cmpeq_epi8(bytes, nul));
+    const int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    p += 16;
+  }
+#endif
+  while (*p != '"' && *p != '\\' && *p != '\0') ++p;
+  return p;
+}
+
 int JSONScanner::scanString(Token*& slot) {
-  Token* token = new Token();
-  token->pString.reset(new std::string());
-  std::string& value = *token->pString;
-  value.reserve(32);
+  Token* token = valueToken();
+  if (!token->pString) token->pString.reset(new std::string());
   slot = token;
+  const char* run = m_cursor;
+  m_cursor = endOfRun(m_cursor);
+  if (*m_cursor == '"') {
+    // Most strings hold no escape and become one assignment.
+    token->pString->assign(run, static_cast<std::size_t>(m_cursor - run));
+    ++m_cursor;
+    token->tag = kTokenTagString;
+    return JSON_TOKEN_STRING;
+  }
+  // The others are resolved into a buffer kept from string to string, so
+  // that the token's string is allocated once at its final size.
+  std::string& value = m_unescaped;
+  value.assign(run, static_cast<std::size_t>(m_cursor - run));
   for (;;) {
-    const char* run = m_cursor;
-    while (*m_cursor != '"' && *m_cursor != '\\' && *m_cursor != '\0') ++m_cursor;
-    value.append(run, static_cast<std::size_t>(m_cursor - run));
     switch (*m_cursor) {
       case '"':
         ++m_cursor;
+        token->pString->assign(value);
         token->tag = kTokenTagString;
         return JSON_TOKEN_STRING;
       case '\0':
-        if (m_cursor == m_limit) return 0;  // unterminated: the token stays unfinished
+        if (m_cursor == m_limit) {  // unterminated: the token stays unfinished
+          token->pString->assign(value);
+          return 0;
+        }
         value += '\0';  // a NUL inside the text is content like any byte
         ++m_cursor;
         break;
       default:  // backslash
         ++m_cursor;
-        if (!scanEscape(value)) return 0;
+        if (!scanEscape(value)) {
+          token->pString->assign(value);
+          return 0;
+        }
         break;
     }
+    run = m_cursor;
+    m_cursor = endOfRun(m_cursor);
+    value.append(run, static_cast<std::size_t>(m_cursor - run));
   }
 }

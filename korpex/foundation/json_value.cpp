@@ -1,8 +1,11 @@
 #include "json_value.h"
 
+#include <new>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
+#include "json_arena.h"
 #include "string_func.h"
 
 JSONListNode::JSONListNode(JSONValue* value_, JSONListNode* next_)
@@ -24,22 +27,22 @@ JSONKeyValueNode::~JSONKeyValueNode() {
   while (rest) rest = std::move(rest->next);
 }
 
-JSONValue::JSONValue() : m_kind(kJSONNull) { m_payload.integer = 0; }
+JSONValue::JSONValue() : m_kind(kJSONNull), m_storage(0) { m_payload.integer = 0; }
 
-JSONValue::JSONValue(bool value) : m_kind(kJSONBoolean) {
+JSONValue::JSONValue(bool value) : m_kind(kJSONBoolean), m_storage(0) {
   m_payload.integer = 0;
   m_payload.boolean = value;
 }
 
-JSONValue::JSONValue(std::int64_t value) : m_kind(kJSONInteger) {
+JSONValue::JSONValue(std::int64_t value) : m_kind(kJSONInteger), m_storage(0) {
   m_payload.integer = value;
 }
 
-JSONValue::JSONValue(std::string* value) : m_kind(kJSONString) {
+JSONValue::JSONValue(std::string* value) : m_kind(kJSONString), m_storage(0) {
   m_payload.pString = value != nullptr ? value : new std::string();
 }
 
-JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList) {
+JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList), m_storage(0) {
   m_payload.pList = new List();
   std::unique_ptr<JSONListNode> owned(chain);
   for (JSONListNode* node = chain; node != nullptr; node = node->next.get()) {
@@ -47,7 +50,7 @@ JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList) {
   }
 }
 
-JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject) {
+JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject), m_storage(0) {
   m_payload.pObject = new Object();
   std::unique_ptr<JSONKeyValueNode> owned(chain);
   for (JSONKeyValueNode* node = chain; node != nullptr; node = node->next.get()) {
@@ -61,7 +64,7 @@ JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject) {
   }
 }
 
-JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind) {
+JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind), m_storage(0) {
   m_payload.integer = 0;
   switch (kind) {
     case kJSONBoolean:
@@ -85,7 +88,7 @@ JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind) {
   }
 }
 
-JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind) {
+JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind), m_storage(0) {
   m_payload = other.m_payload;
   switch (m_kind) {
     case kJSONString:
@@ -109,25 +112,127 @@ JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind) {
   }
 }
 
+// Every payload fits right after the value: all need at most 8-byte
+// alignment, as the value itself has.
+static_assert(sizeof(JSONValue) % alignof(std::string) == 0 &&
+                  sizeof(JSONValue) % alignof(JSONValue::List) == 0 &&
+                  sizeof(JSONValue) % alignof(JSONValue::Object) == 0,
+              "a payload must fit right after its value");
+
+std::size_t JSONValue::payloadSize(JSONValueKind kind) {
+  switch (kind) {
+    case kJSONString: return sizeof(std::string);
+    case kJSONList: return sizeof(List);
+    case kJSONObject: return sizeof(Object);
+    default: return 0;
+  }
+}
+
+template <typename Payload>
+JSONValue* JSONValue::placeWithPayload(void* block, JSONValueKind kind, Payload&& payload,
+                                       std::uint8_t storage) {
+  typedef typename std::decay<Payload>::type Type;
+  JSONValue* value = ::new (block) JSONValue();
+  Type* inBlock = ::new (static_cast<char*>(block) + sizeof(JSONValue)) Type(std::forward<Payload>(payload));
+  value->m_kind = kind;
+  value->m_storage = storage | kPayloadInBlock;
+  switch (kind) {
+    case kJSONString: value->m_payload.pString = reinterpret_cast<std::string*>(inBlock); break;
+    case kJSONList: value->m_payload.pList = reinterpret_cast<List*>(inBlock); break;
+    default: value->m_payload.pObject = reinterpret_cast<Object*>(inBlock); break;
+  }
+  return value;
+}
+
+JSONValue* JSONValue::newScalar(JSONArena& arena, const JSONValue& scalar) {
+  JSONValue* value = ::new (arena.allocate(sizeof(JSONValue))) JSONValue(scalar);
+  value->m_storage = kInArena;
+  return value;
+}
+
+JSONValue* JSONValue::newString(JSONArena& arena, std::string&& text) {
+  void* block = arena.allocate(sizeof(JSONValue) + sizeof(std::string));
+  return placeWithPayload(block, kJSONString, std::move(text), kInArena);
+}
+
+JSONValue* JSONValue::newList(JSONArena& arena) {
+  return placeWithPayload(arena.allocate(sizeof(JSONValue) + sizeof(List)), kJSONList, List(), kInArena);
+}
+
+JSONValue* JSONValue::newObject(JSONArena& arena) {
+  return placeWithPayload(arena.allocate(sizeof(JSONValue) + sizeof(Object)), kJSONObject, Object(),
+                          kInArena);
+}
+
+JSONValue* JSONValue::adoptArena(JSONValue* root, JSONArena& arena) {
+  const JSONValueKind kind = root->m_kind;
+  void* block = ::operator new(sizeof(JSONValue) + payloadSize(kind) + sizeof(void*));
+  JSONValue* value = nullptr;
+  switch (kind) {
+    case kJSONString:
+      value = placeWithPayload(block, kind, std::move(*root->m_payload.pString), kOwnsChunks);
+      break;
+    case kJSONList:
+      value = placeWithPayload(block, kind, std::move(*root->m_payload.pList), kOwnsChunks);
+      break;
+    case kJSONObject:
+      value = placeWithPayload(block, kind, std::move(*root->m_payload.pObject), kOwnsChunks);
+      break;
+    default:
+      value = ::new (block) JSONValue(*root);
+      value->m_storage = kOwnsChunks;
+      break;
+  }
+  destroy(root);  // an empty shell now
+  value->chunksSlot() = arena.releaseChunks();
+  return value;
+}
+
+void*& JSONValue::chunksSlot() {
+  return *reinterpret_cast<void**>(reinterpret_cast<char*>(this) + sizeof(JSONValue) + payloadSize(m_kind));
+}
+
+void JSONValue::destroy(JSONValue* value) {
+  if (value == nullptr) return;
+  if (value->m_storage & kInArena) {
+    value->~JSONValue();  // the memory goes with the arena's chunks
+  } else {
+    delete value;
+  }
+}
+
+template <typename Payload>
+void JSONValue::destroyPayload(Payload* payload) {
+  if (m_storage & kPayloadInBlock) {
+    payload->~Payload();  // the block goes with the value
+  } else {
+    delete payload;
+  }
+}
+
 JSONValue::~JSONValue() { clear(); }
 
 void JSONValue::clear() {
+  // The chunks hold values below this one: freed after them.
+  void* chunks = (m_storage & kOwnsChunks) ? chunksSlot() : nullptr;
   switch (m_kind) {
     case kJSONString:
-      delete m_payload.pString;
+      destroyPayload(m_payload.pString);
       break;
     case kJSONList:
-      for (JSONValue* element : *m_payload.pList) delete element;
-      delete m_payload.pList;
+      for (JSONValue* element : *m_payload.pList) destroy(element);
+      destroyPayload(m_payload.pList);
       break;
     case kJSONObject:
-      for (auto& member : *m_payload.pObject) delete member.second;
-      delete m_payload.pObject;
+      for (auto& member : *m_payload.pObject) destroy(member.second);
+      destroyPayload(m_payload.pObject);
       break;
     default:
       break;
   }
+  JSONArena::freeChunks(chunks);
   m_kind = kJSONNull;
+  m_storage &= kInArena;  // an arena value stays one
   m_payload.integer = 0;
 }
 
@@ -214,6 +319,17 @@ bool JSONValue::appendToList(JSONValue* value) {
 bool JSONValue::addKeyValue(const std::string& key, JSONValue* value) {
   if (m_kind != kJSONObject) return false;
   return m_payload.pObject->emplace(key, value).second;
+}
+
+JSONValue::Object::iterator JSONValue::setKeyValue(Object::iterator hint, std::string&& key,
+                                                  JSONValue* value) {
+  // With a good hint the key goes in after one or two comparisons.
+  auto it = m_payload.pObject->emplace_hint(hint, std::move(key), value);
+  if (it->second != value) {  // the key was there already
+    destroy(it->second);
+    it->second = value;
+  }
+  return it;
 }
 
 namespace {

@@ -1,8 +1,8 @@
 // The JSON grammar. lemon turns it into the table-driven parser JSONParser
 // (see json_parser.h); JSONReader feeds it one token at a time.
 //
-// Lists and objects are built as chains, newest element first, because the
-// rules are left-recursive; the JSONValue constructors restore text order.
+// Lists and objects grow in place as their elements and members are
+// reduced, in text order; a repeated key takes the later value.
 
 %name JSONParser
 %token_prefix JSON_TOKEN_
@@ -17,6 +17,20 @@
 #include "json_reader.h"
 #include "json_value.h"
 #include "token.h"
+
+// lemon passes every discarded symbol's union through one destructor switch;
+// GCC cannot see that a token's code never reaches the case of a member.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace {
+
+// A member before it joins its object: the key's string token and the value.
+struct JSONMember {
+  Token* key;
+  JSONValue* value;
+};
+
+}  // namespace
 }
 
 // Terminal codes follow this order; the scanner returns them.
@@ -33,7 +47,7 @@
 %parse_failure { reader->onParseFailure(); }
 %stack_overflow { reader->onStackOverflow(); }
 
-top_value(T) ::= json_value(V). { reader->setResult(V); T = nullptr; }
+top_value(T) ::= json_value(V). { reader->acceptResult(V); T = nullptr; }
 
 json_value(A) ::= json_object(B). { A = B; }
 json_value(A) ::= json_list(B). { A = B; }
@@ -43,53 +57,54 @@ json_value(A) ::= json_integer(B). { A = B; }
 json_value(A) ::= json_null(B). { A = B; }
 
 json_object(A) ::= KEY_BRACE_OPEN json_key_value_list(L) opt_comma KEY_BRACE_CLOSE. {
-  A = new JSONValue(L);
+  reader->endObject(L);
+  A = L;
 }
 json_object(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
-  A = new JSONValue(kJSONObject);
+  A = reader->makeObject();
 }
 
 // A comma may close a list or an object: [1,] is the list of 1.
 opt_comma ::= KEY_COMMA.
 opt_comma ::= .
 
-json_key_value_list(A) ::= json_key_value_list_element(E). { A = E; }
+json_key_value_list(A) ::= json_key_value_list_element(E). {
+  A = reader->beginObject(E.key, E.value);
+}
 json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA json_key_value_list_element(E). {
-  E->next.reset(L);
-  A = E;
+  reader->addMember(L, E.key, E.value);
+  A = L;
 }
 
 json_key_value_list_element(A) ::= STRING(S) KEY_COLON json_value(V). {
-  A = new JSONKeyValueNode(S->pString.release(), V, nullptr);
-  reader->releaseToken(S);
+  A.key = S;
+  A.value = V;
 }
 
 json_list(A) ::= KEY_BRACKET_OPEN KEY_BRACKET_CLOSE. {
-  A = new JSONValue(kJSONList);
+  A = reader->makeList();
 }
 json_list(A) ::= KEY_BRACKET_OPEN json_value_list(L) opt_comma KEY_BRACKET_CLOSE. {
-  A = new JSONValue(L);
+  A = L;
 }
 
-json_value_list(A) ::= json_value(V). { A = new JSONListNode(V, nullptr); }
+json_value_list(A) ::= json_value(V). {
+  A = reader->makeList();
+  A->appendToList(V);
+}
 json_value_list(A) ::= json_value_list(L) KEY_COMMA json_value(V). {
-  A = new JSONListNode(V, L);
+  L->appendToList(V);
+  A = L;
 }
 
-json_string(A) ::= STRING(S). {
-  A = new JSONValue(S->pString.release());
-  reader->releaseToken(S);
-}
+json_string(A) ::= STRING(S). { A = reader->makeString(S); }
 
-json_boolean(A) ::= KEY_TRUE. { A = new JSONValue(true); }
-json_boolean(A) ::= KEY_FALSE. { A = new JSONValue(false); }
+json_boolean(A) ::= KEY_TRUE. { A = reader->makeBoolean(true); }
+json_boolean(A) ::= KEY_FALSE. { A = reader->makeBoolean(false); }
 
-json_null(A) ::= KEY_NULL. { A = new JSONValue(); }
+json_null(A) ::= KEY_NULL. { A = reader->makeNull(); }
 
-json_integer(A) ::= INTEGER(I). {
-  A = new JSONValue(I->integer);
-  reader->releaseToken(I);
-}
+json_integer(A) ::= INTEGER(I). { A = reader->makeInteger(I); }
 
 %code {
 void* createJSONParser() {
@@ -120,18 +135,21 @@ void setJSONParserTrace(std::FILE* stream, char* prompt) {
 %type json_string {JSONValue*}
 %type json_integer {JSONValue*}
 %type json_null {JSONValue*}
-%type json_key_value_list {JSONKeyValueNode*}
-%type json_key_value_list_element {JSONKeyValueNode*}
-%type json_value_list {JSONListNode*}
+%type json_key_value_list {JSONValue*}
+%type json_key_value_list_element {JSONMember}
+%type json_value_list {JSONValue*}
 
-%destructor top_value { delete $$; }
-%destructor json_value { delete $$; }
-%destructor json_object { delete $$; }
-%destructor json_list { delete $$; }
-%destructor json_boolean { delete $$; }
-%destructor json_string { delete $$; }
-%destructor json_integer { delete $$; }
-%destructor json_null { delete $$; }
-%destructor json_key_value_list { delete $$; }
-%destructor json_key_value_list_element { delete $$; }
-%destructor json_value_list { delete $$; }
+%destructor top_value { reader->discardValue($$); }
+%destructor json_value { reader->discardValue($$); }
+%destructor json_object { reader->discardValue($$); }
+%destructor json_list { reader->discardValue($$); }
+%destructor json_boolean { reader->discardValue($$); }
+%destructor json_string { reader->discardValue($$); }
+%destructor json_integer { reader->discardValue($$); }
+%destructor json_null { reader->discardValue($$); }
+%destructor json_key_value_list { reader->discardValue($$); }
+%destructor json_key_value_list_element {
+  reader->releaseToken($$.key);
+  reader->discardValue($$.value);
+}
+%destructor json_value_list { reader->discardValue($$); }

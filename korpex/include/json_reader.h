@@ -14,7 +14,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "json_arena.h"
 #include "json_scanner.h"
 #include "json_value.h"
 #include "token.h"
@@ -32,6 +35,9 @@ class JSONReader {
   // deletes, with ok true; on failure returns null with ok false and the
   // error text filled.
   JSONValue* parse(const std::string& text, bool& ok);
+  // The same, taking the text over instead of copying it: a caller done
+  // with the text saves a copy of the whole document.
+  JSONValue* parse(std::string&& text, bool& ok);
 
   std::string getErrorMessage() const { return m_error; }
   void clearErrorMessage() { m_error.clear(); }
@@ -49,6 +55,24 @@ class JSONReader {
 
   // Called by the parser's grammar actions.
   void releaseToken(Token* token);
+  // The values of a parse, made in the reader's arena (one block each, no
+  // heap allocation of their own). makeString and makeInteger release the
+  // token, addMember the key's token.
+  JSONValue* makeString(Token* token);
+  JSONValue* makeInteger(Token* token);
+  JSONValue* makeBoolean(bool value);
+  JSONValue* makeNull();
+  JSONValue* makeList();
+  JSONValue* makeObject();  // an empty object
+  // An object from its first member on, to its closing brace: members go
+  // in near the one added before. A member's value replaces an earlier value
+  // of the same key.
+  JSONValue* beginObject(Token* key, JSONValue* value);
+  void addMember(JSONValue* object, Token* key, JSONValue* value);
+  void endObject(JSONValue* object);
+  void discardValue(JSONValue* value);
+  // setResult with a root that owns the memory of its tree.
+  void acceptResult(JSONValue* value);
   void onSyntaxError(const Token* token);
   void onParseFailure();
   void onStackOverflow();
@@ -57,6 +81,9 @@ class JSONReader {
   std::string m_error;
   std::unique_ptr<JSONValue> m_result;
   std::unique_ptr<JSONScanner> m_scanner;
+  JSONArena m_arena;  // the values of the parse in progress
+  // The objects being filled, innermost last, each with its latest member.
+  std::vector<std::pair<JSONValue*, JSONValue::Object::iterator>> m_openObjects;
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release
 };

@@ -7,12 +7,15 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "token.h"
 
 class JSONScanner {
  public:
   explicit JSONScanner(const std::string& text);
+  // Takes the text over instead of copying it.
+  explicit JSONScanner(std::string&& text);
   JSONScanner(const JSONScanner&) = delete;
   JSONScanner& operator=(const JSONScanner&) = delete;
   virtual ~JSONScanner();
@@ -25,6 +28,10 @@ class JSONScanner {
   int scan(Token*& slot);
 
   bool isSharedToken(const Token* token) const;
+  // Takes back a string or integer token it handed out, to hand it out
+  // again: a parse then allocates no token per value. The token's string
+  // object is kept for the next string token.
+  void recycleToken(Token* token);
   // Appends the text of the current token to out.
   void getTokenText(std::string& out) const;
   // Gives the current token a new string value holding the token's text.
@@ -45,14 +52,16 @@ class JSONScanner {
 
   int shared(SharedToken which, int code, Token*& slot);
   bool matchKeyword(const char* rest);
+  Token* valueToken();
   int scanInteger(Token*& slot);
   int scanString(Token*& slot);
+  const char* endOfRun(const char* p) const;
   // Reads the escape after a backslash (cursor on the byte after it) into
   // out; false when the escape is refused.
   bool scanEscape(std::string& out);
   bool readHex4(const char* p, unsigned* value) const;
 
-  std::string m_text;  // private copy; the NUL after its end stops every scan
+  std::string m_text;  // copied or taken over; the NUL after its end stops every scan
   const char* m_start;
   Token** m_pSlot;
   const char* m_tokenStart;
@@ -60,6 +69,9 @@ class JSONScanner {
   const char* m_cursor;
   Token m_shared[kSharedTokenCount];
   std::string m_failure;
+  std::vector<Token*> m_spare;  // recycled tokens, owned
+  std::string m_unescaped;      // a string with escapes, while it is resolved
+  std::string m_utf8;           // the bytes of one \u escape
 };
 
 #endif  // JSON_SCANNER_H

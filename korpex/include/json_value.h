@@ -20,11 +20,11 @@ enum JSONValueKind : std::int32_t {
   kJSONObject = 5
 };
 
+class JSONArena;
 class JSONValue;
 
-// The reader collects the elements of a list, newest first, in a chain of
-// these before the list exists. A node owns its value and the rest of the
-// chain.
+// The elements of a list, newest first, in a chain of these, for the list
+// constructor below. A node owns its value and the rest of the chain.
 struct JSONListNode {
   JSONListNode(JSONValue* value, JSONListNode* next);
   ~JSONListNode();  // iterative: a chain may be very long
@@ -69,6 +69,11 @@ class JSONValue {
   JSONValue& operator=(const JSONValue&) = delete;
   ~JSONValue();
 
+  // A root the reader hands out is one heap block larger than the value
+  // itself; delete frees blocks without claiming a size.
+  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void operator delete(void* block) { ::operator delete(block); }
+
   JSONValueKind getKind() const { return m_kind; }
 
   // Each query answers for every kind; a value of another kind gives false,
@@ -104,9 +109,42 @@ class JSONValue {
   static void printIndent(std::ostream& out, int n);
 
  private:
+  // The reader makes the values of a parse in its arena, each in one block
+  // with its string, list or map; the root takes the arena's memory along.
+  friend class JSONReader;
+
+  enum Storage : std::uint8_t {
+    kPayloadInBlock = 1,  // the payload follows this value in its block
+    kInArena = 2,         // destroyed by its parent, never deleted alone
+    kOwnsChunks = 4       // after the payload: the arena chunks of the tree below
+  };
+
+  static JSONValue* newScalar(JSONArena& arena, const JSONValue& scalar);
+  static JSONValue* newString(JSONArena& arena, std::string&& text);
+  static JSONValue* newList(JSONArena& arena);
+  static JSONValue* newObject(JSONArena& arena);
+  // A heap value taking over the payload of the arena value root, and the
+  // arena's chunks, which it frees after its tree.
+  static JSONValue* adoptArena(JSONValue* root, JSONArena& arena);
+  // Deletes a value, or only destroys one that lives in an arena.
+  static void destroy(JSONValue* value);
+  // For an object: sets the key's value, destroying a value it had, so
+  // that the last of repeated keys wins; the key's text is moved in. The
+  // search starts at hint, the member set before (or the end), since keys
+  // mostly follow one another. Returns the key's member.
+  Object::iterator setKeyValue(Object::iterator hint, std::string&& key, JSONValue* value);
+
+  template <typename Payload>
+  static JSONValue* placeWithPayload(void* block, JSONValueKind kind, Payload&& payload,
+                                     std::uint8_t storage);
+  static std::size_t payloadSize(JSONValueKind kind);
+  void*& chunksSlot();
+  template <typename Payload>
+  void destroyPayload(Payload* payload);
   void clear();
 
   JSONValueKind m_kind;
+  std::uint8_t m_storage;  // Storage bits; fits where the payload's alignment leaves room
   union {
     bool boolean;
     std::int64_t integer;

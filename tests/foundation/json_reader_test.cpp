@@ -203,6 +203,43 @@ TEST(JSONReaderTest, AReaderServesSeveralTextsInTurn) {
   EXPECT_EQ(reader.getInputReadSoFar(), "");
 }
 
+TEST(JSONReaderTest, KeysInAnyOrderAndNestingSortAndRepeatLikeTheText) {
+  const Outcome outcome =
+      read("{\"2\":1,\"10\":2,\"1\":{\"b\":1,\"a\":{\"z\":0,\"y\":9},\"b\":3},\"11\":4,\"2\":5,\"10\":[{\"q\":1,\"q\":2}]}");
+  ASSERT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.compact, "{\"1\":{\"a\":{\"y\":9,\"z\":0},\"b\":3},\"10\":[{\"q\":2}],\"11\":4,\"2\":5}");
+}
+
+// Trees outlive the reader that made them and take in values made
+// elsewhere; copies outlive their sources. Under the leak checker nothing
+// may be lost or freed twice.
+TEST(JSONReaderTest, TreesOutliveTheirReaderAndMixWithOtherValues) {
+  std::unique_ptr<JSONValue> first;
+  std::unique_ptr<JSONValue> second;
+  std::unique_ptr<JSONValue> scalar;
+  {
+    JSONReader reader;
+    bool ok = false;
+    first.reset(reader.parse("{\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"}]}", ok));
+    ASSERT_TRUE(ok);
+    second.reset(reader.parse("[1,[2,[3]]]", ok));
+    ASSERT_TRUE(ok);
+    scalar.reset(reader.parse("\"alone\"", ok));
+    ASSERT_TRUE(ok);
+  }
+  JSONValue* list = first->getObjectValue("list");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->appendToList(new JSONValue(*second)));
+  EXPECT_TRUE(first->addKeyValue("added", new JSONValue(new std::string("x"))));
+  std::unique_ptr<JSONValue> copy(new JSONValue(*first));
+  second.reset();
+  first.reset();
+  std::ostringstream out;
+  copy->printCompact(out, false);
+  EXPECT_EQ(out.str(), "{\"added\":\"x\",\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"},[1,[2,[3]]]]}");
+  EXPECT_EQ(scalar->getString(), "alone");
+}
+
 TEST(JSONReaderTest, DescribeTokenWordsEveryKind) {
   Token eof;
   Token text;
