@@ -13,6 +13,7 @@
 #include "korpex_exception.h"
 #include "startup_size.h"
 #include "tags.h"
+#include "toolkit_gl.h"
 #include "vrm_accessors.h"
 #include "vrm_app.h"
 #include "vrm_dates.h"
@@ -57,6 +58,7 @@ void AddImageHandler(wxImageHandler* handler) {
 }  // namespace
 
 bool VRMApp::OnInit() {
+  RestoreToolkitGLSetting();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   SetAppName("VormindelLatinApp");
   AppConfig();
