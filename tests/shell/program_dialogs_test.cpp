@@ -203,6 +203,11 @@ std::string Offer(const std::string& updateMessage, const std::string& upgradeMe
   return R"({"MacOSX": [)" + entries + "]}";
 }
 
+std::string UpgradeOnly() {
+  return R"({"MacOSX": [{"uri": "http://dl.example.org/v/vrm-2.0.dmg", "version": "2.0.0",
+      "messages": {"en": "<p>An upgrade.</p>"}, "upgradefrom": ["1.8.1"]}]})";
+}
+
 // What an update or upgrade dialog showed.
 struct OfferShown {
   wxString text;
@@ -312,6 +317,22 @@ TEST(ProgramUpdateOffers, DeclinedOffersLeaveTheProgramRunning) {
                        std::vector<ModalStep>{AnswerMessageBox(false, &confirm)});
   RunCommand(ID_CHECK_FOR_UPDATE, declined);
   EXPECT_EQ(confirm.caption, "Do you want to update?");
+
+  // The update withdrawn before the second fetch (an upgrade remains): said
+  // so, nothing opened.
+  MessageBoxShown withdrawn;
+  ModalScript gone(std::vector<ModalStep>{OnDialog("Update available",
+                                                   [&](wxDialog&) {
+                                                     server.Serve(UpgradeOnly());
+                                                     return true;
+                                                   })} +
+                   AnswerOffer("Update available", wxID_YES, &update, &clicker) +
+                   std::vector<ModalStep>{AnswerMessageBox(true, &withdrawn)});
+  server.Serve(Offer("<p>An update.</p>"));
+  RunCommand(ID_CHECK_FOR_UPDATE, gone);
+  // (Its caption "Message" is the toolkit's default, which GTK boxes leave
+  // out of their title.)
+  EXPECT_EQ(withdrawn.text, "No updates are available.");
   RunEventsFor(300);
   EXPECT_EQ(StandInLog("xdg-open"), "");
   EXPECT_EQ(closes.forced + closes.other, 0);
