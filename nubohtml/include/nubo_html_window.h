@@ -178,6 +178,8 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
 
   void Init();
   bool AnchorJump(const wxString& anchor);
+  // Shows the page at the current history position without recording it again.
+  void ShowHistoryItem();
   void ScrollToCell(const NuboHtmlCell* anchor);
   void PaintBackground(wxDC& dc);
   void UpdateSelection(const wxPoint& pos, NuboHtmlCell* cell);

@@ -129,16 +129,7 @@ bool NuboHtmlWindow::HistoryBack() {
   int viewX;
   GetViewStart(&viewX, &m_history[m_historyPosition]->position);
   --m_historyPosition;
-  const NuboHtmlHistoryItem item = *m_history[m_historyPosition];
-  m_historyEnabled = false;
-  ++m_drawLocks;
-  std::string ignored;
-  LoadPage(item.anchor.empty() ? item.page : item.page + "#" + item.anchor, ignored);
-  m_historyEnabled = true;
-  --m_drawLocks;
-  Scroll(0, item.position);
-  Refresh();
-  Update();
+  ShowHistoryItem();
   return true;
 }
 
@@ -146,6 +137,11 @@ bool NuboHtmlWindow::HistoryForward() {
   if (!HistoryCanForward()) return false;
   m_openedPage.clear();
   ++m_historyPosition;
+  ShowHistoryItem();
+  return true;
+}
+
+void NuboHtmlWindow::ShowHistoryItem() {
   const NuboHtmlHistoryItem item = *m_history[m_historyPosition];
   m_historyEnabled = false;
   ++m_drawLocks;
@@ -156,7 +152,6 @@ bool NuboHtmlWindow::HistoryForward() {
   Scroll(0, item.position);
   Refresh();
   Update();
-  return true;
 }
 
 bool NuboHtmlWindow::HistoryCanBack() const { return m_historyPosition > 0; }
