@@ -40,16 +40,7 @@ class Grab:
         """Screen coordinates of every pixel of exactly this colour."""
         r, g, b = colour
         pattern = re.compile(re.escape(bytes([b, g, r])))
-        found = []
-        for match in pattern.finditer(self.data):
-            offset = match.start()
-            if offset % 4:
-                continue
-            y, rest = divmod(offset, self.stride)
-            x = rest // 4
-            if x < self.width:
-                found.append((self.left + x, self.top + y))
-        return found
+        return self._matches(pattern)
 
     def points_between(self, low, high):
         """Screen coordinates of every pixel whose red, green and blue each
@@ -57,6 +48,11 @@ class Grab:
         def span(channel):
             return b"[" + re.escape(bytes([low[channel]])) + b"-" + re.escape(bytes([high[channel]])) + b"]"
         pattern = re.compile(span(2) + span(1) + span(0))
+        return self._matches(pattern)
+
+    def _matches(self, pattern):
+        """Screen coordinates of the pixels where the pattern matches at a
+        pixel's start."""
         found = []
         for match in pattern.finditer(self.data):
             offset = match.start()
