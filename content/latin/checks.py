@@ -9,6 +9,8 @@ those from breaking.
 import os
 import re
 
+import choices
+
 
 class ContentError(Exception):
     def __init__(self, problems):
@@ -74,6 +76,7 @@ def check_document(document, language, image_dir):
     _check_forms(content["imagelist"], widths, problems)
     _check_quizzes(content, widths, problems)
     _check_fixed_quiz(content["imagelist"], problems)
+    _check_questions(content, widths, problems)
     _check_images(image_dir, problems)
     if problems:
         raise ContentError(problems)
@@ -281,3 +284,149 @@ def _check_images(image_dir, problems):
         with open(path, "rb") as f:
             if f.read(8) != b"\x89PNG\r\n\x1a\n":
                 problems.append("image %s is not a PNG file" % name)
+
+
+# The learner's side: every question of every exercise, as the question page
+# builds it, must be fair.
+
+MAX_REPORTS = 3  # problems of one kind reported per exercise
+
+
+def _fields(analysis, layouts):
+    """(code, [field per category]) of an analysis, or None."""
+    for code, layout in layouts.items():
+        if not analysis.startswith(code):
+            continue
+        rest, fields = analysis[len(code):], []
+        for _, values in layout:
+            width = len(values[0]) if values else 0
+            fields.append(rest[:width])
+            rest = rest[width:]
+        if rest == "" and all(fields):
+            return code, fields
+    return None
+
+
+def _not_applicable(field):
+    return set(field) == {"-"}
+
+
+def two_conventions(pool, layouts):
+    """Pairs of analyses that say the same in two conventions: equal in every
+    category but those where one of them has hyphens (a voice "-" beside
+    "A", a gender "-" beside "M")."""
+    groups = {}
+    for analysis in pool:
+        decoded = _fields(analysis, layouts)
+        if decoded is None:
+            continue
+        code, fields = decoded
+        mask = tuple(_not_applicable(f) for f in fields)
+        groups.setdefault((code, mask), []).append((analysis, fields))
+    found = []
+    keys = sorted(groups)
+    for i, (code, mask) in enumerate(keys):
+        for other_code, other_mask in keys[i + 1:]:
+            if other_code != code:
+                continue
+            keep = [n for n in range(len(mask)) if not mask[n] and not other_mask[n]]
+            seen = {tuple(f[n] for n in keep): a for a, f in groups[code, mask]}
+            for analysis, fields in groups[other_code, other_mask]:
+                twin = seen.get(tuple(fields[n] for n in keep))
+                if twin is not None:
+                    found.append((twin, analysis))
+    return found
+
+
+def fixed_categories(pattern, code, layouts):
+    """What full parsing fixes for a form of this part of speech: {category
+    index: value} for each category that every alternative writing it out
+    writes alike (dots leave a category open)."""
+    fixed = {}
+    offset = len(code)
+    for index, (_, values) in enumerate(layouts[code]):
+        width = len(values[0]) if values else 0
+        written = {a[offset:offset + width] for a in set(choices.alternatives(pattern))
+                   if len(a) >= offset + width} - {"." * width}
+        if len(written) == 1:
+            fixed[index] = written.pop()
+        offset += width
+    return fixed
+
+
+def _check_questions(content, layouts, problems):
+    simulator = choices.Simulator(content)
+    images = content["imagelist"]["images"]
+    by_spelling = {}
+    for entry in images.values():
+        by_spelling.setdefault(entry["form"], set()).update(
+            choices.normalize(a) for a in analyses(entry["tags"]))
+
+    exercises = [(where, ex, simulator.questions(ex), True)
+                 for where, _, ex in choices.walk_exercises(content["quizzes"]["latin"])]
+    # The home page's quiz: its pattern is the program's own, so only its
+    # questions are judged, not which categories it fixes.
+    home = {"exercise": ".*", "pattern": FIXED_QUIZ_PATTERN, "description": "Dip your toes"}
+    exercises.append(("the home page's quiz", home,
+                      [simulator.question(home, str(n)) for n in FIXED_QUIZ_IDS
+                       if str(n) in images], False))
+
+    for where, ex, questions, own_pattern in exercises:
+        reports = {}
+
+        def report(kind, text):
+            found = reports.setdefault(kind, [])
+            found.append(text)
+            if len(found) <= MAX_REPORTS:
+                problems.append("%s (%s): %s" % (where, ex["description"], text))
+
+        for q in questions:
+            spelling = images[q.form_id]["form"]
+            if q.wrong_slots() == 0:
+                report("no wrong", "the question on %r (form %s) has no wrong choice: %d right, "
+                       "%d wrong" % (spelling, q.form_id, len(q.right), q.wrong_count()))
+            for analysis in sorted(by_spelling.get(spelling, ())):
+                if q.is_wrong_choice(analysis):
+                    report("right as wrong", "the question on %r (form %s) offers %s as wrong, "
+                           "an analysis of %r" % (spelling, q.form_id, analysis, spelling))
+        pool = list(simulator.all_candidates(ex["pattern"]))
+        for first, second in two_conventions(pool, layouts):
+            report("conventions", "%s and %s say the same in two conventions" % (first, second))
+        _check_fixed(ex, questions, images, layouts, own_pattern, report)
+        for kind, found in reports.items():
+            if len(found) > MAX_REPORTS:
+                problems.append("%s (%s): %d more of the kind above" % (
+                    where, ex["description"], len(found) - MAX_REPORTS))
+
+
+def _check_fixed(ex, questions, images, layouts, own_pattern, report):
+    """Full parsing fixes what the pattern fixes: a category with one possible
+    answer in the exercise must be fixed (where the content chooses the
+    pattern), and no fixed category may shut out a right answer."""
+    possible = {}
+    fixed_by_code, decoded_by_analysis = {}, {}
+    for q in questions:
+        code = choices.pos_code(images[q.form_id]["tags"])
+        if code not in layouts:
+            continue
+        if code not in fixed_by_code:
+            fixed_by_code[code] = fixed_categories(ex["pattern"], code, layouts)
+        fixed = fixed_by_code[code]
+        for right in q.right:
+            if right not in decoded_by_analysis:
+                decoded_by_analysis[right] = _fields(right, layouts)
+            decoded = decoded_by_analysis[right]
+            if decoded is None or decoded[0] != code:
+                continue
+            for index, field in enumerate(decoded[1]):
+                possible.setdefault((code, index), set()).add(field)
+                if index in fixed and fixed[index] != field:
+                    report("shut out", "full parsing cannot give %s for %r (form %s): %s is "
+                           "fixed to %r" % (right, images[q.form_id]["form"], q.form_id,
+                                            layouts[code][index][0], fixed[index]))
+    for (code, index), values in sorted(possible.items()):
+        if own_pattern and len(values) == 1:
+            value = next(iter(values))
+            if fixed_by_code[code].get(index) != value:
+                report("open", "%s has the one answer %r but the pattern leaves it open"
+                       % (layouts[code][index][0], value))

@@ -25,8 +25,8 @@ def irregular_verbs():
         generated.update(rows)
         forms = P.verb_forms(generated, "irr", voiceless=(voice == "none"))
         parts = [present, infinitive, perfect] + ([supine] if supine else [])
-        if voice == "none" and participle:
-            parts.append(participle)
+        if not supine and participle:
+            parts.append(participle)  # sum, esse, fui, futurus
         lemmas.append(Lemma(present, ", ".join(parts), gloss, "verb_irr_" + present, forms))
     return lemmas
 
@@ -58,6 +58,11 @@ def regular_verbs():
 GENDER_NAMES = {"m": "m.", "f": "f.", "n": "n."}
 
 
+def gender_name(genders):
+    """"m" gives "m.", "m/f" (a noun of either gender, bos) "m./f."."""
+    return "/".join(GENDER_NAMES[g] for g in genders.split("/"))
+
+
 def regular_nouns():
     lemmas = []
     for (decl, nominative, genitive, gender), _flags, gloss in \
@@ -66,7 +71,8 @@ def regular_nouns():
             raise SourceError("nouns.txt: unknown declension " + decl)
         rows = P.noun_rows(decl, nominative, genitive)
         g = gender.upper()
-        forms = P.case_forms("N", rows, lambda key: ({"sg": "S", "pl": "P"}[key], g))
+        forms = P.case_forms("N", rows, lambda key: ({"sg": "S", "pl": "P"}[key], g),
+                             by_forms=P.noun_by_forms(decl, nominative, rows))
         entry = "%s, %s %s" % (nominative, genitive, GENDER_NAMES[gender])
         lemmas.append(Lemma(nominative, entry, gloss, "noun_%s_%s" % (decl, nominative), forms))
     return lemmas
@@ -75,11 +81,13 @@ def regular_nouns():
 def irregular_nouns():
     lemmas = []
     for head, rows in read_blocks(source_path("irregular_nouns.txt")):
-        entry, gender, gloss = head
+        entry, genders, gloss = head
         citation = entry.split(",")[0]
-        g = gender.upper()
-        forms = P.case_forms("N", rows, lambda key: ({"sg": "S", "pl": "P"}[key], g))
-        lemmas.append(Lemma(citation, "%s %s" % (entry, GENDER_NAMES[gender]), gloss,
+        forms = []
+        for gender in genders.split("/"):
+            g = gender.upper()
+            forms += P.case_forms("N", rows, lambda key: ({"sg": "S", "pl": "P"}[key], g))
+        lemmas.append(Lemma(citation, "%s %s" % (entry, gender_name(genders)), gloss,
                             "noun_irr_" + citation, forms))
     return lemmas
 
@@ -89,17 +97,19 @@ def adjectives():
     for (klass, masculine, second, neuter, comparative, superlative), _flags, gloss in \
             read_table(source_path("adjectives.txt"), 6):
         if klass == "12":
-            degrees = [("P", P.first_second_rows(masculine, second, neuter))]
+            rows = P.first_second_rows(masculine, second, neuter)
+            degrees = [("P", rows, None)]
         elif klass == "3":
-            degrees = [("P", P.third_rows(masculine, second, neuter))]
+            rows = P.third_rows(masculine, second, neuter)
+            degrees = [("P", rows, P.third_by_forms(rows))]
         else:
             raise SourceError("adjectives.txt: unknown class " + klass)
         if comparative != "-":
-            degrees.append(("C", P.comparative_rows(comparative)))
-            degrees.append(("S", P.superlative_rows(superlative)))
+            degrees.append(("C", P.comparative_rows(comparative), None))
+            degrees.append(("S", P.superlative_rows(superlative), None))
         forms = []
-        for degree, rows in degrees:
-            forms += P.case_forms("A", rows, P.gender_number, extra=degree)
+        for degree, rows, by_forms in degrees:
+            forms += P.case_forms("A", rows, P.gender_number, extra=degree, by_forms=by_forms)
         if klass == "3" and neuter == masculine and second != masculine:
             entry = "%s, %s" % (masculine, second)  # felix, felicis
         elif klass == "3" and second == masculine:

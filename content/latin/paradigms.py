@@ -113,7 +113,9 @@ PERFECT_ACTIVE = {
     "inf.perf.act": "isse",
 }
 
-# The perfect passive system: the perfect participle with a form of sum.
+# The perfect passive system: the perfect participle with a form of sum, in
+# each gender. A neuter subject is a thing spoken of, so the neuter rows have
+# the third persons only.
 AUXILIARY = {
     "ind.perf.pass": "sum es est sumus estis sunt",
     "ind.plupf.pass": "eram eras erat eramus eratis erant",
@@ -122,13 +124,18 @@ AUXILIARY = {
     "subj.plupf.pass": "essem esses esset essemus essetis essent",
 }
 
+PARTICIPLE_ENDINGS = {"m": ("us", "i"), "f": ("a", "ae"), "n": ("um", "a")}
+PARTICIPLE_GENDERS = ["m", "f", "n"]
+COMPOUND_TENSES = ("perf", "plupf", "futpf")
+
 IMPERATIVE_PERSONS = {
     "imp.pres": [("2", "S"), ("2", "P")],
     "imp.fut": [("2", "S"), ("3", "S"), ("2", "P"), ("3", "P")],
 }
 
-# The order in which a verb's rows are listed.
-ROW_ORDER = [
+# The order in which a verb's rows are listed; the perfect passive rows come
+# once per gender of the participle (KEY.m, KEY.f, KEY.n).
+_ROWS = [
     "ind.pres.act", "ind.impf.act", "ind.fut.act",
     "ind.perf.act", "ind.plupf.act", "ind.futpf.act",
     "subj.pres.act", "subj.impf.act", "subj.perf.act", "subj.plupf.act",
@@ -139,6 +146,8 @@ ROW_ORDER = [
     "inf.pres.act", "inf.pres.pass", "inf.perf.act", "inf.perf.pass",
     "inf.fut.act", "inf.fut.pass",
 ]
+ROW_ORDER = [key + "." + g if key in AUXILIARY else key
+             for key in _ROWS for g in (PARTICIPLE_GENDERS if key in AUXILIARY else [""])]
 
 
 def present_stem(conj, present, infinitive):
@@ -169,50 +178,79 @@ def verb_rows(conj, present, infinitive, perfect, supine, future_participle,
         for key, endings in PERFECT_ACTIVE.items():
             rows[key] = _six(perfect_stem, endings)
     if supine and has_passive:
-        singular = supine[:-2] + "us"
-        plural = supine[:-2] + "i"
+        stem = supine[:-2]
         for key, auxiliary in AUXILIARY.items():
             forms = auxiliary.split()
-            rows[key] = [(singular if i < 3 else plural) + " " + forms[i] for i in range(6)]
-        rows["inf.perf.pass"] = [singular + " esse"]
+            for gender in PARTICIPLE_GENDERS:
+                singular, plural = (stem + e for e in PARTICIPLE_ENDINGS[gender])
+                rows[key + "." + gender] = [
+                    "" if gender == "n" and i % 3 != 2 else
+                    (singular if i < 3 else plural) + " " + forms[i] for i in range(6)]
+        rows["inf.perf.pass"] = [stem + "us esse"]
         rows["inf.fut.pass"] = [supine + " iri"]
     if future_participle:
         rows["inf.fut.act"] = [future_participle + " esse"]
     if not has_passive:
         for key in list(rows):
-            if key.endswith(".pass"):
+            if ".pass" in key:
                 del rows[key]
     return rows
 
 
+def verb_by_forms(rows):
+    """Standard by-forms of a verb's rows: the second person singular passive
+    in -re beside -ris (amaris, amare) and the third person plural perfect in
+    -ere beside -erunt (viderunt, videre). Returns {row key: [(position,
+    form)]}; verb_forms keeps one only where the verb has that spelling anyway
+    (amare, videre), so that no spelling of the verb lacks an analysis it
+    has."""
+    by = {}
+    for key, forms in rows.items():
+        mood, tense, voice = key.split(".")[:3]
+        if mood in ("ind", "subj") and voice == "pass" and tense not in COMPOUND_TENSES \
+                and forms[1].endswith("ris"):
+            by.setdefault(key, []).append((1, forms[1][:-3] + "re"))
+        if key == "ind.perf.act" and forms[5].endswith("erunt"):
+            by.setdefault(key, []).append((5, forms[5][:-5] + "ere"))
+    return by
+
+
 def verb_forms(rows, conj, voiceless=False):
-    """Turns the rows of a verb into (form, analysis) pairs."""
+    """Turns the rows of a verb into (form, analysis) pairs; the by-forms of
+    verb_by_forms follow where the verb has their spelling."""
     result = []
+    cells = {}
     for key in ROW_ORDER:
         if key not in rows:
             continue
-        mood, tense, voice = key.split(".")
-        t, m = TENSES[tense], MOODS[mood]
-        v = "-" if voiceless else VOICES[voice]
-        forms = rows[key]
-        if mood == "inf":
-            form = forms[0]
-            compound = " " in form and not form.endswith(" iri")
-            result.append((form, verb_tag(t, v, m, "-", "S" if compound else "-",
-                                          "M" if compound else "-", conj)))
-            continue
-        if mood == "imp":
-            persons = IMPERATIVE_PERSONS[mood + "." + tense]
-        else:
-            persons = PERSONS
-        if len(forms) != len(persons):
-            raise ValueError("row %s has %d forms, wants %d" % (key, len(forms), len(persons)))
-        for form, (person, number) in zip(forms, persons):
-            if not form or form == "-":
-                continue
-            gender = "M" if key.endswith(".pass") and tense in ("perf", "plupf", "futpf") else "-"
-            result.append((form, verb_tag(t, v, m, person, number, gender, conj)))
+        for position, (form, analysis) in _verb_cells(key, rows[key], conj, voiceless):
+            cells[key, position] = analysis
+            result.append((form, analysis))
+    spelled = {form for form, _ in result}
+    for key, extra in verb_by_forms(rows).items():
+        for position, form in extra:
+            if form in spelled and (key, position) in cells:
+                result.append((form, cells[key, position]))
     return result
+
+
+def _verb_cells(key, forms, conj, voiceless):
+    """(position, (form, analysis)) for the filled cells of one row."""
+    mood, tense, voice = key.split(".")[:3]
+    gender = key.split(".")[3].upper() if key.count(".") == 3 else "-"
+    t, m = TENSES[tense], MOODS[mood]
+    v = "-" if voiceless else VOICES[voice]
+    if mood == "inf":
+        # Compound infinitives (amatus esse, amaturus esse) name the
+        # participle's citation form; like every infinitive they have no
+        # person, number or gender.
+        return [(0, (forms[0], verb_tag(t, v, m, conj=conj)))]
+    persons = IMPERATIVE_PERSONS[mood + "." + tense] if mood == "imp" else PERSONS
+    if len(forms) != len(persons):
+        raise ValueError("row %s has %d forms, wants %d" % (key, len(forms), len(persons)))
+    return [(i, (form, verb_tag(t, v, m, person, number, gender, conj)))
+            for i, (form, (person, number)) in enumerate(zip(forms, persons))
+            if form and form != "-"]
 
 
 # Nouns ---------------------------------------------------------------------
@@ -256,17 +294,39 @@ def noun_rows(decl, nominative, genitive):
     return {"sg": sg, "pl": pl}
 
 
-def case_forms(code, rows, gender_of_row, cases=CASES6, extra=""):
+def noun_by_forms(decl, nominative, rows):
+    """Standard by-forms of a regular noun, {row key: [(case index, form)]}:
+    the genitive singular in -i of nouns in -ius (fili beside filii) and the
+    accusative plural in -is of i-stems (urbis beside urbes)."""
+    by = {}
+    if decl == "2" and nominative.endswith("ius"):
+        by["sg"] = [(1, nominative[:-3] + "i")]
+    if decl == "3i":
+        by["pl"] = [(3, rows["pl"][3][:-2] + "is")]
+    return by
+
+
+def case_forms(code, rows, gender_of_row, cases=CASES6, extra="", by_forms=None):
     """(form, analysis) pairs of a declined word. rows maps a row key to its
-    forms; gender_of_row gives (number, gender) of a row key."""
+    forms, a cell "A|B" holding two forms of that cell; gender_of_row gives
+    (number, gender) of a row key. The by-forms ({row key: [(case index,
+    form)]}) follow where the word has their spelling anyway."""
     result = []
+    analysis_of = {}
     for key, forms in rows.items():
         number, gender = gender_of_row(key)
         if len(forms) != len(cases):
             raise ValueError("row %s has %d forms, wants %d" % (key, len(forms), len(cases)))
-        for form, case in zip(forms, cases):
-            if form and form != "-":
-                result.append((form, code + case + number + gender + extra))
+        for index, (cell, case) in enumerate(zip(forms, cases)):
+            analysis_of[key, index] = code + case + number + gender + extra
+            for form in cell.split("|"):
+                if form and form != "-":
+                    result.append((form, analysis_of[key, index]))
+    spelled = {form for form, _ in result}
+    for key, extra_forms in (by_forms or {}).items():
+        for index, form in extra_forms:
+            if form in spelled:
+                result.append((form, analysis_of[key, index]))
     return result
 
 
@@ -304,6 +364,12 @@ def third_rows(masculine, second, neuter):
     one_ending = neuter == masculine and second != masculine
     feminine = masculine if one_ending else second
     return _decline(second[:-2], THIRD, {"m": masculine, "f": feminine, "n": neuter})
+
+
+def third_by_forms(rows):
+    """The accusative plural in -is of the masculine and feminine (fortis
+    beside fortes), for case_forms."""
+    return {key: [(3, rows[key][3][:-2] + "is")] for key in ("m.pl", "f.pl")}
 
 
 def comparative_rows(comparative):

@@ -29,10 +29,11 @@ NAMED_IMAGES = [
 ]
 
 MODEL_WORDS = {
-    "verbs.txt": ["amo", "moneo", "rego", "capio", "audio", "sum", "possum", "eo", "volo",
-                  "fero"],
-    "nouns.txt": ["rosa", "dominus", "bellum", "rex", "nomen", "urbs", "manus", "cornu", "res"],
-    "adjectives.txt": ["bonus", "fortis", "acer"],
+    "verbs.txt": ["amo", "moneo", "video", "rego", "capio", "audio", "sum", "possum", "eo",
+                  "volo", "fero"],
+    "nouns.txt": ["rosa", "dominus", "filius", "bellum", "rex", "nomen", "urbs", "hostis",
+                  "manus", "cornu", "res", "deus", "domus", "bos"],
+    "adjectives.txt": ["bonus", "fortis", "acer", "felix"],
     "pronouns.txt": ["ego", "tu", "is", "hic", "ille", "qui", "quis"],
 }
 
@@ -40,9 +41,9 @@ CASES6 = "NGDABV"
 PERSONS = [("1", "S"), ("2", "S"), ("3", "S"), ("1", "P"), ("2", "P"), ("3", "P")]
 TENSES = {"pres": "P", "impf": "I", "fut": "F", "perf": "R", "plupf": "L", "futpf": "T"}
 MOODS = {"ind": "I", "subj": "S"}
-VOICES = {"act": {"A", "-"}, "pass": {"P"}}  # sum and possum have no voice
 NUMBERS = {"sg": "S", "pl": "P"}
 INFINITIVES = [("P", "A"), ("P", "P"), ("R", "A"), ("R", "P"), ("F", "A")]
+COMPOUND_TENSES = ("perf", "plupf", "futpf")
 
 
 def latin(document):
@@ -94,19 +95,32 @@ def read_tables(path):
     return words
 
 
-def verb_cells(key, count):
+def verb_cells(key, count, has_passive):
+    """The cells of a table row. A verb without a passive has no voice: its
+    forms carry voice "-", those of a verb with both voices "A" or "P". The
+    perfect passive rows are masculine unless the key ends in .f or .n;
+    infinitives and the other rows have no gender."""
+    def voice(name):
+        if name == "act" and not has_passive:
+            return "-"
+        return {"act": "A", "pass": "P"}[name]
+
     parts = key.split(".")
     if parts[0] == "inf":
-        return [{"tense": t, "voice": {v, "-"} if v == "A" else {v}, "mood": "N"}
+        return [{"tense": t, "voice": voice("act" if v == "A" else "pass"), "mood": "N",
+                 "person": "-", "number": "-", "gender": "-"}
                 for t, v in INFINITIVES][:count]
-    mood, tense, voice = parts
+    mood, tense, voice_name = parts[:3]
+    gender = "-"
+    if voice_name == "pass" and tense in COMPOUND_TENSES:
+        gender = parts[3].upper() if len(parts) == 4 else "M"
     if mood == "imp":
         persons = [("2", "S"), ("2", "P")] if tense == "pres" else \
             [("2", "S"), ("3", "S"), ("2", "P"), ("3", "P")]
-        return [{"tense": TENSES[tense], "voice": VOICES[voice], "mood": "M",
-                 "person": p, "number": n} for p, n in persons]
-    return [{"tense": TENSES[tense], "voice": VOICES[voice], "mood": MOODS[mood],
-             "person": p, "number": n} for p, n in PERSONS]
+        return [{"tense": TENSES[tense], "voice": voice(voice_name), "mood": "M",
+                 "person": p, "number": n, "gender": gender} for p, n in persons]
+    return [{"tense": TENSES[tense], "voice": voice(voice_name), "mood": MOODS[mood],
+             "person": p, "number": n, "gender": gender} for p, n in PERSONS]
 
 
 def declined_cells(key, count):
@@ -167,9 +181,13 @@ class LatinContentTest(unittest.TestCase):
                     problems.append("%s: no table for %s" % (name, word))
                     continue
                 forms = self.forms_of(word)
+                has_passive = any(".pass" in key for key, _ in tables[word])
                 for key, row in tables[word]:
-                    make = verb_cells if name == "verbs.txt" else declined_cells
-                    for cell, written in zip(make(key, len(row)), row):
+                    if name == "verbs.txt":
+                        row_cells = verb_cells(key, len(row), has_passive)
+                    else:
+                        row_cells = declined_cells(key, len(row))
+                    for cell, written in zip(row_cells, row):
                         cells += 1
                         ours = sorted({f for f, fields in forms if fields and matches(fields, cell)})
                         accepted = [plain(f) for f in written.split("|")] if written != "-" else []
@@ -322,6 +340,63 @@ class GeneratorChecksTest(unittest.TestCase):
         for name, change, expected in cases:
             with self.subTest(name):
                 self.assertIn(expected, self.spoiled(change))
+
+    def test_each_unfair_question_is_refused(self):
+        """The learner's side: each case makes some question unfair."""
+        def form(c, lemma, text):
+            lemma_id = [k for k, v in c["imagelist"]["lemmas"].items() if v == lemma][0]
+            return [e for e in c["imagelist"]["images"].values()
+                    if e["lemma"] == lemma_id and e["form"] == text][0]
+
+        def add_analyses(lemma, text, *added):
+            def change(c):
+                form(c, lemma, text)["tags"] += ":".join(added) + ":"
+            return change
+
+        def exercise(anchor, description):
+            def find(nodes):
+                for node in nodes:
+                    if node["anchor"] == anchor:
+                        return [e for e in node["content"] if e["description"] == description][0]
+                    if node["type"] != "exercise_container":
+                        found = find(node["content"])
+                        if found:
+                            return found
+                return None
+            return lambda c: find(c["quizzes"]["latin"])
+
+        def set_pattern(anchor, description, pattern):
+            return lambda c: exercise(anchor, description)(c).update(pattern=pattern)
+
+        cases = [
+            # Four right answers fill the list: nothing left to get wrong.
+            ("all-right question",
+             add_analyses("amo", "amat", "VPAI1S-1st", "VPAI2S-1st", "VPAI1P-1st"),
+             r"verbs-1-pres-act exercise 1 \(Present\): the question on 'amat' \(form \d+\) "
+             r"has no wrong choice: 4 right"),
+            # laudo's form spelt like amat: amat's third person is offered
+            # as wrong for the other amat.
+            ("right answer offered as wrong",
+             lambda c: form(c, "laudo", "laudas").update(form="amat"),
+             r"offers VPAI3S-1st as wrong, an analysis of 'amat'"),
+            # A perfect passive without gender beside the gendered ones.
+            ("one analysis in two conventions",
+             add_analyses("amo", "amatus sum", "VRPI1S-1st"),
+             r"VRPI1S[MFN]1st and VRPI1S-1st say the same in two conventions"),
+            # The quiz's conjugation left to the learner.
+            ("category with one answer left open",
+             set_pattern("verbs-1-pres-act", "Present", "VPAI..-..."),
+             r"\(Present\): conjugation has the one answer '1st' but the pattern leaves it open"),
+            # Gender fixed as "-" by the present, open in the perfect: the
+            # perfect passive's gender cannot be given.
+            ("fixed category that shuts out the answer",
+             set_pattern("verbs-1-ind-pass", "All six tenses", "VPPI..-1st|VRPI...1st"),
+             r"full parsing cannot give VRPI1SM1st for '[a-z]+us sum' \(form \d+\): gender is "
+             r"fixed to '-'"),
+        ]
+        for name, change, expected in cases:
+            with self.subTest(name):
+                self.assertRegex(self.spoiled(change), expected)
 
 
 def main():
