@@ -104,9 +104,11 @@ TEST_F(TagsChoicesTest, TextsThatBreakTheListGiveNoList) {
   EXPECT_EQ(makeFullParseChoices("latin", 1, "VAPRI.S"), nullptr);
 }
 
+// A category of a full-parsing list; it is disabled when a value is checked
+// or, for a category that does not apply, when asked.
 std::string category(const std::string& description, const std::string& name,
                      const std::vector<std::pair<std::string, std::string>>& values,
-                     const std::string& checked) {
+                     const std::string& checked, bool disabled = false) {
   std::string text = "{\"choices\":[";
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) text += ",";
@@ -114,7 +116,7 @@ std::string category(const std::string& description, const std::string& name,
             "\"description\":\"" + values[i].second + "\",\"value\":\"" + values[i].first + "\"}";
   }
   text += "],\"description\":\"" + description + "\"";
-  if (!checked.empty()) text += ",\"disabled\":\"true\"";
+  if (!checked.empty() || disabled) text += ",\"disabled\":\"true\"";
   return text + ",\"name\":\"" + name + "\"}";
 }
 
@@ -140,6 +142,19 @@ TEST_F(TagsChoicesTest, FullParsingFixesWhatEveryAlternativeFixes) {
         category("Person", "person", {{"1", "first"}, {"2", "second"}, {"3", "third"}}, c.fixed[3]) + "," +
         category("Number", "number", {{"S", "singular"}, {"P", "plural"}}, c.fixed[4]) + "]";
     EXPECT_EQ(compact(list.get()), expected) << c.pattern;
+  }
+}
+
+// A pattern that writes hyphens where a category does not apply fixes it to
+// no value: the category comes disabled with nothing checked, so the page
+// keeps its "nothing" choice and the answer gets hyphens there.
+TEST_F(TagsChoicesTest, FullParsingDisablesACategoryThatDoesNotApply) {
+  for (const char* pattern : {"VAPRI.-", "VAPRI1-|VAPRI2-"}) {
+    std::unique_ptr<JSONValue> list(makeFullParseChoices("latin", 3, pattern));
+    ASSERT_NE(list, nullptr) << pattern;
+    EXPECT_EQ(compact(list->getList().back()),
+              category("Number", "number", {{"S", "singular"}, {"P", "plural"}}, "", true))
+        << pattern;
   }
 }
 

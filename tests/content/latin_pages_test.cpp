@@ -110,6 +110,87 @@ TEST_F(LatinPagesTest, EveryFormIsQuizzable) {
   EXPECT_EQ(static_cast<size_t>(lemmas), getLemmaIds(kLatin).size());
 }
 
+const JSONValue* exerciseOf(const char* anchor, const char* description) {
+  const JSONValue* node = findCategoryNode(anchor, getQuizCategories(kLatin));
+  if (node == nullptr) return nullptr;
+  for (const JSONValue* exercise : node->getObjectValue("content")->getList()) {
+    if (exercise->getObjectValue("description")->getString() == description) return exercise;
+  }
+  return nullptr;
+}
+
+// Questions of shipped exercises that used to offer only right answers, as
+// the question page builds them: every list holds a wrong choice.
+TEST_F(LatinPagesTest, EveryQuestionOffersAWrongChoice) {
+  const struct {
+    const char* anchor;
+    const char* exercise;
+  } cases[] = {
+      {"adjectives-3", "Masculine singular"},  // fortis: nominative, genitive, vocative
+      {"pronouns-personal", "Plural"},         // nos, nobis
+      {"pronouns-dem-all", "Neuter"},          // hoc: nominative, accusative, ablative
+  };
+  int questions = 0;
+  for (const auto& c : cases) {
+    const JSONValue* exercise = exerciseOf(c.anchor, c.exercise);
+    ASSERT_NE(exercise, nullptr) << c.anchor << " " << c.exercise;
+    const std::string pattern = exercise->getObjectValue("pattern")->getString();
+    const TagList forms = findQuizForms(kLatin, pattern, exercise->getObjectValue("exercise")->getString());
+    ASSERT_FALSE(forms.empty()) << c.anchor;
+    for (const std::string& id : forms) {
+      const TagList analyses = getImageTagList(kLatin, id);
+      const TagList offered = selectMultipleChoiceTags(kLatin, id, pattern, 4);
+      ++questions;
+      EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), [&](const std::string& choice) {
+        return std::find(analyses.begin(), analyses.end(), choice) == analyses.end();
+      })) << c.anchor << " " << c.exercise << ": form " << getFormText(kLatin, id);
+    }
+  }
+  EXPECT_GT(questions, 50);
+}
+
+// Full parsing of a plural personal pronoun asks the case only: the number is
+// fixed as plural, the gender, which a personal pronoun does not have, is
+// disabled on "nothing".
+TEST_F(LatinPagesTest, FullParsingFixesWhatTheQuizDecides) {
+  const JSONValue* exercise = exerciseOf("pronouns-personal", "Plural");
+  ASSERT_NE(exercise, nullptr);
+  const std::string pattern = exercise->getObjectValue("pattern")->getString();
+  const TagList forms = findQuizForms(kLatin, pattern, exercise->getObjectValue("exercise")->getString());
+  ASSERT_EQ(forms.size(), 8u);  // nos, nostrum, nostri, nobis; vos, vestrum, vestri, vobis
+  std::unique_ptr<JSONValue> choices(makeFullParseChoices(kLatin, std::stoll(forms.front()), pattern));
+  ASSERT_NE(choices, nullptr);
+  const JSONValue::List& categories = choices->getList();
+  ASSERT_EQ(categories.size(), 3u);
+  const char* const expected[][2] = {{"case", ""}, {"number", "P"}, {"gender", ""}};
+  const bool disabled[] = {false, true, true};
+  int index = 0;
+  for (const JSONValue* category : categories) {
+    EXPECT_EQ(category->getObjectValue("name")->getString(), expected[index][0]);
+    EXPECT_EQ(category->hasKey("disabled"), disabled[index]) << expected[index][0];
+    std::string checked;
+    for (const JSONValue* value : category->getObjectValue("choices")->getList()) {
+      if (value->hasKey("checked")) checked += value->getObjectValue("value")->getString();
+    }
+    EXPECT_EQ(checked, expected[index][1]) << expected[index][0];
+    ++index;
+  }
+}
+
+// Verbs without a passive have no voice, whichever irregular verb they are.
+TEST_F(LatinPagesTest, VerbsWithoutAPassiveHaveNoVoice) {
+  for (const char* lemma : {"sum", "volo"}) {
+    const std::string id = findLemmaId(kLatin, lemma);
+    ASSERT_FALSE(id.empty()) << lemma;
+    const TagList forms = findLemmaImages(kLatin, ":VPAS1S", std::stoll(id));
+    EXPECT_TRUE(forms.empty()) << lemma;
+    const TagList voiceless = findLemmaImages(kLatin, ":VP-S1S-irr:", std::stoll(id));
+    ASSERT_EQ(voiceless.size(), 1u) << lemma;
+    EXPECT_EQ(describeTags(kLatin, getImageTagList(kLatin, voiceless.front()).front()),
+              "verb, present, subjunctive, first person, singular, irregular verb");
+  }
+}
+
 TEST_F(LatinPagesTest, IrregularQuizAsksTheSixPresentFormsOfSum) {
   const JSONValue* node =
       findCategoryNode("verbs-irr-sum-ind", getQuizCategories(kLatin));

@@ -417,8 +417,9 @@ def play_multiple_choice(session, home):
 
 
 def play_full_parsing(session, home):
-    """Latin, Pronouns, Personal pronouns: the plural forms (6) in full
-    parsing, each category answered with its first value."""
+    """Latin, Pronouns, Personal pronouns: the plural forms (8: nos, nostrum,
+    nostri, nobis and the same of vos) in full parsing, each open category
+    answered with its first value."""
     session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
     session.shot("chooser")
     session.click_link(-1, ["links"], "Pronouns")
@@ -429,12 +430,13 @@ def play_full_parsing(session, home):
     key("Down", "space")
     click(kind)
     key("Down", "space")
-    # Full parsing of a pronoun asks case, number and gender.
+    # Full parsing of a pronoun shows case, number and gender; the quiz fixes
+    # the number (plural) and the gender (none), so only the case is open.
     session.press_button(["form"], "the first question", accept=lambda grab: len(radio_buttons(grab)) == 3)
     before = len(home.calls("aplay"))
     questions, right = session.play_quiz("full-parsing", ["Down", "space"])
     note("full parsing: %d questions, %d right" % (questions, right))
-    check(questions == 6, "the plural personal pronouns asked %d questions" % questions)
+    check(questions == 8, "the plural personal pronouns asked %d questions" % questions)
     wait_for("a sound per right answer", lambda: len(home.calls("aplay")) >= before + right, 5)
     check(len(home.calls("aplay")) == before + right, "sounds after full parsing: %r" % home.calls("aplay"))
 
