@@ -1,5 +1,5 @@
-// The answer page: grades one answer, counts it in the running score and
-// shows it beside the form's correct analyses.
+// The answer page: grades one answer, counts it in the running score (once
+// per question of a run) and shows it beside the form's correct analyses.
 #include <vector>
 
 #include "content_regex.h"
@@ -26,7 +26,7 @@ std::string smallImage(const std::string& language, const std::string& id) {
 }  // namespace
 
 std::string makeAnswerPage(const std::string& language, const QuizParams& params) {
-  std::int32_t rightAnswers = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "right_answers")));
+  const std::int32_t rightAnswers = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "right_answers")));
   const std::int32_t answers = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "no_of_answers")));
   const std::string quizName = getQuizParameter(params, "quiz_name");
   const std::string quizKind = getQuizParameter(params, "quiz_kind");
@@ -50,18 +50,34 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
 
   // Right when the answer, read as an expression, matches inside one of the
   // form's analyses.
-  QuizHost* host = GetQuizHost();
   const ContentRegex expression(answer);
   bool right = false;
   for (const std::string& analysis : correct) {
     if (expression.search(analysis, true)) {
-      if (host != nullptr) host->PlaySound("correct_answer");
-      ++rightAnswers;
       right = true;
       break;
     }
   }
-  if (host != nullptr) host->RegisterAnswer(right);
+  // A question of a run counts once: a page re-shown from the history
+  // counts nothing, and a second answer to the same question carries the
+  // run's counts on as the first answer left them.
+  std::int32_t rightAfter = rightAnswers + (right ? 1 : 0);
+  std::int32_t answersAfter = answers + 1;
+  bool notCountedAgain = false;
+  if (QuizHost* host = GetQuizHost()) {
+    AnsweredQuestions& answered = host->GetAnsweredQuestions();
+    const std::string question = AnsweredQuestions::questionName(formId, questionArray);
+    if (const FirstAnswer* first = answered.find(question)) {
+      rightAfter = first->rightAnswers;
+      answersAfter = first->answers;
+      // The first answer's own page, re-shown, says nothing of the kind.
+      notCountedAgain = !host->IsShowingFromHistory() || answer != first->answer;
+    } else if (!host->IsShowingFromHistory()) {
+      if (right) host->PlaySound("correct_answer");
+      host->RegisterAnswer(right);
+      answered.remember(question, FirstAnswer{answer, rightAfter, answersAfter});
+    }
+  }
   std::vector<std::string> descriptions;
   for (const std::string& analysis : correct) descriptions.push_back(describeTags(language, analysis));
   const TagList sameLemma = right ? TagList() : findLemmaImages(language, answer, stringToLong(lemmaId));
@@ -74,6 +90,7 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
                     "<td width=\"50%\" align=\"left\" valign=\"top\" border_right=\"1px solid #24356a\">" +
                     (right ? "<p margin_top=\"10px\"><b><font size=\"+5\" color=\"#40a033\">Answer is correct</font></b></p>\n\n"
                            : "<p margin_top=\"10px\"><b><font size=\"+5\" color=\"#a04033\">Answer is not correct</font></b></p>\n\n") +
+                    (notCountedAgain ? "<p>This answer was not counted again.</p>" : "") +
                     "<p margin_top=\"10px\"><img src=\"imgfs:" + language + "/" + id + "\"/></p>" + "</td>" +
                     "<td width=\"50%\" align=\"right\" valign=\"top\">" +
                     "<p margin_top=\"0\" margin_left=\"20px\">Lexical form: <img src=\"imgfs:" + language + "/" +
@@ -81,8 +98,8 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
                     (gloss.empty() ? std::string() : "<br/>meaning '" + escapeHTML(gloss) + "'") + "</p>" +
                     "</td>" + "</tr>" + "</table>" + "<form method=\"GET\" action=\"quiz://" + language +
                     (remaining != 0 ? "/question\">" : "/evaluate\">") +
-                    hidden("right_answers", std::to_string(rightAnswers)) +
-                    hidden("no_of_answers", std::to_string(answers + 1)) + hidden("question_image_number", id) +
+                    hidden("right_answers", std::to_string(rightAfter)) +
+                    hidden("no_of_answers", std::to_string(answersAfter)) + hidden("question_image_number", id) +
                     hidden("quiz_name", quizName) + hidden("quiz_kind", quizKind) +
                     hidden("question_array", questionArray) + "<p></p>" +
                     "<table border=\"0\" cellpadding=\"20\" width=\"100%\" cellspacing=\"0\">\n" +

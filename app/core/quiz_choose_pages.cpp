@@ -68,7 +68,8 @@ std::string makeStartPage(const std::string& language, const QuizParams& params)
   const std::string slug = getQuizParameter(params, "slug");
   if (slug.empty()) return quiz_page_text::kSorryPage;
   const JSONValue* node = findCategoryNode(slug, getQuizCategories(language));
-  if (node == nullptr) return quiz_page_text::kSorryPage;  // a slug that names no quiz
+  // A slug that names no quiz, or a category: only a quiz has exercises.
+  if (node == nullptr || memberText(node, "type") != "exercise_container") return quiz_page_text::kSorryPage;
   std::string out = std::string(quiz_page_text::kHead) + quiz_page_text::kSpacer + "\n" +
                     "<div margin_left=\"20px\">" + heading(language) + "<h2 margin_bottom=\"30px\">" +
                     expandLemmaImages(language, memberText(node, "accumulated_description")) + "</h2>" +
@@ -87,7 +88,7 @@ std::string makeStartPage(const std::string& language, const QuizParams& params)
     char count[32];
     std::snprintf(count, sizeof count, " (%ld)", static_cast<long>(order.size()) - 1);
     out += "<option value=\"" + escapeHTML(joinList(" ", order, 131072)) + "\" label=\"" +
-           expandLemmaImages(language, memberText(exercise, "description")) + count + "\"" +
+           escapeHTML(expandLemmaImages(language, memberText(exercise, "description")) + count) + "\"" +
            (first ? " selected=\"true\"" : "") + "/>";
     first = false;
   }

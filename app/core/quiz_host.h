@@ -1,11 +1,14 @@
-// What the quiz pages ask of the main window: its running score and the
-// answer sound. The main window implements it; the pages reach it through
-// GetQuizHost, which yields null while there is no main window.
+// What the quiz pages ask of the main window: its running score, the
+// questions answered in this run of the program and the answer sound. The
+// main window implements it; the pages reach it through GetQuizHost, which
+// yields null while there is no main window.
 #ifndef APP_QUIZ_HOST_H
 #define APP_QUIZ_HOST_H
 
 #include <cstdint>
 #include <string>
+
+#include "answered_questions.h"
 
 class QuizHost {
  public:
@@ -21,6 +24,10 @@ class QuizHost {
   virtual double GetPercentageRight() const = 0;
   // Plays the named sound when sounds are on; "correct_answer" is the one.
   virtual void PlaySound(const std::string& name) = 0;
+  // Whether the page being built re-shows an entry of the page history
+  // (Back or Forward); such a page counts nothing.
+  virtual bool IsShowingFromHistory() const = 0;
+  virtual AnsweredQuestions& GetAnsweredQuestions() = 0;
 };
 
 QuizHost* GetQuizHost();

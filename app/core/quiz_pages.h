@@ -3,8 +3,10 @@
 // another KorpexException) for the dispatcher to show.
 //
 // Text that arrives in an address never changes the markup: every parameter
-// value echoed into a page is escaped. The quiz state of a run lives only in
-// the pages' hidden fields.
+// value echoed into a page is escaped, and so is every text written into an
+// attribute. The quiz state of a run lives in the pages' hidden fields; the
+// main window only remembers which questions have been answered, so that
+// each counts once (AnsweredQuestions).
 #ifndef APP_QUIZ_PAGES_H
 #define APP_QUIZ_PAGES_H
 
@@ -15,7 +17,8 @@
 
 // One level of the category tree (slug: the category, empty for the top).
 std::string makeChoosePage(const std::string& language, const QuizParams& params);
-// The set-up form of the exercise container named by slug.
+// The set-up form of the exercise container named by slug; the "Sorry!" page
+// for any other slug.
 std::string makeStartPage(const std::string& language, const QuizParams& params);
 std::string makeQuizCategoryList(const std::string& language, const JSONValue* list);
 // Every byte below "0" and from ":" to "@" as "_".
@@ -23,7 +26,8 @@ std::string sanitizeQuizName(const std::string& text);
 
 // The next question of a run.
 std::string makeQuestionPage(const std::string& language, const QuizParams& params);
-// Grades the answer (registering it with the main window) and shows it.
+// Grades the answer and shows it; the first answer to a question of a run,
+// unless re-shown from the page history, is registered with the main window.
 std::string makeAnswerPage(const std::string& language, const QuizParams& params);
 // The closing page of a run.
 std::string makeEvaluationPage(const std::string& language, const QuizParams& params);

@@ -4,6 +4,7 @@
 
 #include "arena.h"
 #include "quiz_blocks.h"
+#include "quiz_host.h"
 #include "quiz_page_text.h"
 #include "quiz_pages.h"
 #include "quiz_url.h"
@@ -67,6 +68,12 @@ std::string makeQuestionPage(const std::string& language, const QuizParams& para
       questions.push_back(pattern);
     }
   }
+  // The page that carries question_limit (from the start page or the home
+  // page's link) begins a run; shown anew, not from the history, it lets the
+  // run's questions count again, also when the same list was asked before.
+  QuizHost* host = GetQuizHost();
+  if (params.count("question_limit") != 0 && host != nullptr && !host->IsShowingFromHistory())
+    host->GetAnsweredQuestions().startRun(questions);
   if (!isAllDigits(questions.front())) return quiz_page_text::kErrorPage;  // no question left
   const std::int32_t formId = static_cast<std::int32_t>(stringToLong(questions.front()));
   questions.erase(questions.begin());

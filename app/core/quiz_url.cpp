@@ -1,5 +1,6 @@
 #include "quiz_url.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "korpex_exception.h"
@@ -22,6 +23,26 @@ std::vector<std::string> split(const std::string& text, const char* delimiter) {
 }
 
 std::wstring errorPage() { return pageFromUTF8(quiz_page_text::kErrorPage); }
+
+// The counts of a run that an address carries: decimal, at most a million
+// (far above any run's length, far below the limits of their arithmetic),
+// and never more right answers than answers.
+const long kMaxCount = 1000000;
+
+bool readCount(const std::string& text, long& count) {
+  if (!isAllDigits(text)) return false;
+  const std::size_t digits = text.size() - std::min(text.find_first_not_of('0'), text.size());
+  if (digits > 7) return false;
+  count = stringToLong(text);
+  return count <= kMaxCount;
+}
+
+bool countsAreSound(const QuizParams& params) {
+  long right = 0;
+  long answers = 0;
+  return readCount(getQuizParameter(params, "right_answers"), right) &&
+         readCount(getQuizParameter(params, "no_of_answers"), answers) && right <= answers;
+}
 
 }  // namespace
 
@@ -97,19 +118,21 @@ std::wstring dispatchQuizPage(const std::string& language, const std::string& co
   struct Command {
     const char* name;
     Builder builder;
-    std::vector<const char*> numbers;  // parameters that must be decimal numbers
+    bool counts;                       // carries right_answers and no_of_answers
+    std::vector<const char*> numbers;  // further parameters that must be decimal numbers
     const char* list;                  // a parameter that must be present, or null
   };
   static const Command kCommands[] = {
-      {"choose", makeChoosePage, {}, nullptr},
-      {"start", makeStartPage, {}, nullptr},
-      {"question", makeQuestionPage, {"right_answers", "no_of_answers"}, "question_array"},
-      {"answer", makeAnswerPage, {"right_answers", "no_of_answers", "question_image_number"}, "question_array"},
-      {"evaluate", makeEvaluationPage, {"right_answers", "no_of_answers"}, nullptr},
+      {"choose", makeChoosePage, false, {}, nullptr},
+      {"start", makeStartPage, false, {}, nullptr},
+      {"question", makeQuestionPage, true, {}, "question_array"},
+      {"answer", makeAnswerPage, true, {"question_image_number"}, "question_array"},
+      {"evaluate", makeEvaluationPage, true, {}, nullptr},
   };
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
     // A hand-made or cut-off address gets no further than here.
+    if (c.counts && !countsAreSound(params)) return errorPage();
     for (const char* number : c.numbers) {
       if (!isAllDigits(getQuizParameter(params, number))) return errorPage();
     }

@@ -24,7 +24,9 @@ std::wstring getQuizPage(const std::string& url);
 // The percent-decoded anchor after "#", or empty.
 std::wstring getQuizURLAnchor(const std::string& url);
 // The page of the builder the command names, or an error page; where the
-// exceptions of page building end.
+// exceptions of page building end. An address whose counts (right_answers,
+// no_of_answers) are not those of a run, each 0 .. 1,000,000 and no more
+// right answers than answers, gets the error page.
 std::wstring dispatchQuizPage(const std::string& language, const std::string& command,
                               const QuizParams& params);
 // The value under the name, or "".

@@ -13,6 +13,7 @@
 
 #include "app_config.h"
 #include "base64.h"
+#include "dimmed_bitmap.h"
 #include "korpex_exception.h"
 #include "my_html_window.h"
 #include "styled_toolbar.h"
@@ -37,9 +38,12 @@ const ToolRecord kLeftTools[] = {
 const ToolRecord kWebsiteTool = {ID_TOOL_WEBSITE, "toolbar_program_icon.png", "",
                                  "Visit the web home page"};
 
+// The history tools are greyed whenever there is nowhere to go, so they get a
+// disabled look of their own; the others are never disabled.
 void AddTool(MyStyledToolBar* toolBar, const ToolRecord& tool, const wxBitmap& bitmap) {
-  toolBar->AddTool(tool.id, wxEmptyString, bitmap, wxNullBitmap, wxITEM_NORMAL,
-                   tool.shortHelp, tool.longHelp);
+  const bool history = tool.id == ID_BACK || tool.id == ID_FORWARD;
+  toolBar->AddTool(tool.id, wxEmptyString, bitmap, history ? DimmedBitmap(bitmap) : wxNullBitmap,
+                   wxITEM_NORMAL, tool.shortHelp, tool.longHelp);
 }
 
 }  // namespace
@@ -57,7 +61,8 @@ VRMFrame::VRMFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
       m_historyIndex(-1),
       m_points(0),
       m_answered(0),
-      m_right(0) {
+      m_right(0),
+      m_showingFromHistory(false) {
   SetBackgroundColour(wxColour(255, 255, 255));
   SetSizeHints(wxDefaultSize, wxDefaultSize);
 

@@ -81,6 +81,8 @@ class VRMFrame : public wxFrame, public QuizHost {
   double GetPercentageRight() const override;
   void PlaySound(const std::string& name) override;
   wxString GetAnswerSoundPath() const;
+  bool IsShowingFromHistory() const override { return m_showingFromHistory; }
+  AnsweredQuestions& GetAnsweredQuestions() override { return m_answeredQuestions; }
 
   // Commands.
   virtual void OnMaximize(wxMaximizeEvent& event);
@@ -127,6 +129,10 @@ class VRMFrame : public wxFrame, public QuizHost {
   std::int32_t m_points;
   std::int32_t m_answered;
   std::int32_t m_right;
+  // Which questions of quiz runs have been answered in this run of the
+  // program; true while Back or Forward re-shows a page.
+  AnsweredQuestions m_answeredQuestions;
+  bool m_showingFromHistory;
   // Every use of Help makes a viewer of the guide that stays for the rest
   // of the run (the window's life).
   std::vector<std::unique_ptr<wxHtmlHelpController>> m_helpControllers;

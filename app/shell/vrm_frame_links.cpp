@@ -18,7 +18,10 @@ void VRMFrame::GoToURL(const std::string& url, bool fromHistory) {
     ShowHomePage();
     push = true;
   } else if (address.StartsWith("quiz://")) {
+    // A page re-shown from the history changes no score.
+    m_showingFromHistory = fromHistory;
     ShowQuizPage(url);
+    m_showingFromHistory = false;
     push = true;
   } else if (address.StartsWith("statistics://")) {
     ShowStatisticsPage();

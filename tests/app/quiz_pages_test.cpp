@@ -12,6 +12,7 @@
 #include "content_fixture.h"
 #include "page_markup.h"
 #include "quiz_blocks.h"
+#include "quiz_page_text.h"
 #include "quiz_pages.h"
 #include "quiz_url.h"
 #include "recording_host.h"
@@ -102,6 +103,11 @@ TEST_F(QuizPagesTest, StartPage) {
   EXPECT_EQ(limits, std::vector<std::string>({"all", "10", "15", "20", "25", "30", "40", "50", "75", "100", "150",
                                               "200", "300", "400", "500"}));
   EXPECT_EQ(form.submit, "Start the quiz");
+  // A slug that names a category, not a quiz: no form of its children's
+  // descriptions (which may show lemma images) but the "Sorry!" page.
+  const Page category = page("quiz://latin/start?slug=verbs");
+  EXPECT_TRUE(category.forms.empty());
+  EXPECT_EQ(category.text, "Sorry!An error occurred.");
   EXPECT_EQ(sanitizeQuizName("Nouns, first: a@b\xc3\xa9[x]09"), "Nouns__first__a_b\xc3\xa9[x]09");
 }
 
@@ -199,6 +205,7 @@ TEST_F(QuizPagesTest, AnswerPageGrades) {
   };
   for (const auto& c : cases) {
     m_host.calls.clear();
+    m_host.answeredQuestions = AnsweredQuestions();  // each case the first answer of its question
     const Page answer = page(c.url);
     EXPECT_EQ(m_host.calls, c.right ? std::vector<std::string>({"PlaySound(correct_answer)", "RegisterAnswer(true)"})
                                     : std::vector<std::string>({"RegisterAnswer(false)"}))
@@ -256,6 +263,99 @@ TEST_F(QuizPagesTest, EvaluationPage) {
     EXPECT_EQ(evaluation.forms.at(0).submit, "Choose another Latin quiz");
   }
   EXPECT_TRUE(m_host.calls.empty());
+}
+
+// Back, Forward and a second answer to a question after going back count
+// nothing; a run started anew on the same list counts again.
+TEST_F(QuizPagesTest, AQuestionOfARunCountsOnce) {
+  const std::string wrong = answerURL("1", "&choice=" + urlEncode(":VAPRI2S:"));
+  const std::string right = answerURL("1", "&choice=" + urlEncode(":VAPRI1S:"));
+  const std::wstring note = L"<p>This answer was not counted again.</p>";
+  const struct {
+    const std::string& url;
+    bool fromHistory;
+    std::vector<std::string> calls;
+    const wchar_t* verdict;
+    bool noted;
+  } steps[] = {
+      {wrong, false, {"RegisterAnswer(false)"}, L"Answer is not correct</font></b></p>\n\n", false},
+      {wrong, true, {}, L"Answer is not correct</font></b></p>\n\n", false},  // Forward to it
+      {right, false, {}, L"Answer is correct</font></b></p>\n\n", true},  // answered again
+      {right, true, {}, L"Answer is correct</font></b></p>\n\n", true},
+      {wrong, false, {}, L"Answer is not correct</font></b></p>\n\n", true},
+  };
+  std::wstring first;
+  for (const auto& step : steps) {
+    m_host.calls.clear();
+    m_host.fromHistory = step.fromHistory;
+    const Page answer = page(step.url);
+    EXPECT_EQ(m_host.calls, step.calls) << step.url;
+    EXPECT_TRUE(shows(step.verdict + std::wstring(step.noted ? note : L"<p margin_top"))) << m_markup;
+    // The run's counts go on as the first answer left them.
+    EXPECT_EQ(answer.forms.at(0).hidden.at("right_answers"), "4");
+    EXPECT_EQ(answer.forms.at(0).hidden.at("no_of_answers"), "7");
+    if (first.empty()) first = m_markup;
+    if (&step == &steps[1]) {
+      EXPECT_TRUE(m_markup == first);  // re-shown as it was
+    }
+  }
+  EXPECT_EQ(m_host.answered, 1);
+  EXPECT_EQ(m_host.points, -1);
+
+  // Another question of the run counts; so does the first again once the
+  // same list is started afresh, but not when its first page comes back
+  // from the history.
+  m_host.fromHistory = false;
+  m_host.calls.clear();
+  page(answerURL("1", "&choice=" + urlEncode(":VAPRI1S:"), "3 9 VAPRI.S"));
+  EXPECT_EQ(m_host.calls, std::vector<std::string>({"PlaySound(correct_answer)", "RegisterAnswer(true)"}));
+  const std::string start = questionURL("1 9 VAPRI.S", "&question_limit=all");
+  for (bool fromHistory : {true, false}) {
+    m_host.fromHistory = fromHistory;
+    page(start);
+    m_host.fromHistory = false;
+    m_host.calls.clear();
+    const Page answer = page(right);
+    EXPECT_EQ(m_host.calls.size(), fromHistory ? 0u : 2u);
+    EXPECT_EQ(shows(note), fromHistory);
+    EXPECT_EQ(answer.forms.at(0).hidden.at("right_answers"), fromHistory ? "4" : "5");
+  }
+  EXPECT_EQ(m_host.answered, 3);
+}
+
+// Counts outside 0 .. 1,000,000, or more right answers than answers, are no
+// run's: the error page, before anything is graded.
+TEST_F(QuizPagesTest, CountsInTheAddressAreChecked) {
+  const std::string array = "&quiz_kind=multiplechoice&question_array=1%20VAPRI.S";
+  const std::string answer = array + "&question_image_number=1&choice=" + urlEncode(":VAPRI1S:");
+  const struct {
+    std::string url;
+    bool served;
+  } cases[] = {
+      {"quiz://latin/evaluate?right_answers=9&no_of_answers=3", false},
+      {"quiz://latin/evaluate?right_answers=0&no_of_answers=1000001", false},
+      {"quiz://latin/evaluate?right_answers=0&no_of_answers=99999999999999999999", false},
+      {"quiz://latin/evaluate?right_answers=-1&no_of_answers=3", false},
+      {"quiz://latin/question?right_answers=2&no_of_answers=1" + array, false},
+      {"quiz://latin/answer?right_answers=0&no_of_answers=2147483647" + answer, false},
+      {"quiz://latin/answer?right_answers=18446744073709551617&no_of_answers=18446744073709551617" + answer, false},
+      {"quiz://latin/answer?right_answers=999999&no_of_answers=1000000" + answer, true},
+      {"quiz://latin/question?right_answers=0&no_of_answers=0000001000000" + array, true},
+      {"quiz://latin/evaluate?right_answers=1000000&no_of_answers=1000000", true},
+  };
+  for (const auto& c : cases) {
+    page(c.url);
+    EXPECT_EQ(m_markup == pageFromUTF8(quiz_page_text::kErrorPage), !c.served) << c.url;
+  }
+  EXPECT_TRUE(shows(L"Percentage right: 100.00%<br/>Right answers: 1000000<br/>Total answers: 1000000"));
+  EXPECT_EQ(m_host.calls, std::vector<std::string>({"PlaySound(correct_answer)", "RegisterAnswer(true)"}));
+  // The answer after a million counts carries the counts on whole.
+  const Page answered = page(cases[7].url);
+  EXPECT_EQ(answered.forms.at(0).hidden.at("no_of_answers"), "1000001");
+  // No answers at all: nothing to divide.
+  page("quiz://latin/evaluate?right_answers=0&no_of_answers=0");
+  EXPECT_TRUE(shows(L"<p>Percentage right: 0.00%<br/>Right answers: 0<br/>Total answers: 0</p>"));
+  EXPECT_TRUE(shows(L"<font size=\"32\">F</font>"));
 }
 
 // Parameter values that would change markup if they were copied into it. ("?"

@@ -1,5 +1,6 @@
-// A stand-in for the main window that keeps the running score as the main
-// window does and records every score and sound call of the quiz pages.
+// A stand-in for the main window that keeps the running score and the
+// answered questions as the main window does and records every score and
+// sound call of the quiz pages.
 #ifndef TESTS_APP_RECORDING_HOST_H
 #define TESTS_APP_RECORDING_HOST_H
 
@@ -30,11 +31,15 @@ class RecordingHost : public QuizHost {
     return answered == 0 ? 0.0 : rightAnswers * 100.0 / answered;
   }
   void PlaySound(const std::string& name) override { calls.push_back("PlaySound(" + name + ")"); }
+  bool IsShowingFromHistory() const override { return fromHistory; }
+  AnsweredQuestions& GetAnsweredQuestions() override { return answeredQuestions; }
 
   std::int32_t points = 0;
   std::int32_t answered = 0;
   std::int32_t rightAnswers = 0;
   std::vector<std::string> calls;
+  bool fromHistory = false;  // what Back and Forward set while a page is built
+  AnsweredQuestions answeredQuestions;
 };
 
 #endif  // TESTS_APP_RECORDING_HOST_H

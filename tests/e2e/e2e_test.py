@@ -220,14 +220,19 @@ class MainWindow:
         while self.toolbar_bottom + 1 in dark:
             self.toolbar_bottom += 1
         row = (self.toolbar_top + self.toolbar_bottom) // 2
-        light = [x for x in range(self.left, self.left + self.width // 2) if min(grab.pixel(x, row)) > 190]
+        # A tool is wherever the row differs from the bar's own colour (the
+        # free middle of the bar shows it); greyed tools are dimmer, not gone.
+        bar = grab.pixel(middle, row)
+        marked = [x for x in range(self.left, middle)
+                  if sum(abs(a - b) for a, b in zip(grab.pixel(x, row), bar)) > 40]
         tools = []
-        for x in light:
+        for x in marked:
             if tools and x - tools[-1][1] <= 4:
                 tools[-1][1] = x
             else:
                 tools.append([x, x])
         check(len(tools) >= 2, "no history tools in the toolbar")
+        self.tool_spans = [(a, b) for a, b in tools]
         self.tools = [((a + b) // 2, row) for a, b in tools]
         self.page_top = self.toolbar_bottom + 1
         # The status bar (about 25 pixels) stays out of the page area.
@@ -441,6 +446,149 @@ def play_full_parsing(session, home):
     check(len(home.calls("aplay")) == before + right, "sounds after full parsing: %r" % home.calls("aplay"))
 
 
+def tool_look(main, index):
+    """"enabled" or "greyed" by the whitest pixel of the toolbar's tool (the
+    least of its red, green and blue): the history arrows are white (0xF4)
+    when enabled and let the dark bar through when greyed."""
+    a, b = main.tool_spans[index]
+    top, bottom = main.toolbar_top, main.toolbar_bottom
+    grab = main.screen.grab(a, top, b - a + 1, bottom - top + 1)
+    white = max(min(grab.pixel(x, y)) for x in range(a, b + 1) for y in range(top, bottom + 1))
+    return "enabled" if white >= 0xE0 else "greyed" if white <= 0xA0 else "unclear (%d)" % white
+
+
+def history_tools_greyed_then_enabled(session, name):
+    """A picture test of the back and forward tools: both greyed on the
+    first page, back enabled after one page (the chooser), forward enabled
+    after going back home. Ends on the home page."""
+    main = session.main
+
+    def looks(wanted, what):
+        wait_for(what + ": back and forward " + " and ".join(wanted),
+                 lambda: (tool_look(main, 0), tool_look(main, 1)) == wanted, 10)
+        top, bottom = main.toolbar_top, main.toolbar_bottom
+        session.shot("%s-toolbar-%s" % (name, what),
+                     main.screen.grab(main.left, top, main.width // 2, bottom - top + 1))
+
+    looks(("greyed", "greyed"), "home")
+    main.focus()
+    session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
+    looks(("enabled", "greyed"), "chooser")
+    session.next_page(main.back, ["links"], "back to the home page")
+    looks(("greyed", "enabled"), "home-again")
+
+
+def settle(session):
+    """The mouse moved off the page (no button under it looks hovered) and
+    the page grabbed once it has come to rest."""
+    main = session.main
+    xdotool("mousemove", main.left + main.width // 2, (main.toolbar_top + main.toolbar_bottom) // 2)
+    grab = main.page()
+    while True:
+        time.sleep(0.1)
+        again = main.page()
+        if again.data == grab.data:
+            break
+        grab = again
+    session.last = grab
+    return grab
+
+
+def score_strip(grab):
+    """The rows above the page's heading ("Question", "Answer"): the score
+    boxes (right-aligned, away from the heading at the left)."""
+    heading = [y for x, y in grab.points(HEADING_BLUE) if x < grab.left + 200]
+    check(heading, "no heading on the page")
+    return grab.data[:(min(heading) - 2 - grab.top) * grab.stride]
+
+
+def answer_differently(session, what):
+    """Moves the choice to another option and submits it."""
+    box = radio_buttons(session.last)
+    check(box, what + ": no choice on the page")
+    for keys in (["Down", "space"], ["Up", "space"]):
+        xdotool("mousemove", box[0][0], box[0][1], "click", "1", "key", "--delay", "30", *keys)
+        time.sleep(0.1)
+        session.last = session.main.page()
+        if radio_buttons(session.last) != box:
+            break
+    check(radio_buttons(session.last) != box, what + ": the choice did not move")
+    return session.press_button(["answer"], what)
+
+
+def answer_again_after_going_back(session):
+    """"Dip your toes" anew, each question answered with the choice offered
+    first. At the first wrong answer: Back, Forward, Back and a second
+    answer; the score boxes stay as the wrong answer left them and the answer
+    page comes back unchanged. At the last question, answered again after
+    going back from the evaluation, the evaluation comes again unchanged."""
+    main = session.main
+    for run in range(3):  # a run whose every first answer is right has no wrong one
+        main.focus()
+        session.next_page(lambda: key("ctrl+a"), ["links"], "the home page")
+        session.click_link(0, ["form"], "Dip your toes")
+        detoured = False
+        for question in range(1, 7):
+            before = score_strip(session.last)
+            session.press_button(["answer"], "answer %d" % question)
+            answer = settle(session)
+            if answer.count(WRONG_RED) > HEADER_AREA and not detoured:
+                detoured = True
+                session.next_page(main.back, ["form"], "back to the question")
+                counted = score_strip(session.last)
+                check(counted != before, "the wrong answer did not change the score boxes")
+                session.next_page(main.forward, ["answer"], "forward to the answer")
+                check(settle(session).data == answer.data, "the answer page changed when shown again")
+                session.next_page(main.back, ["form"], "back to the question again")
+                check(score_strip(session.last) == counted, "showing the answer again changed the score")
+                answer_differently(session, "a second answer")
+                session.shot("second-answer")
+                session.next_page(main.back, ["form"], "back after the second answer")
+                check(score_strip(session.last) == counted, "the second answer changed the score")
+                session.next_page(main.forward, ["answer"], "forward to the second answer")
+                note("question %d: wrong, then Back, Forward, Back and a second answer" % question)
+            session.scroll_to_end()
+            kind = session.press_button(["form", "evaluation"], "the page after answer %d" % question)
+        check(kind == "evaluation", "Dip your toes did not end after six questions")
+        evaluation = settle(session)
+        session.shot("evaluation-first")
+        session.next_page(main.back, ["answer"], "back from the evaluation")
+        session.next_page(main.back, ["form"], "back to the last question")
+        answer_differently(session, "the last question answered again")
+        session.scroll_to_end()
+        session.press_button(["evaluation"], "the evaluation again")
+        check(settle(session).data == evaluation.data, "answering the last question again changed the evaluation")
+        if detoured:
+            return
+        note("run %d: every first answer right" % (run + 1))
+    raise Failure("no wrong first answer in three runs of Dip your toes")
+
+
+def history_tools_at_double_scale(program_path, out_dir, screen):
+    """The program started with GDK_SCALE=2: the history tools' look on the
+    home page and after one page."""
+    server = UpdateServer()
+    home = Home(server.host)
+    home.env["GDK_SCALE"] = "2"
+    program = Program(program_path, home, os.path.join(out_dir, "program-output-scale2.txt"))
+    try:
+        # The doubled home page shows its first link only.
+        wait_for("the home page", lambda: screen.grab().lines(LINK_BLUE), 60)
+        main = MainWindow(screen, window("Vormindel"))
+        main.focus()
+        history_tools_greyed_then_enabled(Session(main, out_dir), "scale2")
+        main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-scale2.png"))
+        program.kill()
+        raise
+    finally:
+        server.close()
+        home.remove()
+
+
 def switch_sounds_off(session, home):
     """Options: clear "Play sounds" and confirm; the settings file says so."""
     session.main.focus()
@@ -525,6 +673,8 @@ def main_run(program_path, out_dir, screen):
         user_agent = server.requests[0][2]
         check(" for VRM 1.8.1 on " in user_agent, "User-Agent: " + user_agent)
 
+        history_tools_greyed_then_enabled(session, "scale1")
+        note("history tools greyed on the home page, enabled after a page")
         play_multiple_choice(session, home)
         play_full_parsing(session, home)
         # Back to the last answer page and forward to the evaluation again.
@@ -532,6 +682,8 @@ def main_run(program_path, out_dir, screen):
         session.shot("back")
         session.next_page(main.forward, ["evaluation"], "forward to the evaluation")
         note("back and forward")
+        answer_again_after_going_back(session)
+        note("answers shown again or given again counted once")
         switch_sounds_off(session, home)
         note("sounds switched off in Options")
         look_at_about(session)
@@ -587,6 +739,8 @@ def main():
     screen = Screen()
     try:
         links = main_run(program_path, out_dir, screen)
+        history_tools_at_double_scale(program_path, out_dir, screen)
+        note("history tools at GDK_SCALE=2")
         margin = 20
         box = (links[0] - margin, links[1] - margin, links[2] + margin, links[3] + margin)
         times = [timed_start(program_path, out_dir, screen, box) for _ in range(STARTUP_RUNS)]
