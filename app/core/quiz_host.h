@@ -1,5 +1,5 @@
-// What the quiz pages ask of the main window: its running score and the
-// answer sound. The main window implements it; the pages reach it through
+// What the quiz pages ask of the main window: its running score, the
+// answer sound, and the room a page has. The main window implements it; the pages reach it through
 // GetQuizHost, which yields null while there is no main window.
 #ifndef APP_QUIZ_HOST_H
 #define APP_QUIZ_HOST_H
@@ -21,6 +21,12 @@ class QuizHost {
   virtual double GetPercentageRight() const = 0;
   // Plays the named sound when sounds are on; "correct_answer" is the one.
   virtual void PlaySound(const std::string& name) = 0;
+  // The main window's client area (the window less its tool bar and status
+  // bar), in pixels.
+  virtual void GetClientAreaSize(int& width, int& height) const = 0;
+  // The width in pixels of the image at an "imgfs:" location as a page
+  // shows it; -1 when it does not open as an image.
+  virtual int GetImageWidth(const std::string& location) = 0;
 };
 
 QuizHost* GetQuizHost();

@@ -3,6 +3,7 @@
 #ifndef TESTS_APP_RECORDING_HOST_H
 #define TESTS_APP_RECORDING_HOST_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,24 @@ class RecordingHost : public QuizHost {
     return answered == 0 ? 0.0 : rightAnswers * 100.0 / answered;
   }
   void PlaySound(const std::string& name) override { calls.push_back("PlaySound(" + name + ")"); }
+  void GetClientAreaSize(int& width, int& height) const override {
+    width = clientWidth;
+    height = clientHeight;
+  }
+  int GetImageWidth(const std::string& location) override {
+    auto found = imageWidths.find(location);
+    return found == imageWidths.end() ? -1 : found->second;
+  }
 
   std::int32_t points = 0;
   std::int32_t answered = 0;
   std::int32_t rightAnswers = 0;
   std::vector<std::string> calls;
+  // The main window's client area at its default size.
+  int clientWidth = 1020;
+  int clientHeight = 650;
+  // Widths of the images the pages ask about, by location; -1 for others.
+  std::map<std::string, int> imageWidths;
 };
 
 #endif  // TESTS_APP_RECORDING_HOST_H
