@@ -254,7 +254,8 @@ void NuboHtmlWindow::OnEraseBackground(wxEraseEvent&) {}
 void NuboHtmlWindow::OnMouseWheel(wxMouseEvent& event) {
   // The wheel with shift held scrolls sideways; everything else is the
   // toolkit's.
-  if (!event.ShiftDown() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0) {
+  if (!event.ShiftDown() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0 ||
+      event.GetWheelRotation() == 0) {
     event.Skip();
     return;
   }
