@@ -1,5 +1,6 @@
 // The answer page: grades one answer, counts it in the running score (once
 // per question of a run) and shows it beside the form's correct analyses.
+#include <algorithm>
 #include <vector>
 
 #include "content_regex.h"
@@ -21,6 +22,35 @@ std::string hidden(const char* name, const std::string& value) {
 std::string smallImage(const std::string& language, const std::string& id) {
   return "<img src=\"imgfs:" + language + "/" + id + "/small\" descent=\"" + getLemmaImageDescent(language, false) +
          "\"/>";
+}
+
+// Pixels of the page's width that the verdict and the lexical form do not
+// get: the view's scroll bar, the margins and paddings around the columns
+// and the lexical form's own left margin.
+constexpr int kAnswerPageMargins = 100;
+
+// Where the lexical form goes and how large: the large word image beside
+// the question word when it fits there, else the small one, beside it when
+// that fits and below it when not, so that the whole form is in view
+// without scrolling sideways.
+struct LexicalForm {
+  std::string image;
+  bool below;
+};
+
+LexicalForm lexicalForm(const std::string& language, const std::string& formId, const std::string& lemmaId) {
+  const std::string large = "imgfs:" + language + "/" + lemmaId;
+  bool small = false, below = false;
+  if (QuizHost* host = GetQuizHost()) {
+    int width, height;
+    getMainFrameClientSize(width, height);
+    const int beside = width - kAnswerPageMargins - std::max(host->GetImageWidth("imgfs:" + language + "/" + formId), 0);
+    small = host->GetImageWidth(large) > beside;
+    below = small && host->GetImageWidth(large + "/small") > beside;
+  }
+  return {"<img src=\"" + large + (small ? "/small" : "") + "\" descent=\"" + getLemmaImageDescent(language, !small) +
+              "\"/>",
+          below};
 }
 
 }  // namespace
@@ -83,6 +113,7 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
   const TagList sameLemma = right ? TagList() : findLemmaImages(language, answer, stringToLong(lemmaId));
 
   const std::string gloss = getLemmaGloss(language, lemmaId);
+  const LexicalForm lexical = lexicalForm(language, id, lemmaId);
   std::string out = std::string(quiz_page_text::kHead) + quiz_page_text::kSpacer + makeScoreTable(right, remaining) +
                     "<table border=\"0\" width=\"100%\">" + "<tr><td valign=\"top\"><div margin_left=\"20px\">" +
                     "<h1 margin_top=\"10px\"><font size=\"+8\" color=\"#24356a\">Answer</font></h1>\n\n" +
@@ -92,9 +123,11 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
                            : "<p margin_top=\"10px\"><b><font size=\"+5\" color=\"#a04033\">Answer is not correct</font></b></p>\n\n") +
                     (notCountedAgain ? "<p>This answer was not counted again.</p>" : "") +
                     "<p margin_top=\"10px\"><img src=\"imgfs:" + language + "/" + id + "\"/></p>" + "</td>" +
-                    "<td width=\"50%\" align=\"right\" valign=\"top\">" +
-                    "<p margin_top=\"0\" margin_left=\"20px\">Lexical form: <img src=\"imgfs:" + language + "/" +
-                    lemmaId + "\" descent=\"" + getLemmaImageDescent(language, true) + "\"/>" +
+                    (lexical.below ? "</tr><tr><td align=\"left\" valign=\"top\">" +
+                                         std::string("<p margin_top=\"10px\">Lexical form: ")
+                                   : "<td width=\"50%\" align=\"right\" valign=\"top\">" +
+                                         std::string("<p margin_top=\"0\" margin_left=\"20px\">Lexical form: ")) +
+                    lexical.image +
                     (gloss.empty() ? std::string() : "<br/>meaning '" + escapeHTML(gloss) + "'") + "</p>" +
                     "</td>" + "</tr>" + "</table>" + "<form method=\"GET\" action=\"quiz://" + language +
                     (remaining != 0 ? "/question\">" : "/evaluate\">") +
@@ -127,6 +160,7 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
     out += "</ul>\n";
   }
   out += "</td></tr></table>";
+  out += std::string("<a name=\"") + kLeadOnAnchor + "\"></a>";
   out += remaining != 0 ? "<p><input type=\"submit\" value=\"Next question\"/></p>\n"
                         : "<p><input type=\"submit\" value=\"On to evaluation\"/></p>\n";
   return out + "</form>" + "</div></td>" + "</tr></table>" + quiz_page_text::kFoot;

@@ -163,3 +163,15 @@ std::string makeLineBreaks(int n) {
   for (int i = 0; i < n; ++i) out += "<br/>\n";
   return out;
 }
+
+void getMainFrameClientSize(int& width, int& height) {
+  width = height = 15;
+  if (const QuizHost* host = GetQuizHost()) host->GetClientAreaSize(width, height);
+}
+
+bool isMainFrameNarrow() {
+  if (GetQuizHost() == nullptr) return true;
+  int width, height;
+  getMainFrameClientSize(width, height);
+  return width < 750;
+}

@@ -44,4 +44,10 @@ std::string makeScoreTable(bool good, std::int32_t remaining);
 // n times "<br/>\n".
 std::string makeLineBreaks(int n);
 
+// The main window's client area; 15 by 15 without a main window.
+void getMainFrameClientSize(int& width, int& height);
+// True when the client area is narrower than 750 pixels or there is no
+// main window.
+bool isMainFrameNarrow();
+
 #endif  // APP_QUIZ_BLOCKS_H

@@ -1,7 +1,7 @@
 // What the quiz pages ask of the main window: its running score, the
-// questions answered in this run of the program and the answer sound. The
-// main window implements it; the pages reach it through GetQuizHost, which
-// yields null while there is no main window.
+// questions answered in this run of the program, the answer sound and the
+// room a page has. The main window implements it; the pages reach it through
+// GetQuizHost, which yields null while there is no main window.
 #ifndef APP_QUIZ_HOST_H
 #define APP_QUIZ_HOST_H
 
@@ -28,6 +28,12 @@ class QuizHost {
   // (Back or Forward); such a page counts nothing.
   virtual bool IsShowingFromHistory() const = 0;
   virtual AnsweredQuestions& GetAnsweredQuestions() = 0;
+  // The main window's client area (the window less its tool bar and status
+  // bar), in pixels.
+  virtual void GetClientAreaSize(int& width, int& height) const = 0;
+  // The width in pixels of the image at an "imgfs:" location as a page
+  // shows it; -1 when it does not open as an image.
+  virtual int GetImageWidth(const std::string& location) = 0;
 };
 
 QuizHost* GetQuizHost();

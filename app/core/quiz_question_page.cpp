@@ -34,18 +34,21 @@ std::string multipleChoice(const JSONValue& choices) {
   return out + "</radiobox>\n</td>\n    </tr>\n  </table>";
 }
 
+// One box per category, each its own inline table, so that the boxes flow
+// onto further rows where a row has no room for the next one.
 std::string fullParsing(const JSONValue& categories) {
-  std::string out = "  <table border=\"0\" inline=\"true\" valign=\"top\">\n    <tr>\n";
+  std::string out = "  <div valign=\"top\">\n";
   for (const JSONValue* category : categories.getList()) {
-    out += "<td valign=\"top\">\n  <radiobox name=\"" + escapeHTML(member(category, "name")) + "\"" +
+    out += "<table border=\"0\" inline=\"true\" valign=\"top\"><tr><td valign=\"top\">\n  <radiobox name=\"" +
+           escapeHTML(member(category, "name")) + "\"" +
            (member(category, "disabled") == "true" ? " disabled=\"true\"" : "") + ">" +
            "<option value=\"nothing\" label=\"" + member(category, "description") + "\"/>\n";
     if (const JSONValue* values = category->getObjectValue("choices")) {
       for (const JSONValue* value : values->getList()) out += option(value);
     }
-    out += "  </radiobox>\n</td>\n";
+    out += "  </radiobox>\n</td></tr></table>\n";
   }
-  return out + "    </tr>\n  </table>";
+  return out + "  </div>";
 }
 
 }  // namespace

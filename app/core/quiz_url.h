@@ -23,6 +23,9 @@ std::string urlDecode(const std::string& text);
 std::wstring getQuizPage(const std::string& url);
 // The percent-decoded anchor after "#", or empty.
 std::wstring getQuizURLAnchor(const std::string& url);
+// The anchor an answer page places right before the button that leads on
+// ("Next question", "On to evaluation"); the main window scrolls to it.
+constexpr const char* kLeadOnAnchor = "leadon";
 // The page of the builder the command names, or an error page; where the
 // exceptions of page building end. An address whose counts (right_answers,
 // no_of_answers) are not those of a run, each 0 .. 1,000,000 and no more

@@ -56,6 +56,8 @@ class VRMFrame : public wxFrame, public QuizHost {
   // Link dispatch and page history.
   void GoToURL(const std::string& url, bool fromHistory);
   void ShowQuizPage(const std::string& url);
+  // Gives the keyboard focus to the page's first submit button.
+  void FocusSubmitButton();
   void OpenExternalURL(const std::string& url);
   bool OpenURLInBrowser(const wxString& url);
   void AddToHistory(const std::string& url);
@@ -83,6 +85,9 @@ class VRMFrame : public wxFrame, public QuizHost {
   wxString GetAnswerSoundPath() const;
   bool IsShowingFromHistory() const override { return m_showingFromHistory; }
   AnsweredQuestions& GetAnsweredQuestions() override { return m_answeredQuestions; }
+  // The room the quiz pages have: the client area less the tool bar.
+  void GetClientAreaSize(int& width, int& height) const override;
+  int GetImageWidth(const std::string& location) override;
 
   // Commands.
   virtual void OnMaximize(wxMaximizeEvent& event);

@@ -4,6 +4,8 @@
 
 #include "browser.h"
 #include "my_html_window.h"
+#include "nubo_forms.h"
+#include "nubo_widget_cell.h"
 #include "quiz_url.h"
 #include "vrm_frame.h"
 
@@ -40,7 +42,25 @@ void VRMFrame::ShowQuizPage(const std::string& url) {
   std::string error;
   m_pHtmlWindow->SetPage(wxString(page), error);
   const std::wstring anchor = getQuizURLAnchor(url);
-  if (!anchor.empty()) m_pHtmlWindow->ScrollToAnchor(wxString(anchor));
+  if (!anchor.empty()) {
+    m_pHtmlWindow->ScrollToAnchor(wxString(anchor));
+  } else if (m_pHtmlWindow->ScrollToAnchor(kLeadOnAnchor)) {
+    // An answer page: its button that leads on is in view; Enter presses it.
+    FocusSubmitButton();
+  }
+}
+
+void VRMFrame::FocusSubmitButton() {
+  const NuboHtmlForms* forms = m_pHtmlWindow->GetForms();
+  if (!forms) return;
+  for (const NuboHtmlForm* form : forms->GetFormList()) {
+    const NuboHtmlFormControl* submit = form->GetControl("submit");
+    if (!submit || !submit->widgetCell) continue;
+    if (auto* panel = dynamic_cast<NuboHtmlButtonPanel*>(submit->widgetCell->GetWindow())) {
+      panel->GetButton()->SetFocus();
+      return;
+    }
+  }
 }
 
 void VRMFrame::OpenExternalURL(const std::string& url) {

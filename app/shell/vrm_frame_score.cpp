@@ -1,7 +1,13 @@
-// The main window's running score and the answer sound.
+// The main window's running score, the answer sound, and the room the
+// quiz pages have.
 #include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/image.h>
+
+#include <memory>
 
 #include "browser.h"
+#include "styled_toolbar.h"
 #include "vrm_accessors.h"
 #include "vrm_frame.h"
 
@@ -28,4 +34,19 @@ wxString VRMFrame::GetAnswerSoundPath() const {
 void VRMFrame::PlaySound(const std::string& name) {
   if (!m_playSounds || name != "correct_answer") return;
   PlaySoundFile(GetAnswerSoundPath());
+}
+
+void VRMFrame::GetClientAreaSize(int& width, int& height) const {
+  GetClientSize(&width, &height);
+  if (m_pToolBar) height -= m_pToolBar->GetSize().GetHeight();
+}
+
+int VRMFrame::GetImageWidth(const std::string& location) {
+  // Opened as the page view opens images; a word image is rendered once
+  // and served from memory afterwards.
+  wxFileSystem fileSystem;
+  std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(wxString::FromUTF8(location), wxFS_READ | wxFS_SEEKABLE));
+  if (!file || !file->GetStream()) return -1;
+  wxImage image(*file->GetStream(), wxBITMAP_TYPE_ANY);
+  return image.IsOk() ? image.GetWidth() : -1;
 }

@@ -19,20 +19,21 @@ void NuboHtmlContainerCell::Layout(int w) {
   m_shown = true;
   if (w == m_lastLayout) return;
   m_lastLayout = w;
-  if (w <= 0) {
-    m_width = 0;
-    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) c->Layout(0);
-    return;
-  }
+  // Offered no room (a table measuring its cells at their narrowest, or a
+  // margin wider than the box around it), the content is still laid out,
+  // one piece per line, so that the box reports the width it cannot do
+  // without instead of collapsing onto one spot.
+  const int offered = std::max(w, 0);
   for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) c->SetShown(true);
   m_maxTotalWidth = 0;
 
   if (m_widthUnits == kUnitsPercent) {
     int v = m_widthValue < 0 ? m_widthValue + 100 : m_widthValue;
-    m_width = v * w / 100;
+    m_width = v * offered / 100;
   } else {
-    m_width = m_widthValue >= 0 ? m_widthValue : w + m_widthValue;
+    m_width = m_widthValue >= 0 ? m_widthValue : offered + m_widthValue;
   }
+  if (w <= 0) m_width = std::max(m_width, 0);
 
   int left = resolveIndent(m_indentLeft, m_width);
   int right = resolveIndent(m_indentRight, m_width);

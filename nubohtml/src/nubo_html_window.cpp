@@ -2,6 +2,10 @@
 // interface and the event table.
 #include "nubo_html_window.h"
 
+#include <dlfcn.h>
+
+#include <algorithm>
+
 #include <wx/dcclient.h>
 #include <wx/dcgraph.h>
 #include <wx/filesys.h>
@@ -23,6 +27,7 @@ wxBEGIN_EVENT_TABLE(NuboHtmlWindow, wxScrolledWindow)
   EVT_RIGHT_UP(NuboHtmlWindow::OnMouseUp)
   EVT_MOTION(NuboHtmlWindow::OnMouseMove)
   EVT_ERASE_BACKGROUND(NuboHtmlWindow::OnEraseBackground)
+  EVT_MOUSEWHEEL(NuboHtmlWindow::OnMouseWheel)
   EVT_PAINT(NuboHtmlWindow::OnPaint)
   EVT_WINDOW_CREATE(NuboHtmlWindow::OnWindowCreate)
   EVT_LEFT_DCLICK(NuboHtmlWindow::OnDoubleClick)
@@ -35,6 +40,24 @@ wxBEGIN_EVENT_TABLE(NuboHtmlWindow, wxScrolledWindow)
 wxEND_EVENT_TABLE()
 
 namespace {
+
+// GTK's overlay scroll bars show only while the page moves, so a page
+// larger than the view would not say so. The toolkit offers no switch for
+// them and its GTK headers are not at hand: the GTK call is looked up in the
+// running program (absent under other toolkits, which then keep theirs).
+void KeepScrollbarsShown(void* widget) {
+#ifdef __WXGTK__
+  using GetType = unsigned long (*)();
+  using IsA = int (*)(void*, unsigned long);
+  using SetOverlay = void (*)(void*, int);
+  auto type = reinterpret_cast<GetType>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_type"));
+  auto isA = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
+  auto setOverlay = reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+  if (widget && type && isA && setOverlay && isA(widget, type())) setOverlay(widget, 0);
+#else
+  (void)widget;
+#endif
+}
 
 const char kEmptyPage[] = "<?xml version='1.0' encoding='utf-8'?><html><body></body></html>";
 const char kNotYetCreated[] = "Window not yet created. Will call DoSetPage() when it has been created.";
@@ -78,6 +101,7 @@ void NuboHtmlWindow::Init() {
 bool NuboHtmlWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                             const wxString& name) {
   if (!wxScrolledWindow::Create(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, name)) return false;
+  KeepScrollbarsShown(GetHandle());
   std::string ignored;
   SetPage(kEmptyPage, ignored);
   return true;
@@ -142,6 +166,18 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
   return ok;
 }
 
+namespace {
+
+// Scroll units that reach the page's far edge: rounded up when the page is
+// larger than the client area, so that its last pixels can be scrolled to;
+// a page that fits keeps a range within the client area (no scroll bar).
+int ScrollUnitsFor(int extent, int client) {
+  const int unit = NuboHtmlWindow::kScrollUnit;
+  return extent > client ? (extent + unit - 1) / unit : extent / unit;
+}
+
+}  // namespace
+
 void NuboHtmlWindow::LayoutPage() {
   if (!m_rootCell) return;
   int clientWidth, clientHeight;
@@ -152,17 +188,32 @@ void NuboHtmlWindow::LayoutPage() {
   } else {
     m_rootCell->Layout(clientWidth);
     const int charHeight = GetCharHeight();
+    // A new layout of the page keeps the view where it was: the toolkit
+    // resizes the view once more when a scroll bar appears, which must not
+    // throw the reader back to the top (a new page starts at the top anyway).
+    int viewX, viewY;
+    GetViewStart(&viewX, &viewY);
+    auto scrollBoth = [&]() {
+      SetScrollbars(kScrollUnit, kScrollUnit, ScrollUnitsFor(m_rootCell->GetWidth(), clientWidth),
+                    ScrollUnitsFor(m_rootCell->GetHeight() + charHeight, clientHeight), viewX, viewY);
+    };
     if (clientHeight < m_rootCell->GetHeight() + charHeight) {
-      SetScrollbars(kScrollUnit, kScrollUnit, m_rootCell->GetWidth() / kScrollUnit,
-                    (m_rootCell->GetHeight() + charHeight) / kScrollUnit);
+      scrollBoth();
       GetClientSize(&clientWidth, &clientHeight);
       m_rootCell->Layout(clientWidth);
-      SetScrollbars(kScrollUnit, kScrollUnit, m_rootCell->GetWidth() / kScrollUnit,
-                    (m_rootCell->GetHeight() + charHeight) / kScrollUnit);
+      scrollBoth();
     } else {
-      SetScrollbars(kScrollUnit, 1, m_rootCell->GetWidth() / kScrollUnit, 0);
+      SetScrollbars(kScrollUnit, 1, ScrollUnitsFor(m_rootCell->GetWidth(), clientWidth), 0, viewX, 0);
       GetClientSize(&clientWidth, &clientHeight);
       m_rootCell->Layout(clientWidth);
+      // A horizontal scroll bar takes height: the page's foot must stay
+      // within reach.
+      if (clientHeight < m_rootCell->GetHeight() + charHeight) {
+        scrollBoth();
+        GetClientSize(&clientWidth, &clientHeight);
+        m_rootCell->Layout(clientWidth);
+        scrollBoth();
+      }
     }
   }
   if (!m_openedAnchor.empty()) {
@@ -199,6 +250,21 @@ void NuboHtmlWindow::OnWindowCreate(wxWindowCreateEvent& event) {
 }
 
 void NuboHtmlWindow::OnEraseBackground(wxEraseEvent&) {}
+
+void NuboHtmlWindow::OnMouseWheel(wxMouseEvent& event) {
+  // The wheel with shift held scrolls sideways; everything else is the
+  // toolkit's.
+  if (!event.ShiftDown() || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL || event.GetWheelDelta() == 0 ||
+      event.GetWheelRotation() == 0) {
+    event.Skip();
+    return;
+  }
+  int steps = event.GetWheelRotation() / event.GetWheelDelta();
+  if (steps == 0) steps = event.GetWheelRotation() > 0 ? 1 : -1;
+  int x, y;
+  GetViewStart(&x, &y);
+  Scroll(std::max(x - steps * event.GetLinesPerAction(), 0), -1);
+}
 
 void NuboHtmlWindow::OnPaint(wxPaintEvent&) {
   wxPaintDC paintDC(this);

@@ -11,6 +11,8 @@ wxIMPLEMENT_ABSTRACT_CLASS(NuboHtmlFontCell, NuboHtmlCell);
 void NuboHtmlLineCell::Layout(int width) {
   if (m_wantedPercent > 0)
     m_width = static_cast<int>(static_cast<int64_t>(width) * std::min(m_wantedPercent, 100) / 100);
+  else if (m_wantedWidth < 0)  // no WIDTH: the rule spans the width offered
+    m_width = std::max(width, 0);
   else
     m_width = std::min(m_wantedWidth, width);
   SetPos(0, 0);

@@ -141,4 +141,25 @@ TEST(QuizBlocksTest, ScoreTableColoursAndCounts) {
   EXPECT_NE(makeScoreTable(true, 0).find(makeScoreBox("Score", "-2", 0)), std::string::npos);
 }
 
+TEST(QuizBlocksTest, MainFrameClientSize) {
+  int width = 0, height = 0;
+  getMainFrameClientSize(width, height);
+  EXPECT_EQ(width, 15);
+  EXPECT_EQ(height, 15);
+  EXPECT_TRUE(isMainFrameNarrow());  // no main window
+  RecordingHost host;
+  const struct {
+    int width;
+    bool narrow;
+  } cases[] = {{1020, false}, {750, false}, {749, true}, {0, true}};
+  for (const auto& c : cases) {
+    host.clientWidth = c.width;
+    host.clientHeight = 480;
+    getMainFrameClientSize(width, height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(isMainFrameNarrow(), c.narrow) << c.width;
+  }
+}
+
 }  // namespace

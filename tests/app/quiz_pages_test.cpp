@@ -172,6 +172,12 @@ TEST_F(QuizPagesTest, QuestionChoices) {
   const page_markup::Choice& person = form.choices[3];
   EXPECT_FALSE(person.disabled);
   for (const auto& o : person.options) EXPECT_FALSE(o.selected);
+  // Each category's box is a table of its own in the running text, so the
+  // boxes flow onto further rows when a row has no room for them.
+  for (const page_markup::Choice& c : form.choices)
+    EXPECT_TRUE(shows(L"<table border=\"0\" inline=\"true\" valign=\"top\"><tr><td valign=\"top\">\n  <radiobox name=\"" +
+                      pageFromUTF8(c.name) + L"\""))
+        << c.name;
   tagsRandom = [](int n) { return std::rand() % n; };
 }
 
@@ -241,6 +247,38 @@ TEST_F(QuizPagesTest, AnswerPageShowsTheLemma) {
   page(answerURL("10", "&choice=" + urlEncode(":NNSF:"), "NN.."));
   EXPECT_TRUE(shows(L"descent=\"23\"/></p>"));
   EXPECT_TRUE(shows(L"Answer is correct"));
+}
+
+// The lexical form is the large word image where the main window has room
+// for it beside the question word, else the small one, below the question
+// when even that has no room beside it; the button that leads on has an
+// anchor right before it, to which the main window scrolls.
+TEST_F(QuizPagesTest, AnswerPageFitsTheWindow) {
+  const wchar_t* beside = L"<td width=\"50%\" align=\"right\" valign=\"top\"><p margin_top=\"0\" margin_left=\"20px\">";
+  const wchar_t* below = L"</td></tr><tr><td align=\"left\" valign=\"top\"><p margin_top=\"10px\">";
+  const std::wstring large = L"Lexical form: <img src=\"imgfs:latin/10001\" descent=\"23\"/>";
+  const std::wstring small = L"Lexical form: <img src=\"imgfs:latin/10001/small\" descent=\"8\"/>";
+  // The window's client area is 1020 wide: 920 for the question word and
+  // the lexical form.
+  const struct {
+    int question, large, small;  // widths of the word images; -1 unknown
+    const wchar_t* place;
+    std::wstring lexicalForm;
+  } cases[] = {
+      {-1, -1, -1, beside, large},  {400, 520, 200, beside, large}, {-1, 920, 200, beside, large},
+      {400, 521, 520, beside, small}, {400, 900, 521, below, small},
+  };
+  for (const auto& c : cases) {
+    m_host.imageWidths["imgfs:latin/10"] = c.question;
+    m_host.imageWidths["imgfs:latin/10001"] = c.large;
+    m_host.imageWidths["imgfs:latin/10001/small"] = c.small;
+    page(answerURL("10", "&choice=" + urlEncode(":NNSF:")));
+    EXPECT_TRUE(shows(c.place + c.lexicalForm + L"<br/>meaning 'rose'</p></td></tr></table>"))
+        << c.question << " " << c.large << " " << c.small;
+    EXPECT_TRUE(shows(L"<a name=\"leadon\"></a><p><input type=\"submit\" value=\"Next question\"/></p>"));
+  }
+  page(answerURL("10", "&choice=" + urlEncode(":NNSF:"), "NN.."));
+  EXPECT_TRUE(shows(L"<a name=\"leadon\"></a><p><input type=\"submit\" value=\"On to evaluation\"/></p>"));
 }
 
 TEST_F(QuizPagesTest, EvaluationPage) {

@@ -4,6 +4,7 @@
 #ifndef TESTS_APP_RECORDING_HOST_H
 #define TESTS_APP_RECORDING_HOST_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ class RecordingHost : public QuizHost {
   void PlaySound(const std::string& name) override { calls.push_back("PlaySound(" + name + ")"); }
   bool IsShowingFromHistory() const override { return fromHistory; }
   AnsweredQuestions& GetAnsweredQuestions() override { return answeredQuestions; }
+  void GetClientAreaSize(int& width, int& height) const override {
+    width = clientWidth;
+    height = clientHeight;
+  }
+  int GetImageWidth(const std::string& location) override {
+    auto found = imageWidths.find(location);
+    return found == imageWidths.end() ? -1 : found->second;
+  }
 
   std::int32_t points = 0;
   std::int32_t answered = 0;
@@ -40,6 +49,11 @@ class RecordingHost : public QuizHost {
   std::vector<std::string> calls;
   bool fromHistory = false;  // what Back and Forward set while a page is built
   AnsweredQuestions answeredQuestions;
+  // The main window's client area at its default size.
+  int clientWidth = 1020;
+  int clientHeight = 650;
+  // Widths of the images the pages ask about, by location; -1 for others.
+  std::map<std::string, int> imageWidths;
 };
 
 #endif  // TESTS_APP_RECORDING_HOST_H

@@ -733,6 +733,217 @@ def timed_start(program_path, out_dir, screen, box):
         home.remove()
 
 
+FIT_SIZES = ((800, 600), (1020, 730))
+SCROLL_THUMB = (0x7E, 0x81, 0x82)  # the theme's scroll bar slider
+# How far the wheel with shift must move a page that is wider than the view.
+SIDEWAYS_MIN = 16
+
+
+def resize_main(screen, window_id, width, height):
+    """The main window at that size, its toolbar found again."""
+    xdotool("windowsize", window_id, width, height)
+    wait_for("the main window at %dx%d" % (width, height),
+             lambda: geometry(window_id)[2:] == (width, height), 10, 0.05)
+    main = MainWindow(screen, window_id)
+    main.focus()
+    return main
+
+
+def dark_box(grab, left=None):
+    """The box round the black pixels of the grab (text and word images)
+    right of x = left, or None."""
+    points = [p for p in grab.points((0, 0, 0)) if left is None or p[0] >= left]
+    if not points:
+        return None
+    return (min(p[0] for p in points), min(p[1] for p in points),
+            max(p[0] for p in points), max(p[1] for p in points))
+
+
+def shift_wheel(main, button):
+    """Turns the wheel (button 4 up, 5 down) three notches with shift held,
+    over the middle of the page."""
+    xdotool("mousemove", main.left + main.width // 2, main.page_top + main.page_height // 2,
+            "keydown", "shift", "click", "--repeat", "3", "--delay", "20", button, "keyup", "shift")
+
+
+def settled(main, before=None, timeout=5.0):
+    """The page once it has changed from before (when given) and come to
+    rest."""
+    grab = main.page()
+    if before is not None:
+        try:
+            grab = wait_for("the page to move", lambda: (lambda g: g if g.data != before.data else None)(main.page()),
+                            timeout)
+        except Failure:
+            return main.page()
+    while True:
+        time.sleep(0.1)
+        again = main.page()
+        if again.data == grab.data:
+            return grab
+        grab = again
+
+
+def scroll_down(session):
+    """Scrolls to the page's end with the wheel over its left margin, away
+    from the controls (a wheel over a drop-down list would change it)."""
+    main = session.main
+    xdotool("mousemove", main.left + 6, main.page_top + main.page_height // 2,
+            "click", "--repeat", "10", "--delay", "5", "5")
+    session.last = settled(main)
+
+
+def horizontal_thumb(main):
+    """The left and right end of the horizontal scroll bar's slider at the
+    foot of the page area, or None when no such bar shows."""
+    band = main.screen.grab(main.left, main.page_top + main.page_height - 20, main.width, 30)
+    rows = {}
+    for x, y in band.points(SCROLL_THUMB):
+        rows.setdefault(y, []).append(x)
+    widest = max(rows.values(), key=len, default=[])
+    return (min(widest), max(widest)) if len(widest) >= 40 else None
+
+
+def moved_sideways(main, grab):
+    """How far the page's text moves to the left when the wheel turns down
+    with shift held (0 for a page that fits the window's width)."""
+    before = dark_box(grab)
+    shift_wheel(main, 5)
+    after = dark_box(settled(main, grab, 1.0))
+    check(before is not None and after is not None, "no text on the page")
+    return before[0] - after[0]
+
+
+def open_verb_full_parsing(session, verb_index):
+    """Latin, Verbs, the first conjugation, one verb at a time: the verb of
+    that place in the list, in full parsing; returns the question page's
+    selected radio buttons (one per category box)."""
+    session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
+    session.click_link(0, ["links"], "Verbs")
+    session.click_link(0, ["links"], "the first conjugation")
+    session.click_link(-1, ["form"], "one verb at a time")
+    verbs, kind = radio_buttons(session.last)[:2]
+    click(verbs)
+    key(*(["Down"] * verb_index + ["space"]))
+    click(kind)
+    key("Down", "space")
+    scroll_down(session)
+    session.press_button(["form"], "a verb's full-parsing question",
+                         accept=lambda grab: len(radio_buttons(grab)) >= 5)
+    return radio_buttons(session.last)
+
+
+def check_parsing_boxes(session, size):
+    """Every category box of the question lies inside the window (nothing
+    to scroll to sideways) and takes a tick: Down and space move its
+    selected button."""
+    main = session.main
+    session.shot("fit-%dx%d-question" % size)
+    # Boxes that do not fit beside each other go on below.
+    scroll_down(session)
+    boxes = radio_buttons(session.last)
+    note("%dx%d: %d category boxes" % (size + (len(boxes),)))
+    check(len(boxes) == 7, "%dx%d: %d category boxes on the verb's question" % (size + (len(boxes),)))
+    right_edge = main.left + main.width - 1
+    for x, y in boxes:
+        check(main.left <= x < right_edge and main.page_top <= y < main.page_top + main.page_height,
+              "%dx%d: a category box at %r lies outside the window" % (size + ((x, y),)))
+    before = session.last
+    check(moved_sideways(main, before) == 0, "%dx%d: the question scrolls sideways" % size)
+    before = settled(main)
+    chain = []
+    for x, y in boxes:
+        chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30", "Down", "space"]
+    xdotool(*chain)
+    grab = settled(main, before)
+    ticked = radio_buttons(grab)
+    session.shot("fit-%dx%d-ticked" % size, grab)
+    check(len(ticked) == len(boxes), "%dx%d: %d boxes ticked of %d" % (size + (len(ticked), len(boxes))))
+    for old, new in zip(boxes, ticked):
+        check(new[1] > old[1], "%dx%d: the box at %r did not take the tick" % (size + (old,)))
+    session.last = grab
+
+
+def check_answer_fits(session, size):
+    """The answer page shows its whole lexical form and needs no sideways
+    scrolling; the button that leads on is in view and has the focus."""
+    main = session.main
+    session.press_button(["answer"], "the verb's answer page")
+    grab = session.last
+    session.shot("fit-%dx%d-answer" % size, grab)
+    right_edge = main.left + main.width - 1
+    text = dark_box(grab)
+    check(text is not None, "%dx%d: no text on the answer page" % size)
+    # A word image keeps 6 white pixels round its word: a cut one runs to the edge.
+    check(text[2] < right_edge - 6 - 15, "%dx%d: the answer page's text runs to the window's edge" % size)
+    check(moved_sideways(main, grab) == 0, "%dx%d: the answer page scrolls sideways" % size)
+    check(horizontal_thumb(main) is None, "%dx%d: a horizontal scroll bar on the answer page" % size)
+    # The pointer off the button (it may hover where "Check answer" was).
+    xdotool("mousemove", main.left + 6, main.page_top + 6)
+    check(push_buttons(settled(main, grab, 1.0)), "%dx%d: no button in view on the answer page" % size)
+    # Enter presses the focused "Next question".
+    session.next_page(lambda: key("Return"), ["form"], "Enter on the answer page")
+
+
+def check_sideways(session):
+    """A page wider than the window: a horizontal scroll bar shows, and the
+    wheel with shift moves the page sideways and back."""
+    main = session.main
+    grab = settled(main)
+    session.shot("fit-narrow", grab)
+    start = dark_box(grab)
+    thumb = horizontal_thumb(main)
+    check(thumb is not None, "no horizontal scroll bar on a page wider than the window")
+    shift_wheel(main, 5)
+    moved = settled(main, grab)
+    session.shot("fit-narrow-sideways", moved)
+    after = dark_box(moved)
+    check(after is not None and start is not None and after[0] <= start[0] - SIDEWAYS_MIN,
+          "the wide page did not move sideways: %r, then %r" % (start, after))
+    moved_thumb = horizontal_thumb(main)
+    check(moved_thumb is not None and moved_thumb[0] > thumb[0],
+          "the scroll bar's slider did not follow: %r, then %r" % (thumb, moved_thumb))
+    shift_wheel(main, 4)
+    back = settled(main, moved)
+    check(dark_box(back) == start, "the wheel with shift did not bring the page back")
+
+
+def fit_run(program_path, out_dir, screen):
+    """The quiz pages fit their window at 800x600 and at 1020x730: the
+    verb oppugno in full parsing, its question and its answer page; then a
+    window too narrow for the page scrolls sideways."""
+    server = UpdateServer()
+    home = Home(server.host)
+    program = Program(program_path, home, os.path.join(out_dir, "program-output-fit.txt"))
+    try:
+        wait_home_painted(screen, program.started)
+        window_id = window("Vormindel")
+        for size in FIT_SIZES:
+            main = resize_main(screen, window_id, *size)
+            session = Session(main, out_dir)
+            session.shots = 40 if size == FIT_SIZES[0] else 50
+            open_verb_full_parsing(session, 6)  # oppugno
+            check_parsing_boxes(session, size)
+            check_answer_fits(session, size)
+            note("%dx%d: question and answer fit" % size)
+        main = resize_main(screen, window_id, 400, 600)
+        session = Session(main, out_dir)
+        session.shots = 60
+        check_sideways(session)
+        note("a page wider than the window scrolls sideways")
+        main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-fit.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+
+
 def main():
     program_path, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(out_dir, exist_ok=True)
@@ -741,6 +952,7 @@ def main():
         links = main_run(program_path, out_dir, screen)
         history_tools_at_double_scale(program_path, out_dir, screen)
         note("history tools at GDK_SCALE=2")
+        fit_run(program_path, out_dir, screen)
         margin = 20
         box = (links[0] - margin, links[1] - margin, links[2] + margin, links[3] + margin)
         times = [timed_start(program_path, out_dir, screen, box) for _ in range(STARTUP_RUNS)]

@@ -32,10 +32,20 @@ TEST(NuboContainerLayout, WidthsAndIndents) {
   TestBox* w = word(box, "a", 30);
   box.Layout(400);
   EXPECT_EQ(w->GetPosX(), 40);
-  Box zero;
-  word(zero, "a", 30);
-  zero.Layout(0);
-  EXPECT_EQ(zero.GetWidth(), 0);
+  // Offered no room, a box still lays its content out, one piece a line,
+  // and is as wide as its widest piece and its indents.
+  for (int offered : {0, -25}) {
+    Box zero;
+    zero.SetIndent(5, Box::kLeft);
+    TestBox* a = word(zero, "a", 30);
+    word(zero, " ", 5, true);
+    TestBox* b = word(zero, "b", 20);
+    zero.Layout(offered);
+    EXPECT_EQ(zero.GetWidth(), 35) << offered;
+    EXPECT_EQ(a->GetPosX(), 5);
+    EXPECT_EQ(b->GetPosX(), 5);
+    EXPECT_GT(b->GetPosY(), a->GetPosY());
+  }
 }
 
 TEST(NuboContainerLayout, CacheAndInvalidation) {

@@ -1,9 +1,17 @@
 # Runs nubo-render on a page and compares its detailed tree dump with a
-# golden file: cmake -DRENDER=... -DPAGE=... -DGOLDEN=... -DOUT=... [-DSCALE=2] -P render_compare.cmake
+# golden file: cmake -DRENDER=... -DPAGE=... -DGOLDEN=... -DOUT=... [-DSCALE=2] [-DWIDTH=600]
+# [-DDETAILS=OFF] -P render_compare.cmake
 if(NOT SCALE)
   set(SCALE 1)
 endif()
-execute_process(COMMAND ${RENDER} --details --width 400 --scale ${SCALE} ${PAGE} ${OUT}
+if(NOT WIDTH)
+  set(WIDTH 400)
+endif()
+set(details --details)
+if(DEFINED DETAILS AND NOT DETAILS)
+  set(details)
+endif()
+execute_process(COMMAND ${RENDER} ${details} --width ${WIDTH} --scale ${SCALE} ${PAGE} ${OUT}
   OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 file(READ ${GOLDEN} expected)
 if(NOT status EQUAL 0)

@@ -57,11 +57,43 @@ TEST(NuboView, ATallPageScrollsInUnitsOf16Pixels) {
   const NuboHtmlContainerCell* root = f.view->GetRootCell();
   ASSERT_GT(root->GetHeight(), f.view->GetClientSize().y);
   EXPECT_EQ(scrollUnits(f.view), wxSize(16, 16));
-  EXPECT_EQ(f.view->GetVirtualSize().y, (root->GetHeight() + f.view->GetCharHeight()) / 16 * 16);
+  // Rounded up: the last pixels can be scrolled to.
+  EXPECT_EQ(f.view->GetVirtualSize().y, (root->GetHeight() + f.view->GetCharHeight() + 15) / 16 * 16);
   // Laid out again at the width the vertical bar leaves.
   EXPECT_LE(root->GetWidth(), f.view->GetClientSize().x);
   f.view->Scroll(0, 5);
   EXPECT_EQ(viewStart(f.view).y, 5);
+}
+
+// A page wider than the view: the range reaches its right edge, the
+// horizontal bar shows, the wheel with shift scrolls sideways, and a new
+// layout at another size keeps the view where it was.
+TEST(NuboView, AWidePageScrollsSideways) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  f.view->sketch = [](PageSketch& page) { page.open("div", {{"width", "901"}}).text("Lata").close(); };
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("wide", error));
+  pump(100);
+  const NuboHtmlContainerCell* root = f.view->GetRootCell();
+  ASSERT_EQ(root->GetWidth(), 901);
+  EXPECT_EQ(f.view->GetVirtualSize().x, 912);
+  EXPECT_TRUE(f.view->IsScrollbarShown(wxHORIZONTAL));
+  wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+  wheel.SetEventObject(f.view);
+  wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+  wheel.m_wheelDelta = 120;
+  wheel.m_linesPerAction = 3;
+  wheel.m_shiftDown = true;
+  wheel.m_wheelRotation = -120;  // one notch down: to the right
+  f.view->GetEventHandler()->ProcessEvent(wheel);
+  EXPECT_EQ(viewStart(f.view), wxPoint(3, 0));
+  wheel.m_wheelRotation = 240;  // two notches up: back to the left edge
+  f.view->GetEventHandler()->ProcessEvent(wheel);
+  EXPECT_EQ(viewStart(f.view).x, 0);
+  f.view->Scroll(10, -1);
+  f.frame->SetClientSize(f.frame->GetClientSize() + wxSize(20, 0));
+  pump(100);
+  EXPECT_EQ(viewStart(f.view).x, 10);
 }
 
 TEST(NuboView, APageThatFitsDoesNotScrollDown) {
