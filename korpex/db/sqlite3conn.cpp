@@ -65,6 +65,7 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
   if (!bIsCreating && !fileExists(database_name)) return false;
 
   turnOffMemoryStatisticsOnce();
+  m_bKeyed = !key.empty();
   int rc;
   if (!key.empty()) {
     const int length = static_cast<int>(key.size());
@@ -83,6 +84,9 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
   sqlite3_busy_timeout(m_pDB, m_busyTimeoutMs);
   if (rc == SQLITE_OK) return true;
   appendLocalError(sqlite3_errmsg(m_pDB));
+  if (!key.empty() && key.size() != 7 && key.size() != 21 && key.size() != 87) {
+    appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
+  }
   if (!key.empty()) {
     // The key could not be attached: through this handle pages would reach
     // the file in clear, so it is not kept.
@@ -102,7 +106,7 @@ bool SQLite3OvexConnection::execSelect(const std::string& query) {
   finalize();
   // The legacy prepare: its step answers only ROW, DONE, ERROR, BUSY, MISUSE.
   if (sqlite3_prepare(m_pDB, query.c_str(), -1, &m_pStmt, nullptr) != SQLITE_OK) {
-    appendLocalError(sqlite3_errmsg(m_pDB));
+    appendSQLiteError(sqlite3_errmsg(m_pDB));
     return false;
   }
   bool bMoreRows = false;
@@ -145,10 +149,18 @@ bool SQLite3OvexConnection::runCommand(const char* sql) {
   const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
   if (rc == SQLITE_OK) return true;
   if (error != nullptr) {
-    appendLocalError(error);
+    appendSQLiteError(error);
     sqlite3_free(error);
   }
   return false;
+}
+
+void SQLite3OvexConnection::appendSQLiteError(const char* text) {
+  appendLocalError(text);
+  if (m_bKeyed && m_pDB != nullptr && (sqlite3_extended_errcode(m_pDB) & 0xff) == SQLITE_NOTADB) {
+    appendLocalError("\nThe file does not read as a database under this key: the key may be "
+                     "wrong.");
+  }
 }
 
 bool SQLite3OvexConnection::execCommand(const std::string& command) {

@@ -13,6 +13,7 @@
 #ifndef MQL_FFEATURES_H
 #define MQL_FFEATURES_H
 
+#include <cstddef>
 #include <list>
 #include <memory>
 #include <ostream>
@@ -35,6 +36,10 @@ class OvexFFactor;
 class OvexFFeatures;
 class OvexFTerm;
 class OvexValue;
+
+// The most terms one AND chain or one OR chain may hold; the parser refuses
+// a longer chain.
+constexpr std::size_t kMaxConstraintChain = 10000;
 
 class FFactor {
  public:
@@ -105,10 +110,17 @@ class FTerm {
 
   FFactor* getFactor() const { return m_pFactor.get(); }
   FTerm* getPrefix() const { return m_pPrefix.get(); }
+  // The number of factors joined by AND in this chain.
+  std::size_t getLength() const { return m_length; }
 
  private:
+  // The chain's factors in source order, gathered on first use.
+  const std::vector<FFactor*>& factors() const;
+
   std::unique_ptr<FFactor> m_pFactor;
   std::unique_ptr<FTerm> m_pPrefix;
+  std::size_t m_length;
+  mutable std::vector<FFactor*> m_factors;
 };
 
 class FFeatures : public QueryNode {
@@ -152,6 +164,8 @@ class FFeatures : public QueryNode {
 
   FTerm* getTerm() const { return m_pTerm.get(); }
   FFeatures* getPrefix() const { return m_pPrefix.get(); }
+  // The number of terms joined by OR in this chain.
+  std::size_t getLength() const { return m_length; }
 
   // The block string whose first element is the object block owning the
   // tree; -1 until the object block's weed step sets it.
@@ -171,8 +185,13 @@ class FFeatures : public QueryNode {
   const std::vector<bool>& getReferencedMarks() const { return m_referenced_marks; }
 
  private:
+  // The chain's terms in source order, gathered on first use.
+  const std::vector<FTerm*>& terms() const;
+
   std::unique_ptr<FTerm> m_pTerm;
   std::unique_ptr<FFeatures> m_pPrefix;
+  std::size_t m_length;
+  mutable std::vector<FTerm*> m_terms;
   std::unique_ptr<OvexFFeatures> m_pRestriction;
   bool m_bRestrictionBuilt;
   int m_enclosing_block_string;
