@@ -24,13 +24,15 @@ std::string chain(const std::string& first, const std::string& joiner, const std
 class LongConstraints : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(db.run("CREATE OBJECT TYPE [word n : INTEGER;] GO"
+    ASSERT_TRUE(db.run("CREATE OBJECT TYPE [word n : INTEGER;] GO "
                        "CREATE OBJECTS WITH OBJECT TYPE [word]"
                        " CREATE OBJECT FROM MONADS = { 1 } [n := 1;]"
                        " CREATE OBJECT FROM MONADS = { 2 } [n := 2;]"
                        " CREATE OBJECT FROM MONADS = { 3 } [n := 0;]"
                        " CREATE OBJECT FROM MONADS = { 4 } [n := 1;] GO",
-                       false));
+                       false))
+        << db->getDBError();
+    ASSERT_TRUE(db.compiler) << db->getCompilerError();
     db.written();
   }
 
@@ -63,8 +65,8 @@ TEST_F(LongConstraints, ChainsTooDeepForSQLiteAnswerAsTheirShortForm) {
   EXPECT_EQ(answer(chain("n = 1", " OR ", "n = 7", 3000)), ones);
   EXPECT_EQ(answer(chain("n = 7", " OR ", "n > 0", 2000)), positive);
   // A NOT chain overflows SQLite's parser stack long before that.
-  EXPECT_EQ(answer(chain("", "", "NOT ", 60) + "n = 1"), ones);
-  EXPECT_EQ(answer(chain("", "", "NOT ", 61) + "n <> 1"), ones);
+  EXPECT_EQ(answer(chain("NOT ", "", "NOT ", 60) + "n = 1"), ones);
+  EXPECT_EQ(answer(chain("NOT ", "", "NOT ", 61) + "n <> 1"), ones);
   // Nested parentheses and mixed chains inside them.
   EXPECT_EQ(answer(std::string(400, '(') + "n = 1" + std::string(400, ')')), ones);
   EXPECT_EQ(answer("(" + chain("n > 0", " AND ", "n > 0", 1500) + ") OR (" +
