@@ -181,15 +181,13 @@ void refuse(MQLExecEnv* pEE, const std::string& text) {
   pEE->m_pError->append(text);
 }
 
-constexpr std::int64_t kMaxIdD = kMaxObjectIdD;
-
 // A written id_d, judged on the whole value before it is cut to 32 bits; 0
 // (NIL) asks for a new id_d.
 int takeIdD(Token* token, MQLExecEnv* pEE) {
   const std::int64_t value = token->integer;
-  if (value < 0 || value > kMaxIdD) {
+  if (value < 0 || value > kMaxObjectIdD) {
     refuse(pEE, "The id_d " + std::to_string(value) + " lies outside 1 to " +
-                    std::to_string(kMaxIdD) + ".\n");
+                    std::to_string(kMaxObjectIdD) + ".\n");
   }
   return takeInteger(token);
 }

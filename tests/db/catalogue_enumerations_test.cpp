@@ -12,6 +12,7 @@
 namespace {
 
 using dbtest::FreshDatabase;
+using dbtest::RecordingSQLiteDB;
 
 class CatalogueEnumerations : public ::testing::Test {
  protected:
