@@ -1061,7 +1061,13 @@ fterm(A) ::= fterm(T) KEY_AND ffactor(F). {
   checkChainLength(pEE, A, "AND");
 }
 ffactor(A) ::= KEY_NOT ffactor(F). { A = new FFactor(F); }
-ffactor(A) ::= KEY_OPEN_BRACKET ffeatures(F) KEY_CLOSE_BRACKET. { A = new FFactor(F); }
+ffactor(A) ::= KEY_OPEN_BRACKET ffeatures(F) KEY_CLOSE_BRACKET. {
+  A = new FFactor(F);
+  if (A->getNesting() == kMaxConstraintNesting + 1) {
+    refuse(pEE, "Feature constraints may be nested in at most " +
+                    std::to_string(kMaxConstraintNesting) + " pairs of parentheses.\n");
+  }
+}
 ffactor(A) ::= feature_comparison(C). { A = new FFactor(C); }
 
 // Feature comparisons, values and object reference usages

@@ -15,11 +15,12 @@
 
 // ---- FFactor ------------------------------------------------------------------
 
-FFactor::FFactor(FFactor* pNegated) : m_pNegated(pNegated) {}
+FFactor::FFactor(FFactor* pNegated) : m_pNegated(pNegated), m_nesting(pNegated->m_nesting) {}
 
-FFactor::FFactor(FFeatures* pFeatures) : m_pFeatures(pFeatures) {}
+FFactor::FFactor(FFeatures* pFeatures)
+    : m_pFeatures(pFeatures), m_nesting(pFeatures->getNesting() + 1) {}
 
-FFactor::FFactor(FeatureComparison* pComparison) : m_pComparison(pComparison) {}
+FFactor::FFactor(FeatureComparison* pComparison) : m_pComparison(pComparison), m_nesting(0) {}
 
 FFactor::~FFactor() {
   // A long NOT chain is freed in a loop, not by recursion.
@@ -167,10 +168,14 @@ void FFactor::dump(std::ostream& out, int indent) const {
 // AND and OR chains may hold many thousands of items: every walk along a
 // chain is a loop over its items in source order, never a recursion.
 
-FTerm::FTerm(FFactor* pFactor) : m_pFactor(pFactor), m_length(1) {}
+FTerm::FTerm(FFactor* pFactor)
+    : m_pFactor(pFactor), m_length(1), m_nesting(pFactor->getNesting()) {}
 
 FTerm::FTerm(FTerm* pPrefix, FFactor* pFactor)
-    : m_pFactor(pFactor), m_pPrefix(pPrefix), m_length(pPrefix->m_length + 1) {}
+    : m_pFactor(pFactor),
+      m_pPrefix(pPrefix),
+      m_length(pPrefix->m_length + 1),
+      m_nesting(std::max(pPrefix->m_nesting, pFactor->getNesting())) {}
 
 FTerm::~FTerm() {
   std::unique_ptr<FTerm> next(std::move(m_pPrefix));
@@ -300,12 +305,14 @@ FFeatures::FFeatures(FTerm* pTerm)
     : QueryNode(kQNFFeatures),
       m_pTerm(pTerm),
       m_length(1),
+      m_nesting(pTerm->getNesting()),
       m_bRestrictionBuilt(false),
       m_enclosing_block_string(-1) {}
 
 FFeatures::FFeatures(FFeatures* pPrefix, FTerm* pTerm) : FFeatures(pTerm) {
   m_pPrefix.reset(pPrefix);
   m_length = pPrefix->m_length + 1;
+  m_nesting = std::max(m_nesting, pPrefix->m_nesting);
 }
 
 FFeatures::~FFeatures() {

@@ -1,6 +1,7 @@
 // Feature constraints of hostile size: AND and OR chains far beyond what
 // SQLite's expression tree takes, up to and past the parser's limit of
-// 10,000 terms, and NOTs nested deeper than SQLite's parser stack. No input
+// 10,000 terms, NOTs nested deeper than SQLite's parser stack, and
+// parentheses up to and past the parser's limit of 200 pairs. No input
 // crashes; a chain the engine takes gives the same answer as its short form.
 #include <gtest/gtest.h>
 
@@ -68,7 +69,8 @@ TEST_F(LongConstraints, ChainsTooDeepForSQLiteAnswerAsTheirShortForm) {
   EXPECT_EQ(answer(chain("NOT ", "", "NOT ", 60) + "n = 1"), ones);
   EXPECT_EQ(answer(chain("NOT ", "", "NOT ", 61) + "n <> 1"), ones);
   // Nested parentheses and mixed chains inside them.
-  EXPECT_EQ(answer(std::string(400, '(') + "n = 1" + std::string(400, ')')), ones);
+  EXPECT_EQ(answer(std::string(200, '(') + "n = 1" + std::string(200, ')')), ones);
+  EXPECT_EQ(answer(chain("NOT (", "", "NOT (", 100) + "n = 1" + std::string(100, ')')), ones);
   EXPECT_EQ(answer("(" + chain("n > 0", " AND ", "n > 0", 1500) + ") OR (" +
                    chain("n = 1", " OR ", "n = 1", 1500) + ")"),
             positive);
@@ -102,6 +104,15 @@ TEST_F(LongConstraints, ChainsPastTheLimitAreRefusedNamingIt) {
   EXPECT_EQ(refusal("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS IN { 1-4 } [word " +
                     chain("n = 1", " OR ", "n = 1", 100000) + "] GO"),
             or_limit);
+  const std::string nesting =
+      "Parsing failed\n"
+      "Feature constraints may be nested in at most 200 pairs of parentheses.\n";
+  EXPECT_EQ(refusal("SELECT ALL OBJECTS WHERE [word " + std::string(201, '(') + "n = 1" +
+                    std::string(201, ')') + "] GO"),
+            nesting);
+  EXPECT_EQ(refusal("SELECT ALL OBJECTS WHERE [word " + std::string(1900, '(') + "n = 1" +
+                    std::string(1900, ')') + "] GO"),
+            nesting);
   // The next statement runs as usual.
   EXPECT_EQ(answer("n = 1"), answer(chain("n = 1", " OR ", "n = 1", 10000)));
 }
