@@ -6,6 +6,7 @@
 #include "korpex_exception.h"
 #include "ovex_connection.h"
 #include "own_transaction.h"
+#include "string_func.h"
 #include "string_set_cache.h"
 #include "table.h"
 
@@ -141,6 +142,13 @@ void OvexDB::clearLocalError() {
   if (m_pConn) m_pConn->clearLocalError();
 }
 
+bool OvexDB::conditionTooDeep() const {
+  if (!m_pConn) return false;
+  const std::string text = m_pConn->getLocalError();
+  return text.find("Expression tree is too large") != std::string::npos ||
+         text.find("parser stack overflow") != std::string::npos;
+}
+
 std::string OvexDB::errorMessage() {
   if (!m_pConn) return std::string();
   std::string remote;
@@ -162,7 +170,17 @@ bool OvexDB::connectionOk() { return m_pConn ? m_pConn->connectionOk() : false; 
 
 bool OvexDB::getNextObjectID_D(int& id) {
   if (!m_pConn) return false;
-  return getNextID(0, id);
+  int next = 0;
+  if (!getNextID(0, next)) return false;
+  // Past the largest id_d the sequence has nothing left to give: no object
+  // may get an id_d it cannot keep.
+  if (next < 1 || next > kMaxObjectIdD) {
+    appendLocalError("OvexDB::getNextObjectID_D: the id_d sequence has passed the largest id_d " +
+                     intToString(kMaxObjectIdD) + ".\n");
+    return false;
+  }
+  id = next;
+  return true;
 }
 
 bool OvexDB::getNextTypeID(int& id) {

@@ -132,6 +132,7 @@ bool OvexDB::enumConstExists(int value, int enum_id, bool& exists, std::string& 
     exists = true;
     return true;
   }
+  if (m_pEnumConstCache->isComplete(enum_id)) return true;
   const std::string sql = "SELECT enum_value_name, is_default\n"
                           "FROM enumeration_constants\n"
                           "WHERE enum_id = " + intToString(enum_id) +

@@ -42,6 +42,10 @@ bool OvexDB::createEnum(const std::string& enum_name, int& enum_id) {
   }
   if (!commitOwnTransaction(kMethod, transaction)) return false;
   addEnumToCache(enum_id, enum_name);
+  // Its constants are all added through this object from now on, so their
+  // values can be checked against the cache alone.
+  m_pEnumConstCache->addEnum(featureTypeIdEnumId(enum_id), enum_name);
+  m_pEnumConstCache->markComplete(featureTypeIdEnumId(enum_id));
   return true;
 }
 

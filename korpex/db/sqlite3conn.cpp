@@ -65,6 +65,7 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
   if (!bIsCreating && !fileExists(database_name)) return false;
 
   turnOffMemoryStatisticsOnce();
+  m_bKeyed = !key.empty();
   int rc;
   if (!key.empty()) {
     const int length = static_cast<int>(key.size());
@@ -76,13 +77,18 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
     rc = sqlite3_open_v2(database_name.c_str(), &m_pDB,
                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   }
+  // The codec derives its key from these three forms only.
+  const bool bBadKeyLength =
+      !key.empty() && key.size() != 7 && key.size() != 21 && key.size() != 87;
   if (m_pDB == nullptr) {
     appendLocalError("SQLite3OvexConnection::useDatabase: m_pDB was NULL.");
+    if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
     return false;
   }
   sqlite3_busy_timeout(m_pDB, m_busyTimeoutMs);
   if (rc == SQLITE_OK) return true;
   appendLocalError(sqlite3_errmsg(m_pDB));
+  if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
   if (!key.empty()) {
     // The key could not be attached: through this handle pages would reach
     // the file in clear, so it is not kept.
@@ -101,15 +107,23 @@ bool SQLite3OvexConnection::execSelect(const std::string& query) {
   if (m_pDB == nullptr) return false;
   finalize();
   // The legacy prepare: its step answers only ROW, DONE, ERROR, BUSY, MISUSE.
-  if (sqlite3_prepare(m_pDB, query.c_str(), -1, &m_pStmt, nullptr) != SQLITE_OK) {
-    appendLocalError(sqlite3_errmsg(m_pDB));
-    return false;
+  // A statement prepared against a schema that another connection has
+  // changed since fails its first step; prepared anew, it reads the new
+  // schema.
+  for (int attempt = 0;; ++attempt) {
+    if (sqlite3_prepare(m_pDB, query.c_str(), -1, &m_pStmt, nullptr) != SQLITE_OK) {
+      appendSQLiteError(sqlite3_errmsg(m_pDB));
+      return false;
+    }
+    bool bMoreRows = false;
+    if (getNextTuple(bMoreRows)) return true;
+    if (m_lastStepCause != SQLITE_SCHEMA || attempt == kSchemaRetries) return false;
+    finalize();
   }
-  bool bMoreRows = false;
-  return getNextTuple(bMoreRows);
 }
 
 bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {
+  m_lastStepCause = SQLITE_OK;
   m_bRowAvailable = false;
   bMoreRows = false;
   if (m_pDB == nullptr || m_pStmt == nullptr) return false;
@@ -124,7 +138,15 @@ bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {
     appendLocalError(sqlite3_errmsg(m_pDB));
     return false;
   }
-  if (rc == SQLITE_ERROR) return false;
+  if (rc == SQLITE_ERROR) {
+    // The legacy step tells only ERROR, the reset the cause. Pages that do
+    // not decode under the key read as a broken file.
+    m_lastStepCause = sqlite3_reset(m_pStmt) & 0xff;
+    if (m_bKeyed && (m_lastStepCause == SQLITE_NOTADB || m_lastStepCause == SQLITE_CORRUPT)) {
+      appendKeyMayBeWrong();
+    }
+    return false;
+  }
   if (rc == SQLITE_MISUSE) {
     appendLocalError("GetNetxTuple: result == SQLITE_MISUSE.");
     return false;
@@ -145,10 +167,24 @@ bool SQLite3OvexConnection::runCommand(const char* sql) {
   const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
   if (rc == SQLITE_OK) return true;
   if (error != nullptr) {
-    appendLocalError(error);
+    appendSQLiteError(error);
     sqlite3_free(error);
   }
   return false;
+}
+
+void SQLite3OvexConnection::appendSQLiteError(const char* text) {
+  appendLocalError(text);
+  if (!m_bKeyed || m_pDB == nullptr) return;
+  const int code = sqlite3_extended_errcode(m_pDB) & 0xff;
+  if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) {
+    appendLocalError("\n");
+    appendKeyMayBeWrong();
+  }
+}
+
+void SQLite3OvexConnection::appendKeyMayBeWrong() {
+  appendLocalError("The file does not read as a database under this key: the key may be wrong.");
 }
 
 bool SQLite3OvexConnection::execCommand(const std::string& command) {

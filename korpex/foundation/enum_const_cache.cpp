@@ -10,6 +10,7 @@ void EnumConstCache::clear() {
   m_by_value.clear();
   m_enum_names.clear();
   m_enum_ids.clear();
+  m_complete.clear();
 }
 
 void EnumConstCache::addEnum(int enum_id, const std::string& enum_name) {
@@ -44,6 +45,7 @@ void EnumConstCache::dropEnum(int enum_id) {
   m_enum_ids.erase(name);
   m_by_name.erase(enum_id);
   m_by_value.erase(enum_id);
+  m_complete.erase(enum_id);
 }
 
 void EnumConstCache::dropEnumConst(int enum_id, const std::string& name) {

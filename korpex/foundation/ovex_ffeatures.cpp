@@ -1,5 +1,7 @@
 #include "ovex_ffeatures.h"
 
+#include <vector>
+
 #include "korpex_exception.h"
 #include "ovexdb.h"
 #include "string_func.h"
@@ -151,13 +153,33 @@ OvexFFactor::OvexFFactor(OvexFFeatures* parenthesised) : m_parenthesised(parenth
 
 OvexFFactor::OvexFFactor(OvexComparison* comparison) : m_comparison(comparison) {}
 
-OvexFFactor::~OvexFFactor() {}
+// NOT chains and long AND/OR chains are freed and written by loops: a
+// recursion as deep as the chain is long would run out of stack.
+OvexFFactor::~OvexFFactor() {
+  std::unique_ptr<OvexFFactor> next(std::move(m_negated));
+  while (next) {
+    std::unique_ptr<OvexFFactor> after(std::move(next->m_negated));
+    next = std::move(after);
+  }
+}
 
 std::string OvexFFactor::toSQL(OvexDB* pDB) const {
-  if (m_negated) return "NOT (" + m_negated->toSQL(pDB) + ")";
-  if (m_parenthesised) return "(" + m_parenthesised->toSQL(pDB) + ")";
-  if (!m_comparison) KORPEX_THROW(KorpexException, "isFeatureComparison() must return true.");
-  return m_comparison->toSQL(pDB);
+  std::size_t negations = 0;
+  const OvexFFactor* e = this;
+  for (; e->m_negated; e = e->m_negated.get()) ++negations;
+  std::string inner;
+  if (e->m_parenthesised) {
+    inner = "(" + e->m_parenthesised->toSQL(pDB) + ")";
+  } else {
+    if (!e->m_comparison) KORPEX_THROW(KorpexException, "isFeatureComparison() must return true.");
+    inner = e->m_comparison->toSQL(pDB);
+  }
+  if (negations == 0) return inner;
+  std::string sql;
+  for (std::size_t i = 0; i < negations; ++i) sql += "NOT (";
+  sql += inner;
+  sql.append(negations, ')');
+  return sql;
 }
 
 OvexFTerm::OvexFTerm(OvexFFactor* factor) : m_factor(factor) {}
@@ -165,12 +187,24 @@ OvexFTerm::OvexFTerm(OvexFFactor* factor) : m_factor(factor) {}
 OvexFTerm::OvexFTerm(OvexFTerm* preceding, OvexFFactor* factor)
     : m_factor(factor), m_preceding(preceding) {}
 
-OvexFTerm::~OvexFTerm() {}
+OvexFTerm::~OvexFTerm() {
+  std::unique_ptr<OvexFTerm> next(std::move(m_preceding));
+  while (next) {
+    std::unique_ptr<OvexFTerm> after(std::move(next->m_preceding));
+    next = std::move(after);
+  }
+}
 
 std::string OvexFTerm::toSQL(OvexDB* pDB) const {
-  if (!m_factor) KORPEX_THROW(KorpexException, "Null-pointer violation.");
-  if (m_preceding) return m_preceding->toSQL(pDB) + " AND " + m_factor->toSQL(pDB);
-  return m_factor->toSQL(pDB);
+  std::vector<const OvexFTerm*> chain;
+  for (const OvexFTerm* t = this; t != nullptr; t = t->m_preceding.get()) chain.push_back(t);
+  std::string sql;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!(*it)->m_factor) KORPEX_THROW(KorpexException, "Null-pointer violation.");
+    if (it != chain.rbegin()) sql += " AND ";
+    sql += (*it)->m_factor->toSQL(pDB);
+  }
+  return sql;
 }
 
 OvexFFeatures::OvexFFeatures(OvexFTerm* term) : m_term(term) {}
@@ -178,12 +212,24 @@ OvexFFeatures::OvexFFeatures(OvexFTerm* term) : m_term(term) {}
 OvexFFeatures::OvexFFeatures(OvexFFeatures* preceding, OvexFTerm* term)
     : m_term(term), m_preceding(preceding) {}
 
-OvexFFeatures::~OvexFFeatures() {}
+OvexFFeatures::~OvexFFeatures() {
+  std::unique_ptr<OvexFFeatures> next(std::move(m_preceding));
+  while (next) {
+    std::unique_ptr<OvexFFeatures> after(std::move(next->m_preceding));
+    next = std::move(after);
+  }
+}
 
 std::string OvexFFeatures::toSQL(OvexDB* pDB) const {
-  if (!m_term) KORPEX_THROW(KorpexException, "Null-pointer violation.");
-  if (m_preceding) return m_preceding->toSQL(pDB) + " OR " + m_term->toSQL(pDB);
-  return m_term->toSQL(pDB);
+  std::vector<const OvexFFeatures*> chain;
+  for (const OvexFFeatures* f = this; f != nullptr; f = f->m_preceding.get()) chain.push_back(f);
+  std::string sql;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!(*it)->m_term) KORPEX_THROW(KorpexException, "Null-pointer violation.");
+    if (it != chain.rbegin()) sql += " OR ";
+    sql += (*it)->m_term->toSQL(pDB);
+  }
+  return sql;
 }
 
 const std::string& OvexFFeatures::getSQL(OvexDB* pDB) {

@@ -58,6 +58,7 @@
 #include "mql_statement.h"
 #include "mql_statement.h"
 #include "mql_types.h"
+#include "ovexdb.h"
 #include "string_list.h"
 #include "token.h"
 
@@ -171,6 +172,47 @@ int takeInteger(Token* token) {
   return value;
 }
 
+// A rule whose values the statement cannot take refuses the statement as a
+// compiler error: the first refusal speaks, and the parse loop then feeds
+// nothing but the end of the text.
+void refuse(MQLExecEnv* pEE, const std::string& text) {
+  if (pEE->m_parseFailure != kParseOK) return;
+  pEE->m_parseFailure = kParseSyntaxError;
+  pEE->m_pError->append(text);
+}
+
+// A written id_d, judged on the whole value before it is cut to 32 bits; 0
+// (NIL) asks for a new id_d.
+int takeIdD(Token* token, MQLExecEnv* pEE) {
+  const std::int64_t value = token->integer;
+  if (value < 0 || value > kMaxObjectIdD) {
+    refuse(pEE, "The id_d " + std::to_string(value) + " lies outside 1 to " +
+                    std::to_string(kMaxObjectIdD) + ".\n");
+  }
+  return takeInteger(token);
+}
+
+// A written monad, judged on the whole value before it is cut to 32 bits.
+// Below 1 is left to the checks of the clause (a star's set admits 0).
+int takeMonad(Token* token, MQLExecEnv* pEE) {
+  const std::int64_t value = token->integer;
+  if (value > MAX_MONAD) {
+    refuse(pEE, "The monad " + std::to_string(value) + " lies outside 1 to " +
+                    std::to_string(MAX_MONAD) + ".\n");
+  }
+  return takeInteger(token);
+}
+
+// AND and OR chains of feature constraints are bounded, so that no step
+// has to handle chains of any length.
+template <class Chain>
+void checkChainLength(MQLExecEnv* pEE, const Chain* chain, const char* joiner) {
+  if (chain->getLength() == kMaxConstraintChain + 1) {
+    refuse(pEE, std::string("A chain of feature constraints joined by ") + joiner +
+                    " may have at most " + std::to_string(kMaxConstraintChain) + " terms.\n");
+  }
+}
+
 ParserListNode<std::string>* appendName(ParserListNode<std::string>* list, Token* name) {
   ParserListNode<std::string>* node = new ParserListNode<std::string>(*name->pString, list);
   if (list != nullptr) list->m_pNext = node;
@@ -217,10 +259,11 @@ ParserListNode<long>* appendInteger(ParserListNode<long>* list, int value) {
 
 // Only the first error of a statement speaks: lemon keeps quiet until three
 // tokens have been shifted, and the parse loop feeds nothing after an error
-// but the end of the text. After a stack overflow nothing more is said.
+// but the end of the text. After a stack overflow, or a rule's refusal,
+// nothing more is said.
 %syntax_error {
   (void)yymajor;
-  if (pEE->m_parseFailure != kParseStackOverflow) {
+  if (pEE->m_parseFailure == kParseOK) {
     pEE->m_parseFailure = kParseSyntaxError;
     pEE->m_pError->append("syntax error near " +
                           (TOKEN != nullptr ? describeToken(*TOKEN) : std::string("<<EOF>>")) +
@@ -565,8 +608,8 @@ create_segment_statement(A) ::= KEY_CREATE KEY_SEGMENT segment_name(N) KEY_RANGE
     segment_range(R). { A = new CreateSegmentStatement(pEE, takeString(N), R); }
 segment_name(A) ::= IDENTIFIER(T). { A = T; }
 segment_range(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
-  const int first = takeInteger(F);
-  A = new MQLMonadSetElement(first, takeInteger(L), nullptr, true);
+  const int first = takeMonad(F, pEE);
+  A = new MQLMonadSetElement(first, takeMonad(L, pEE), nullptr, true);
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -598,13 +641,15 @@ monad_set_element_list(A) ::= monad_set_element_list(L) KEY_COMMA monad_set_elem
   E->setNext(L);
   A = E;
 }
-monad_set_element(A) ::= INTEGER(T). { A = new MQLMonadSetElement(takeInteger(T), nullptr, true); }
+monad_set_element(A) ::= INTEGER(T). {
+  A = new MQLMonadSetElement(takeMonad(T, pEE), nullptr, true);
+}
 monad_set_element(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
-  const int first = takeInteger(F);
-  A = new MQLMonadSetElement(first, takeInteger(L), nullptr, true);
+  const int first = takeMonad(F, pEE);
+  A = new MQLMonadSetElement(first, takeMonad(L, pEE), nullptr, true);
 }
 monad_set_element(A) ::= INTEGER(F) KEY_DASH. {
-  A = new MQLMonadSetElement(takeInteger(F), MAX_MONAD, nullptr, true);
+  A = new MQLMonadSetElement(takeMonad(F, pEE), MAX_MONAD, nullptr, true);
 }
 with_max_range_clause(A) ::= . { A = new MaxRange(MAX_MONAD); }
 with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_MAX_M KEY_MONADS. {
@@ -645,7 +690,7 @@ select_objects_at_statement(A) ::= KEY_SELECT opt_OBJECTS KEY_AT single_monad_sp
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
   A = new SelectObjectsAtStatement(pEE, M, takeString(N));
 }
-single_monad_specification(A) ::= KEY_MONAD KEY_EQUALS INTEGER(T). { A = takeInteger(T); }
+single_monad_specification(A) ::= KEY_MONAD KEY_EQUALS INTEGER(T). { A = takeMonad(T, pEE); }
 select_objects_having_monads_in_statement(A) ::= KEY_SELECT KEY_OBJECTS KEY_HAVING
     KEY_MONADS KEY_IN monad_set(S) KEY_OPEN_SQUARE_BRACKET object_type_to_find(T)
     KEY_CLOSE_SQUARE_BRACKET. {
@@ -771,7 +816,7 @@ create_object_from_monads_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
 monad_specification(A) ::= KEY_MONADS KEY_EQUALS monad_set(S). { A = S; }
 with_id_d_specification(A) ::= KEY_WITH KEY_ID_D KEY_EQUALS id_d_const(V). { A = V; }
 with_id_d_specification(A) ::= . { A = 0; }
-id_d_const(A) ::= INTEGER(T). { A = takeInteger(T); }
+id_d_const(A) ::= INTEGER(T). { A = takeIdD(T, pEE); }
 id_d_const(A) ::= KEY_NIL. { A = 0; }
 object_creation_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     opt_list_of_feature_assignments(L) KEY_CLOSE_SQUARE_BRACKET. {
@@ -1006,11 +1051,23 @@ universe_or_substrate(A) ::= KEY_SUBSTRATE. { A = 0; }
 feature_constraints(A) ::= . { A = nullptr; }
 feature_constraints(A) ::= ffeatures(F). { A = F; }
 ffeatures(A) ::= fterm(T). { A = new FFeatures(T); }
-ffeatures(A) ::= ffeatures(F) KEY_OR fterm(T). { A = new FFeatures(F, T); }
+ffeatures(A) ::= ffeatures(F) KEY_OR fterm(T). {
+  A = new FFeatures(F, T);
+  checkChainLength(pEE, A, "OR");
+}
 fterm(A) ::= ffactor(F). { A = new FTerm(F); }
-fterm(A) ::= fterm(T) KEY_AND ffactor(F). { A = new FTerm(T, F); }
+fterm(A) ::= fterm(T) KEY_AND ffactor(F). {
+  A = new FTerm(T, F);
+  checkChainLength(pEE, A, "AND");
+}
 ffactor(A) ::= KEY_NOT ffactor(F). { A = new FFactor(F); }
-ffactor(A) ::= KEY_OPEN_BRACKET ffeatures(F) KEY_CLOSE_BRACKET. { A = new FFactor(F); }
+ffactor(A) ::= KEY_OPEN_BRACKET ffeatures(F) KEY_CLOSE_BRACKET. {
+  A = new FFactor(F);
+  if (A->getNesting() == kMaxConstraintNesting + 1) {
+    refuse(pEE, "Feature constraints may be nested in at most " +
+                    std::to_string(kMaxConstraintNesting) + " pairs of parentheses.\n");
+  }
+}
 ffactor(A) ::= feature_comparison(C). { A = new FFactor(C); }
 
 // Feature comparisons, values and object reference usages

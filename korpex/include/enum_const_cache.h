@@ -13,6 +13,7 @@
 #define ENUM_CONST_CACHE_H
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -64,6 +65,12 @@ class EnumConstCache {
 
   bool hasEnum(int enum_id) const;
 
+  // An enumeration made through this cache's owner starts without constants,
+  // and every constant added since is in the cache: a value the cache does
+  // not hold is not taken. Forgotten with the enumeration or by clear().
+  void markComplete(int enum_id) { m_complete.insert(enum_id); }
+  bool isComplete(int enum_id) const { return m_complete.count(enum_id) != 0; }
+
  private:
   // Owns the records.
   typedef std::map<int, std::unique_ptr<EnumConstInfo>> ByValueMap;
@@ -74,6 +81,7 @@ class EnumConstCache {
   std::map<int, ByNameMap> m_by_name;            // enum id -> constants
   std::map<int, std::string> m_enum_names;       // enum id -> enum name
   std::map<std::string, int> m_enum_ids;         // enum name -> enum id
+  std::set<int> m_complete;                      // enum ids whose constants are all here
 };
 
 #endif  // ENUM_CONST_CACHE_H

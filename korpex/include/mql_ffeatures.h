@@ -13,6 +13,7 @@
 #ifndef MQL_FFEATURES_H
 #define MQL_FFEATURES_H
 
+#include <cstddef>
 #include <list>
 #include <memory>
 #include <ostream>
@@ -35,6 +36,13 @@ class OvexFFactor;
 class OvexFFeatures;
 class OvexFTerm;
 class OvexValue;
+
+// The most terms one AND chain or one OR chain may hold; the parser refuses
+// a longer chain.
+constexpr std::size_t kMaxConstraintChain = 10000;
+// The deepest nesting of parentheses the parser admits in feature
+// constraints: the steps walk nested constraints by recursion.
+constexpr std::size_t kMaxConstraintNesting = 200;
 
 class FFactor {
  public:
@@ -68,6 +76,8 @@ class FFactor {
   FFactor* getNegated() const { return m_pNegated.get(); }
   FFeatures* getFeatures() const { return m_pFeatures.get(); }
   FeatureComparison* getComparison() const { return m_pComparison.get(); }
+  // How many parentheses the factor lies within, counted from inside.
+  std::size_t getNesting() const { return m_nesting; }
 
  private:
   // The end of the NOT chain: the factor holding features or a comparison.
@@ -77,6 +87,7 @@ class FFactor {
   std::unique_ptr<FFactor> m_pNegated;
   std::unique_ptr<FFeatures> m_pFeatures;
   std::unique_ptr<FeatureComparison> m_pComparison;
+  std::size_t m_nesting;
 };
 
 class FTerm {
@@ -105,10 +116,20 @@ class FTerm {
 
   FFactor* getFactor() const { return m_pFactor.get(); }
   FTerm* getPrefix() const { return m_pPrefix.get(); }
+  // The number of factors joined by AND in this chain.
+  std::size_t getLength() const { return m_length; }
+  // The deepest nesting of parentheses among the chain's factors.
+  std::size_t getNesting() const { return m_nesting; }
 
  private:
+  // The chain's factors in source order, gathered on first use.
+  const std::vector<FFactor*>& factors() const;
+
   std::unique_ptr<FFactor> m_pFactor;
   std::unique_ptr<FTerm> m_pPrefix;
+  std::size_t m_length;
+  std::size_t m_nesting;
+  mutable std::vector<FFactor*> m_factors;
 };
 
 class FFeatures : public QueryNode {
@@ -152,6 +173,10 @@ class FFeatures : public QueryNode {
 
   FTerm* getTerm() const { return m_pTerm.get(); }
   FFeatures* getPrefix() const { return m_pPrefix.get(); }
+  // The number of terms joined by OR in this chain.
+  std::size_t getLength() const { return m_length; }
+  // The deepest nesting of parentheses among the chain's terms.
+  std::size_t getNesting() const { return m_nesting; }
 
   // The block string whose first element is the object block owning the
   // tree; -1 until the object block's weed step sets it.
@@ -171,8 +196,14 @@ class FFeatures : public QueryNode {
   const std::vector<bool>& getReferencedMarks() const { return m_referenced_marks; }
 
  private:
+  // The chain's terms in source order, gathered on first use.
+  const std::vector<FTerm*>& terms() const;
+
   std::unique_ptr<FTerm> m_pTerm;
   std::unique_ptr<FFeatures> m_pPrefix;
+  std::size_t m_length;
+  std::size_t m_nesting;
+  mutable std::vector<FTerm*> m_terms;
   std::unique_ptr<OvexFFeatures> m_pRestriction;
   bool m_bRestrictionBuilt;
   int m_enclosing_block_string;

@@ -79,6 +79,9 @@ class ObjectBlock : public ObjectBlockBase {
   bool computePreQueryString(OvexDB* pDB);
   // The constraints' restriction tree (theirs), or null.
   OvexFFeatures* getPreQueryConstraint(OvexDB* pDB);
+  // Leaves the block without a pre-query (one the backend could not take):
+  // the in-memory check of the constraints then decides alone.
+  void dropPreQuery();
 
   // The aggregate pass.
   std::string makeAggregateKey(const std::string& prefix) const;

@@ -55,6 +55,10 @@ constexpr int kOvexSchemaVersion = 12;
 // The reserved database name: "no database open" (any letter case).
 constexpr const char* kOvexNoDatabaseName = "ovex";
 
+// The largest id_d an object may have: a matched object codes the id_d of
+// the object it was read from as -id_d-5, which must fit in 32 bits.
+constexpr int kMaxObjectIdD = 2147483643;
+
 // The two fixed frame texts of the checksum in shortened identifiers (10
 // letters and digits each). Stored table names depend on them: never change.
 extern const char* const kIdentifierChecksumPrefix;
@@ -410,6 +414,9 @@ class OvexDB {
   // Error texts.
   void appendLocalError(const std::string& text) { m_local_errormessage += text; }
   void clearLocalError();
+  // Whether a SELECT failed because the backend could not take its
+  // condition: nested or chained too deep for its parser or expression tree.
+  bool conditionTooDeep() const;
 
   // Backend-dependent SQL vocabulary.
   std::string getBLOBType() const;

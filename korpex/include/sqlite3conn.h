@@ -65,6 +65,10 @@ class SQLite3OvexConnection : public OvexConnection {
   bool runCommand(const char* sql);
   bool endTransaction(const char* command);
   bool rowReadable() const;
+  // Appends SQLite's error text for the handle; on a file opened with a key
+  // that does not read as a database, adds that the key may be wrong.
+  void appendSQLiteError(const char* text);
+  void appendKeyMayBeWrong();
 
   // The legacy step answers nothing but the codes getNextTuple handles; any
   // other code is an inconsistency, reported from this interface.
@@ -74,6 +78,10 @@ class SQLite3OvexConnection : public OvexConnection {
 
   sqlite3* m_pDB = nullptr;
   sqlite3_stmt* m_pStmt = nullptr;
+  bool m_bKeyed = false;
+  // The cause of the last step's ERROR, as its reset told it.
+  int m_lastStepCause = 0;
+  static constexpr int kSchemaRetries = 3;
   bool m_bTransactionInProgress = false;
   bool m_bRowAvailable = false;
   int m_busyTimeoutMs = kDefaultBusyTimeoutMs;

@@ -40,7 +40,8 @@ void writeProgress(OvexOutput* pOut) {
 // A step that meets monad bounds which no longer form a range (min_m above
 // max_m, say after the tables were edited by hand) fails as a database
 // failure of its own statement with the reason in the error text; the
-// exception never leaves the pipeline, so later statements still run.
+// exception never leaves the pipeline, so later statements still run. So
+// does a database failure thrown from a step.
 template <class Step>
 bool runGuarded(MQLExecEnv* pEE, Step step) {
   try {
@@ -55,6 +56,11 @@ bool runGuarded(MQLExecEnv* pEE, Step step) {
     pEE->m_pError->append("The database's monads do not form a range: " +
                           (start == std::string::npos ? message : message.substr(start)) +
                           "\n");
+    return false;
+  } catch (const OvexDBException& e) {
+    // A database failure met as an exception is the statement's database
+    // error like any other.
+    pEE->m_pError->append(std::string(e.what()) + "\n");
     return false;
   }
 }

@@ -29,6 +29,14 @@ DatabaseStatement::DatabaseStatement(MQLExecEnv* pEE, std::string* pDatabaseName
     : Statement(pEE), m_pDatabaseName(textOrEmpty(pDatabaseName)) {}
 
 bool DatabaseStatement::symbol(bool& bResult) {
+  // A file name ends at a NUL byte: the name would silently name another
+  // file.
+  if (m_pDatabaseName->find('\0') != std::string::npos) {
+    m_pExecEnv->m_pError->append("The database name holds a NUL byte, which a database name "
+                                 "cannot hold.\n");
+    bResult = false;
+    return true;
+  }
   m_pExecEnv->m_pDB->databaseNameIsValid(*m_pDatabaseName, bResult);
   if (!bResult) {
     m_pExecEnv->m_pError->append("The database name is not a valid database name.\n");

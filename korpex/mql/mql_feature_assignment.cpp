@@ -1,6 +1,8 @@
 #include "mql_feature_assignment.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "feature_env.h"
 #include "korpex_exception.h"
@@ -63,9 +65,24 @@ void FeatureAssignment::weedReadOnly(MQLExecEnv* pEE, bool& bResult) const {
   }
 }
 
+// One object's assignments name each feature once: which of two values
+// would win is not obvious. A string holding a NUL byte cannot be stored:
+// the SQL text of the value would end at the NUL.
 void FeatureAssignment::weed(MQLExecEnv* pEE, bool& bResult) {
+  std::set<std::string> assigned;
   forEachInWrittenOrder(this, assignmentBefore, [&](FeatureAssignment* p) {
     p->weedReadOnly(pEE, bResult);
+    if (bResult && !assigned.insert(*p->m_pFeatureName).second) {
+      pEE->m_pError->append("Feature " + *p->m_pFeatureName +
+                            " is assigned more than once.\n");
+      bResult = false;
+    }
+    if (bResult && p->m_pValue->getKind() == kExprString &&
+        p->m_pValue->getString().find('\0') != std::string::npos) {
+      pEE->m_pError->append("The string value of feature " + *p->m_pFeatureName +
+                            " holds a NUL byte, which a feature value cannot hold.\n");
+      bResult = false;
+    }
     if (bResult) p->m_pValue->weed(pEE, bResult);
     return bResult;
   });

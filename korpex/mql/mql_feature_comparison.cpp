@@ -101,6 +101,14 @@ FeatureComparison::~FeatureComparison() {}
 void FeatureComparison::weedFeatureConstraints(MQLExecEnv* pEE, bool& bResult,
                                                int ffeatures_node) {
   m_constraint_node = ffeatures_node;
+  // Neither SQL nor PCRE sees past a NUL byte in the text.
+  if (m_pValue && m_pValue->getKind() == kValString &&
+      m_pValue->getString().find('\0') != std::string::npos) {
+    pEE->m_pError->append("The string compared with feature " + m_feature_name +
+                          " holds a NUL byte, which a feature value cannot hold.\n");
+    bResult = false;
+    return;
+  }
   if (m_comparison_op != kTilde && m_comparison_op != kNotTilde) {
     bResult = true;
     return;

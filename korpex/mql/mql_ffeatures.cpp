@@ -15,11 +15,12 @@
 
 // ---- FFactor ------------------------------------------------------------------
 
-FFactor::FFactor(FFactor* pNegated) : m_pNegated(pNegated) {}
+FFactor::FFactor(FFactor* pNegated) : m_pNegated(pNegated), m_nesting(pNegated->m_nesting) {}
 
-FFactor::FFactor(FFeatures* pFeatures) : m_pFeatures(pFeatures) {}
+FFactor::FFactor(FFeatures* pFeatures)
+    : m_pFeatures(pFeatures), m_nesting(pFeatures->getNesting() + 1) {}
 
-FFactor::FFactor(FeatureComparison* pComparison) : m_pComparison(pComparison) {}
+FFactor::FFactor(FeatureComparison* pComparison) : m_pComparison(pComparison), m_nesting(0) {}
 
 FFactor::~FFactor() {
   // A long NOT chain is freed in a loop, not by recursion.
@@ -124,16 +125,20 @@ bool FFactor::evaluate(const InstObject& object, const ObjectReferenceBinding* p
 }
 
 OvexFFactor* FFactor::toRestriction(OvexDB* pDB, bool bPositive) {
-  if (m_pNegated) {
-    OvexFFactor* negated = m_pNegated->toRestriction(pDB, !bPositive);
-    return negated == nullptr ? nullptr : pDB->newFFactor(negated);
+  std::size_t negations = 0;
+  FFactor* e = this;
+  for (; e->m_pNegated; e = e->m_pNegated.get()) ++negations;
+  const bool bEndPositive = (negations % 2 == 0) ? bPositive : !bPositive;
+  OvexFFactor* result = nullptr;
+  if (e->m_pFeatures) {
+    OvexFFeatures* features = e->m_pFeatures->toRestriction(pDB, bEndPositive);
+    result = features == nullptr ? nullptr : pDB->newFFactor(features);
+  } else {
+    OvexComparison* comparison = e->m_pComparison->toRestriction(pDB);
+    result = comparison == nullptr ? nullptr : pDB->newFFactor(comparison);
   }
-  if (m_pFeatures) {
-    OvexFFeatures* features = m_pFeatures->toRestriction(pDB, bPositive);
-    return features == nullptr ? nullptr : pDB->newFFactor(features);
-  }
-  OvexComparison* comparison = m_pComparison->toRestriction(pDB);
-  return comparison == nullptr ? nullptr : pDB->newFFactor(comparison);
+  for (; result != nullptr && negations > 0; --negations) result = pDB->newFFactor(result);
+  return result;
 }
 
 void FFactor::dump(std::ostream& out, int indent) const {
@@ -159,93 +164,126 @@ void FFactor::dump(std::ostream& out, int indent) const {
 }
 
 // ---- FTerm --------------------------------------------------------------------
+//
+// AND and OR chains may hold many thousands of items: every walk along a
+// chain is a loop over its items in source order, never a recursion.
 
-FTerm::FTerm(FFactor* pFactor) : m_pFactor(pFactor) {}
+FTerm::FTerm(FFactor* pFactor)
+    : m_pFactor(pFactor), m_length(1), m_nesting(pFactor->getNesting()) {}
 
-FTerm::FTerm(FTerm* pPrefix, FFactor* pFactor) : m_pFactor(pFactor), m_pPrefix(pPrefix) {}
+FTerm::FTerm(FTerm* pPrefix, FFactor* pFactor)
+    : m_pFactor(pFactor),
+      m_pPrefix(pPrefix),
+      m_length(pPrefix->m_length + 1),
+      m_nesting(std::max(pPrefix->m_nesting, pFactor->getNesting())) {}
 
-FTerm::~FTerm() {}
+FTerm::~FTerm() {
+  std::unique_ptr<FTerm> next(std::move(m_pPrefix));
+  while (next) {
+    std::unique_ptr<FTerm> after(std::move(next->m_pPrefix));
+    next = std::move(after);
+  }
+}
+
+const std::vector<FFactor*>& FTerm::factors() const {
+  if (m_factors.empty()) {
+    m_factors.resize(m_length);
+    std::size_t i = m_length;
+    for (const FTerm* t = this; t != nullptr; t = t->m_pPrefix.get()) {
+      m_factors[--i] = t->m_pFactor.get();
+    }
+  }
+  return m_factors;
+}
 
 void FTerm::weed(MQLExecEnv* pEE, bool& bResult, int ffeatures_node) {
-  if (m_pPrefix) {
-    m_pPrefix->weed(pEE, bResult, ffeatures_node);
+  for (FFactor* f : factors()) {
+    f->weed(pEE, bResult, ffeatures_node);
     if (!bResult) return;
   }
-  m_pFactor->weed(pEE, bResult, ffeatures_node);
 }
 
 bool FTerm::symbol(MQLExecEnv* pEE, const std::string& object_type_name, int object_type_id,
                    bool& bResult) {
-  if (m_pPrefix) {
-    if (!m_pPrefix->symbol(pEE, object_type_name, object_type_id, bResult)) return false;
-    if (!bResult) return true;
+  const std::vector<FFactor*>& all = factors();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!all[i]->symbol(pEE, object_type_name, object_type_id, bResult)) return false;
+    if (!bResult && i + 1 < all.size()) return true;
   }
-  return m_pFactor->symbol(pEE, object_type_name, object_type_id, bResult);
+  return true;
 }
 
 void FTerm::addFeatureInfos(MQLObject* pObject) {
-  if (m_pPrefix) m_pPrefix->addFeatureInfos(pObject);
-  m_pFactor->addFeatureInfos(pObject);
+  for (FFactor* f : factors()) f->addFeatureInfos(pObject);
 }
 
 bool FTerm::symbolObjectReferences(MQLExecEnv* pEE, bool& bResult,
                                    const std::set<std::string>& visible_names) {
-  if (m_pPrefix) {
-    m_pPrefix->symbolObjectReferences(pEE, bResult, visible_names);
-    if (!bResult) return true;
+  const std::vector<FFactor*>& all = factors();
+  bool ok = true;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    ok = all[i]->symbolObjectReferences(pEE, bResult, visible_names);
+    if (!bResult && i + 1 < all.size()) return true;
   }
-  return m_pFactor->symbolObjectReferences(pEE, bResult, visible_names);
+  return ok;
 }
 
 bool FTerm::resolveObjectReferences(MQLExecEnv* pEE) {
   bool ok = true;
-  if (m_pPrefix) ok = m_pPrefix->resolveObjectReferences(pEE);
-  return m_pFactor->resolveObjectReferences(pEE) && ok;
+  for (FFactor* f : factors()) ok = f->resolveObjectReferences(pEE) && ok;
+  return ok;
 }
 
 bool FTerm::type(MQLExecEnv* pEE, bool& bResult) {
-  if (m_pPrefix) {
-    if (!m_pPrefix->type(pEE, bResult)) return false;
-    if (!bResult) return true;
+  const std::vector<FFactor*>& all = factors();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!all[i]->type(pEE, bResult)) return false;
+    if (!bResult && i + 1 < all.size()) return true;
   }
-  return m_pFactor->type(pEE, bResult);
+  return true;
 }
 
 bool FTerm::setFeatureIndices(const std::vector<std::string>& feature_names, bool& bResult) {
-  if (m_pPrefix) {
-    m_pPrefix->setFeatureIndices(feature_names, bResult);
-    if (!bResult) return true;
+  const std::vector<FFactor*>& all = factors();
+  bool ok = true;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    ok = all[i]->setFeatureIndices(feature_names, bResult);
+    if (!bResult && i + 1 < all.size()) return true;
   }
-  return m_pFactor->setFeatureIndices(feature_names, bResult);
+  return ok;
 }
 
 void FTerm::collectFeatureNames(std::set<std::string>& names) const {
-  if (m_pPrefix) m_pPrefix->collectFeatureNames(names);
-  m_pFactor->collectFeatureNames(names);
+  for (FFactor* f : factors()) f->collectFeatureNames(names);
 }
 
 bool FTerm::hasObjectReferenceUsage() const {
-  return (m_pPrefix && m_pPrefix->hasObjectReferenceUsage()) ||
-         m_pFactor->hasObjectReferenceUsage();
+  for (FFactor* f : factors()) {
+    if (f->hasObjectReferenceUsage()) return true;
+  }
+  return false;
 }
 
 bool FTerm::evaluate(const InstObject& object, const ObjectReferenceBinding* pBinding) {
-  if (m_pPrefix && !m_pPrefix->evaluate(object, pBinding)) return false;
-  return m_pFactor->evaluate(object, pBinding);
+  for (FFactor* f : factors()) {
+    if (!f->evaluate(object, pBinding)) return false;
+  }
+  return true;
 }
 
 // A factor that cannot be put into SQL may be left out of an AND only where
 // that weakens the condition (positive polarity).
 OvexFTerm* FTerm::toRestriction(OvexDB* pDB, bool bPositive) {
-  std::unique_ptr<OvexFTerm> prefix(m_pPrefix ? m_pPrefix->toRestriction(pDB, bPositive)
-                                              : nullptr);
-  std::unique_ptr<OvexFFactor> factor(m_pFactor->toRestriction(pDB, bPositive));
-  if (!m_pPrefix) return factor ? pDB->newFTerm(nullptr, factor.release()) : nullptr;
-  if (prefix && factor) return pDB->newFTerm(prefix.release(), factor.release());
-  if (!bPositive) return nullptr;
-  if (prefix) return prefix.release();
-  if (factor) return pDB->newFTerm(nullptr, factor.release());
-  return nullptr;
+  std::unique_ptr<OvexFTerm> result;
+  for (FFactor* f : factors()) {
+    std::unique_ptr<OvexFFactor> factor(f->toRestriction(pDB, bPositive));
+    if (!factor) {
+      if (!bPositive) return nullptr;
+      continue;
+    }
+    result.reset(pDB->newFTerm(result.release(), factor.release()));
+  }
+  return result.release();
 }
 
 void FTerm::dump(std::ostream& out, int indent) const {
@@ -266,44 +304,66 @@ void FTerm::dump(std::ostream& out, int indent) const {
 FFeatures::FFeatures(FTerm* pTerm)
     : QueryNode(kQNFFeatures),
       m_pTerm(pTerm),
+      m_length(1),
+      m_nesting(pTerm->getNesting()),
       m_bRestrictionBuilt(false),
       m_enclosing_block_string(-1) {}
 
 FFeatures::FFeatures(FFeatures* pPrefix, FTerm* pTerm) : FFeatures(pTerm) {
   m_pPrefix.reset(pPrefix);
+  m_length = pPrefix->m_length + 1;
+  m_nesting = std::max(m_nesting, pPrefix->m_nesting);
 }
 
-FFeatures::~FFeatures() {}
+FFeatures::~FFeatures() {
+  std::unique_ptr<FFeatures> next(std::move(m_pPrefix));
+  while (next) {
+    std::unique_ptr<FFeatures> after(std::move(next->m_pPrefix));
+    next = std::move(after);
+  }
+}
+
+const std::vector<FTerm*>& FFeatures::terms() const {
+  if (m_terms.empty()) {
+    m_terms.resize(m_length);
+    std::size_t i = m_length;
+    for (const FFeatures* f = this; f != nullptr; f = f->m_pPrefix.get()) {
+      m_terms[--i] = f->m_pTerm.get();
+    }
+  }
+  return m_terms;
+}
 
 void FFeatures::weed(MQLExecEnv* pEE, bool& bResult, int ffeatures_node) {
-  if (m_pPrefix) {
-    m_pPrefix->weed(pEE, bResult, ffeatures_node);
+  for (FTerm* t : terms()) {
+    t->weed(pEE, bResult, ffeatures_node);
     if (!bResult) return;
   }
-  m_pTerm->weed(pEE, bResult, ffeatures_node);
 }
 
 bool FFeatures::symbol(MQLExecEnv* pEE, const std::string& object_type_name, int object_type_id,
                        bool& bResult) {
-  if (m_pPrefix) {
-    if (!m_pPrefix->symbol(pEE, object_type_name, object_type_id, bResult)) return false;
-    if (!bResult) return true;
+  const std::vector<FTerm*>& all = terms();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!all[i]->symbol(pEE, object_type_name, object_type_id, bResult)) return false;
+    if (!bResult && i + 1 < all.size()) return true;
   }
-  return m_pTerm->symbol(pEE, object_type_name, object_type_id, bResult);
+  return true;
 }
 
 void FFeatures::addFeatureInfos(MQLObject* pObject) {
-  if (m_pPrefix) m_pPrefix->addFeatureInfos(pObject);
-  m_pTerm->addFeatureInfos(pObject);
+  for (FTerm* t : terms()) t->addFeatureInfos(pObject);
 }
 
 bool FFeatures::symbolObjectReferences(MQLExecEnv* pEE, bool& bResult,
                                        const std::set<std::string>& visible_names) {
-  if (m_pPrefix) {
-    m_pPrefix->symbolObjectReferences(pEE, bResult, visible_names);
-    if (!bResult) return true;
+  const std::vector<FTerm*>& all = terms();
+  bool ok = true;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    ok = all[i]->symbolObjectReferences(pEE, bResult, visible_names);
+    if (!bResult && i + 1 < all.size()) return true;
   }
-  return m_pTerm->symbolObjectReferences(pEE, bResult, visible_names);
+  return ok;
 }
 
 bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
@@ -365,55 +425,62 @@ bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
     }
   }
   bool ok = true;
-  if (m_pPrefix) ok = m_pPrefix->resolveObjectReferences(pEE);
-  return m_pTerm->resolveObjectReferences(pEE) && ok;
+  for (FTerm* t : terms()) ok = t->resolveObjectReferences(pEE) && ok;
+  return ok;
 }
 
 bool FFeatures::type(MQLExecEnv* pEE, bool& bResult) {
-  if (m_pPrefix) {
-    if (!m_pPrefix->type(pEE, bResult)) return false;
-    if (!bResult) return true;
+  const std::vector<FTerm*>& all = terms();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (!all[i]->type(pEE, bResult)) return false;
+    if (!bResult && i + 1 < all.size()) return true;
   }
-  return m_pTerm->type(pEE, bResult);
+  return true;
 }
 
 bool FFeatures::setFeatureIndices(const std::vector<std::string>& feature_names, bool& bResult) {
-  if (m_pPrefix) {
-    m_pPrefix->setFeatureIndices(feature_names, bResult);
-    if (!bResult) return true;
+  const std::vector<FTerm*>& all = terms();
+  bool ok = true;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    ok = all[i]->setFeatureIndices(feature_names, bResult);
+    if (!bResult && i + 1 < all.size()) return true;
   }
-  return m_pTerm->setFeatureIndices(feature_names, bResult);
+  return ok;
 }
 
 void FFeatures::collectFeatureNames(std::set<std::string>& names) const {
-  if (m_pPrefix) m_pPrefix->collectFeatureNames(names);
-  m_pTerm->collectFeatureNames(names);
+  for (FTerm* t : terms()) t->collectFeatureNames(names);
 }
 
 bool FFeatures::hasObjectReferenceUsage() const {
-  return (m_pPrefix && m_pPrefix->hasObjectReferenceUsage()) ||
-         m_pTerm->hasObjectReferenceUsage();
+  for (FTerm* t : terms()) {
+    if (t->hasObjectReferenceUsage()) return true;
+  }
+  return false;
 }
 
 bool FFeatures::evaluate(const InstObject& object) { return evaluate(object, nullptr); }
 
 bool FFeatures::evaluate(const InstObject& object, const ObjectReferenceBinding* pBinding) {
-  if (m_pPrefix && m_pPrefix->evaluate(object, pBinding)) return true;
-  return m_pTerm->evaluate(object, pBinding);
+  for (FTerm* t : terms()) {
+    if (t->evaluate(object, pBinding)) return true;
+  }
+  return false;
 }
 
 // An alternative that cannot be put into SQL may be left out of an OR only
 // where that weakens the condition (negative polarity).
 OvexFFeatures* FFeatures::toRestriction(OvexDB* pDB, bool bPositive) {
-  std::unique_ptr<OvexFFeatures> prefix(m_pPrefix ? m_pPrefix->toRestriction(pDB, bPositive)
-                                                  : nullptr);
-  std::unique_ptr<OvexFTerm> term(m_pTerm->toRestriction(pDB, bPositive));
-  if (!m_pPrefix) return term ? pDB->newFFeatures(nullptr, term.release()) : nullptr;
-  if (prefix && term) return pDB->newFFeatures(prefix.release(), term.release());
-  if (bPositive) return nullptr;
-  if (prefix) return prefix.release();
-  if (term) return pDB->newFFeatures(nullptr, term.release());
-  return nullptr;
+  std::unique_ptr<OvexFFeatures> result;
+  for (FTerm* t : terms()) {
+    std::unique_ptr<OvexFTerm> term(t->toRestriction(pDB, bPositive));
+    if (!term) {
+      if (bPositive) return nullptr;
+      continue;
+    }
+    result.reset(pDB->newFFeatures(result.release(), term.release()));
+  }
+  return result.release();
 }
 
 OvexFFeatures* FFeatures::getRestriction(OvexDB* pDB) {

@@ -152,11 +152,22 @@ bool GetAggregateFeaturesStatement::exec() {
 
   std::unique_ptr<SetOfMonadsWithInst> pObjects(new SetOfMonadsWithInst(names));
   m_pResult = new MQLResult();
-  if (!pDB->getInst(*m_pObjectTypeName, m_object_type_id, m_monads, m_pExecEnv->m_all_m_1,
-                    m_pObjectBlock->getPreQueryString(), pRestriction, infos, *m_pMonadFeatureName,
-                    0, *pObjects)) {
-    return false;
+  auto read = [&]() {
+    return pDB->getInst(*m_pObjectTypeName, m_object_type_id, m_monads, m_pExecEnv->m_all_m_1,
+                        m_pObjectBlock->getPreQueryString(), pRestriction, infos,
+                        *m_pMonadFeatureName, 0, *pObjects);
+  };
+  bool bOK = read();
+  // A condition too deep for the backend is dropped: every object's
+  // constraints are checked below in any case.
+  if (!bOK && !m_pObjectBlock->getPreQueryString().empty() && pDB->conditionTooDeep()) {
+    pDB->clearLocalError();
+    m_pObjectBlock->dropPreQuery();
+    pRestriction = nullptr;
+    pObjects.reset(new SetOfMonadsWithInst(names));
+    bOK = read();
   }
+  if (!bOK) return false;
 
   for (AggregateFeature* p = m_pAggregateFeatures.get(); p != nullptr; p = p->getNext()) {
     const std::string name = p->getFeatureName();

@@ -407,9 +407,18 @@ void FeatureDeclaration::weedOne(MQLExecEnv* pEE, bool& bResult) {
     bResult = false;
     return;
   }
-  if (getComputedFeatureKind(*m_pName) != kCFKNone) {
+  // "monads" names the objects' own monads wherever a feature name is read:
+  // a feature of that name could never be read back.
+  if (getComputedFeatureKind(*m_pName) != kCFKNone || compareNoCase(*m_pName, "monads") == 0) {
     pEE->m_pError->append("Feature '" + *m_pName +
                         "' is implicitly declared and cannot be declared explicitly.\n");
+    bResult = false;
+    return;
+  }
+  if (m_pDefault && m_pDefault->getKind() == kExprString &&
+      m_pDefault->getString().find('\0') != std::string::npos) {
+    pEE->m_pError->append("The default value of feature " + *m_pName +
+                          " holds a NUL byte, which a feature value cannot hold.\n");
     bResult = false;
     return;
   }

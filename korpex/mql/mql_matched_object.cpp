@@ -148,7 +148,8 @@ void MatchedObject::addOvexValue(unsigned int index, OvexValue* pValue) {
 
 int MatchedObject::getID_D() const {
   if (m_id_d >= 0) return m_id_d;
-  if (isInstObjectBacked()) return -m_id_d + kInstObjectBase;
+  // Negated after adding 5: the code of the largest id_d is INT32_MIN.
+  if (isInstObjectBacked()) return -(m_id_d - kInstObjectBase);
   return 0;
 }
 

@@ -229,3 +229,8 @@ OvexFFeatures* ObjectBlock::getPreQueryConstraint(OvexDB* pDB) {
     return nullptr;
   }
 }
+
+void ObjectBlock::dropPreQuery() {
+  m_pre_query_string.clear();
+  if (m_pFeatureConstraints) m_pFeatureConstraints->dropRestriction();
+}

@@ -287,8 +287,16 @@ bool CreateObjectsStatement::exec() {
     return false;
   }
   int object_count = 0;
-  if (!pDB->createObjects(*m_pObjectTypeName, m_object_type_id, m_features, objects.list,
-                          m_objectRangeType, object_count)) {
+  bool bCreated = false;
+  try {
+    bCreated = pDB->createObjects(*m_pObjectTypeName, m_object_type_id, m_features,
+                                  objects.list, m_objectRangeType, object_count);
+  } catch (const OvexDBDBError& e) {
+    // A value that has no SQL text (a FROM SET string without its id_d)
+    // fails the statement like any other failed write.
+    pDB->appendLocalError(std::string(e.what()) + "\n");
+  }
+  if (!bCreated) {
     m_pExecEnv->m_pError->append(
         "Something went wrong while creating objects. Some objects may have been\n"
         "created.  Be sure to check the object count in the result table.\n");

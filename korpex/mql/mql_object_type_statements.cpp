@@ -5,6 +5,7 @@
 #include "mql_feature_update.h"
 #include "mql_types.h"
 #include "ovexdb.h"
+#include "statement_transaction.h"
 #include "string_func.h"
 
 namespace {
@@ -231,13 +232,14 @@ bool UpdateObjectTypeStatement::type(bool& bResult) {
 
 bool UpdateObjectTypeStatement::exec() {
   OvexDB* pDB = m_pExecEnv->m_pDB;
-  const bool bOwnTransaction = pDB->beginTransaction();
+  // Rolled back on every way out but the commit, an exception included.
+  StatementTransaction transaction(pDB);
   if (!m_pFeatureUpdates->exec(m_pExecEnv, *m_pObjectTypeName, m_object_type_id)) {
-    if (bOwnTransaction) pDB->abortTransaction();
+    transaction.abort();
     return false;
   }
-  if (!bOwnTransaction) return true;
-  if (!pDB->commitTransaction()) {
+  if (!transaction.isOwn()) return true;
+  if (!transaction.commit()) {
     m_pExecEnv->m_pError->append("UpdateObjectTypeStatement::exec: Could not commit transaction.");
     return false;
   }

@@ -32,23 +32,33 @@ SetOfMonadsWithInst* R_inst(MQLExecEnv* pEE, const SetOfMonads& monads, ObjectBl
   }
 
   const int operation = pOverride != nullptr ? pOverride->getOperation() : pClause->getOperation();
-  bool bOK = false;
-  switch (operation) {
-    case kMSROPartOf:
-    case kMSROStartsIn:
-      bOK = pDB->getInst(pObjectBlock->getObjectTypeName(), pObjectBlock->getObjectTypeId(), search,
-                         pEE->m_all_m_1, pObjectBlock->getPreQueryString(), pRestriction,
-                         pObject->getFeatureInfos(), pClause->getMonadSetName(), operation,
-                         *pStore);
-      break;
-    case kMSROOverlap:
-      bOK = pDB->getObjectsHavingMonadsIn(
-          pObjectBlock->getObjectTypeName(), pObjectBlock->getObjectTypeId(),
-          pObjectBlock->getRangeType(), search, pEE->m_all_m_1, pObjectBlock->getPreQueryString(),
-          pRestriction, pObject->getFeatureInfos(), pClause->getMonadSetName(), *pStore);
-      break;
-    default:
-      KORPEX_THROW(KorpexException, "Unknown MSRC operation in R_inst.");
+  auto read = [&]() {
+    switch (operation) {
+      case kMSROPartOf:
+      case kMSROStartsIn:
+        return pDB->getInst(pObjectBlock->getObjectTypeName(), pObjectBlock->getObjectTypeId(),
+                            search, pEE->m_all_m_1, pObjectBlock->getPreQueryString(),
+                            pRestriction, pObject->getFeatureInfos(), pClause->getMonadSetName(),
+                            operation, *pStore);
+      case kMSROOverlap:
+        return pDB->getObjectsHavingMonadsIn(
+            pObjectBlock->getObjectTypeName(), pObjectBlock->getObjectTypeId(),
+            pObjectBlock->getRangeType(), search, pEE->m_all_m_1,
+            pObjectBlock->getPreQueryString(), pRestriction, pObject->getFeatureInfos(),
+            pClause->getMonadSetName(), *pStore);
+      default:
+        KORPEX_THROW(KorpexException, "Unknown MSRC operation in R_inst.");
+    }
+  };
+  bool bOK = read();
+  // A condition too deep for the backend is dropped; the matcher checks the
+  // constraints of every object itself, so the answer stays the same.
+  if (!bOK && !pObjectBlock->getPreQueryString().empty() && pDB->conditionTooDeep()) {
+    pDB->clearLocalError();
+    pObjectBlock->dropPreQuery();
+    pRestriction = nullptr;
+    pStore.reset(new SetOfMonadsWithInst(pObject->getHumanReadableFeatureNames()));
+    bOK = read();
   }
   if (!bOK) throw OvexDBDBError("A OvexDBDBError occurred.");
   pObjectBlock->setObjectStore(pStore.release());

@@ -12,6 +12,7 @@
 namespace {
 
 using dbtest::FreshDatabase;
+using dbtest::RecordingSQLiteDB;
 
 class CatalogueEnumerations : public ::testing::Test {
  protected:
@@ -132,6 +133,32 @@ TEST_F(CatalogueEnumerations, ConstantOfATakenValueIsRefusedBeforeWriting) {
                                          "enumeration_constants (\n"),
             std::string::npos);
 
+}
+
+// The constants of an enumeration made through this database object are all
+// in its cache: a new constant's value is checked there, without a query
+// per constant (which made a large CREATE ENUMERATION quadratic). One the
+// object did not make is still asked of the table.
+TEST_F(CatalogueEnumerations, ValuesOfANewEnumerationAreCheckedInTheCache) {
+  int big = 0;
+  ASSERT_TRUE(m_fresh->createEnum("big", big));
+  {
+    RecordingSQLiteDB::Recording rec(m_fresh.db());
+    for (int i = 0; i < 200; ++i) {
+      ASSERT_TRUE(m_fresh->CreateEnumConst(big, "big", EnumConstInfo("c" + std::to_string(i), i,
+                                                                      i == 0)));
+    }
+    EXPECT_TRUE(rec.connection().selectsStartingWith("SELECT enum_value_name").empty());
+    EXPECT_FALSE(m_fresh->CreateEnumConst(big, "big", EnumConstInfo("again", 7, false)));
+  }
+  EXPECT_EQ(m_fresh.client("SELECT count(*) FROM enumeration_constants WHERE enum_id = " +
+                           std::to_string(big) + ";"),
+            "200\n");
+
+  auto reopened = m_fresh.reopen();
+  RecordingSQLiteDB::Recording rec(*reopened);
+  EXPECT_FALSE(reopened->CreateEnumConst(big, "big", EnumConstInfo("again", 7, false)));
+  EXPECT_EQ(rec.connection().selectsStartingWith("SELECT enum_value_name").size(), 1u);
 }
 
 TEST_F(CatalogueEnumerations, ValuesSwappedByTwoUpdatesReadBackSwapped) {

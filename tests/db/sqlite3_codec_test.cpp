@@ -223,7 +223,9 @@ TEST(PageCodec, WrongOrMalformedKeyNeverReadsTheData) {
   EXPECT_EQ(readAll(wrong), "FAILED");
 
   SQLite3OvexConnection eight(path, "Vormind!");
-  EXPECT_EQ(eight.getLocalError(), "SQLite3OvexConnection::useDatabase: m_pDB was NULL.");
+  EXPECT_EQ(eight.getLocalError(),
+            "SQLite3OvexConnection::useDatabase: m_pDB was NULL.\n"
+            "The key must be 7, 21 or 87 bytes long.");
   EXPECT_FALSE(eight.execSelect("SELECT 1"));
 }
 
