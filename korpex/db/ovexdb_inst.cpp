@@ -316,8 +316,10 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
         return false;
       }
 
-      bool taken = restricted || whole;
-      if (!taken) {
+      // An empty named set has no first monad: its object lies nowhere and
+      // satisfies no relation clause.
+      bool taken = (restricted || whole) && !(som && som->isEmpty());
+      if (!taken && !(som && som->isEmpty())) {
         if (operation == 2) {
           taken = first >= first_monad && first <= last_monad;
         } else if (operation == 0) {
