@@ -269,32 +269,45 @@ ListOfStraws* R_block_string1(MQLExecEnv* pEE, const SetOfMonads& U, const SetOf
   SOMConstIterator hint = pStar->constIterator();
   if (pStar->isMemberOf(0)) pResult->append(nilStraw(Sm));
   if (pOnce->isEmpty()) return pResult.release();
-  if (pStar->isMemberOf(1)) pResult->appendCopies(pOnce.get());
-  StrawList pPrevious = std::move(pOnce);
+  // Each repetition grows from the straws of the one before. A repetition
+  // the STAR set admits moves into the result, one it does not is held
+  // apart; either way it is read in place, never copied, so that a large
+  // answer is not held twice.
+  StrawList pHeld;
+  std::vector<const Straw*> previous;
+  auto keep = [&](StrawList pList, bool bMember) {
+    previous.clear();
+    SheafIterator it(pList.get());
+    while (it.hasNext()) previous.push_back(it.next());
+    if (bMember) {
+      pResult->appendList(pList.release());
+      pHeld.reset();
+    } else {
+      pHeld = std::move(pList);
+    }
+  };
+  keep(std::move(pOnce), pStar->isMemberOf(1));
   // A repetition that consumed no monad only repeats the straw it grew from
   // (an optional gap finding no gap, say); such straws are dropped, which
   // also ends a STAR over an element that can match without consuming any.
   for (int64_t count = 2; count <= pStar->last(); ++count) {
     auto pGrown = std::make_unique<ListOfStraws>();
-    SheafIterator it(pPrevious.get());
-    while (it.hasNext()) {
-      const Straw* pFrom = it.next();
+    for (const Straw* pFrom : previous) {
       StrawList pNext(matchOnce(pEE, U, Su, pFrom->getLast() + 1, max_range,
                                 pBS1->getBlockString0()));
       SheafIterator next(pNext.get());
       while (next.hasNext()) {
         Straw* pStraw = next.next();
         if (pStraw->getLast() <= pFrom->getLast()) continue;
-        Straw* pCopy = new Straw(*pStraw);
+        auto pCopy = std::make_unique<Straw>(*pStraw);
         pCopy->prependCopies(*pFrom);
-        pGrown->append(pCopy);
+        pGrown->append(pCopy.release());
       }
     }
     if (pGrown->isEmpty()) break;
-    if (pStar->isMemberOfWithHint(static_cast<monad_m>(count), hint)) {
-      pResult->appendCopies(pGrown.get());
-    }
-    pPrevious = std::move(pGrown);
+    // The straws grown from stay alive until this repetition is kept.
+    StrawList pOlder = std::move(pHeld);
+    keep(std::move(pGrown), pStar->isMemberOfWithHint(static_cast<monad_m>(count), hint));
   }
   return pResult.release();
 }
@@ -309,11 +322,11 @@ ListOfStraws* R_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& 
     case kGapBlock: {
       GapBlock* pGap = pBlock->getKind() == kOptGapBlock ? pBlock->getOptGapBlock()
                                                            : pBlock->getGapBlock();
-      MatchedObject* pEntry =
-          R_gap_block(pEE, Su, Sm, pGap, pBlock->getKind() == kOptGapBlock ? NIL_mo : EMPTY_mo);
+      std::unique_ptr<MatchedObject> pEntry(
+          R_gap_block(pEE, Su, Sm, pGap, pBlock->getKind() == kOptGapBlock ? NIL_mo : EMPTY_mo));
       if (pEntry != nullptr) {
         Straw* pStraw = new Straw();
-        pStraw->append(pEntry);
+        pStraw->append(pEntry.release());
         pResult->append(pStraw);
       }
       break;
