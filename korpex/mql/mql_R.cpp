@@ -444,27 +444,89 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
 
 namespace {
 
+bool blocksUseReferences(const Blocks* pBlocks);
+
+// Whether a feature constraint of the block or of a block inside it uses an
+// object reference: then the block's answer depends on more than the region
+// it is matched in.
+bool objectBlockUsesReferences(const ObjectBlock* pObjectBlock) {
+  const FFeatures* pConstraints = pObjectBlock->getFeatureConstraints();
+  if (pConstraints != nullptr && pConstraints->hasObjectReferenceUsage()) return true;
+  return blocksUseReferences(pObjectBlock->getInnerBlocks());
+}
+
+bool blockStringUsesReferences(const BlockString* pBS) {
+  for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    for (const BlockString2* pBS2 = pBS->getAlternative(); pBS2 != nullptr;
+         pBS2 = pBS2->getRest()) {
+      const BlockString0* pBS0 = pBS2->getFirst()->getBlockString0();
+      if (pBS0->getBlockString() != nullptr) {
+        if (blockStringUsesReferences(pBS0->getBlockString())) return true;
+        continue;
+      }
+      const Block* pBlock = pBS0->getBlock();
+      switch (pBlock->getKind()) {
+        case kOptGapBlock:
+        case kGapBlock:
+          if (blocksUseReferences(pBlock->getAnyGapBlock()->getInnerBlocks())) return true;
+          break;
+        case kObjectBlock:
+        case kNotExistObjectBlock:
+          if (objectBlockUsesReferences(pBlock->getObjectBlock())) return true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return false;
+}
+
+bool blocksUseReferences(const Blocks* pBlocks) {
+  if (pBlocks == nullptr) return false;
+  if (pBlocks->getBlockString() != nullptr) return blockStringUsesReferences(pBlocks->getBlockString());
+  if (const UnorderedGroup* pGroup = pBlocks->getUnorderedGroup()) {
+    for (const ObjectBlockString* pLink = pGroup->getObjectBlockString(); pLink != nullptr;
+         pLink = pLink->getNext()) {
+      if (objectBlockUsesReferences(pLink->getObjectBlock())) return true;
+    }
+  }
+  return false;
+}
+
+// Whether an object the NOTEXIST block describes lies in the region.
+bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
+                   monad_m start, Block* pBlock) {
+  ObjectBlock* pObjectBlock = pBlock->getObjectBlock();
+  NotExistMemo& memo = pObjectBlock->getNotExistMemo();
+  if (memo.reuse == NotExistMemo::kUnknown) {
+    memo.reuse = objectBlockUsesReferences(pObjectBlock) ? NotExistMemo::kNotReusable
+                                                         : NotExistMemo::kReusable;
+  }
+  const bool bReusable = memo.reuse == NotExistMemo::kReusable;
+  if (bReusable && memo.holds(regionU, regionSu, start)) return memo.found;
+  bool bFound = false;
+  std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
+  ListOfStraws scratch;
+  while (!bFound && pSMI->hasNext()) {
+    R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
+    bFound = !scratch.isEmpty();
+  }
+  if (bReusable) memo.remember(regionU, regionSu, start, bFound);
+  return bFound;
+}
+
 // NOTEXIST: one straw with a NIL entry when no object the block describes
 // lies in the region from Sm on (from the universe's start for the first
 // block of its blocks), else nothing.
 void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
                    Block* pBlock, ListOfStraws* pResult) {
-  ObjectBlock* pObjectBlock = pBlock->getObjectBlock();
-  const bool bFirst = pObjectBlock->isFirst();
+  const bool bFirst = pBlock->getObjectBlock()->isFirst();
   const SetOfMonads regionU = bFirst ? U : fromMonad(U, Sm);
   const SetOfMonads regionSu = bFirst ? Su : fromMonad(Su, Sm);
   const monad_m start = bFirst ? U.first() : Sm;
-  if (regionSu.isEmpty()) {
-    // Nothing lies in an empty region.
-    pResult->append(nilStraw(Sm));
-    return;
-  }
-  std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
-  ListOfStraws scratch;
-  while (pSMI->hasNext()) {
-    R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
-    if (!scratch.isEmpty()) return;
-  }
+  // Nothing lies in an empty region.
+  if (!regionSu.isEmpty() && notExistFinds(pEE, regionU, regionSu, start, pBlock)) return;
   pResult->append(nilStraw(Sm));
 }
 
