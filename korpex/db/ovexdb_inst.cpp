@@ -316,8 +316,11 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
         return false;
       }
 
-      bool taken = restricted || whole;
-      if (!taken) {
+      // An empty named set has no first monad: its object lies nowhere and
+      // satisfies no relation clause.
+      const bool nowhere = !ownMonads && som->isEmpty();
+      bool taken = (restricted || whole) && !nowhere;
+      if (!taken && !nowhere) {
         if (operation == 2) {
           taken = first >= first_monad && first <= last_monad;
         } else if (operation == 0) {

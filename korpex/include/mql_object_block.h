@@ -26,6 +26,7 @@
 #include "inst.h"
 #include "monads.h"
 #include "mql_aggregate_query_map.h"
+#include "mql_notexist_memo.h"
 #include "mql_object_block_base.h"
 
 class Blocks;
@@ -123,6 +124,9 @@ class ObjectBlock : public ObjectBlockBase {
   ObjectBlockBase* getDescriptionCopy() const { return m_pDescriptionCopy; }
   void setDescriptionCopy(ObjectBlockBase* pCopy) { m_pDescriptionCopy = pCopy; }
 
+  // The matcher's memory of a NOTEXIST block's last search.
+  NotExistMemo& getNotExistMemo() { return m_notExistMemo; }
+
  private:
   void init(std::string* pObjectReferenceName, int firstlast, MonadSetRelationClause* pClause,
             FFeatures* pFeatureConstraints, Blocks* pInnerBlocks);
@@ -142,6 +146,7 @@ class ObjectBlock : public ObjectBlockBase {
   std::string m_object_reference_lower;
   std::unique_ptr<MonadSetRelationClause> m_pClause;
   std::unique_ptr<SetOfMonadsWithInst> m_pStore;
+  NotExistMemo m_notExistMemo;
 };
 
 #endif  // MQL_OBJECT_BLOCK_H

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "korpex_exception.h"
 #include "llist.h"
 #include "monads.h"
 #include "mql_matched_object.h"
@@ -35,6 +36,30 @@ class FlatSheaf;
 class ObjectBlockBase;
 class OvexOutput;
 class String2SOMMap;
+
+// The answer of one statement may hold at most this many straws at a time,
+// the matcher's working lists included.
+constexpr int64_t kMaxStrawsAlive = 1000000;
+
+// Thrown when a straw would pass the bound of a StrawLimit; the statement
+// fails with this database error. The message carries no class prefix.
+class StrawLimitError : public OvexDBException {
+ public:
+  StrawLimitError();
+};
+
+// While it lives, at most `max` more straws than when it was made may be
+// alive on this thread; making one beyond throws StrawLimitError.
+class StrawLimit {
+ public:
+  explicit StrawLimit(int64_t max);
+  StrawLimit(const StrawLimit&) = delete;
+  StrawLimit& operator=(const StrawLimit&) = delete;
+  ~StrawLimit();
+
+ private:
+  int64_t m_previous;
+};
 
 class Straw {
  public:

@@ -269,32 +269,45 @@ ListOfStraws* R_block_string1(MQLExecEnv* pEE, const SetOfMonads& U, const SetOf
   SOMConstIterator hint = pStar->constIterator();
   if (pStar->isMemberOf(0)) pResult->append(nilStraw(Sm));
   if (pOnce->isEmpty()) return pResult.release();
-  if (pStar->isMemberOf(1)) pResult->appendCopies(pOnce.get());
-  StrawList pPrevious = std::move(pOnce);
+  // Each repetition grows from the straws of the one before. A repetition
+  // the STAR set admits moves into the result, one it does not is held
+  // apart; either way it is read in place, never copied, so that a large
+  // answer is not held twice.
+  StrawList pHeld;
+  std::vector<const Straw*> previous;
+  auto keep = [&](StrawList pList, bool bMember) {
+    previous.clear();
+    SheafIterator it(pList.get());
+    while (it.hasNext()) previous.push_back(it.next());
+    if (bMember) {
+      pResult->appendList(pList.release());
+      pHeld.reset();
+    } else {
+      pHeld = std::move(pList);
+    }
+  };
+  keep(std::move(pOnce), pStar->isMemberOf(1));
   // A repetition that consumed no monad only repeats the straw it grew from
   // (an optional gap finding no gap, say); such straws are dropped, which
   // also ends a STAR over an element that can match without consuming any.
   for (int64_t count = 2; count <= pStar->last(); ++count) {
     auto pGrown = std::make_unique<ListOfStraws>();
-    SheafIterator it(pPrevious.get());
-    while (it.hasNext()) {
-      const Straw* pFrom = it.next();
+    for (const Straw* pFrom : previous) {
       StrawList pNext(matchOnce(pEE, U, Su, pFrom->getLast() + 1, max_range,
                                 pBS1->getBlockString0()));
       SheafIterator next(pNext.get());
       while (next.hasNext()) {
         Straw* pStraw = next.next();
         if (pStraw->getLast() <= pFrom->getLast()) continue;
-        Straw* pCopy = new Straw(*pStraw);
+        auto pCopy = std::make_unique<Straw>(*pStraw);
         pCopy->prependCopies(*pFrom);
-        pGrown->append(pCopy);
+        pGrown->append(pCopy.release());
       }
     }
     if (pGrown->isEmpty()) break;
-    if (pStar->isMemberOfWithHint(static_cast<monad_m>(count), hint)) {
-      pResult->appendCopies(pGrown.get());
-    }
-    pPrevious = std::move(pGrown);
+    // The straws grown from stay alive until this repetition is kept.
+    StrawList pOlder = std::move(pHeld);
+    keep(std::move(pGrown), pStar->isMemberOfWithHint(static_cast<monad_m>(count), hint));
   }
   return pResult.release();
 }
@@ -309,11 +322,11 @@ ListOfStraws* R_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& 
     case kGapBlock: {
       GapBlock* pGap = pBlock->getKind() == kOptGapBlock ? pBlock->getOptGapBlock()
                                                            : pBlock->getGapBlock();
-      MatchedObject* pEntry =
-          R_gap_block(pEE, Su, Sm, pGap, pBlock->getKind() == kOptGapBlock ? NIL_mo : EMPTY_mo);
+      std::unique_ptr<MatchedObject> pEntry(
+          R_gap_block(pEE, Su, Sm, pGap, pBlock->getKind() == kOptGapBlock ? NIL_mo : EMPTY_mo));
       if (pEntry != nullptr) {
         Straw* pStraw = new Straw();
-        pStraw->append(pEntry);
+        pStraw->append(pEntry.release());
         pResult->append(pStraw);
       }
       break;
@@ -431,27 +444,89 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
 
 namespace {
 
+bool blocksUseReferences(const Blocks* pBlocks);
+
+// Whether a feature constraint of the block or of a block inside it uses an
+// object reference: then the block's answer depends on more than the region
+// it is matched in.
+bool objectBlockUsesReferences(const ObjectBlock* pObjectBlock) {
+  const FFeatures* pConstraints = pObjectBlock->getFeatureConstraints();
+  if (pConstraints != nullptr && pConstraints->hasObjectReferenceUsage()) return true;
+  return blocksUseReferences(pObjectBlock->getInnerBlocks());
+}
+
+bool blockStringUsesReferences(const BlockString* pBS) {
+  for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    for (const BlockString2* pBS2 = pBS->getAlternative(); pBS2 != nullptr;
+         pBS2 = pBS2->getRest()) {
+      const BlockString0* pBS0 = pBS2->getFirst()->getBlockString0();
+      if (pBS0->getBlockString() != nullptr) {
+        if (blockStringUsesReferences(pBS0->getBlockString())) return true;
+        continue;
+      }
+      const Block* pBlock = pBS0->getBlock();
+      switch (pBlock->getKind()) {
+        case kOptGapBlock:
+        case kGapBlock:
+          if (blocksUseReferences(pBlock->getAnyGapBlock()->getInnerBlocks())) return true;
+          break;
+        case kObjectBlock:
+        case kNotExistObjectBlock:
+          if (objectBlockUsesReferences(pBlock->getObjectBlock())) return true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return false;
+}
+
+bool blocksUseReferences(const Blocks* pBlocks) {
+  if (pBlocks == nullptr) return false;
+  if (pBlocks->getBlockString() != nullptr) return blockStringUsesReferences(pBlocks->getBlockString());
+  if (const UnorderedGroup* pGroup = pBlocks->getUnorderedGroup()) {
+    for (const ObjectBlockString* pLink = pGroup->getObjectBlockString(); pLink != nullptr;
+         pLink = pLink->getNext()) {
+      if (objectBlockUsesReferences(pLink->getObjectBlock())) return true;
+    }
+  }
+  return false;
+}
+
+// Whether an object the NOTEXIST block describes lies in the region.
+bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
+                   monad_m start, Block* pBlock) {
+  ObjectBlock* pObjectBlock = pBlock->getObjectBlock();
+  NotExistMemo& memo = pObjectBlock->getNotExistMemo();
+  if (memo.reuse == NotExistMemo::kUnknown) {
+    memo.reuse = objectBlockUsesReferences(pObjectBlock) ? NotExistMemo::kNotReusable
+                                                         : NotExistMemo::kReusable;
+  }
+  const bool bReusable = memo.reuse == NotExistMemo::kReusable;
+  if (bReusable && memo.holds(regionU, regionSu, start)) return memo.found;
+  bool bFound = false;
+  std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
+  ListOfStraws scratch;
+  while (!bFound && pSMI->hasNext()) {
+    R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
+    bFound = !scratch.isEmpty();
+  }
+  if (bReusable) memo.remember(regionU, regionSu, start, bFound);
+  return bFound;
+}
+
 // NOTEXIST: one straw with a NIL entry when no object the block describes
 // lies in the region from Sm on (from the universe's start for the first
 // block of its blocks), else nothing.
 void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
                    Block* pBlock, ListOfStraws* pResult) {
-  ObjectBlock* pObjectBlock = pBlock->getObjectBlock();
-  const bool bFirst = pObjectBlock->isFirst();
+  const bool bFirst = pBlock->getObjectBlock()->isFirst();
   const SetOfMonads regionU = bFirst ? U : fromMonad(U, Sm);
   const SetOfMonads regionSu = bFirst ? Su : fromMonad(Su, Sm);
   const monad_m start = bFirst ? U.first() : Sm;
-  if (regionSu.isEmpty()) {
-    // Nothing lies in an empty region.
-    pResult->append(nilStraw(Sm));
-    return;
-  }
-  std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
-  ListOfStraws scratch;
-  while (pSMI->hasNext()) {
-    R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
-    if (!scratch.isEmpty()) return;
-  }
+  // Nothing lies in an empty region.
+  if (!regionSu.isEmpty() && notExistFinds(pEE, regionU, regionSu, start, pBlock)) return;
   pResult->append(nilStraw(Sm));
 }
 

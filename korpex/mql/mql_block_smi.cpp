@@ -48,6 +48,8 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
   const bool named = !m_pClause->isOwnMonads();
   SetOfMonads A;
   monad_m s = 1;
+  // The last monad of the retrieval range; by default A's last monad.
+  monad_m reachB = 0;
   // Bounds that would make a reversed range give no start monads.
   switch (m_pClause->getOperation()) {
     case kMSROPartOf:
@@ -59,12 +61,17 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
       }
       break;
     case kMSROStartsIn:
+      // An object that starts in Su may end after it: the retrieval range
+      // reaches as far as such an object can, so that the first candidate is
+      // not skipped for lying partly outside Su.
       if (named) {
         A = within(Su, 1, MAX_MONAD);
+        reachB = MAX_MONAD;
       } else {
         s = std::max(Sm, M.first());
         const monad_m reach = Su.last() > MAX_MONAD - L ? MAX_MONAD : Su.last() + L;
-        A = within(Su, s, std::min(reach, M.last()));
+        reachB = std::min(reach, M.last());
+        A = within(Su, s, reachB);
       }
       break;
     case kMSROOverlap: {
@@ -87,7 +94,7 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
                    "Unknown object block monad set relation operator in Block::getSMI().");
   }
   SetOfMonads B;
-  if (!A.isEmpty()) B.add(A.first(), A.last());
+  if (!A.isEmpty()) B.add(A.first(), std::max(A.last(), reachB));
   if (isNotExist()) return new MonadSetStartMonadIterator(A, s, false);
   SetOfMonadsWithInst* pStore = R_inst(pEE, B, this, nullptr);
   // The block keeps the store it was given; a frozen Inst stays with it.

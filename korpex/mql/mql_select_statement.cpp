@@ -168,12 +168,18 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     span.add(m_in.first(), m_in.last());
     Sheaf* pSheaf = nullptr;
     try {
+      // Everything the matcher builds counts, its working lists included.
+      StrawLimit limit(kMaxStrawsAlive);
       pSheaf = R_topograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
     } catch (const OvexDBException& e) {
-      // A pattern PCRE cannot run says why; other database errors have
-      // already left their text with the database object.
-      if (dynamic_cast<const PCREMatchError*>(&e) != nullptr)
+      // A pattern PCRE cannot run and an answer too large say why; other
+      // database errors have already left their text with the database
+      // object.
+      if (dynamic_cast<const PCREMatchError*>(&e) != nullptr) {
         pEE->m_pDB->appendLocalError(e.what());
+      } else if (dynamic_cast<const StrawLimitError*>(&e) != nullptr) {
+        pEE->m_pDB->appendLocalError(std::string(e.what()) + "\n");
+      }
       // No result will own the descriptions copied for it.
       std::vector<ObjectBlockBase*>& copies = *pEE->m_pOBBVec;
       for (std::size_t i = copiesBefore; i < copies.size(); ++i) delete copies[i];
