@@ -280,6 +280,19 @@ def radio_buttons(grab):
     return [((l + r) // 2, (t + b) // 2) for l, t, r, b in blobs(points, gap=12)]
 
 
+def disabled_radio(grab, point):
+    """Whether the selected radio button at the point is greyed: a disabled
+    one is drawn on a pale blue ground instead of the accent's."""
+    x, y = point
+    pale = 0
+    for dx in range(-4, 5):
+        for dy in range(-4, 5):
+            r, g, b = grab.pixel(x + dx, y + dy)
+            if 185 <= r <= 215 and 210 <= g <= 232 and 240 <= b <= 252:
+                pale += 1
+    return pale >= 24  # an enabled one has a few at its rim
+
+
 class Session:
     def __init__(self, main, out_dir):
         self.main = main
@@ -507,9 +520,9 @@ def answer_differently(session, what):
     box = radio_buttons(session.last)
     check(box, what + ": no choice on the page")
     for keys in (["Down", "space"], ["Up", "space"]):
+        before = session.main.page()
         xdotool("mousemove", box[0][0], box[0][1], "click", "1", "key", "--delay", "30", *keys)
-        time.sleep(0.1)
-        session.last = session.main.page()
+        session.last = settled(session.main, before, 15.0)
         if radio_buttons(session.last) != box:
             break
     check(radio_buttons(session.last) != box, what + ": the choice did not move")
@@ -851,16 +864,23 @@ def check_parsing_boxes(session, size):
     before = session.last
     check(moved_sideways(main, before) == 0, "%dx%d: the question scrolls sideways" % size)
     before = settled(main)
+    # A category the quiz fixes comes greyed and keeps its answer.
+    fixed = [disabled_radio(before, point) for point in boxes]
+    check(not all(fixed), "%dx%d: every category box is fixed" % size)
     chain = []
-    for x, y in boxes:
-        chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30", "Down", "space"]
+    for (x, y), greyed in zip(boxes, fixed):
+        if not greyed:
+            chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30", "Down", "space"]
     xdotool(*chain)
     grab = settled(main, before)
     ticked = radio_buttons(grab)
     session.shot("fit-%dx%d-ticked" % size, grab)
     check(len(ticked) == len(boxes), "%dx%d: %d boxes ticked of %d" % (size + (len(ticked), len(boxes))))
-    for old, new in zip(boxes, ticked):
-        check(new[1] > old[1], "%dx%d: the box at %r did not take the tick" % (size + (old,)))
+    for old, new, greyed in zip(boxes, ticked, fixed):
+        if greyed:
+            check(new == old, "%dx%d: the fixed box at %r changed" % (size + (old,)))
+        else:
+            check(new[1] > old[1], "%dx%d: the box at %r did not take the tick" % (size + (old,)))
     session.last = grab
 
 
