@@ -49,6 +49,17 @@ JSONScanner::JSONScanner(std::string&& text)
   for (int i = 0; i < kSharedTokenCount; ++i) m_shared[i].tag = kTexts[i];
 }
 
+JSONScanner::JSONScanner(const std::string& text, InPlace)
+    : m_start(text.c_str()),
+      m_pSlot(nullptr),
+      m_tokenStart(m_start),
+      m_limit(m_start + text.size()),
+      m_cursor(m_start) {
+  static const char* const kTexts[kSharedTokenCount] = {
+      "{", "}", "[", "]", "true", "false", "null", ",", ":"};
+  for (int i = 0; i < kSharedTokenCount; ++i) m_shared[i].tag = kTexts[i];
+}
+
 JSONScanner::~JSONScanner() {
   for (Token* token : m_spare) delete token;
 }

@@ -16,6 +16,11 @@ class JSONScanner {
   explicit JSONScanner(const std::string& text);
   // Takes the text over instead of copying it.
   explicit JSONScanner(std::string&& text);
+  // Reads the text in place: it must stay as it is for as long as the
+  // scanner scans (a std::string has the NUL after its end that stops
+  // every scan).
+  struct InPlace {};
+  JSONScanner(const std::string& text, InPlace);
   JSONScanner(const JSONScanner&) = delete;
   JSONScanner& operator=(const JSONScanner&) = delete;
   virtual ~JSONScanner();
@@ -37,7 +42,8 @@ class JSONScanner {
   // Gives the current token a new string value holding the token's text.
   void makeTokenString();
 
-  const std::string& getText() const { return m_text; }
+  // The start of the text read.
+  const char* getStart() const { return m_start; }
   // How many bytes of the input have been read.
   std::size_t bytesRead() const { return static_cast<std::size_t>(m_cursor - m_start); }
   // Why the scan stopped early inside a string, or empty. Such a stop is a
@@ -61,7 +67,7 @@ class JSONScanner {
   bool scanEscape(std::string& out);
   bool readHex4(const char* p, unsigned* value) const;
 
-  std::string m_text;  // copied or taken over; the NUL after its end stops every scan
+  std::string m_text;  // copied or taken over, or empty when read in place
   const char* m_start;
   Token** m_pSlot;
   const char* m_tokenStart;
