@@ -23,9 +23,9 @@
 // Run under a virtual X server, from a fresh HOME (the settings file is
 // written here). Never part of the test suite.
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <time.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,10 +72,16 @@ double sinceSpawnMs() {
   return monotonicMs() - static_cast<double>(std::strtoll(spawn, nullptr, 10)) / 1e6;
 }
 
+// The peak resident size of this process image (VmHWM): unlike the
+// resource usage's maximum, it does not start from the size of the process
+// that started this one.
 long peakResidentKB() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
 }
 
 // FNV-1a over UTF-8 text.
@@ -112,6 +118,23 @@ unsigned long long pageDigest(MyHtmlWindow* view) {
     text += std::to_string(box->GetSelection());
   }
   return digest(text);
+}
+
+// With VRM_BENCH_SMAPS set: the mappings that hold the most, on stderr.
+void printLargestMappings() {
+  if (std::getenv("VRM_BENCH_SMAPS") == nullptr) return;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line, mapping;
+  while (std::getline(smaps, line)) {
+    // A mapping's line begins with its address; its fields with a capital.
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        !std::isupper(static_cast<unsigned char>(line[0])))
+      mapping = line;
+    if (line.compare(0, 4, "Rss:") == 0) {
+      const long kb = std::atol(line.c_str() + 4);
+      if (kb >= 256) std::fprintf(stderr, "%8ld KB %s\n", kb, mapping.c_str());
+    }
+  }
 }
 
 void writeSettings() {
@@ -237,6 +260,7 @@ int main(int argc, char** argv) {
     startMinimal();
     if (mode == "minimal") std::printf("startup_ms %.3f\n", sinceSpawnMs());
     else std::printf("peak_kb %ld\n", peakResidentKB());
+    if (mode == "minimal-memory") printLargestMappings();
     std::fflush(stdout);
     std::_Exit(0);
   }
@@ -254,6 +278,7 @@ int main(int argc, char** argv) {
   } else if (mode == "memory") {
     runQuiz([](const char*, double, unsigned long long) {}, 7);
     std::printf("peak_kb %ld\n", peakResidentKB());
+    printLargestMappings();
   } else if (mode == "markup") {
     const std::string base =
         "quiz://latin/question?right_answers=0&no_of_answers=0&quiz_name=Q&quiz_kind=";

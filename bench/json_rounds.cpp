@@ -5,7 +5,7 @@
 //   json_rounds [FILE] [ROUNDS]   rounds on FILE, or on the generated
 //                                 content-shaped document (3.4 MB)
 //   json_rounds --larger FILE OUT writes a document of FILE's shape (the
-//                                 program's content document) with three
+//                                 program's content document) with five
 //                                 times its word forms, under new ids
 //   json_rounds --once reader|rapidjson FILE
 //                                 one parse in this fresh process, of a text
@@ -17,7 +17,6 @@
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,10 +58,16 @@ std::string readFile(const char* path) {
   return text;
 }
 
+// The peak resident size of this process image (VmHWM): unlike the
+// resource usage's maximum, it does not start from the size of the process
+// that started this one.
 long peakResidentKB() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
 }
 
 // A request above the small sizes makes glibc merge the small blocks freed
@@ -136,7 +141,7 @@ int once(const char* which, const char* path) {
 }
 
 // The content document with every word form of each language copied
-// twice more under ids above the existing ones.
+// four times more under ids above the existing ones.
 int writeLarger(const char* path, const char* out) {
   const std::string text = readFile(path);
   rapidjson::Document document;
@@ -147,7 +152,7 @@ int writeLarger(const char* path, const char* out) {
     if (!language.value.IsObject() || !language.value.HasMember("imagelist")) continue;
     rapidjson::Value& images = language.value["imagelist"]["images"];
     const rapidjson::SizeType count = images.MemberCount();
-    for (int copy = 1; copy <= 2; ++copy) {
+    for (int copy = 1; copy <= 4; ++copy) {
       for (rapidjson::SizeType i = 0; i < count; ++i) {
         const auto& member = images.MemberBegin()[i];
         const std::string id = std::to_string(std::atol(member.name.GetString()) + copy * 1000000L);

@@ -26,6 +26,7 @@ JSONValue* JSONReader::parseInPlace(const std::string& text, bool& ok) {
 }
 
 JSONValue* JSONReader::run(bool& ok) {
+  m_scanner->setStringViews(true);
   m_elements.clear();
   m_members.clear();
   m_error.clear();
@@ -102,9 +103,11 @@ void JSONReader::releaseToken(Token* token) {
 }
 
 JSONValue* JSONReader::makeString(Token* token) {
-  // The text is copied; the token keeps its string's room for the next one.
-  const std::string& text = *token->pString;
-  JSONValue* value = JSONValue::newString(m_arena, text.data(), text.size());
+  // The text is copied from where it lies.
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  m_scanner->stringView(*token, bytes, size);
+  JSONValue* value = JSONValue::newString(m_arena, bytes, size);
   releaseToken(token);
   return value;
 }
@@ -129,8 +132,10 @@ std::size_t JSONReader::addElement(JSONValue* value) {
 }
 
 std::size_t JSONReader::addMember(Token* key, JSONValue* value) {
-  const std::string& text = *key->pString;
-  m_members.push_back(JSONValue::Member{JSONValue::newText(m_arena, text.data(), text.size()), value});
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  m_scanner->stringView(*key, bytes, size);
+  m_members.push_back(JSONValue::Member{JSONValue::newText(m_arena, bytes, size), value});
   releaseToken(key);
   return m_members.size() - 1;
 }
@@ -213,6 +218,10 @@ void JSONReader::acceptResult(JSONValue* value) { setResult(JSONValue::adoptAren
 // but the end of input, and after an overflow the status must stay 2.
 void JSONReader::onSyntaxError(const Token* token) {
   if (m_status != kOK) return;
+  // A string token that points into the text is described by its own text.
+  if (token != nullptr && m_scanner && !m_scanner->isSharedToken(token)) {
+    m_scanner->makeTokenText(*const_cast<Token*>(token));
+  }
   m_status = kSyntaxError;
   appendError("syntax error near " + (token != nullptr ? describeToken(*token) : std::string("<<EOF>>")));
 }

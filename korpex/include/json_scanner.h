@@ -33,6 +33,16 @@ class JSONScanner {
   int scan(Token*& slot);
 
   bool isSharedToken(const Token* token) const;
+
+  // With views on, a string token whose text holds no escape gets no string
+  // of its own: it points into the text (see stringView), which saves a
+  // copy of every such string. The reader that owns the text uses this;
+  // makeTokenText gives such a token its string where one is needed.
+  void setStringViews(bool on) { m_views = on; }
+  // The text of a string token, where it lies.
+  void stringView(const Token& token, const char*& bytes, std::size_t& size) const;
+  // Gives a string token that points into the text a string of its own.
+  void makeTokenText(Token& token) const;
   // Takes back a string or integer token it handed out, to hand it out
   // again: a parse then allocates no token per value. The token's string
   // object is kept for the next string token.
@@ -77,6 +87,7 @@ class JSONScanner {
   std::string m_failure;
   std::vector<Token*> m_spare;  // recycled tokens, owned
   std::string m_unescaped;      // a string with escapes, while it is resolved
+  bool m_views = false;
   std::string m_utf8;           // the bytes of one \u escape
 };
 
