@@ -165,9 +165,10 @@ std::uint64_t keyPrefix(const JSONText* key) {
 
 }  // namespace
 
-// Sorts the members by key, mostly on the keys' first eight bytes; of equal
-// keys only the last in the text stays. Returns the new end.
-JSONValue::Member* JSONReader::sortMembers(JSONValue::Member* first, JSONValue::Member* last) {
+// The object of the members, sorted by key, mostly on the keys' first
+// eight bytes; of equal keys only the last in the text stays. The members
+// go straight from the stack into the object.
+JSONValue* JSONReader::newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last) {
   const std::size_t n = static_cast<std::size_t>(last - first);
   std::vector<SortEntry>& entries = m_sortEntries;
   entries.resize(n);
@@ -181,18 +182,21 @@ JSONValue::Member* JSONReader::sortMembers(JSONValue::Member* first, JSONValue::
     const int c = ka->compare(kb->bytes(), kb->size);
     return c != 0 ? c < 0 : a.index < b.index;
   });
-  std::vector<JSONValue::Member>& sorted = m_sortedMembers;
-  sorted.clear();
+  auto repeatedLater = [&](std::size_t i) {
+    if (i + 1 >= n || entries[i].prefix != entries[i + 1].prefix) return false;
+    const JSONText* next = first[entries[i + 1].index].key;
+    return first[entries[i].index].key->compare(next->bytes(), next->size) == 0;
+  };
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 1 < n && entries[i].prefix == entries[i + 1].prefix) {
-      const JSONText* here = first[entries[i].index].key;
-      const JSONText* next = first[entries[i + 1].index].key;
-      if (here->compare(next->bytes(), next->size) == 0) continue;  // a later equal key follows
-    }
-    sorted.push_back(first[entries[i].index]);
+    if (!repeatedLater(i)) ++kept;
   }
-  std::copy(sorted.begin(), sorted.end(), first);
-  return first + sorted.size();
+  JSONValue* object = JSONValue::newObject(m_arena, nullptr, 0, kept);
+  JSONValue::Object& members = *object->m_payload.pObject;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!repeatedLater(i)) members.m_members[members.m_size++] = first[entries[i].index];
+  }
+  return object;
 }
 
 JSONValue* JSONReader::endObject(std::size_t begin) {
@@ -202,8 +206,8 @@ JSONValue* JSONReader::endObject(std::size_t begin) {
   // Written objects mostly come sorted already, without repeats.
   bool sorted = true;
   for (JSONValue::Member* m = first; m + 1 < last && sorted; ++m) sorted = keyBefore(m[0], m[1]);
-  if (!sorted) last = sortMembers(first, last);
-  JSONValue* object = JSONValue::newObject(m_arena, first, static_cast<std::size_t>(last - first));
+  JSONValue* object = sorted ? JSONValue::newObject(m_arena, first, static_cast<std::size_t>(last - first))
+                             : newSortedObject(first, last);
   m_members.resize(begin);
   return object;
 }

@@ -239,15 +239,16 @@ JSONValue* JSONValue::newList(JSONArena& arena, JSONValue* const* items, std::si
   return value;
 }
 
-JSONValue* JSONValue::newObject(JSONArena& arena, const Member* members, std::size_t size) {
-  char* block = static_cast<char*>(arena.allocate(sizeof(JSONValue) + sizeof(Object) + sizeof(Member) * size));
+JSONValue* JSONValue::newObject(JSONArena& arena, const Member* members, std::size_t size, std::size_t room) {
+  if (room < size) room = size;
+  char* block = static_cast<char*>(arena.allocate(sizeof(JSONValue) + sizeof(Object) + sizeof(Member) * room));
   JSONValue* value = ::new (block) JSONValue();
   value->m_kind = kJSONObject;
   value->m_storage = kInArena;
   Object* object = ::new (block + sizeof(JSONValue)) Object();
   value->m_payload.pObject = object;
+  if (room != 0) object->m_members = reinterpret_cast<Member*>(block + sizeof(JSONValue) + sizeof(Object));
   if (size != 0) {
-    object->m_members = reinterpret_cast<Member*>(block + sizeof(JSONValue) + sizeof(Object));
     std::memcpy(static_cast<void*>(object->m_members), members, sizeof(Member) * size);
     object->m_size = static_cast<std::uint32_t>(size);
   }

@@ -88,7 +88,7 @@ class JSONReader {
  private:
   // Parses with the scanner in place.
   JSONValue* run(bool& ok);
-  JSONValue::Member* sortMembers(JSONValue::Member* first, JSONValue::Member* last);
+  JSONValue* newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last);
 
   std::string m_error;
   std::unique_ptr<JSONValue> m_result;
@@ -103,7 +103,6 @@ class JSONReader {
     std::uint32_t index;
   };
   std::vector<SortEntry> m_sortEntries;
-  std::vector<JSONValue::Member> m_sortedMembers;
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release
 };

@@ -201,7 +201,9 @@ class JSONValue {
   // A list or an object whose elements or members are copied from the
   // given array, all in one arena block.
   static JSONValue* newList(JSONArena& arena, JSONValue* const* items, std::size_t size);
-  static JSONValue* newObject(JSONArena& arena, const Member* members, std::size_t size);
+  // An object may be given room for more members than it is given (room
+  // members in all); the reader fills them in.
+  static JSONValue* newObject(JSONArena& arena, const Member* members, std::size_t size, std::size_t room = 0);
   // A heap value taking over the payload of the arena value root, and the
   // arena's chunks, which it frees after its tree.
   static JSONValue* adoptArena(JSONValue* root, JSONArena& arena);
