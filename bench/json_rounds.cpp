@@ -4,6 +4,9 @@
 //
 //   json_rounds [FILE] [ROUNDS]   rounds on FILE, or on the generated
 //                                 content-shaped document (3.4 MB)
+//   json_rounds --larger FILE OUT writes a document of FILE's shape (the
+//                                 program's content document) with five
+//                                 times its word forms, under new ids
 //   json_rounds --once reader|rapidjson FILE
 //                                 one parse in this fresh process, of a text
 //                                 handed over as the program hands over its
@@ -12,7 +15,8 @@
 //                                 peak resident size
 #include <malloc.h>
 #include <rapidjson/document.h>
-#include <sys/resource.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -54,10 +58,16 @@ std::string readFile(const char* path) {
   return text;
 }
 
+// The peak resident size of this process image (VmHWM): unlike the
+// resource usage's maximum, it does not start from the size of the process
+// that started this one.
 long peakResidentKB() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
 }
 
 // A request above the small sizes makes glibc merge the small blocks freed
@@ -130,10 +140,40 @@ int once(const char* which, const char* path) {
   std::_Exit(ok ? 0 : 1);  // like a program that keeps its tree to the end
 }
 
+// The content document with every word form of each language copied
+// four times more under ids above the existing ones.
+int writeLarger(const char* path, const char* out) {
+  const std::string text = readFile(path);
+  rapidjson::Document document;
+  document.Parse(text.c_str(), text.size());
+  if (document.HasParseError() || !document.IsObject()) return 1;
+  auto& allocator = document.GetAllocator();
+  for (auto& language : document.GetObject()) {
+    if (!language.value.IsObject() || !language.value.HasMember("imagelist")) continue;
+    rapidjson::Value& images = language.value["imagelist"]["images"];
+    const rapidjson::SizeType count = images.MemberCount();
+    for (int copy = 1; copy <= 4; ++copy) {
+      for (rapidjson::SizeType i = 0; i < count; ++i) {
+        const auto& member = images.MemberBegin()[i];
+        const std::string id = std::to_string(std::atol(member.name.GetString()) + copy * 1000000L);
+        rapidjson::Value name(id.c_str(), static_cast<rapidjson::SizeType>(id.size()), allocator);
+        rapidjson::Value value(member.value, allocator);
+        images.AddMember(name, value, allocator);
+      }
+    }
+  }
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  document.Accept(writer);
+  std::ofstream(out, std::ios::binary) << buffer.GetString();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--once") == 0) return once(argv[2], argv[3]);
+  if (argc == 4 && std::strcmp(argv[1], "--larger") == 0) return writeLarger(argv[2], argv[3]);
   const std::string text =
       argc > 1 && std::strcmp(argv[1], "-") != 0 ? readFile(argv[1]) : json_documents::contentDocument(6);
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
@@ -150,7 +190,9 @@ int main(int argc, char** argv) {
       JSONValue* root = nullptr;
       JSONReader parser;
       bool ok = false;
-      reader.add(timed([&] { root = parser.parse(text, ok); }));
+      // Handed over, as the program hands over its document.
+      std::string handed = text;
+      reader.add(timed([&] { root = parser.parse(std::move(handed), ok); }));
       if (!ok) {
         std::fprintf(stderr, "JSONReader failed: %s\n", parser.getErrorMessage().c_str());
         return 1;

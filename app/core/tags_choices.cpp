@@ -2,11 +2,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "arena.h"
 #include "content_regex.h"
+#include "form_tag_index.h"
+#include "korpex_exception.h"
 #include "string_func.h"
 #include "tags.h"
 #include "tags_internal.h"
@@ -53,16 +57,32 @@ TagList selectMultipleChoiceTags(const std::string& language, const std::string&
   }
 
   const ContentRegex combined(":" + joinList(":|:", alternatives, 131072) + ":");
+  const FormTagIndex& index = tags_detail::formTagIndex(language);
+  // Forms that share a "tags" text share the combined expression's answer,
+  // and equal analyses share their normal form and the alternatives they fit.
+  std::vector<signed char> textFits(index.textCount(), -1);
+  std::unordered_map<std::string, std::string> normalForms;
+  std::unordered_set<std::string> taken(right.begin(), right.end());  // right answers and candidates
   std::vector<std::string> candidates;
-  for (const std::string& id : getImageIds(language)) {
-    if (!combined.search(getImageListEntry(language, id, "images", "tags"))) continue;
-    for (const std::string& analysis : getImageTagList(language, id)) {
-      const std::string normalized = normalizeTagPOS(language, analysis);
-      if (contains(right, normalized) || contains(candidates, normalized)) continue;
+  for (const FormTagIndex::Form& form : index.forms()) {
+    if (form.failure >= 0 && !index.failure(form).tags.empty()) throw TagsException(index.failure(form).tags);
+    signed char& fits = textFits[static_cast<std::size_t>(form.text)];
+    if (fits < 0) fits = combined.search(index.text(form.text)) ? 1 : 0;
+    if (!fits) continue;
+    for (const std::string& analysis : index.analyses(form.text)) {
+      auto known = normalForms.find(analysis);
+      if (known == normalForms.end()) known = normalForms.emplace(analysis, normalizeTagPOS(language, analysis)).first;
+      const std::string& normalized = known->second;
+      if (taken.count(normalized) != 0) continue;
       // One entry per fitting alternative: more chances in the shuffle.
+      bool entered = false;
       for (const ContentRegex& expression : expressions) {
-        if (expression.search(analysis, true)) candidates.push_back(normalized);
+        if (expression.search(analysis, true)) {
+          candidates.push_back(normalized);
+          entered = true;
+        }
       }
+      if (entered) taken.insert(normalized);
     }
   }
   shuffle(candidates);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+class FormTagIndex;
 class JSONValue;
 class VRMEnv;
 
@@ -21,6 +22,9 @@ std::size_t categoryWidth(const std::string& language, const std::string& catego
 inline std::string textFrom(const std::string& text, std::size_t pos) {
   return pos < text.size() ? text.substr(pos) : std::string();
 }
+
+// The index of the language's forms; throws as getImageIds does.
+const FormTagIndex& formTagIndex(const std::string& language);
 
 // Parses a choice list built as text; null when it does not parse.
 JSONValue* parseChoiceList(const std::string& text);

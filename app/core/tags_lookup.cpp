@@ -1,7 +1,9 @@
 // Lookups of the tags unit in the content document.
 #include <memory>
+#include <vector>
 
 #include "content_regex.h"
+#include "form_tag_index.h"
 #include "json_reader.h"
 #include "korpex_exception.h"
 #include "string_func.h"
@@ -51,12 +53,16 @@ std::size_t categoryWidth(const std::string& language, const std::string& catego
   return values.empty() ? 0 : values.front().size();
 }
 
+const FormTagIndex& formTagIndex(const std::string& language) {
+  return contentEnv().getFormTagIndex(language, imageListSection(language, "images"));
+}
+
 JSONValue* parseChoiceList(const std::string& text) {
   bool ok = false;
   std::unique_ptr<JSONValue> root;
   {
     JSONReader reader;
-    root.reset(reader.parse(text, ok));
+    root.reset(reader.parseInPlace(text, ok));
   }
   return ok ? root.release() : nullptr;
 }
@@ -156,12 +162,28 @@ TagList findLemmaImages(const std::string& language, const std::string& tagExpre
                         std::int64_t lemmaId) {
   const std::string lemma = int64ToString(lemmaId);
   const ContentRegex expression(tagExpression);
+  const FormTagIndex& index = tags_detail::formTagIndex(language);
+  // Forms that share a "tags" text share the answer of the expression.
+  std::vector<signed char> fits(index.textCount(), -1);
   TagList ids;
-  for (const std::string& id : getImageIds(language)) {
-    const std::string tags = getImageListEntry(language, id, "images", "tags");
-    if (getImageListEntry(language, id, "images", "lemma") == lemma && expression.search(tags)) {
-      ids.push_back(id);
+  auto take = [&](const FormTagIndex::Form& form) {
+    if (!FormTagIndex::lemmaIs(form, lemma)) return;
+    signed char& answer = fits[static_cast<std::size_t>(form.text)];
+    if (answer < 0) answer = expression.search(index.text(form.text)) ? 1 : 0;
+    if (answer) ids.push_back(form.id->str());
+  };
+  if (const std::vector<std::size_t>* forms = index.formsOfLemma(lemma)) {
+    for (std::size_t at : *forms) take(index.forms()[at]);
+    return ids;
+  }
+  // Some form's lookup fails: the walk goes over every form and throws there.
+  for (const FormTagIndex::Form& form : index.forms()) {
+    if (form.failure >= 0) {
+      const FormTagIndex::Failure& failure = index.failure(form);
+      if (!failure.tags.empty()) throw TagsException(failure.tags);
+      if (!failure.lemma.empty()) throw TagsException(failure.lemma);
     }
+    take(form);
   }
   return ids;
 }

@@ -1,21 +1,28 @@
 #include "vrmenv.h"
 
+#include <functional>
+
 #include "content_key.h"
+#include "form_tag_index.h"
 #include "json_reader.h"
 #include "korpex_environment.h"
 #include "korpex_exception.h"
 #include "mql_literal.h"
+#include "mql_matched_object.h"
 #include "mql_sheaf.h"
+#include "ovex_value.h"
 #include "vrm_accessors.h"
 
 namespace {
 
 const char kContentDatabase[] = "latin";
 
-// Runs a query that answers with a sheaf and reads feature 0 of the first
-// object of its first straw. False when the query fails, there is no sheaf,
-// or the sheaf holds no object.
-bool queryFirstFeature(KorpexEnv* pEnv, const std::string& mql, std::string& value) {
+// Runs a query that answers with a sheaf and hands feature 0 of the first
+// object of its first straw to `use`, a text where it lies in the sheaf
+// (not copied: the content document is long). False when the query fails,
+// there is no sheaf, or the sheaf holds no object.
+bool withFirstFeature(KorpexEnv* pEnv, const std::string& mql,
+                      const std::function<void(const std::string&)>& use) {
   if (!VRMEnv::executeMQL(pEnv, mql)) return false;
   std::unique_ptr<Sheaf> sheaf(pEnv->takeOverSheaf());
   if (sheaf == nullptr) return false;
@@ -23,8 +30,19 @@ bool queryFirstFeature(KorpexEnv* pEnv, const std::string& mql, std::string& val
   if (!sci.hasNext()) return false;
   StrawConstIterator smi(sci.next());
   if (!smi.hasNext()) return false;
-  value = smi.next()->getFeatureAsString(0);
+  const MatchedObject* object = smi.next();
+  const OvexValue* value = object->getOvexValue(0);
+  if (value != nullptr && value->getKind() == kEVString) {
+    use(value->getStringRef());
+  } else {
+    use(object->getFeatureAsString(0));
+  }
   return true;
+}
+
+// The same, reading the feature as a text of its own.
+bool queryFirstFeature(KorpexEnv* pEnv, const std::string& mql, std::string& value) {
+  return withFirstFeature(pEnv, mql, [&](const std::string& text) { value = text; });
 }
 
 }  // namespace
@@ -46,17 +64,16 @@ void VRMEnv::addDatabase(const std::string& pathUtf8) {
   if (!queryFirstFeature(env.get(), "SELECT ALL OBJECTS WHERE [db GET dbname,editionname]GO",
                          databaseName))
     return;
-  std::string document;
-  if (!queryFirstFeature(env.get(), "SELECT ALL OBJECTS WHERE [db GET json]GO", document))
-    return;
-
+  // The document is parsed where the sheaf holds it.
   bool ok = false;
   std::unique_ptr<JSONValue> root;
-  {
-    JSONReader reader;
-    root.reset(reader.parse(std::move(document), ok));  // no second copy of the document
-  }
+  if (!withFirstFeature(env.get(), "SELECT ALL OBJECTS WHERE [db GET json]GO", [&](const std::string& document) {
+        JSONReader reader;
+        root.reset(reader.parseInPlace(document, ok));
+      }))
+    return;
   if (!ok || root == nullptr) return;
+  m_formIndexes.clear();
   m_environments[databaseName] = std::move(env);
   m_roots[databaseName] = std::move(root);
 }
@@ -98,6 +115,7 @@ bool VRMEnv::addDocument(const std::string& databaseName, const std::string& doc
     root.reset(reader.parse(documentText, ok));
   }
   if (!ok || root == nullptr) return false;
+  m_formIndexes.clear();
   m_environments.erase(databaseName);
   m_roots[databaseName] = std::move(root);
   return true;
@@ -131,6 +149,12 @@ const JSONValue* VRMEnv::getTagStructure(const std::string& language) const {
 
 const JSONValue* VRMEnv::getQuizzes(const std::string& language) const {
   return getLanguageEntry(language, "quizzes");
+}
+
+const FormTagIndex& VRMEnv::getFormTagIndex(const std::string& language, const JSONValue& images) const {
+  std::unique_ptr<FormTagIndex>& index = m_formIndexes[&images];
+  if (!index) index.reset(new FormTagIndex(language, images));
+  return *index;
 }
 
 std::string getResourcePath(const std::string& name) {

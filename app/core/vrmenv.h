@@ -23,6 +23,7 @@
 
 #include "json_value.h"
 
+class FormTagIndex;
 class KorpexEnv;
 
 class VRMEnv {
@@ -70,10 +71,16 @@ class VRMEnv {
   const JSONValue* getTagStructure(const std::string& language) const;
   const JSONValue* getQuizzes(const std::string& language) const;
 
+  // The index of the forms of a language's "imagelist" → "images" object of
+  // a registered document, made on its first use and kept with the document.
+  const FormTagIndex& getFormTagIndex(const std::string& language, const JSONValue& images) const;
+
  private:
   // An engine is registered only together with its parsed document.
   std::map<std::string, std::unique_ptr<KorpexEnv>> m_environments;
   std::map<std::string, std::unique_ptr<JSONValue>> m_roots;
+  // By the "images" object they index; emptied whenever a document goes.
+  mutable std::map<const JSONValue*, std::unique_ptr<FormTagIndex>> m_formIndexes;
 };
 
 // GetProgramBaseDir() + "Resources/" + name.

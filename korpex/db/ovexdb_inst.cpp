@@ -12,6 +12,8 @@
 #include "monads.h"
 #include "ovex_connection.h"
 #include "ovexdb.h"
+
+#include <utility>
 #include "string_list.h"
 #include "string_set_cache.h"
 
@@ -142,7 +144,7 @@ bool OvexDB::getFeatureValues(int no_of_features, eObjectRangeType range_type,
         } else {
           std::string text;
           if (!m_pConn->accessTuple(c, text)) return accessTupleFailed(kMethod);
-          value = OvexValue(text);
+          value = OvexValue(std::move(text));
         }
         break;
       }

@@ -1,5 +1,6 @@
 #include "json_reader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <utility>
 
@@ -14,7 +15,20 @@ JSONValue* JSONReader::parse(const std::string& text, bool& ok) { return parse(s
 JSONValue* JSONReader::parse(std::string&& text, bool& ok) {
   m_scanner.reset();  // the former text goes before the new one comes
   m_scanner.reset(new JSONScanner(std::move(text)));
-  m_openObjects.clear();
+  return run(ok);
+}
+
+JSONValue* JSONReader::parseInPlace(const std::string& text, bool& ok) {
+  m_scanner.reset(new JSONScanner(text, JSONScanner::InPlace()));
+  JSONValue* result = run(ok);
+  m_scanner.reset();  // it points into the caller's text
+  return result;
+}
+
+JSONValue* JSONReader::run(bool& ok) {
+  m_scanner->setStringViews(true);
+  m_elements.clear();
+  m_members.clear();
   m_error.clear();
   m_result.reset();
   ok = true;
@@ -61,7 +75,7 @@ JSONValue* JSONReader::parse(std::string&& text, bool& ok) {
 
 std::string JSONReader::getInputReadSoFar() const {
   if (!m_scanner) return std::string();
-  return m_scanner->getText().substr(0, m_scanner->bytesRead());
+  return std::string(m_scanner->getStart(), m_scanner->bytesRead());
 }
 
 void JSONReader::appendError(const std::string& message) {
@@ -89,8 +103,11 @@ void JSONReader::releaseToken(Token* token) {
 }
 
 JSONValue* JSONReader::makeString(Token* token) {
-  // The text moves out; the token keeps its string object for the next one.
-  JSONValue* value = JSONValue::newString(m_arena, std::move(*token->pString));
+  // The text is copied from where it lies.
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  m_scanner->stringView(*token, bytes, size);
+  JSONValue* value = JSONValue::newString(m_arena, bytes, size);
   releaseToken(token);
   return value;
 }
@@ -105,35 +122,99 @@ JSONValue* JSONReader::makeBoolean(bool value) { return JSONValue::newScalar(m_a
 
 JSONValue* JSONReader::makeNull() { return JSONValue::newScalar(m_arena, JSONValue()); }
 
-JSONValue* JSONReader::makeList() { return JSONValue::newList(m_arena); }
+JSONValue* JSONReader::makeList() { return JSONValue::newList(m_arena, nullptr, 0); }
 
-JSONValue* JSONReader::makeObject() { return JSONValue::newObject(m_arena); }
+JSONValue* JSONReader::makeObject() { return JSONValue::newObject(m_arena, nullptr, 0); }
 
-JSONValue* JSONReader::beginObject(Token* key, JSONValue* value) {
-  JSONValue* object = makeObject();
-  m_openObjects.emplace_back(object, object->m_payload.pObject->end());
-  addMember(object, key, value);
+std::size_t JSONReader::addElement(JSONValue* value) {
+  m_elements.push_back(value);
+  return m_elements.size() - 1;
+}
+
+std::size_t JSONReader::addMember(Token* key, JSONValue* value) {
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  m_scanner->stringView(*key, bytes, size);
+  m_members.push_back(JSONValue::Member{JSONValue::newText(m_arena, bytes, size), value});
+  releaseToken(key);
+  return m_members.size() - 1;
+}
+
+JSONValue* JSONReader::endList(std::size_t begin) {
+  if (begin > m_elements.size()) begin = m_elements.size();
+  JSONValue* list = JSONValue::newList(m_arena, m_elements.data() + begin, m_elements.size() - begin);
+  m_elements.resize(begin);
+  return list;
+}
+
+namespace {
+
+bool keyBefore(const JSONValue::Member& a, const JSONValue::Member& b) {
+  return a.key->compare(b.key->bytes(), b.key->size) < 0;
+}
+
+// The first eight bytes of a key as a number that orders as the bytes do.
+std::uint64_t keyPrefix(const JSONText* key) {
+  std::uint64_t prefix = 0;
+  const std::size_t n = key->size < 8 ? key->size : 8;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = (prefix << 8) | (i < n ? static_cast<unsigned char>(key->bytes()[i]) : 0u);
+  }
+  return prefix;
+}
+
+}  // namespace
+
+// The object of the members, sorted by key, mostly on the keys' first
+// eight bytes; of equal keys only the last in the text stays. The members
+// go straight from the stack into the object.
+JSONValue* JSONReader::newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last) {
+  const std::size_t n = static_cast<std::size_t>(last - first);
+  std::vector<SortEntry>& entries = m_sortEntries;
+  entries.resize(n);
+  for (std::size_t i = 0; i < n; ++i) entries[i] = SortEntry{keyPrefix(first[i].key), static_cast<std::uint32_t>(i)};
+  // Equal keys stay in text order, so the last of each run is the one that
+  // stays.
+  std::sort(entries.begin(), entries.end(), [first](const JSONReader::SortEntry& a, const JSONReader::SortEntry& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const JSONText* ka = first[a.index].key;
+    const JSONText* kb = first[b.index].key;
+    const int c = ka->compare(kb->bytes(), kb->size);
+    return c != 0 ? c < 0 : a.index < b.index;
+  });
+  auto repeatedLater = [&](std::size_t i) {
+    if (i + 1 >= n || entries[i].prefix != entries[i + 1].prefix) return false;
+    const JSONText* next = first[entries[i + 1].index].key;
+    return first[entries[i].index].key->compare(next->bytes(), next->size) == 0;
+  };
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!repeatedLater(i)) ++kept;
+  }
+  JSONValue* object = JSONValue::newObject(m_arena, nullptr, 0, kept);
+  JSONValue::Object& members = *object->m_payload.pObject;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!repeatedLater(i)) members.m_members[members.m_size++] = first[entries[i].index];
+  }
   return object;
 }
 
-// Objects are filled innermost first, so the object at hand is the last one
-// begun; anything else (a parser driven by hand) simply gets no hint.
-void JSONReader::addMember(JSONValue* object, Token* key, JSONValue* value) {
-  JSONValue::Object& members = *object->m_payload.pObject;
-  if (!m_openObjects.empty() && m_openObjects.back().first == object) {
-    auto& latest = m_openObjects.back().second;
-    latest = object->setKeyValue(latest, std::move(*key->pString), value);
-  } else {
-    object->setKeyValue(members.end(), std::move(*key->pString), value);
-  }
-  releaseToken(key);
+JSONValue* JSONReader::endObject(std::size_t begin) {
+  if (begin > m_members.size()) begin = m_members.size();
+  JSONValue::Member* first = m_members.data() + begin;
+  JSONValue::Member* last = m_members.data() + m_members.size();
+  // Written objects mostly come sorted already, without repeats.
+  bool sorted = true;
+  for (JSONValue::Member* m = first; m + 1 < last && sorted; ++m) sorted = keyBefore(m[0], m[1]);
+  JSONValue* object = sorted ? JSONValue::newObject(m_arena, first, static_cast<std::size_t>(last - first))
+                             : newSortedObject(first, last);
+  m_members.resize(begin);
+  return object;
 }
 
-void JSONReader::endObject(JSONValue* object) {
-  if (!m_openObjects.empty() && m_openObjects.back().first == object) m_openObjects.pop_back();
-}
-
-void JSONReader::discardValue(JSONValue* value) { JSONValue::destroy(value); }
+// The values of a parse live in its arena and hold nothing else; the arena
+// goes at the end of the parse unless a root took it.
+void JSONReader::discardValue(JSONValue*) {}
 
 void JSONReader::acceptResult(JSONValue* value) { setResult(JSONValue::adoptArena(value, m_arena)); }
 
@@ -141,6 +222,10 @@ void JSONReader::acceptResult(JSONValue* value) { setResult(JSONValue::adoptAren
 // but the end of input, and after an overflow the status must stay 2.
 void JSONReader::onSyntaxError(const Token* token) {
   if (m_status != kOK) return;
+  // A string token that points into the text is described by its own text.
+  if (token != nullptr && m_scanner && !m_scanner->isSharedToken(token)) {
+    m_scanner->makeTokenText(*const_cast<Token*>(token));
+  }
   m_status = kSyntaxError;
   appendError("syntax error near " + (token != nullptr ? describeToken(*token) : std::string("<<EOF>>")));
 }

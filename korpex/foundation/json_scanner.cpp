@@ -49,6 +49,17 @@ JSONScanner::JSONScanner(std::string&& text)
   for (int i = 0; i < kSharedTokenCount; ++i) m_shared[i].tag = kTexts[i];
 }
 
+JSONScanner::JSONScanner(const std::string& text, InPlace)
+    : m_start(text.c_str()),
+      m_pSlot(nullptr),
+      m_tokenStart(m_start),
+      m_limit(m_start + text.size()),
+      m_cursor(m_start) {
+  static const char* const kTexts[kSharedTokenCount] = {
+      "{", "}", "[", "]", "true", "false", "null", ",", ":"};
+  for (int i = 0; i < kSharedTokenCount; ++i) m_shared[i].tag = kTexts[i];
+}
+
 JSONScanner::~JSONScanner() {
   for (Token* token : m_spare) delete token;
 }
@@ -260,12 +271,51 @@ const char* JSONScanner::endOfRun(const char* p) const {
   return p;
 }
 
+namespace {
+
+// A view token: the marker in its character, where its text begins and
+// how long it is packed into its integer.
+const char kViewMark = 'v';
+const int kViewSizeBits = 24;
+
+}  // namespace
+
+void JSONScanner::stringView(const Token& token, const char*& bytes, std::size_t& size) const {
+  if (token.character == kViewMark) {
+    const std::uint64_t packed = static_cast<std::uint64_t>(token.integer);
+    bytes = m_start + (packed >> kViewSizeBits);
+    size = static_cast<std::size_t>(packed & ((std::uint64_t{1} << kViewSizeBits) - 1));
+  } else {
+    bytes = token.pString->data();
+    size = token.pString->size();
+  }
+}
+
+void JSONScanner::makeTokenText(Token& token) const {
+  if (token.character != kViewMark) return;
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  stringView(token, bytes, size);
+  if (!token.pString) token.pString.reset(new std::string());
+  token.pString->assign(bytes, size);
+  token.character = 0;
+  token.integer = 0;
+}
+
 int JSONScanner::scanString(Token*& slot) {
   Token* token = valueToken();
   if (!token->pString) token->pString.reset(new std::string());
   slot = token;
   const char* run = m_cursor;
   m_cursor = endOfRun(m_cursor);
+  const std::size_t runSize = static_cast<std::size_t>(m_cursor - run);
+  if (*m_cursor == '"' && m_views && runSize < (std::size_t{1} << kViewSizeBits)) {
+    token->character = kViewMark;
+    token->integer = static_cast<std::int64_t>((static_cast<std::uint64_t>(run - m_start) << kViewSizeBits) | runSize);
+    ++m_cursor;
+    token->tag = kTokenTagString;
+    return JSON_TOKEN_STRING;
+  }
   if (*m_cursor == '"') {
     // Most strings hold no escape and become one assignment.
     token->pString->assign(run, static_cast<std::size_t>(m_cursor - run));

@@ -1,8 +1,8 @@
 #include "json_value.h"
 
+#include <cstring>
 #include <new>
 #include <sstream>
-#include <type_traits>
 #include <utility>
 
 #include "json_arena.h"
@@ -27,6 +27,54 @@ JSONKeyValueNode::~JSONKeyValueNode() {
   while (rest) rest = std::move(rest->next);
 }
 
+namespace {
+
+constexpr std::size_t roundUp8(std::size_t n) { return (n + 7) & ~static_cast<std::size_t>(7); }
+
+std::size_t textBlockSize(std::size_t size) { return roundUp8(sizeof(JSONText) + size + 1); }
+
+void fillText(JSONText* text, const char* bytes, std::size_t size, bool onHeap) {
+  text->size = static_cast<std::uint32_t>(size);
+  text->onHeap = onHeap ? 1 : 0;
+  if (size != 0) std::memcpy(text->bytes(), bytes, size);
+  text->bytes()[size] = '\0';
+}
+
+// Room for at least one more element in a list's or object's array; an
+// array in an arena moves to the heap on its first change.
+template <typename T>
+void reserveOneMore(T*& items, std::uint32_t size, std::uint32_t& capacity) {
+  if (size < capacity) return;
+  const std::uint32_t grown = size < 4 ? 4 : size * 2;
+  T* moved = static_cast<T*>(::operator new(sizeof(T) * grown));
+  if (size != 0) std::memcpy(static_cast<void*>(moved), static_cast<const void*>(items), sizeof(T) * size);
+  if (capacity != 0) ::operator delete(items);
+  items = moved;
+  capacity = grown;
+}
+
+}  // namespace
+
+std::size_t JSONValue::Object::lowerBound(const char* key, std::size_t size) const {
+  std::size_t low = 0;
+  std::size_t high = m_size;
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (m_members[middle].key->compare(key, size) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
+const JSONValue::Member* JSONValue::Object::find(const char* key, std::size_t size) const {
+  const std::size_t at = lowerBound(key, size);
+  if (at < m_size && m_members[at].key->compare(key, size) == 0) return &m_members[at];
+  return nullptr;
+}
+
 JSONValue::JSONValue() : m_kind(kJSONNull), m_storage(0) { m_payload.integer = 0; }
 
 JSONValue::JSONValue(bool value) : m_kind(kJSONBoolean), m_storage(0) {
@@ -38,29 +86,38 @@ JSONValue::JSONValue(std::int64_t value) : m_kind(kJSONInteger), m_storage(0) {
   m_payload.integer = value;
 }
 
-JSONValue::JSONValue(std::string* value) : m_kind(kJSONString), m_storage(0) {
-  m_payload.pString = value != nullptr ? value : new std::string();
+JSONValue::JSONValue(std::string* value) : m_kind(kJSONString), m_storage(kOwnsPayload) {
+  std::unique_ptr<std::string> owned(value);
+  m_payload.pText = value != nullptr ? newHeapText(value->data(), value->size()) : newHeapText("", 0);
 }
 
-JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList), m_storage(0) {
+JSONValue::JSONValue(JSONListNode* chain) : m_kind(kJSONList), m_storage(kOwnsPayload) {
   m_payload.pList = new List();
   std::unique_ptr<JSONListNode> owned(chain);
+  std::size_t count = 0;
   for (JSONListNode* node = chain; node != nullptr; node = node->next.get()) {
-    if (node->value) m_payload.pList->push_front(node->value.release());
+    if (node->value) ++count;
+  }
+  if (count == 0) return;
+  List& list = *m_payload.pList;
+  list.m_items = static_cast<JSONValue**>(::operator new(sizeof(JSONValue*) * count));
+  list.m_capacity = static_cast<std::uint32_t>(count);
+  list.m_size = static_cast<std::uint32_t>(count);
+  // The chain runs from the last element back to the first.
+  std::size_t at = count;
+  for (JSONListNode* node = chain; node != nullptr; node = node->next.get()) {
+    if (node->value) list.m_items[--at] = node->value.release();
   }
 }
 
-JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject), m_storage(0) {
+JSONValue::JSONValue(JSONKeyValueNode* chain) : m_kind(kJSONObject), m_storage(kOwnsPayload) {
   m_payload.pObject = new Object();
   std::unique_ptr<JSONKeyValueNode> owned(chain);
   for (JSONKeyValueNode* node = chain; node != nullptr; node = node->next.get()) {
     if (!node->key || !node->value) continue;
     // A key already present keeps its value; the node then destroys its own
-    // with the chain. The key text moves: the chain is dropped anyway.
-    auto it = m_payload.pObject->lower_bound(*node->key);
-    if (it == m_payload.pObject->end() || it->first != *node->key) {
-      m_payload.pObject->emplace_hint(it, std::move(*node->key), node->value.release());
-    }
+    // with the chain.
+    if (addKeyValue(*node->key, node->value.get())) node->value.release();
   }
 }
 
@@ -71,12 +128,15 @@ JSONValue::JSONValue(JSONValueKind kind) : m_kind(kind), m_storage(0) {
       m_payload.boolean = false;
       break;
     case kJSONString:
-      m_payload.pString = new std::string();
+      m_storage = kOwnsPayload;
+      m_payload.pText = newHeapText("", 0);
       break;
     case kJSONList:
+      m_storage = kOwnsPayload;
       m_payload.pList = new List();
       break;
     case kJSONObject:
+      m_storage = kOwnsPayload;
       m_payload.pObject = new Object();
       break;
     case kJSONNull:
@@ -92,56 +152,55 @@ JSONValue::JSONValue(const JSONValue& other) : m_kind(other.m_kind), m_storage(0
   m_payload = other.m_payload;
   switch (m_kind) {
     case kJSONString:
-      m_payload.pString = new std::string(*other.m_payload.pString);
+      m_storage = kOwnsPayload;
+      m_payload.pText = newHeapText(other.m_payload.pText->bytes(), other.m_payload.pText->size);
       break;
-    case kJSONList:
+    case kJSONList: {
+      m_storage = kOwnsPayload;
       m_payload.pList = new List();
-      for (const JSONValue* element : *other.m_payload.pList) {
-        m_payload.pList->push_back(new JSONValue(*element));
+      const List& from = *other.m_payload.pList;
+      List& list = *m_payload.pList;
+      if (from.m_size != 0) {
+        list.m_items = static_cast<JSONValue**>(::operator new(sizeof(JSONValue*) * from.m_size));
+        list.m_capacity = from.m_size;
+        for (JSONValue* element : from) list.m_items[list.m_size++] = new JSONValue(*element);
       }
       break;
-    case kJSONObject:
+    }
+    case kJSONObject: {
+      m_storage = kOwnsPayload;
       m_payload.pObject = new Object();
-      for (const auto& member : *other.m_payload.pObject) {
-        m_payload.pObject->emplace_hint(m_payload.pObject->end(), member.first,
-                                        new JSONValue(*member.second));
+      const Object& from = *other.m_payload.pObject;
+      Object& object = *m_payload.pObject;
+      if (from.m_size != 0) {
+        object.m_members = static_cast<Member*>(::operator new(sizeof(Member) * from.m_size));
+        object.m_capacity = from.m_size;
+        for (const Member& member : from) {
+          object.m_members[object.m_size++] =
+              Member{newHeapText(member.key->bytes(), member.key->size), new JSONValue(*member.value)};
+        }
       }
       break;
+    }
     default:
       break;
   }
 }
 
-// Every payload fits right after the value: all need at most 8-byte
-// alignment, as the value itself has.
-static_assert(sizeof(JSONValue) % alignof(std::string) == 0 &&
-                  sizeof(JSONValue) % alignof(JSONValue::List) == 0 &&
-                  sizeof(JSONValue) % alignof(JSONValue::Object) == 0,
-              "a payload must fit right after its value");
-
-std::size_t JSONValue::payloadSize(JSONValueKind kind) {
-  switch (kind) {
-    case kJSONString: return sizeof(std::string);
-    case kJSONList: return sizeof(List);
-    case kJSONObject: return sizeof(Object);
-    default: return 0;
-  }
+JSONText* JSONValue::newText(JSONArena& arena, const char* bytes, std::size_t size) {
+  JSONText* text = static_cast<JSONText*>(arena.allocate(textBlockSize(size)));
+  fillText(text, bytes, size, false);
+  return text;
 }
 
-template <typename Payload>
-JSONValue* JSONValue::placeWithPayload(void* block, JSONValueKind kind, Payload&& payload,
-                                       std::uint8_t storage) {
-  typedef typename std::decay<Payload>::type Type;
-  JSONValue* value = ::new (block) JSONValue();
-  Type* inBlock = ::new (static_cast<char*>(block) + sizeof(JSONValue)) Type(std::forward<Payload>(payload));
-  value->m_kind = kind;
-  value->m_storage = storage | kPayloadInBlock;
-  switch (kind) {
-    case kJSONString: value->m_payload.pString = reinterpret_cast<std::string*>(inBlock); break;
-    case kJSONList: value->m_payload.pList = reinterpret_cast<List*>(inBlock); break;
-    default: value->m_payload.pObject = reinterpret_cast<Object*>(inBlock); break;
-  }
-  return value;
+JSONText* JSONValue::newHeapText(const char* bytes, std::size_t size) {
+  JSONText* text = static_cast<JSONText*>(::operator new(textBlockSize(size)));
+  fillText(text, bytes, size, true);
+  return text;
+}
+
+void JSONValue::freeText(JSONText* text) {
+  if (text != nullptr && text->onHeap) ::operator delete(text);
 }
 
 JSONValue* JSONValue::newScalar(JSONArena& arena, const JSONValue& scalar) {
@@ -150,63 +209,74 @@ JSONValue* JSONValue::newScalar(JSONArena& arena, const JSONValue& scalar) {
   return value;
 }
 
-JSONValue* JSONValue::newString(JSONArena& arena, std::string&& text) {
-  void* block = arena.allocate(sizeof(JSONValue) + sizeof(std::string));
-  return placeWithPayload(block, kJSONString, std::move(text), kInArena);
+JSONValue* JSONValue::newString(JSONArena& arena, const char* bytes, std::size_t size) {
+  // The value and its text in one block.
+  char* block = static_cast<char*>(arena.allocate(sizeof(JSONValue) + textBlockSize(size)));
+  JSONValue* value = ::new (block) JSONValue();
+  value->m_kind = kJSONString;
+  value->m_storage = kInArena;
+  value->m_payload.pText = reinterpret_cast<JSONText*>(block + sizeof(JSONValue));
+  fillText(value->m_payload.pText, bytes, size, false);
+  return value;
 }
 
-JSONValue* JSONValue::newList(JSONArena& arena) {
-  return placeWithPayload(arena.allocate(sizeof(JSONValue) + sizeof(List)), kJSONList, List(), kInArena);
+static_assert(sizeof(JSONValue) % 8 == 0 && sizeof(JSONValue::List) % 8 == 0 &&
+                  sizeof(JSONValue::Object) % 8 == 0 && sizeof(JSONValue::Member) % 8 == 0,
+              "arena blocks stay 8-byte aligned");
+
+JSONValue* JSONValue::newList(JSONArena& arena, JSONValue* const* items, std::size_t size) {
+  char* block = static_cast<char*>(arena.allocate(sizeof(JSONValue) + sizeof(List) + sizeof(JSONValue*) * size));
+  JSONValue* value = ::new (block) JSONValue();
+  value->m_kind = kJSONList;
+  value->m_storage = kInArena;
+  List* list = ::new (block + sizeof(JSONValue)) List();
+  value->m_payload.pList = list;
+  if (size != 0) {
+    list->m_items = reinterpret_cast<JSONValue**>(block + sizeof(JSONValue) + sizeof(List));
+    std::memcpy(list->m_items, items, sizeof(JSONValue*) * size);
+    list->m_size = static_cast<std::uint32_t>(size);
+  }
+  return value;
 }
 
-JSONValue* JSONValue::newObject(JSONArena& arena) {
-  return placeWithPayload(arena.allocate(sizeof(JSONValue) + sizeof(Object)), kJSONObject, Object(),
-                          kInArena);
+JSONValue* JSONValue::newObject(JSONArena& arena, const Member* members, std::size_t size, std::size_t room) {
+  if (room < size) room = size;
+  char* block = static_cast<char*>(arena.allocate(sizeof(JSONValue) + sizeof(Object) + sizeof(Member) * room));
+  JSONValue* value = ::new (block) JSONValue();
+  value->m_kind = kJSONObject;
+  value->m_storage = kInArena;
+  Object* object = ::new (block + sizeof(JSONValue)) Object();
+  value->m_payload.pObject = object;
+  if (room != 0) object->m_members = reinterpret_cast<Member*>(block + sizeof(JSONValue) + sizeof(Object));
+  if (size != 0) {
+    std::memcpy(static_cast<void*>(object->m_members), members, sizeof(Member) * size);
+    object->m_size = static_cast<std::uint32_t>(size);
+  }
+  return value;
 }
 
 JSONValue* JSONValue::adoptArena(JSONValue* root, JSONArena& arena) {
-  const JSONValueKind kind = root->m_kind;
-  void* block = ::operator new(sizeof(JSONValue) + payloadSize(kind) + sizeof(void*));
-  JSONValue* value = nullptr;
-  switch (kind) {
-    case kJSONString:
-      value = placeWithPayload(block, kind, std::move(*root->m_payload.pString), kOwnsChunks);
-      break;
-    case kJSONList:
-      value = placeWithPayload(block, kind, std::move(*root->m_payload.pList), kOwnsChunks);
-      break;
-    case kJSONObject:
-      value = placeWithPayload(block, kind, std::move(*root->m_payload.pObject), kOwnsChunks);
-      break;
-    default:
-      value = ::new (block) JSONValue(*root);
-      value->m_storage = kOwnsChunks;
-      break;
-  }
-  destroy(root);  // an empty shell now
+  void* block = ::operator new(sizeof(JSONValue) + sizeof(void*));
+  JSONValue* value = ::new (block) JSONValue();
+  // The payload stays where it is; only the storage of the value changes.
+  value->m_kind = root->m_kind;
+  value->m_payload = root->m_payload;
+  value->m_storage = static_cast<std::uint8_t>((root->m_storage & kOwnsPayload) | kOwnsChunks);
+  root->m_kind = kJSONNull;  // an empty shell in the arena now
   value->chunksSlot() = arena.releaseChunks();
   return value;
 }
 
 void*& JSONValue::chunksSlot() {
-  return *reinterpret_cast<void**>(reinterpret_cast<char*>(this) + sizeof(JSONValue) + payloadSize(m_kind));
+  return *reinterpret_cast<void**>(reinterpret_cast<char*>(this) + sizeof(JSONValue));
 }
 
 void JSONValue::destroy(JSONValue* value) {
   if (value == nullptr) return;
   if (value->m_storage & kInArena) {
-    value->~JSONValue();  // the memory goes with the arena's chunks
+    value->clear();  // the memory goes with the arena's chunks
   } else {
     delete value;
-  }
-}
-
-template <typename Payload>
-void JSONValue::destroyPayload(Payload* payload) {
-  if (m_storage & kPayloadInBlock) {
-    payload->~Payload();  // the block goes with the value
-  } else {
-    delete payload;
   }
 }
 
@@ -215,25 +285,40 @@ JSONValue::~JSONValue() { clear(); }
 void JSONValue::clear() {
   // The chunks hold values below this one: freed after them.
   void* chunks = (m_storage & kOwnsChunks) ? chunksSlot() : nullptr;
+  const bool ownsPayload = (m_storage & kOwnsPayload) != 0;
   switch (m_kind) {
     case kJSONString:
-      destroyPayload(m_payload.pString);
+      if (ownsPayload) freeText(m_payload.pText);
       break;
-    case kJSONList:
-      for (JSONValue* element : *m_payload.pList) destroy(element);
-      destroyPayload(m_payload.pList);
+    case kJSONList: {
+      List* list = m_payload.pList;
+      // Arena elements hold nothing of their own but their children; only
+      // containers need the walk.
+      for (JSONValue* element : *list) {
+        if (!(element->m_storage & kInArena) || element->m_kind >= kJSONList) destroy(element);
+      }
+      if (list->m_capacity != 0) ::operator delete(list->m_items);
+      if (ownsPayload) delete list;
       break;
-    case kJSONObject:
-      for (auto& member : *m_payload.pObject) destroy(member.second);
-      destroyPayload(m_payload.pObject);
+    }
+    case kJSONObject: {
+      Object* object = m_payload.pObject;
+      for (const Member& member : *object) {
+        freeText(member.key);
+        JSONValue* element = member.value;
+        if (!(element->m_storage & kInArena) || element->m_kind >= kJSONList) destroy(element);
+      }
+      if (object->m_capacity != 0) ::operator delete(object->m_members);
+      if (ownsPayload) delete object;
       break;
+    }
     default:
       break;
   }
-  JSONArena::freeChunks(chunks);
   m_kind = kJSONNull;
   m_storage &= kInArena;  // an arena value stays one
   m_payload.integer = 0;
+  JSONArena::freeChunks(chunks);
 }
 
 bool JSONValue::getBoolean() const {
@@ -245,7 +330,7 @@ std::int64_t JSONValue::getInteger() const {
 }
 
 std::string JSONValue::getString() const {
-  return m_kind == kJSONString ? *m_payload.pString : std::string();
+  return m_kind == kJSONString ? m_payload.pText->str() : std::string();
 }
 
 const JSONValue::List& JSONValue::getList() const {
@@ -253,22 +338,27 @@ const JSONValue::List& JSONValue::getList() const {
   return m_kind == kJSONList ? *m_payload.pList : kEmpty;
 }
 
+const JSONValue::Object& JSONValue::getMembers() const {
+  static const Object kEmpty;
+  return m_kind == kJSONObject ? *m_payload.pObject : kEmpty;
+}
+
 std::list<std::string> JSONValue::getKeys() const {
   std::list<std::string> keys;
   if (m_kind == kJSONObject) {
-    for (const auto& member : *m_payload.pObject) keys.push_back(member.first);
+    for (const Member& member : *m_payload.pObject) keys.push_back(member.key->str());
   }
   return keys;
 }
 
 bool JSONValue::hasKey(const std::string& key) const {
-  return m_kind == kJSONObject && m_payload.pObject->count(key) != 0;
+  return m_kind == kJSONObject && m_payload.pObject->find(key.data(), key.size()) != nullptr;
 }
 
 const JSONValue* JSONValue::getObjectValue(const std::string& key) const {
   if (m_kind != kJSONObject) return nullptr;
-  auto it = m_payload.pObject->find(key);
-  return it == m_payload.pObject->end() ? nullptr : it->second;
+  const Member* member = m_payload.pObject->find(key.data(), key.size());
+  return member == nullptr ? nullptr : member->value;
 }
 
 JSONValue* JSONValue::getObjectValue(const std::string& key) {
@@ -283,7 +373,7 @@ bool JSONValue::isTrue() const {
     case kJSONInteger:
       return m_payload.integer != 0;
     case kJSONString:
-      return !m_payload.pString->empty();
+      return m_payload.pText->size != 0;
     case kJSONList:
       return !m_payload.pList->empty();
     case kJSONObject:
@@ -300,7 +390,7 @@ std::int64_t JSONValue::toInteger() const {
     case kJSONInteger:
       return m_payload.integer;
     case kJSONString:
-      return stringToLong(*m_payload.pString);
+      return stringToLong(m_payload.pText->str());
     case kJSONList:
       return static_cast<std::int64_t>(m_payload.pList->size());
     case kJSONObject:
@@ -312,24 +402,23 @@ std::int64_t JSONValue::toInteger() const {
 
 bool JSONValue::appendToList(JSONValue* value) {
   if (m_kind != kJSONList) return false;
-  m_payload.pList->push_back(value);
+  List& list = *m_payload.pList;
+  reserveOneMore(list.m_items, list.m_size, list.m_capacity);
+  list.m_items[list.m_size++] = value;
   return true;
 }
 
 bool JSONValue::addKeyValue(const std::string& key, JSONValue* value) {
   if (m_kind != kJSONObject) return false;
-  return m_payload.pObject->emplace(key, value).second;
-}
-
-JSONValue::Object::iterator JSONValue::setKeyValue(Object::iterator hint, std::string&& key,
-                                                  JSONValue* value) {
-  // With a good hint the key goes in after one or two comparisons.
-  auto it = m_payload.pObject->emplace_hint(hint, std::move(key), value);
-  if (it->second != value) {  // the key was there already
-    destroy(it->second);
-    it->second = value;
-  }
-  return it;
+  Object& object = *m_payload.pObject;
+  const std::size_t at = object.lowerBound(key.data(), key.size());
+  if (at < object.m_size && object.m_members[at].key->compare(key.data(), key.size()) == 0) return false;
+  reserveOneMore(object.m_members, object.m_size, object.m_capacity);
+  std::memmove(static_cast<void*>(object.m_members + at + 1), static_cast<const void*>(object.m_members + at),
+               sizeof(Member) * (object.m_size - at));
+  object.m_members[at] = Member{newHeapText(key.data(), key.size()), value};
+  ++object.m_size;
+  return true;
 }
 
 namespace {
@@ -352,7 +441,7 @@ void JSONValue::printCompact(std::ostream& out, bool escapeNonASCII) const {
       out << int64ToString(m_payload.integer);
       break;
     case kJSONString:
-      printQuoted(out, *m_payload.pString, escapeNonASCII);
+      printQuoted(out, m_payload.pText->str(), escapeNonASCII);
       break;
     case kJSONList: {
       out << '[';
@@ -371,9 +460,9 @@ void JSONValue::printCompact(std::ostream& out, bool escapeNonASCII) const {
       for (const auto& member : *m_payload.pObject) {
         if (!first) out << ',';
         first = false;
-        printQuoted(out, member.first, escapeNonASCII);
+        printQuoted(out, member.key->str(), escapeNonASCII);
         out << ':';
-        member.second->printCompact(out, escapeNonASCII);
+        member.value->printCompact(out, escapeNonASCII);
       }
       out << '}';
       break;
@@ -404,9 +493,9 @@ void JSONValue::printPretty(std::ostream& out, int level, bool escapeNonASCII) c
         if (!first) out << ",\n";
         first = false;
         printIndent(out, level + 1);
-        printQuoted(out, member.first, escapeNonASCII);
+        printQuoted(out, member.key->str(), escapeNonASCII);
         out << " : ";
-        member.second->printPretty(out, level + 1, escapeNonASCII);
+        member.value->printPretty(out, level + 1, escapeNonASCII);
       }
       out << '\n';
       printIndent(out, level);

@@ -80,6 +80,10 @@ OvexValue::OvexValue(const std::string& str) : m_kind(kEVString) {
   m_payload.pString = new std::string(str);
 }
 
+OvexValue::OvexValue(std::string&& str) : m_kind(kEVString) {
+  m_payload.pString = new std::string(std::move(str));
+}
+
 OvexValue::OvexValue(const OvexValue& other) : m_kind(other.m_kind) {
   copyPayloadFrom(other);
 }

@@ -1,8 +1,9 @@
 // The JSON grammar. lemon turns it into the table-driven parser JSONParser
 // (see json_parser.h); JSONReader feeds it one token at a time.
 //
-// Lists and objects grow in place as their elements and members are
-// reduced, in text order; a repeated key takes the later value.
+// The elements and members of the lists and objects being read wait on the
+// reader's stacks, in text order; a list or object is made from them at its
+// closing bracket or brace, where a repeated key takes the later value.
 
 %name JSONParser
 %token_prefix JSON_TOKEN_
@@ -57,8 +58,7 @@ json_value(A) ::= json_integer(B). { A = B; }
 json_value(A) ::= json_null(B). { A = B; }
 
 json_object(A) ::= KEY_BRACE_OPEN json_key_value_list(L) opt_comma KEY_BRACE_CLOSE. {
-  reader->endObject(L);
-  A = L;
+  A = reader->endObject(L);
 }
 json_object(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
   A = reader->makeObject();
@@ -68,11 +68,12 @@ json_object(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
 opt_comma ::= KEY_COMMA.
 opt_comma ::= .
 
+// A list of members is where its first member waits on the reader's stack.
 json_key_value_list(A) ::= json_key_value_list_element(E). {
-  A = reader->beginObject(E.key, E.value);
+  A = reader->addMember(E.key, E.value);
 }
 json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA json_key_value_list_element(E). {
-  reader->addMember(L, E.key, E.value);
+  reader->addMember(E.key, E.value);
   A = L;
 }
 
@@ -85,15 +86,14 @@ json_list(A) ::= KEY_BRACKET_OPEN KEY_BRACKET_CLOSE. {
   A = reader->makeList();
 }
 json_list(A) ::= KEY_BRACKET_OPEN json_value_list(L) opt_comma KEY_BRACKET_CLOSE. {
-  A = L;
+  A = reader->endList(L);
 }
 
 json_value_list(A) ::= json_value(V). {
-  A = reader->makeList();
-  A->appendToList(V);
+  A = reader->addElement(V);
 }
 json_value_list(A) ::= json_value_list(L) KEY_COMMA json_value(V). {
-  L->appendToList(V);
+  reader->addElement(V);
   A = L;
 }
 
@@ -135,9 +135,9 @@ void setJSONParserTrace(std::FILE* stream, char* prompt) {
 %type json_string {JSONValue*}
 %type json_integer {JSONValue*}
 %type json_null {JSONValue*}
-%type json_key_value_list {JSONValue*}
+%type json_key_value_list {std::size_t}
 %type json_key_value_list_element {JSONMember}
-%type json_value_list {JSONValue*}
+%type json_value_list {std::size_t}
 
 %destructor top_value { reader->discardValue($$); }
 %destructor json_value { reader->discardValue($$); }
@@ -147,9 +147,7 @@ void setJSONParserTrace(std::FILE* stream, char* prompt) {
 %destructor json_string { reader->discardValue($$); }
 %destructor json_integer { reader->discardValue($$); }
 %destructor json_null { reader->discardValue($$); }
-%destructor json_key_value_list { reader->discardValue($$); }
 %destructor json_key_value_list_element {
   reader->releaseToken($$.key);
   reader->discardValue($$.value);
 }
-%destructor json_value_list { reader->discardValue($$); }

@@ -12,9 +12,9 @@
 #ifndef JSON_READER_H
 #define JSON_READER_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "json_arena.h"
@@ -38,6 +38,10 @@ class JSONReader {
   // The same, taking the text over instead of copying it: a caller done
   // with the text saves a copy of the whole document.
   JSONValue* parse(std::string&& text, bool& ok);
+  // The same, reading the text where it is, without any copy; the text
+  // must stay as it is during the call. The reader keeps no scanner
+  // afterwards, so getInputReadSoFar then gives the empty text.
+  JSONValue* parseInPlace(const std::string& text, bool& ok);
 
   std::string getErrorMessage() const { return m_error; }
   void clearErrorMessage() { m_error.clear(); }
@@ -55,21 +59,25 @@ class JSONReader {
 
   // Called by the parser's grammar actions.
   void releaseToken(Token* token);
-  // The values of a parse, made in the reader's arena (one block each, no
-  // heap allocation of their own). makeString and makeInteger release the
-  // token, addMember the key's token.
+  // The values of a parse, made in the reader's arena (no heap allocation
+  // of their own). makeString and makeInteger release the token.
   JSONValue* makeString(Token* token);
   JSONValue* makeInteger(Token* token);
   JSONValue* makeBoolean(bool value);
   JSONValue* makeNull();
-  JSONValue* makeList();
+  JSONValue* makeList();    // an empty list
   JSONValue* makeObject();  // an empty object
-  // An object from its first member on, to its closing brace: members go
-  // in near the one added before. A member's value replaces an earlier value
-  // of the same key.
-  JSONValue* beginObject(Token* key, JSONValue* value);
-  void addMember(JSONValue* object, Token* key, JSONValue* value);
-  void endObject(JSONValue* object);
+  // The elements and members of open lists and objects wait on the reader's
+  // stacks until their list or object closes; each returns where it went,
+  // which for the first element or member is where its list or object
+  // begins. addMember releases the key's token.
+  std::size_t addElement(JSONValue* value);
+  std::size_t addMember(Token* key, JSONValue* value);
+  // The list or object of the elements or members from begin on, which
+  // leave the stack. Members are sorted by key; of a repeated key the last
+  // one in the text stays.
+  JSONValue* endList(std::size_t begin);
+  JSONValue* endObject(std::size_t begin);
   void discardValue(JSONValue* value);
   // setResult with a root that owns the memory of its tree.
   void acceptResult(JSONValue* value);
@@ -78,12 +86,23 @@ class JSONReader {
   void onStackOverflow();
 
  private:
+  // Parses with the scanner in place.
+  JSONValue* run(bool& ok);
+  JSONValue* newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last);
+
   std::string m_error;
   std::unique_ptr<JSONValue> m_result;
   std::unique_ptr<JSONScanner> m_scanner;
   JSONArena m_arena;  // the values of the parse in progress
-  // The objects being filled, innermost last, each with its latest member.
-  std::vector<std::pair<JSONValue*, JSONValue::Object::iterator>> m_openObjects;
+  std::vector<JSONValue*> m_elements;        // of the open lists, innermost last
+  std::vector<JSONValue::Member> m_members;  // of the open objects, innermost last
+  // Room for sorting the members of an object: a key's first eight bytes
+  // as a number that orders as the bytes do, and the member's place.
+  struct SortEntry {
+    std::uint64_t prefix;
+    std::uint32_t index;
+  };
+  std::vector<SortEntry> m_sortEntries;
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release
 };

@@ -16,6 +16,11 @@ class JSONScanner {
   explicit JSONScanner(const std::string& text);
   // Takes the text over instead of copying it.
   explicit JSONScanner(std::string&& text);
+  // Reads the text in place: it must stay as it is for as long as the
+  // scanner scans (a std::string has the NUL after its end that stops
+  // every scan).
+  struct InPlace {};
+  JSONScanner(const std::string& text, InPlace);
   JSONScanner(const JSONScanner&) = delete;
   JSONScanner& operator=(const JSONScanner&) = delete;
   virtual ~JSONScanner();
@@ -28,6 +33,16 @@ class JSONScanner {
   int scan(Token*& slot);
 
   bool isSharedToken(const Token* token) const;
+
+  // With views on, a string token whose text holds no escape gets no string
+  // of its own: it points into the text (see stringView), which saves a
+  // copy of every such string. The reader that owns the text uses this;
+  // makeTokenText gives such a token its string where one is needed.
+  void setStringViews(bool on) { m_views = on; }
+  // The text of a string token, where it lies.
+  void stringView(const Token& token, const char*& bytes, std::size_t& size) const;
+  // Gives a string token that points into the text a string of its own.
+  void makeTokenText(Token& token) const;
   // Takes back a string or integer token it handed out, to hand it out
   // again: a parse then allocates no token per value. The token's string
   // object is kept for the next string token.
@@ -37,7 +52,8 @@ class JSONScanner {
   // Gives the current token a new string value holding the token's text.
   void makeTokenString();
 
-  const std::string& getText() const { return m_text; }
+  // The start of the text read.
+  const char* getStart() const { return m_start; }
   // How many bytes of the input have been read.
   std::size_t bytesRead() const { return static_cast<std::size_t>(m_cursor - m_start); }
   // Why the scan stopped early inside a string, or empty. Such a stop is a
@@ -61,7 +77,7 @@ class JSONScanner {
   bool scanEscape(std::string& out);
   bool readHex4(const char* p, unsigned* value) const;
 
-  std::string m_text;  // copied or taken over; the NUL after its end stops every scan
+  std::string m_text;  // copied or taken over, or empty when read in place
   const char* m_start;
   Token** m_pSlot;
   const char* m_tokenStart;
@@ -71,6 +87,7 @@ class JSONScanner {
   std::string m_failure;
   std::vector<Token*> m_spare;  // recycled tokens, owned
   std::string m_unescaped;      // a string with escapes, while it is resolved
+  bool m_views = false;
   std::string m_utf8;           // the bytes of one \u escape
 };
 

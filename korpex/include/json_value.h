@@ -1,12 +1,20 @@
 // JSONValue: the in-memory form of a JSON document, a tree of values in which
 // every value owns its children. The JSON reader builds such trees; the
 // writers turn them back into text.
+//
+// Lists and objects keep their elements and members in arrays: a list in
+// document order, an object sorted by key in ascending byte-wise order, so
+// that a key is found by binary search. A tree the reader makes lives in
+// the chunks of one arena (values, texts and arrays alike); its root frees
+// them together. Values made with the constructors live on the heap, and a
+// tree may mix both.
 #ifndef JSON_VALUE_H
 #define JSON_VALUE_H
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -43,12 +51,74 @@ struct JSONKeyValueNode {
   std::unique_ptr<JSONKeyValueNode> next;
 };
 
+// A byte string stored as its length and its bytes (and a NUL after them).
+struct JSONText {
+  std::uint32_t size;
+  std::uint32_t onHeap;  // freed with its owner; otherwise in an arena
+  const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+  char* bytes() { return reinterpret_cast<char*>(this + 1); }
+  std::string str() const { return std::string(bytes(), size); }
+  // Byte-wise order of std::string: unsigned bytes, a proper prefix first.
+  int compare(const char* other, std::size_t otherSize) const {
+    const std::size_t common = size < otherSize ? size : otherSize;
+    const int c = common == 0 ? 0 : std::memcmp(bytes(), other, common);
+    if (c != 0) return c;
+    return size < otherSize ? -1 : (size > otherSize ? 1 : 0);
+  }
+};
+
 class JSONValue {
  public:
-  // Elements in document order; members in ascending byte-wise key order.
-  // The value owns every pointer in them.
-  typedef std::list<JSONValue*> List;
-  typedef std::map<std::string, JSONValue*> Object;
+  // The elements of a list in document order, as value pointers. A view:
+  // copying it copies no element, and the list's value owns them.
+  class List {
+   public:
+    typedef JSONValue* const* const_iterator;
+    typedef const_iterator iterator;
+    typedef JSONValue* value_type;
+
+    List() = default;
+    const_iterator begin() const { return m_items; }
+    const_iterator end() const { return m_items + m_size; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    JSONValue* front() const { return m_items[0]; }
+    JSONValue* back() const { return m_items[m_size - 1]; }
+
+   private:
+    friend class JSONValue;
+    friend class JSONReader;
+    JSONValue** m_items = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;  // above 0: m_items is a heap array of that many
+  };
+
+  // One member of an object: its key and its value.
+  struct Member {
+    JSONText* key;
+    JSONValue* value;
+  };
+
+  // The members of an object, sorted by key.
+  class Object {
+   public:
+    typedef const Member* const_iterator;
+    const_iterator begin() const { return m_members; }
+    const_iterator end() const { return m_members + m_size; }
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    // The member of the key, or null.
+    const Member* find(const char* key, std::size_t size) const;
+
+   private:
+    friend class JSONValue;
+    friend class JSONReader;
+    // The first member whose key is not below the given one.
+    std::size_t lowerBound(const char* key, std::size_t size) const;
+    Member* m_members = nullptr;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;  // above 0: m_members is a heap array of that many
+  };
 
   JSONValue();  // null
   explicit JSONValue(bool value);
@@ -86,6 +156,10 @@ class JSONValue {
   bool hasKey(const std::string& key) const;
   const JSONValue* getObjectValue(const std::string& key) const;
   JSONValue* getObjectValue(const std::string& key);
+  // The members in key order; empty for every other kind.
+  const Object& getMembers() const;
+  // The string's bytes without a copy; null for every other kind.
+  const JSONText* getText() const { return m_kind == kJSONString ? m_payload.pText : nullptr; }
 
   // Truth as a scripting language sees it: false, 0, "", [], {} and null are
   // false.
@@ -109,38 +183,34 @@ class JSONValue {
   static void printIndent(std::ostream& out, int n);
 
  private:
-  // The reader makes the values of a parse in its arena, each in one block
-  // with its string, list or map; the root takes the arena's memory along.
+  // The reader makes the values of a parse in its arena; the root takes the
+  // arena's memory along.
   friend class JSONReader;
 
   enum Storage : std::uint8_t {
-    kPayloadInBlock = 1,  // the payload follows this value in its block
-    kInArena = 2,         // destroyed by its parent, never deleted alone
-    kOwnsChunks = 4       // after the payload: the arena chunks of the tree below
+    kInArena = 1,      // destroyed by its parent, never deleted alone
+    kOwnsPayload = 2,  // the string, list or object body is a heap block of its own
+    kOwnsChunks = 4    // the root of an arena tree: frees the chunks after the tree
   };
 
+  static JSONText* newText(JSONArena& arena, const char* bytes, std::size_t size);
+  static JSONText* newHeapText(const char* bytes, std::size_t size);
+  static void freeText(JSONText* text);
   static JSONValue* newScalar(JSONArena& arena, const JSONValue& scalar);
-  static JSONValue* newString(JSONArena& arena, std::string&& text);
-  static JSONValue* newList(JSONArena& arena);
-  static JSONValue* newObject(JSONArena& arena);
+  static JSONValue* newString(JSONArena& arena, const char* bytes, std::size_t size);
+  // A list or an object whose elements or members are copied from the
+  // given array, all in one arena block.
+  static JSONValue* newList(JSONArena& arena, JSONValue* const* items, std::size_t size);
+  // An object may be given room for more members than it is given (room
+  // members in all); the reader fills them in.
+  static JSONValue* newObject(JSONArena& arena, const Member* members, std::size_t size, std::size_t room = 0);
   // A heap value taking over the payload of the arena value root, and the
   // arena's chunks, which it frees after its tree.
   static JSONValue* adoptArena(JSONValue* root, JSONArena& arena);
   // Deletes a value, or only destroys one that lives in an arena.
   static void destroy(JSONValue* value);
-  // For an object: sets the key's value, destroying a value it had, so
-  // that the last of repeated keys wins; the key's text is moved in. The
-  // search starts at hint, the member set before (or the end), since keys
-  // mostly follow one another. Returns the key's member.
-  Object::iterator setKeyValue(Object::iterator hint, std::string&& key, JSONValue* value);
 
-  template <typename Payload>
-  static JSONValue* placeWithPayload(void* block, JSONValueKind kind, Payload&& payload,
-                                     std::uint8_t storage);
-  static std::size_t payloadSize(JSONValueKind kind);
-  void*& chunksSlot();
-  template <typename Payload>
-  void destroyPayload(Payload* payload);
+  void*& chunksSlot();  // after the value, in a root's block
   void clear();
 
   JSONValueKind m_kind;
@@ -148,7 +218,7 @@ class JSONValue {
   union {
     bool boolean;
     std::int64_t integer;
-    std::string* pString;
+    JSONText* pText;
     List* pList;
     Object* pObject;
   } m_payload;

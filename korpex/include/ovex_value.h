@@ -51,6 +51,9 @@ class OvexValue {
   explicit OvexValue(const SetOfMonads& som);
   // Kind 3: a copy of the string.
   explicit OvexValue(const std::string& str);
+  // Kind 3, taking the string's text over: a long text read from the
+  // database is not copied again.
+  explicit OvexValue(std::string&& str);
 
   OvexValue(const OvexValue& other);
   OvexValue& operator=(const OvexValue& other);

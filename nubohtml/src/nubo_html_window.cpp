@@ -15,6 +15,7 @@
 #include "nubo_auto_scroll_timer.h"
 #include "nubo_container_cell.h"
 #include "nubo_forms.h"
+#include "nubo_graphics_dc.h"
 #include "nubo_small_cells.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NuboHtmlWindow, wxScrolledWindow);
@@ -140,7 +141,7 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
     return false;
   }
   wxWindowDC windowDC(this);
-  wxGCDC dc(windowDC);
+  NuboGraphicsDC dc(windowDC);
   dc.SetMapMode(wxMM_TEXT);
   SetViewBackgroundColour(wxNullColour);
   SetViewBackgroundImage(wxNullBitmap, 3);
@@ -273,7 +274,7 @@ void NuboHtmlWindow::OnPaint(wxPaintEvent&) {
   GetViewStart(&viewX, &viewY);
   int width, height;
   GetSize(&width, &height);
-  wxGCDC dc(paintDC);
+  NuboGraphicsDC dc(paintDC);
   PrepareDC(dc);
   PaintBackground(dc);
   dc.SetMapMode(wxMM_TEXT);
@@ -374,6 +375,7 @@ wxCursor NuboHtmlWindow::GetViewCursor(int kind) const {
 }
 
 void NuboHtmlWindow::CleanUpStatics() {
+  NuboGraphicsDC::ForgetFonts();
   delete g_linkCursor;
   g_linkCursor = nullptr;
   delete g_textCursor;

@@ -174,4 +174,23 @@ TEST_F(TagsLookupTest, EveryContentLookupNeedsTheContentEnvironment) {
   }
 }
 
+// The walks over every form fail where they reach a form whose lookup fails,
+// with that lookup's message; a lemma they do not read fails nothing.
+TEST_F(TagsLookupTest, WalksOverTheFormsFailAtTheFirstBrokenForm) {
+  auto without = [](const std::string& piece) {
+    std::string document = content_fixture::latinDocument();
+    document.erase(document.find(piece), piece.size());
+    return document;
+  };
+  useDocument(without("\"tags\" : \":VAPRI3S:\", "));
+  const std::string noTags = "imagelist['latin']['images']['3'] does not have entry 'tags'";
+  EXPECT_EQ(textThrownBy([] { selectMultipleChoiceTags("latin", "1", "VAPRI.S", 4); }), noTags);
+  EXPECT_EQ(textThrownBy([] { findLemmaImages("latin", "VAPRI", 10000); }), noTags);
+
+  useDocument(without("\"lemma\" : \"10001\", \"quiz_name\" : \"rosa_x\", "));
+  EXPECT_EQ(textThrownBy([] { findLemmaImages("latin", "VAPRI", 10000); }),
+            "imagelist['latin']['images']['11'] does not have entry 'lemma'");
+  EXPECT_EQ(selectMultipleChoiceTags("latin", "1", "VAPRI.S", 4).size(), 3u);
+}
+
 }  // namespace

@@ -210,6 +210,31 @@ TEST(JSONReaderTest, KeysInAnyOrderAndNestingSortAndRepeatLikeTheText) {
   EXPECT_EQ(outcome.compact, "{\"1\":{\"a\":{\"y\":9,\"z\":0},\"b\":3},\"10\":[{\"q\":2}],\"11\":4,\"2\":5}");
 }
 
+TEST(JSONReaderTest, KeysSharingTheirFirstEightBytesSortByTheRest) {
+  const Outcome outcome = read(
+      "{\"abcdefghz\":1,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefghz\":4,\"abcdefg\":5,\"abcdefgh\\u0001\":6}");
+  ASSERT_TRUE(outcome.ok);
+  EXPECT_EQ(outcome.compact,
+            "{\"abcdefg\":5,\"abcdefgh\":2,\"abcdefgh\\u0001\":6,\"abcdefghA\":3,\"abcdefghz\":4}");
+}
+
+TEST(JSONReaderTest, ATextReadInPlaceGivesTheSameTreeAndIsNotKept) {
+  const std::string text = "{\"b\":[1,\"x\",{\"d\":null,\"c\":false}],\"a\":true} tail";
+  JSONReader reader;
+  bool ok = false;
+  std::unique_ptr<JSONValue> value(reader.parseInPlace(text, ok));
+  ASSERT_TRUE(ok);
+  ASSERT_NE(value, nullptr);
+  std::ostringstream out;
+  value->printCompact(out, false);
+  EXPECT_EQ(out.str(), read(text).compact);
+  EXPECT_EQ(reader.getInputReadSoFar(), "");
+
+  EXPECT_EQ(reader.parseInPlace("[1,", ok), nullptr);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(reader.getErrorMessage(), syntaxError("<<EOF>>"));
+}
+
 // Trees outlive the reader that made them and take in values made
 // elsewhere; copies outlive their sources. Under the leak checker nothing
 // may be lost or freed twice.
