@@ -318,8 +318,9 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
 
       // An empty named set has no first monad: its object lies nowhere and
       // satisfies no relation clause.
-      bool taken = (restricted || whole) && !(som && som->isEmpty());
-      if (!taken && !(som && som->isEmpty())) {
+      const bool nowhere = !ownMonads && som->isEmpty();
+      bool taken = (restricted || whole) && !nowhere;
+      if (!taken && !nowhere) {
         if (operation == 2) {
           taken = first >= first_monad && first <= last_monad;
         } else if (operation == 0) {

@@ -23,7 +23,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from generate import QueryMaker, database_mql, make_database, query_mql  # noqa: E402
-from reference import MAX_MONAD, Matcher, TooBig, console, prepare  # noqa: E402
+from reference import MAX_MONAD, Matcher, TooBig, console, console_flat, prepare  # noqa: E402
 
 # Answers longer than this are not worth a comparison (a power block without
 # limit over hundreds of words); another query is drawn instead.
@@ -35,18 +35,19 @@ def make_queries(rng, db, count):
     maker = QueryMaker(rng, db)
     out = []
     while len(out) < count:
-        in_set = maker.in_set()
-        blocks = maker.query()
-        text = query_mql(in_set, blocks)
-        tree = copy.deepcopy(blocks)
+        q = maker.whole_query()
+        text = query_mql(q)
+        tree = copy.deepcopy(q.blocks)
         prepare(db, tree)
+        in_set = db.monad_sets[q.in_name] if q.in_name else q.in_set or [(1, MAX_MONAD)]
         try:
-            sheaf = Matcher(db, budget=MAX_WORK).query(in_set or [(1, MAX_MONAD)], tree)
+            sheaf = Matcher(db, budget=MAX_WORK).query(in_set, tree,
+                                                       q.max_range or MAX_MONAD)
         except TooBig:
             continue
-        answer = console(db, sheaf)
+        answer = console(db, sheaf) if q.flat is None else console_flat(db, sheaf, q.flat)
         if len(answer) <= MAX_ANSWER:
-            out.append((text, answer))
+            out.append((text, answer, q.new))
     return out
 
 
@@ -63,21 +64,21 @@ def check_seed(mqlrun, seed, count, verbose):
     with open(os.path.join(folder, "schema.mql"), "w") as f:
         f.write(database_mql(db))
     with open(os.path.join(folder, "queries.mql"), "w") as f:
-        f.write("".join(text for text, _ in queries))
+        f.write("".join(text for text, _, _ in queries))
     made = run(mqlrun, folder, [""], "CREATE DATABASE db GO\n")
     filled = made.returncode == 0 and run(mqlrun, folder, ["db", "schema.mql"])
     if made.returncode != 0 or filled.returncode != 0:
         print("seed %d: could not build the database in %s:\n%s%s" % (
             seed, folder, made.stderr, filled.stderr if filled else ""))
-        return 2
+        return 2, 0
     result = run(mqlrun, folder, ["db", "queries.mql"])
     if result.returncode != 0 or result.stderr:
         print("seed %d: mqlrun failed (exit %d) in %s:\n%s" % (
             seed, result.returncode, folder, result.stderr))
-        return 1
+        return 1, 0
     out = result.stdout
     pos = 0
-    for i, (text, answer) in enumerate(queries):
+    for i, (text, answer, _) in enumerate(queries):
         if out.startswith(answer, pos):
             pos += len(answer)
             continue
@@ -87,14 +88,14 @@ def check_seed(mqlrun, seed, count, verbose):
         engine = out[pos:] if end < 0 else out[pos:end + 1]
         print("seed %d, query %d disagrees (work folder %s):\n%s\nreference:\n%s\nengine:\n%s"
               % (seed, i, folder, text, answer[:4000], engine[:4000]))
-        return 1
+        return 1, 0
     if pos != len(out):
         print("seed %d: the engine printed more than expected:\n%s" % (seed, out[pos:pos + 2000]))
-        return 1
+        return 1, 0
     shutil.rmtree(folder)
     if verbose:
         print("seed %d: %d queries agree" % (seed, len(queries)))
-    return 0
+    return 0, sum(1 for _, _, new in queries if new)
 
 
 def main():
@@ -107,13 +108,16 @@ def main():
     first, _, last = args.seeds.partition("-")
     seeds = range(int(first), int(last or first) + 1)
     mqlrun = os.path.abspath(args.mqlrun)
-    pairs = 0
+    pairs = new = 0
     for seed in seeds:
-        status = check_seed(mqlrun, seed, args.queries, args.verbose)
+        status, new_here = check_seed(mqlrun, seed, args.queries, args.verbose)
         if status:
             return status
         pairs += args.queries
-    print("%d database/query pairs agree (seeds %s)" % (pairs, args.seeds))
+        new += new_here
+    print("%d database/query pairs agree (seeds %s), %d of them with relation clauses, RANGE,"
+          " unordered groups, MAX RANGE, stored IN sets, list, id_d or set features, HAS,"
+          " marks or flat sheaves" % (pairs, args.seeds, new))
     return 0
 
 

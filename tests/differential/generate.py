@@ -3,7 +3,10 @@
 The queries stay within what the reference evaluator models: sequences of
 object blocks with feature constraints, gap and optional gap blocks, power
 blocks with and without limits, OR, STAR with and without monad sets, inner
-blocks, NOTEXIST, FIRST/LAST and object references. Every query passes the
+blocks, NOTEXIST, FIRST/LAST, object references, monad set relation clauses
+(own monads and set-of-monads features), RANGE, unordered groups, WITH MAX
+RANGE, IN a stored monad set, list, id_d and set-of-monads features with
+HAS, marks, and flat sheaves. Every query passes the
 engine's checks: power blocks only between two elements, no two gap blocks
 or power blocks side by side, FIRST/LAST only where they are allowed, object
 references only where they are visible and of a matching type.
@@ -11,8 +14,9 @@ references only where they are visible and of a matching type.
 
 import random
 
-from reference import (Blocks, BlockString, Bracket, Database, Gap, Item, MAX_MONAD, Obj,
-                       ObjBlock, ObjType, Power, Seq)
+from reference import (OVERLAP, PART_OF, STARTS_IN, Blocks, BlockString, Bracket, Database,
+                       Gap, Item, MAX_MONAD, Obj, ObjBlock, ObjType, Power, Seq, monad_set_names,
+                       som_normal)
 
 SURFACES = ["amo", "amas", "amat", "rex", "regis", "lux", "lucis", "et", "in", "bellum",
             "belli", "puer", "puella", "videt", "venit", "ad", "urbem", "aqua"]
@@ -26,31 +30,57 @@ def make_database(rng):
     db = Database()
     db.enums["pos_t"] = list(POS)
     db.types["word"] = ObjType("word", 2, {"surface": "string", "pos": "pos_t",
-                                          "num": "integer"})
-    db.types["phrase"] = ObjType("phrase", 0, {"kind": "integer"})
-    db.types["clause"] = ObjType("clause", 1, {"kind": "integer"})
+                                          "num": "integer", "nums": "list_integer",
+                                          "head": "id_d", "refs": "list_id_d"})
+    db.types["phrase"] = ObjType("phrase", 0, {"kind": "integer", "tags": "list_pos_t",
+                                              "span": "som"})
+    db.types["clause"] = ObjType("clause", 1, {"kind": "integer", "span": "som"})
     n = rng.randint(120, 300)
     ids = rng.sample(range(1, 20 * n), 3 * n)
     take = iter(ids)
     for m in range(1, n + 1):
         db.types["word"].objects.append(Obj(next(take), [(m, m)], {
             "surface": rng.choice(SURFACES), "pos": rng.choice(POS)[1],
-            "num": rng.randint(0, 5)}))
+            "num": rng.randint(0, 5), "nums": rng.sample(range(0, 8), rng.randint(0, 3)),
+            "head": rng.choice([0, rng.randint(1, 40)]),
+            "refs": rng.sample(range(1, 40), rng.randint(0, 2))}))
     m = 1
     while m <= n:
         length = rng.randint(4, 18)
         end = min(n, m + length - 1)
         db.types["clause"].objects.append(Obj(next(take), [(m, end)],
-                                              {"kind": rng.randint(0, 2)}))
+                                              {"kind": rng.randint(0, 2),
+                                               "span": some_set(rng, m, end, n)}))
         add_phrases(rng, db, m, end, take)
         m = end + 1 + (1 if rng.random() < 0.2 else 0)
     for _ in range(rng.randint(0, 4)):
         # Phrases that cross clause boundaries, and a second phrase at a start.
         a = rng.randint(1, n)
         b = min(n, a + rng.randint(0, 6))
-        db.types["phrase"].objects.append(Obj(next(take), [(a, b)],
-                                              {"kind": rng.randint(0, 3)}))
+        db.types["phrase"].objects.append(Obj(next(take), [(a, b)], phrase_values(rng, a, b, n)))
+    db.monad_sets["chosen"] = some_set(rng, 1, n, n) or [(1, 3)]
     return db
+
+
+def some_set(rng, first, last, n):
+    """A set of monads near first..last, often inside it, sometimes reaching
+    out of it, and sometimes empty."""
+    r = rng.random()
+    if r < 0.15:
+        return []
+    lo = max(1, first - (rng.randint(0, 3) if r > 0.8 else 0))
+    hi = min(n + 2, last + (rng.randint(0, 3) if r > 0.85 else 0))
+    ranges = []
+    for _ in range(rng.randint(1, 3)):
+        a = rng.randint(lo, hi)
+        ranges.append((a, min(hi, a + rng.randint(0, 4))))
+    return som_normal(ranges)
+
+
+def phrase_values(rng, first, last, n):
+    return {"kind": rng.randint(0, 3),
+            "tags": [v for _, v in rng.sample(POS, rng.randint(0, 2))],
+            "span": some_set(rng, first, last, n)}
 
 
 def add_phrases(rng, db, first, last, take):
@@ -67,7 +97,8 @@ def add_phrases(rng, db, first, last, take):
             ranges.append(chunks[i + 2])   # a phrase in two parts
         if rng.random() < 0.85:
             db.types["phrase"].objects.append(Obj(next(take), ranges,
-                                                  {"kind": rng.randint(0, 3)}))
+                                                  phrase_values(rng, ranges[0][0],
+                                                                ranges[-1][1], last)))
         i += 1
 
 
@@ -78,39 +109,128 @@ def database_mql(db):
             name, ", ".join("%s = %d" % c for c in constants)))
     kinds = {0: "WITH MULTIPLE RANGE OBJECTS", 1: "WITH SINGLE RANGE OBJECTS",
              2: "WITH SINGLE MONAD OBJECTS"}
+    for name, som in db.monad_sets.items():
+        out.append("CREATE MONAD SET %s WITH MONADS = %s GO\n" % (name, som_mql(som)))
     for t in db.types.values():
-        features = "".join(" %s : %s;" % (f, ftype.upper() if ftype in ("integer", "string")
-                                          else ftype) for f, ftype in t.features.items())
+        features = "".join(" %s : %s;" % (f, type_mql(ftype)) for f, ftype in t.features.items())
         out.append("CREATE OBJECT TYPE %s [%s%s ] GO\n" % (kinds[t.range_type], t.name,
                                                           features))
     for t in db.types.values():
         out.append("CREATE OBJECTS WITH OBJECT TYPE [%s]\n" % t.name)
         for o in t.objects:
             monads = ", ".join("%d" % a if a == b else "%d-%d" % (a, b) for a, b in o.monads)
+            # An empty set is the default, written by leaving it out.
             values = "".join(" %s := %s;" % (f, value_mql(db, t.features[f], v))
-                             for f, v in o.values.items())
+                             for f, v in o.values.items()
+                             if not (t.features[f] == "som" and not v))
             out.append("CREATE OBJECT FROM MONADS = { %s } WITH ID_D = %d [%s ]\n" % (
                 monads, o.id_d, values))
         out.append("GO\n")
     return "".join(out)
 
 
+def type_mql(ftype):
+    if ftype.startswith("list_"):
+        return "LIST OF " + type_mql(ftype[len("list_"):])
+    return {"integer": "INTEGER", "string": "STRING", "id_d": "ID_D",
+            "som": "SET OF MONADS"}.get(ftype, ftype)
+
+
+def som_mql(som):
+    return "{ %s }" % ", ".join("%d" % a if a == b else "%d-%d" % (a, b) for a, b in som)
+
+
 def value_mql(db, ftype, v):
-    if ftype == "integer":
+    if ftype in ("integer", "id_d"):
         return str(v)
     if ftype == "string":
         return '"%s"' % v
+    if ftype == "som":
+        return som_mql(v)
+    if ftype.startswith("list_"):
+        item = ftype[len("list_"):]
+        return "(%s)" % ", ".join(value_mql(db, item, x) for x in v)
     return db.enum_name(ftype, v)
 
 
 # ---------------------------------------------------------------------------
 # Queries.
 
+class Query:
+    """One query with the clauses around its blocks."""
+    def __init__(self, blocks, in_set=None, in_name=None, max_range=None, flat=None):
+        self.blocks = blocks
+        self.in_set = in_set        # list of ranges, or None for all monads
+        self.in_name = in_name      # a stored monad set's name instead of in_set
+        self.max_range = max_range  # WITH MAX RANGE n MONADS, or None
+        self.flat = flat            # None, or the types of RETURNING FLAT SHEAF ON (may be [])
+        self.new = False            # uses a construct the first reference left out
+
+
 class QueryMaker:
     def __init__(self, rng, db):
         self.rng = rng
         self.db = db
         self.refs = 0
+        self.new = False
+
+    def whole_query(self):
+        rng = self.rng
+        self.new = False
+        in_set, in_name = self.in_set(), None
+        if rng.random() < 0.1:
+            in_name = rng.choice(list(self.db.monad_sets))
+            in_set = None
+            self.new = True
+        if rng.random() < 0.1:
+            self.refs = 0
+            self.new = True
+            blocks = Blocks(None, unordered=[self.unordered_member()
+                                             for _ in range(rng.randint(1, 3))])
+        else:
+            blocks = self.query()
+            if rng.random() < 0.12:
+                i = rng.randint(0, 3)
+                blocks.using_range = (i, i + rng.randint(0, 4))
+                self.new = True
+        if in_set is None and in_name is None and set(monad_set_names(blocks)) - {"monads"}:
+            # Without an IN set such a query would search every monad there is.
+            while in_set is None:
+                in_set = self.in_set()
+        max_range = None
+        if rng.random() < 0.1:
+            max_range = rng.randint(1, 12)
+            self.new = True
+        flat = None
+        if rng.random() < 0.12:
+            flat = rng.sample(list(self.db.types), rng.randint(0, 2))
+            self.new = True
+        tame_named_overlaps(blocks, False)
+        q = Query(blocks, in_set, in_name, max_range, flat)
+        q.new = self.new
+        return q
+
+    def unordered_member(self):
+        otype = self.rng.choice(["word", "phrase", "clause"])
+        el = ObjBlock(otype, retrieval=self.rng.choice([1, 1, 2]), msr=self.relation(otype),
+                      mark=self.mark(),
+                      cons=self.constraints(otype, [], None) if self.rng.random() < 0.5 else None)
+        return el
+
+    def relation(self, otype):
+        if self.rng.random() > 0.4:
+            return (PART_OF, "monads", False)
+        self.new = True
+        name = "monads"
+        if "span" in self.db.types[otype].features and self.rng.random() < 0.5:
+            name = "span"
+        return (self.rng.choice([PART_OF, OVERLAP, STARTS_IN]), name, self.rng.random() < 0.4)
+
+    def mark(self):
+        if self.rng.random() > 0.12:
+            return ""
+        self.new = True
+        return "".join("`" + self.rng.choice(["m", "k", "x1"]) for _ in range(self.rng.randint(1, 2)))
 
     def in_set(self):
         n = self.db.all_monads()[0][1]
@@ -180,8 +300,12 @@ class QueryMaker:
             opt = rng.random() < 0.5
             inner = None
             if not opt and depth > 1 and rng.random() < 0.3:
-                inner = Blocks(BlockString([Seq([Item(self.obj("word", 0, visible, False,
-                                                                False, False))])]))
+                word = self.obj("word", 0, visible, False, False, False)
+                # The objects inside a gap are read from the context's monads,
+                # which leave the gap out: an OVERLAP there would miss them.
+                if word.msr[0] == OVERLAP:
+                    word.msr = (PART_OF,) + word.msr[1:]
+                inner = Blocks(BlockString([Seq([Item(word)])]))
             item = Item(Gap(opt, rng.choice([0, 0, 1, 2]), inner))
             if opt and rng.random() < 0.1:
                 item.star = self.star()
@@ -229,13 +353,21 @@ class QueryMaker:
         if rng.random() < 0.4:
             names = list(self.db.types[otype].features)
             get = rng.sample(names, rng.randint(1, len(names)))
+        if any(self.db.types[otype].features[f] not in ("integer", "string", "pos_t")
+               for f in get):
+            self.new = True
         el = ObjBlock(otype, ref=ref, retrieval=rng.choice([1, 1, 1, 0, 2]), firstlast=firstlast,
-                      cons=cons, get=get, notexist=notexist)
+                      cons=cons, get=get, notexist=notexist, msr=self.relation(otype),
+                      mark=self.mark())
         if ref:
             visible.append((ref, otype))
         inner_visible = visible if not notexist else list(visible)
         if otype != "word" and depth > 1 and rng.random() < 0.5:
             el.inner = Blocks(self.block_string(otype, depth - 1, inner_visible, True, True))
+            if rng.random() < 0.08:
+                i = rng.randint(0, 2)
+                el.inner.using_range = (i, i + rng.randint(0, 3))
+                self.new = True
         return el
 
     def constraints(self, otype, visible, own_ref):
@@ -257,16 +389,26 @@ class QueryMaker:
         refs = list(visible)
         if own_ref:
             refs.append((own_ref, otype))
+        plain = ("integer", "string", "pos_t")
         if refs and rng.random() < 0.3:
             ref, rtype = rng.choice(refs)
             pairs = [(f, g) for f in features for g in self.db.types[rtype].features
-                     if features[f] == self.db.types[rtype].features[g]]
+                     if features[f] == self.db.types[rtype].features[g] and features[f] in plain]
             if pairs:
                 f, g = rng.choice(pairs)
                 op = "=" if features[f] not in ("integer",) else rng.choice(["=", "<>", "<"])
                 return ("cmp", f, op, ("ref", ref, g))
-        f = rng.choice(list(features))
+        f = rng.choice([g for g in features if features[g] != "som"])
         ftype = features[f]
+        if ftype == "list_pos_t":
+            self.new = True
+            return ("cmp", f, "HAS", ("enum", rng.choice(POS)[0]))
+        if ftype.startswith("list_"):
+            self.new = True
+            return ("cmp", f, "HAS", rng.randint(0, 8))
+        if ftype == "id_d":
+            self.new = True
+            return ("cmp", f, rng.choice(["=", "<>", "<", ">="]), rng.randint(0, 40))
         if ftype == "integer":
             if rng.random() < 0.2:
                 return ("cmp", f, "IN", ("ints", rng.sample(range(0, 6), rng.randint(1, 3))))
@@ -283,18 +425,58 @@ class QueryMaker:
         return ("cmp", f, rng.choice(["=", "=", "<>"]), ("enum", rng.choice(POS)[0]))
 
 
+def tame_named_overlaps(blocks, in_alternatives):
+    """OVERLAP on a named set starts from monad 1 and reaches to the largest
+    monad there can be. A NOTEXIST block, and the first block of an OR
+    alternative (whose start monads are united as whole sets), would then be
+    tried at every one of those monads, in the engine as in the reference:
+    such blocks get PART_OF instead."""
+    if blocks.bs is None:
+        return
+    several = len(blocks.bs.alts) > 1
+    for seq in blocks.bs.alts:
+        for i, item in enumerate(seq.items):
+            tame_element(item.el, (several or in_alternatives) and i == 0)
+
+
+def tame_element(el, first_of_alternative):
+    if isinstance(el, Bracket):
+        tame_named_overlaps(Blocks(el.bs), first_of_alternative)
+    elif isinstance(el, ObjBlock):
+        op, name, universe = el.msr
+        if op == OVERLAP and name != "monads" and (el.notexist or first_of_alternative):
+            el.msr = (PART_OF, name, universe)
+        if el.inner:
+            tame_named_overlaps(el.inner, False)
+    elif isinstance(el, Gap) and el.inner:
+        tame_named_overlaps(el.inner, False)
+
+
 # ---------------------------------------------------------------------------
 # MQL text of a query.
 
-def query_mql(in_set, blocks):
+def query_mql(q):
     head = "SELECT ALL OBJECTS"
-    if in_set is not None:
-        head += " IN { %s }" % ", ".join("%d-%d" % r for r in in_set)
-    return head + " WHERE\n" + blocks_mql(blocks) + "\nGO\n"
+    if q.in_name is not None:
+        head += " IN " + q.in_name
+    elif q.in_set is not None:
+        head += " IN { %s }" % ", ".join("%d-%d" % r for r in q.in_set)
+    if q.max_range is not None:
+        head += " WITH MAX RANGE %d MONADS" % q.max_range
+    if q.flat is not None:
+        head += " RETURNING FLAT SHEAF"
+        if q.flat:
+            head += " ON " + ", ".join(q.flat)
+    return head + " WHERE\n" + blocks_mql(q.blocks) + "\nGO\n"
 
 
 def blocks_mql(blocks):
-    return bs_mql(blocks.bs)
+    text = ""
+    if blocks.using_range is not None:
+        text = "RANGE(%d, %d) " % blocks.using_range
+    if blocks.bs is None:
+        return text + "[UNORDEREDGROUP %s]" % " ".join(el_mql(el) for el in blocks.unordered)
+    return text + bs_mql(blocks.bs)
 
 
 def bs_mql(bs):
@@ -319,6 +501,7 @@ def item_mql(item):
 
 
 RETRIEVAL = {0: " NORETRIEVE", 1: "", 2: " FOCUS"}
+RELATION = {PART_OF: "PART_OF", OVERLAP: "OVERLAP", STARTS_IN: "STARTS_IN"}
 FIRSTLAST = {0: " FIRST", 1: " LAST", 2: " FIRST AND LAST", 3: ""}
 
 
@@ -336,11 +519,15 @@ def el_mql(el):
     if isinstance(el, Bracket):
         return "[" + bs_mql(el.bs) + "]"
     text = "NOTEXIST [" if el.notexist else "["
-    text += el.otype
+    text += el.otype + el.mark
     if el.ref:
         text += " AS " + el.ref
     text += "" if el.notexist else RETRIEVAL[el.retrieval]
     text += FIRSTLAST[el.firstlast]
+    op, name, universe = el.msr
+    if (op, name, universe) != (PART_OF, "monads", False) or self_written(el):
+        where = "UNIVERSE" if universe else "SUBSTRATE"
+        text += " %s(%s)" % (RELATION[op], where if name == "monads" else name + ", " + where)
     if el.cons:
         text += " " + cons_mql(el.cons)
     if el.get:
@@ -348,6 +535,11 @@ def el_mql(el):
     if el.inner:
         text += " " + blocks_mql(el.inner)
     return text + "]"
+
+
+def self_written(el):
+    """The default clause is sometimes written out, as a check of the parser."""
+    return el.mark.endswith("k")
 
 
 def cons_mql(c):

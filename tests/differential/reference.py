@@ -31,12 +31,21 @@ What it models of the engine's behaviour, all of it observable in results:
   object;
 - the features each block retrieves: its GET list, then each feature named by
   an object reference usage of it that the list lacks, in the order the
-  usages are written.
+  usages are written;
+- monad set relation clauses (PART_OF, OVERLAP, STARTS_IN against the
+  substrate or the universe, on the objects' own monads or on a named
+  set-of-monads feature): where the block's candidates may begin, and which
+  hold; an object whose named set is empty satisfies none;
+- RANGE(i, j) on a block string, unordered groups, WITH MAX RANGE, an IN
+  set given by a stored monad set's name;
+- list, id_d and set-of-monads features (values, GET and HAS), marks, and
+  the flat sheaf (RETURNING FLAT SHEAF, with or without ON).
 
 The result is written in the engine's console form, so that the two can be
 compared as text.
 """
 
+import bisect
 import re
 
 MAX_MONAD = 2100000000
@@ -109,14 +118,20 @@ class ObjType:
     def __init__(self, name, range_type, features):
         self.name = name
         self.range_type = range_type  # 0 multiple ranges, 1 single range, 2 single monad
-        self.features = features      # feature name -> "integer", "string" or an enum name
+        # feature name -> "integer", "string", "id_d", "som", "list_integer",
+        # "list_id_d", an enum name, or "list_" + an enum name
+        self.features = features
         self.objects = []
+
+    def largest_length(self):
+        return max([o.last - o.first + 1 for o in self.objects] or [1])
 
 
 class Database:
     def __init__(self):
         self.enums = {}   # name -> list of (constant, value)
         self.types = {}   # name -> ObjType
+        self.monad_sets = {}  # name -> monad set
 
     def all_monads(self):
         firsts = [o.first for t in self.types.values() for o in t.objects]
@@ -137,8 +152,10 @@ class Database:
 # The query tree.
 
 class Blocks:
-    def __init__(self, bs):
-        self.bs = bs  # BlockString
+    def __init__(self, bs, using_range=None, unordered=None):
+        self.bs = bs                    # BlockString, or None for an unordered group
+        self.using_range = using_range  # (i, j) of RANGE(i, j), or None
+        self.unordered = unordered      # list of ObjBlock, as written
 
 
 class BlockString:
@@ -178,10 +195,15 @@ class Power:
         self.hi = hi
 
 
+PART_OF, OVERLAP, STARTS_IN = 0, 1, 2
+
+
 class ObjBlock:
     def __init__(self, otype, ref=None, retrieval=1, firstlast=3, cons=None, get=None,
-                 inner=None, notexist=False):
+                 inner=None, notexist=False, msr=(PART_OF, "monads", False), mark=""):
         self.otype = otype
+        self.msr = msr      # (operation, monad set name, against the universe)
+        self.mark = mark
         self.ref = ref
         self.retrieval = 0 if notexist else retrieval
         self.firstlast = firstlast
@@ -216,6 +238,12 @@ def prepare(db, blocks):
 
 
 def weed_blocks(blocks):
+    if blocks.bs is None:
+        for b in blocks.unordered:
+            b.is_first = True
+            if b.inner:
+                weed_blocks(b.inner)
+        return
     weed_bs(blocks.bs, True, True)
 
 
@@ -250,6 +278,10 @@ def is_gapish(item):
 
 
 def type_blocks(db, blocks, context):
+    if blocks.bs is None:
+        for b in blocks.unordered:
+            type_el(db, b, context)
+        return
     type_bs(db, blocks.bs, context)
 
 
@@ -280,6 +312,10 @@ def type_el(db, el, context):
 
 def elements(blocks):
     """Every element of the tree, depth first, in written order."""
+    if blocks.bs is None:
+        for b in blocks.unordered:
+            yield from element_tree(b)
+        return
     for seq in blocks.bs.alts:
         for item in seq.items:
             yield from element_tree(item.el)
@@ -317,9 +353,71 @@ class TooBig(Exception):
     """The answer grew past the matcher's budget of straws."""
 
 
+def monad_set_names(blocks):
+    """The monad set names of the clauses of the object blocks of a context,
+    brackets included, inner blocks not."""
+    if blocks.bs is None:
+        return [b.msr[1] for b in blocks.unordered]
+    names = []
+    for seq in blocks.bs.alts:
+        for item in seq.items:
+            if isinstance(item.el, ObjBlock):
+                names.append(item.el.msr[1])
+            elif isinstance(item.el, Bracket):
+                names.extend(monad_set_names(Blocks(item.el.bs)))
+    return names
+
+
+def innermost_first(blocks):
+    """Whether the engine reads the objects inside out (its Innermost First
+    strategy): every sequence ends with an object block, no STAR, NOTEXIST,
+    gap with inner blocks or object reference, and every innermost object
+    block has feature constraints. The reader used then keeps a named set
+    whole where the ordinary one keeps only its bounds."""
+    if blocks.bs is None:
+        return all(can_object_block(b) for b in blocks.unordered)
+    return can_block_string(blocks.bs)
+
+
+def can_block_string(bs):
+    for seq in bs.alts:
+        for i, item in enumerate(seq.items):
+            if not any(has_object_block(later) for later in seq.items[i:]):
+                return False
+            if item.star is not None:
+                return False
+            el = item.el
+            if isinstance(el, Gap) and el.inner:
+                return False
+            if isinstance(el, Bracket) and not can_block_string(el.bs):
+                return False
+            if isinstance(el, ObjBlock) and not can_object_block(el):
+                return False
+    return True
+
+
+def has_object_block(item):
+    el = item.el
+    if isinstance(el, ObjBlock):
+        return not el.notexist
+    if isinstance(el, Bracket):
+        return any(has_object_block(i) for seq in el.bs.alts for i in seq.items)
+    return False
+
+
+def can_object_block(el):
+    if el.notexist or usages(el.cons):
+        return False
+    if el.inner:
+        return innermost_first(el.inner)
+    return el.cons is not None
+
+
 class Matcher:
     def __init__(self, db, budget=None):
         self.db = db
+        self.whole_named_sets = False
+        self.index = {}
         self.budget = budget
         self.all_m = db.all_monads()
         self.current = {}   # object block -> candidate object now being tried
@@ -332,59 +430,159 @@ class Matcher:
         for objs in self.starting.values():
             objs.sort(key=lambda o: o.id_d)
 
-    def query(self, in_set, blocks):
-        su = som_intersect(som_normal(in_set), self.all_m)
+    def query(self, in_set, blocks, max_range=MAX_MONAD):
+        # A named set may lie anywhere: a query that names one at its top
+        # level searches its IN set as given, not cut to the database's monads.
+        if set(monad_set_names(blocks)) <= {"monads"}:
+            su = som_intersect(som_normal(in_set), self.all_m)
+        else:
+            su = som_normal(in_set)
         if not su:
             return None
         u = [(su[0][0], su[-1][1])]
-        return self.blocks(u, su, blocks, MAX_MONAD)
+        self.whole_named_sets = innermost_first(blocks)
+        self.index = {}
+        return self.blocks(u, su, blocks, max_range)
 
     # Blocks and start monads ------------------------------------------------
 
     def blocks(self, u, su, blocks, max_range):
+        if blocks.bs is None:
+            return self.unordered(u, su, blocks.unordered)
         found = False
         result = []
+        count = 0
         for sm in self.bs_starts(blocks.bs, u, su, su[0][0]):
             straws = self.block_string(u, su, sm, max_range, blocks.bs)
-            if straws:
-                found = True
-                result.extend(retrieved(straws))
+            if not straws:
+                continue
+            found = True
+            kept = retrieved(straws)
+            if blocks.using_range is not None:
+                i, j = blocks.using_range
+                n = len(kept)
+                if n == 0:
+                    continue
+                if count > j:
+                    break
+                if count + n < i:
+                    count += n
+                    continue
+                skip = i - count if count < i else 0
+                take = max(0, min(count + n, j) - (count + skip))
+                kept = kept[skip:skip + take]
+                count += n
+            result.extend(kept)
+        return result if found else None
+
+    def unordered(self, u, su, written):
+        """The last written block's straws first; no retrieval filter."""
+        result, found = [], True
+        for el in reversed(written):
+            straws = []
+            for m in self.obj_iteration(el, u, su, su[0][0]):
+                straws.extend(self.object_block(u, su, m, el))
+            if not straws:
+                found = False
+            result.extend(straws)
         return result if found else None
 
     def bs_starts(self, bs, u, su, sm):
+        """The monads a block string's iterator yields."""
         if len(bs.alts) == 1:
             return self.item_starts(bs.alts[0].items[0], u, su, sm)
-        union = set()
-        for seq in bs.alts:
-            union |= set(self.item_start_set(seq.items[0], u, su, sm))
-        start = min([sm] + list(union))
+        union, start = self.bs_start_set(bs, u, su, sm)
         return sorted(m for m in union if m >= start)
 
+    def bs_start_set(self, bs, u, su, sm):
+        """The start-monad set of a block string's iterator (for an object
+        block the set it was made from, not the monads it yields) and its
+        lowest monad; OR unites the sets of its alternatives."""
+        if len(bs.alts) == 1:
+            return self.item_start_set(bs.alts[0].items[0], u, su, sm)
+        union = set()
+        for seq in bs.alts:
+            union |= set(self.item_start_set(seq.items[0], u, su, sm)[0])
+        return sorted(union), min([sm] + list(union))
+
     def item_starts(self, item, u, su, sm):
-        return sorted(m for m in self.item_start_set(item, u, su, sm) if m >= sm)
+        zero = item.star is not None and som_contains(item.star, 0)
+        if isinstance(item.el, ObjBlock) and not item.el.notexist and not zero:
+            return self.obj_iteration(item.el, u, su, sm)
+        if isinstance(item.el, Bracket) and not zero:
+            return self.bs_starts(item.el.bs, u, su, sm)
+        starts, lowest = self.item_start_set(item, u, su, sm)
+        return sorted(m for m in starts if m >= lowest)
 
     def item_start_set(self, item, u, su, sm):
-        """The set of monads where the element may begin (not cut at sm for
-        gap kinds, as the engine unites whole sets for OR)."""
+        """The set of monads where the element may begin, and the lowest of
+        them the element's iterator yields (the engine unites whole sets for
+        OR)."""
         if item.star is not None and som_contains(item.star, 0):
-            return list(som_monads(su))
+            return list(som_monads(su)), sm
         el = item.el
         if isinstance(el, Bracket):
-            return self.bs_starts(el.bs, u, su, sm)
+            return self.bs_start_set(el.bs, u, su, sm)
         if isinstance(el, Gap):
-            return list(som_monads(u)) if el.opt else list(som_monads(som_gaps(su)))
+            return (list(som_monads(u)) if el.opt else list(som_monads(som_gaps(su)))), sm
         if isinstance(el, ObjBlock):
-            return self.obj_start_set(su, sm)
+            a, s, _ = self.obj_start_set(el, su, sm)
+            return list(som_monads(a)), s
         raise AssertionError("power block as first element")
 
-    def obj_start_set(self, su, sm):
-        if not su or not self.all_m:
+    def obj_start_set(self, el, su, sm):
+        """The start-monad set A of an object block, its lowest start s, and
+        the last monad of its retrieval range."""
+        op, name, _ = el.msr
+        named = name != "monads"
+        big_l = self.db.types[el.otype].largest_length()
+        if not self.all_m:
+            return [], 1, 0
+        mf, ml = self.all_m[0]
+        s, reach = 1, 0
+        if op == OVERLAP:
+            s, e = (1, MAX_MONAD) if named else (max(sm - big_l, 1), ml)
+            if not su:
+                a = [(s, e)] if s <= e else []
+            elif s <= su[0][0] and su[-1][1] <= e:
+                a = som_normal(su + [(s, su[0][0]), (su[-1][1], e)])
+            else:
+                a = []
+        elif named:
+            a = su
+            reach = MAX_MONAD if op == STARTS_IN else 0
+        else:
+            s = max(sm, mf)
+            hi = min(ml, su[-1][1]) if su else 0
+            if op == STARTS_IN:
+                hi = reach = min(su[-1][1] + big_l, ml) if su else 0
+            a = som_intersect(su, [(s, hi)]) if su and s <= hi else []
+        return a, s, (max(a[-1][1], reach) if a else 0)
+
+    def obj_iteration(self, el, u, su, sm):
+        """The monads an object block's iterator may yield: from the retrieval
+        range, not below the lowest start."""
+        a, s, b_last = self.obj_start_set(el, su, sm)
+        if not a:
             return []
-        s = max(sm, self.all_m[0][0])
-        hi = min(self.all_m[0][1], su[-1][1])
-        if s > hi:
-            return []
-        return list(som_monads(som_intersect(su, [(s, hi)])))
+        lo = max(a[0][0], s)
+        firsts = self.by_first(el)[1]
+        return firsts[bisect.bisect_left(firsts, lo):bisect.bisect_right(firsts, b_last)]
+
+    def by_first(self, el):
+        """The block's candidate objects by the first monad the engine holds
+        for them, each list by id_d, and the sorted first monads."""
+        op, name, _ = el.msr
+        key = (el.otype, name, self.whole_named_sets or op == OVERLAP)
+        if key not in self.index:
+            table = {}
+            for o in self.db.types[el.otype].objects:
+                if self.store_monads(el, o):
+                    table.setdefault(self.store_first(el, o), []).append(o)
+            for objs in table.values():
+                objs.sort(key=lambda o: o.id_d)
+            self.index[key] = (table, sorted(table))
+        return self.index[key]
 
     # Block strings ------------------------------------------------------------
 
@@ -491,12 +689,14 @@ class Matcher:
 
     def object_block(self, u, su, sm, el):
         out = []
-        for o in self.starting.get((el.otype, sm), []):
+        for o in self.by_first(el)[0].get(sm, []):
+            monads = self.store_monads(el, o)
+            last = monads[-1][1]
             if el.firstlast in (0, 2) and sm != su[0][0]:
                 continue
-            if el.firstlast in (1, 2) and o.last != su[-1][1]:
+            if el.firstlast in (1, 2) and last != su[-1][1]:
                 continue
-            if not som_part_of(o.monads, su):
+            if not self.relation_holds(el, monads, u, su):
                 continue
             self.current[el] = o
             try:
@@ -504,12 +704,12 @@ class Matcher:
                     continue
                 inner = None
                 if el.inner:
-                    inner = self.blocks([(o.first, o.last)], o.monads, el.inner, MAX_MONAD)
+                    inner = self.blocks([(sm, last)], monads, el.inner, MAX_MONAD)
                     if inner is None:
                         continue
             finally:
                 del self.current[el]
-            out.append(([("obj", el, o, inner)], o.last))
+            out.append(([("obj", el, o, inner, monads)], last))
         return out
 
     def notexist(self, u, su, sm, el):
@@ -518,10 +718,38 @@ class Matcher:
         else:
             u2, su2, start = som_from(u, sm), som_from(su, sm), sm
         if su2 and u2:
-            for m in self.obj_start_set(su2, start):
+            a, s, _ = self.obj_start_set(el, su2, start)
+            for m in som_monads(a, s):
                 if self.object_block(u2, su2, m, el):
                     return []
         return [([("nil", sm - 1)], sm - 1)]
+
+    # Monad set relations ------------------------------------------------------
+
+    def store_monads(self, el, o):
+        """The monads the engine holds for the object under the block's
+        clause: its own, or the named set (only its hull for types of one
+        range when read for PART_OF or STARTS_IN by the ordinary strategy)."""
+        op, name, _ = el.msr
+        if name == "monads":
+            return o.monads
+        som = som_normal(o.values[name])
+        whole = self.whole_named_sets or op == OVERLAP
+        if som and self.db.types[el.otype].range_type != 0 and not whole:
+            return [(som[0][0], som[-1][1])]
+        return som
+
+    def store_first(self, el, o):
+        return self.store_monads(el, o)[0][0]
+
+    def relation_holds(self, el, monads, u, su):
+        op, _, universe = el.msr
+        against = u if universe else su
+        if op == PART_OF:
+            return som_part_of(monads, against)
+        if op == OVERLAP:
+            return bool(som_intersect(monads, against))
+        return som_contains(against, monads[0][0])
 
     # Constraints ----------------------------------------------------------------
 
@@ -557,6 +785,10 @@ class Matcher:
         _, feature, op, value = cons
         left = o.values[feature]
         ftype = self.db.types[el.otype].features[feature]
+        if op == "HAS":
+            if isinstance(value, tuple):
+                value = self.db.enum_value(ftype[len("list_"):], value[1])
+            return value in left
         if isinstance(value, tuple):
             if value[0] == "enum":
                 value = self.db.enum_value(ftype, value[1])
@@ -634,20 +866,69 @@ def console_straw(db, straw):
     return " < " + "".join(console_entry(db, e) for e in straw[0]) + " > \n"
 
 
-def console_entry(db, e):
-    kind, block, what, inner = e
+def console_entry(db, e, inner_text=None):
+    kind, block, what, inner = e[:4]
     focus = "true " if block.retrieval == 2 else "false "
     if kind == "gap":
         head = "[ pow_m" + som_text(what) + focus
     else:
-        head = "[ %s %d%s%s" % (block.otype, what.id_d, som_text(what.monads), focus)
+        head = "[ %s %d%s%s" % (block.otype, what.id_d, som_text(e[4]), focus)
+        if block.mark:
+            head += block.mark + " "
         if block.retrieved:
             ftypes = db.types[block.otype].features
-            values = []
-            for f in block.retrieved:
-                v = what.values[f]
-                if ftypes[f] not in ("integer", "string"):
-                    v = db.enum_name(ftypes[f], v)
-                values.append('%s="%s"' % (f, v))
+            values = ['%s="%s"' % (f, value_text(db, ftypes[f], what.values[f]))
+                      for f in block.retrieved]
             head += "(" + ",".join(values) + ")"
-    return head + console(db, inner if inner else []) + " ]\n"
+    if inner_text is None:
+        inner_text = console(db, inner if inner else [])
+    return head + inner_text + " ]\n"
+
+
+def value_text(db, ftype, v):
+    if ftype in ("integer", "string", "id_d"):
+        return str(v)
+    if ftype == "som":
+        return som_text(som_normal(v))
+    if ftype.startswith("list_"):
+        item = ftype[len("list_"):]
+        if not v:
+            return ""
+        names = [str(x) if item in ("integer", "id_d") else db.enum_name(item, x) for x in v]
+        return " " + " ".join(names) + " "
+    return db.enum_name(ftype, v)
+
+
+def type_order(db):
+    """Object type ids follow the order in which the types were made."""
+    return list(db.types)
+
+
+def console_flat(db, sheaf, on=None):
+    """The console form of the flat sheaf made from a sheaf: one straw per
+    object type (with ON, one for each type named), in the order of their
+    ids, gaps first; each straw holds its entries depth first, inner sheaves
+    left out."""
+    if sheaf is None:
+        return " // \n"
+    wanted = on if on else None
+    straws = {}
+
+    def walk(straw_list):
+        for entries, _ in straw_list:
+            for e in entries:
+                key = "pow_m" if e[0] == "gap" else e[1].otype
+                if wanted is None or key in wanted:
+                    straws.setdefault(key, []).append(e)
+                if e[3]:
+                    walk(e[3])
+    walk(sheaf)
+    order = ["pow_m"] + type_order(db)
+    out = " // < "
+    for key in order:
+        # The straws of the types named after ON are made before any entry
+        # comes, so they are written even when empty.
+        if key in straws or (wanted and key in wanted):
+            straws.setdefault(key, [])
+            out += " < " + "".join(console_entry(db, e, " //  <  > \n") for e in straws[key]) + " > \n"
+    return out + " >\n"

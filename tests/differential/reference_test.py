@@ -9,8 +9,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from reference import (MAX_MONAD, Blocks, BlockString, Bracket, Database, Gap, Item,  # noqa: E402
-                       Matcher, Obj, ObjBlock, ObjType, Power, Seq, prepare)
+from reference import (MAX_MONAD, OVERLAP, PART_OF, STARTS_IN, Blocks, BlockString,  # noqa: E402
+                       Bracket, Database, Gap, Item, Matcher, Obj, ObjBlock, ObjType, Power, Seq,
+                       console_flat, prepare)
 
 
 def tiny():
@@ -18,11 +19,11 @@ def tiny():
     # one over {5, 7}.
     db = Database()
     db.types["word"] = ObjType("word", 2, {"num": "integer"})
-    db.types["phrase"] = ObjType("phrase", 0, {"kind": "integer"})
+    db.types["phrase"] = ObjType("phrase", 0, {"kind": "integer", "span": "som"})
     for m in range(1, 10):
         db.types["word"].objects.append(Obj(100 + m, [(m, m)], {"num": m % 3}))
-    db.types["phrase"].objects.append(Obj(7, [(2, 3)], {"kind": 1}))
-    db.types["phrase"].objects.append(Obj(8, [(5, 5), (7, 7)], {"kind": 2}))
+    db.types["phrase"].objects.append(Obj(7, [(2, 3)], {"kind": 1, "span": [(3, 4)]}))
+    db.types["phrase"].objects.append(Obj(8, [(5, 5), (7, 7)], {"kind": 2, "span": []}))
     return db
 
 
@@ -30,8 +31,12 @@ def seq(*items, adjacent=None):
     return Seq([i if isinstance(i, Item) else Item(i) for i in items], adjacent)
 
 
-def answer(db, in_set, *alternatives):
-    blocks = Blocks(BlockString(list(alternatives)))
+def answer(db, in_set, *alternatives, using_range=None):
+    blocks = Blocks(BlockString(list(alternatives)), using_range)
+    return run(db, in_set, blocks)
+
+
+def run(db, in_set, blocks):
     prepare(db, blocks)
     sheaf = Matcher(db).query(in_set, blocks)
     if sheaf is None:
@@ -129,6 +134,48 @@ class ReferenceTest(unittest.TestCase):
                                      seq(word(cons=("cmp", "num", "=", 2)))]))
         got = answer(self.db, [(1, 3)], seq(Item(inner, star=[(2, 2)])))
         self.assertEqual(got, [[w(1), w(2)]])
+
+
+    def test_monad_set_relations(self):
+        # Su = {5-9}: phrase 8 {5, 7} is part of it; phrase 7 {2-3} is not,
+        # overlaps nothing of it and does not start in it.
+        def phrases(op, universe=False, in_set=((5, 9),), name="monads"):
+            got = answer(self.db, list(in_set),
+                         seq(ObjBlock("phrase", msr=(op, name, universe))))
+            return None if got is None else [entries[0][1] for entries in got]
+        self.assertEqual(phrases(PART_OF), [8])
+        self.assertEqual(phrases(OVERLAP, in_set=[(3, 5)]), [7, 8])
+        self.assertEqual(phrases(STARTS_IN, in_set=[(3, 5)]), [8])
+        self.assertIsNone(phrases(PART_OF, in_set=[(3, 5)]))
+        # The universe of {1-2, 5} reaches over the gap 3-4.
+        self.assertEqual(phrases(STARTS_IN, True, in_set=[(1, 1), (5, 5)]), [7, 8])
+        # The named set: phrase 7's {3-4} starts in {3-5}; phrase 8's is
+        # empty and satisfies no clause.
+        self.assertEqual(phrases(STARTS_IN, in_set=[(3, 5)], name="span"), [7])
+        self.assertEqual(phrases(OVERLAP, True, in_set=[(1, 9)], name="span"), [7])
+
+    def test_range_counts_retrieved_straws_across_start_monads(self):
+        got = answer(self.db, [(1, 9)], seq(word()), using_range=(2, 5))
+        self.assertEqual(got, [[w(3)], [w(4)], [w(5)]])
+
+    def test_unordered_group_lists_the_last_block_first_and_needs_all(self):
+        group = [word(cons=("cmp", "num", "=", 0)), ObjBlock("phrase")]
+        got = run(self.db, [(1, 6)], Blocks(None, unordered=group))
+        self.assertEqual(got, [[("obj", 7)], [w(3)], [w(6)]])
+        absent = [word(cons=("cmp", "num", "=", 9)), ObjBlock("phrase")]
+        self.assertIsNone(run(self.db, [(1, 6)], Blocks(None, unordered=absent)))
+
+    def test_flat_sheaf_gathers_each_type_depth_first(self):
+        phrase = ObjBlock("phrase", inner=Blocks(BlockString([seq(word())])))
+        blocks = Blocks(BlockString([seq(phrase)]))
+        prepare(self.db, blocks)
+        sheaf = Matcher(self.db).query([(1, 9)], blocks)
+        text = console_flat(self.db, sheaf)
+        order = [line.split()[0:2] for line in text.split("[")[1:]]
+        self.assertEqual(order, [["word", "102"], ["word", "103"], ["word", "105"],
+                                 ["word", "107"], ["phrase", "7"], ["phrase", "8"]])
+        # With ON, a named type without entries still has its straw.
+        self.assertIn(" <  > ", console_flat(self.db, [], ["word"]))
 
 
 if __name__ == "__main__":
