@@ -20,8 +20,8 @@
 // the indexes (unary +): left to itself, SQLite builds automatic indexes on
 // the features and takes minutes over the nested query.
 //
-//   query_bench [database file] [word count]
-//     (default /tmp/korpex-query-bench.db, 1000000)
+//   query_bench [database file] [word count] [runs]
+//     (default /tmp/korpex-query-bench.db, 1000000, 5)
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -52,7 +52,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 5;
+constexpr int kDefaultRuns = 5;
 
 double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -265,6 +265,7 @@ const Case kCases[] = {
 int main(int argc, char** argv) {
   const std::string path = argc > 1 ? argv[1] : "/tmp/korpex-query-bench.db";
   const int count = argc > 2 ? std::atoi(argv[2]) : 1000000;
+  const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : kDefaultRuns;
   if (!std::filesystem::exists(path)) {
     const auto start = Clock::now();
     build(path, count);
@@ -285,7 +286,7 @@ int main(int argc, char** argv) {
     EngineTimes engine;
     rounds::Series engine_totals, sql_totals;
     long rows = 0;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
       runEngine(env, c.mql, engine, engine_totals);
       sql_totals.add(runSQL(pDB, c.sql, c.objects, rows));
     }

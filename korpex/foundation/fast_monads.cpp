@@ -120,8 +120,48 @@ void FastSetOfMonads::unionWith(const SetOfMonads& other) {
 }
 
 void FastSetOfMonads::unionWith(const FastSetOfMonads& other) {
+  if (&other == this || other.m_map.empty()) return;
+  if (other.m_map.size() < m_map.size() / 8) {
+    for (const auto& entry : other.m_map) add(entry.second);
+    return;
+  }
+  // Both sets are large: one merge walk over both, appending each range at
+  // the end of the new tree, instead of a search and re-insertion per range.
+  MSEMap merged;
+  MSEMap::const_iterator x = m_map.begin();
+  MSEMap::const_iterator y = other.m_map.begin();
+  bool bOpen = false;
+  monad_m first = 0;
+  monad_m last = 0;
+  while (x != m_map.end() || y != other.m_map.end()) {
+    const bool bTakeX =
+        y == other.m_map.end() || (x != m_map.end() && x->second.first() <= y->second.first());
+    const MonadSetElement& r = bTakeX ? (x++)->second : (y++)->second;
+    if (bOpen && wide(r.first()) <= wide(last) + 1) {
+      last = std::max(last, r.last());
+      continue;
+    }
+    if (bOpen) merged.emplace_hint(merged.end(), first, MonadSetElement(first, last));
+    bOpen = true;
+    first = r.first();
+    last = r.last();
+  }
+  merged.emplace_hint(merged.end(), first, MonadSetElement(first, last));
+  m_map.swap(merged);
+  setBoundsFromRanges();
+  checkBounds();
+}
+
+void FastSetOfMonads::unionWith(FastSetOfMonads&& other) {
   if (&other == this) return;
-  for (const auto& entry : other.m_map) add(entry.second);
+  if (m_map.empty()) {
+    m_map.swap(other.m_map);
+    m_first = other.m_first;
+    m_last = other.m_last;
+    other.clear();
+    return;
+  }
+  unionWith(static_cast<const FastSetOfMonads&>(other));
 }
 
 void FastSetOfMonads::removeMSE(const MonadSetElement& mse) {

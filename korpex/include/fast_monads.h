@@ -33,6 +33,8 @@ class FastSetOfMonads {
   void add(monad_m monad);
   void unionWith(const SetOfMonads& other);
   void unionWith(const FastSetOfMonads& other);
+  // The same union; an empty set takes the other's ranges over.
+  void unionWith(FastSetOfMonads&& other);
   void removeMSE(const MonadSetElement& mse);
   void difference(const FastSetOfMonads& other);
   void clear();

@@ -63,7 +63,7 @@ class Block : public ByMonads {
   void canUseInnermostFirst(bool& bResult) const;
   void makeAggregateQuery(AggregateQueryMap& mmap, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(AggregateQueryMap& mmap, std::string& out, OvexDB* pDB);
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated, const SetOfMonads& context,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pAccumulated, const SetOfMonads& context,
                       int strategy, int largest_object_length, AggregateQueryMap& mmap);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& list);
 

@@ -81,7 +81,7 @@ class BlockString0 {
   void resolveObjectReferences(MQLExecEnv* pEE);
   bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
   void collectMonadSetNames(std::set<std::string>& names) const;
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                       int strategy, int largest_object_length, QueryTextMap& texts);
   void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
@@ -122,7 +122,7 @@ class BlockString1 {
   void resolveObjectReferences(MQLExecEnv* pEE);
   bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
   void collectMonadSetNames(std::set<std::string>& names) const;
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                       int strategy, int largest_object_length, QueryTextMap& texts);
   void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
@@ -182,7 +182,7 @@ class BlockString2 : public QueryNode {
   // May insert implicit optional gaps between elements (see the source).
   bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
   void collectMonadSetNames(std::set<std::string>& names) const;
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                       int strategy, int largest_object_length, QueryTextMap& texts);
   void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
@@ -224,7 +224,7 @@ class BlockString {
   void resolveObjectReferences(MQLExecEnv* pEE);
   bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
   void collectMonadSetNames(std::set<std::string>& names) const;
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                       int strategy, int largest_object_length, QueryTextMap& texts);
   void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);

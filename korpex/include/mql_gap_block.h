@@ -45,7 +45,7 @@ class GapBlock {
   void canUseInnermostFirst(bool& bResult) const;
   void makeAggregateQuery(AggregateQueryMap& mmap, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(AggregateQueryMap& mmap, std::string& out, OvexDB* pDB);
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated, const SetOfMonads& context,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pAccumulated, const SetOfMonads& context,
                       int strategy, int largest_object_length, AggregateQueryMap& mmap);
   // Appends the "pow_m" description (the list owns it) and remembers it.
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& list);

@@ -89,7 +89,7 @@ class ObjectBlock : public ObjectBlockBase {
   std::string makeInnermostFirstKey(const std::string& prefix) const;
   void makeAggregateQuery(AggregateQueryMap& mmap, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(AggregateQueryMap& mmap, std::string& out, OvexDB* pDB);
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated, const SetOfMonads& context,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pAccumulated, const SetOfMonads& context,
                       int strategy, int largest_object_length, AggregateQueryMap& mmap);
   void canUseInnermostFirst(bool& bResult) const;
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& list);

@@ -51,7 +51,7 @@ class ObjectBlockString {
   void resolveObjectReferences(MQLExecEnv* pEE);
   bool type(MQLExecEnv* pEE, bool& bResult);
   void collectMonadSetNames(std::set<std::string>& names) const;
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                       int strategy, int largest_object_length, QueryTextMap& texts);
   void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
@@ -88,7 +88,7 @@ class UnorderedGroup {
   void resolveObjectReferences(MQLExecEnv* pEE);
   bool type(MQLExecEnv* pEE, bool& bResult);
   void collectMonadSetNames(std::set<std::string>& names) const;
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                       int strategy, int largest_object_length, QueryTextMap& texts);
   void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
@@ -123,7 +123,7 @@ class Blocks {
   void resolveObjectReferences(MQLExecEnv* pEE);
   bool type(MQLExecEnv* pEE, int context_range_type, bool& bResult);
   void collectMonadSetNames(std::set<std::string>& names) const;
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                       int strategy, int largest_object_length, QueryTextMap& texts);
   void makeAggregateQuery(QueryTextMap& texts, const std::string& prefix, OvexDB* pDB);
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
@@ -160,8 +160,10 @@ class Topograph {
   // Fills the table of query texts for the strategy; another strategy
   // throws KorpexException.
   void makeAggregateQuery(OvexDB* pDB, int strategy);
-  // Fills every object block's store; false on a database error.
-  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+  // Fills every object block's store; false on a database error. The
+  // monads the blocks find are gathered into *pMonads, or not at all when it
+  // is null (nobody reads them); outside in reads *pMonads and needs it.
+  bool aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                       int strategy);
   // Appends a new description copy of every object and gap block, in the
   // order written, a block before its inner blocks.

@@ -1,6 +1,7 @@
 #include "mql_block_string.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fast_monads.h"
@@ -137,13 +138,13 @@ void BlockString0::collectMonadSetNames(std::set<std::string>& names) const {
   }
 }
 
-bool BlockString0::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads,
+bool BlockString0::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                   const SetOfMonads& in_set, int strategy,
                                   int largest_object_length, QueryTextMap& texts) {
   if (m_pBlock != nullptr) {
-    return m_pBlock->aggregateQuery(pEE, monads, in_set, strategy, largest_object_length, texts);
+    return m_pBlock->aggregateQuery(pEE, pMonads, in_set, strategy, largest_object_length, texts);
   }
-  return m_pBlockString->aggregateQuery(pEE, monads, in_set, strategy, largest_object_length,
+  return m_pBlockString->aggregateQuery(pEE, pMonads, in_set, strategy, largest_object_length,
                                         texts);
 }
 
@@ -262,10 +263,10 @@ void BlockString1::collectMonadSetNames(std::set<std::string>& names) const {
   m_pBlockString0->collectMonadSetNames(names);
 }
 
-bool BlockString1::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads,
+bool BlockString1::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                   const SetOfMonads& in_set, int strategy,
                                   int largest_object_length, QueryTextMap& texts) {
-  return m_pBlockString0->aggregateQuery(pEE, monads, in_set, strategy, largest_object_length,
+  return m_pBlockString0->aggregateQuery(pEE, pMonads, in_set, strategy, largest_object_length,
                                          texts);
 }
 
@@ -453,23 +454,23 @@ void BlockString2::collectMonadSetNames(std::set<std::string>& names) const {
   }
 }
 
-bool BlockString2::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads,
+bool BlockString2::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                   const SetOfMonads& in_set, int strategy,
                                   int largest_object_length, QueryTextMap& texts) {
   checkStrategy(strategy);
   for (BlockString2* p = this; p != nullptr; p = p->m_pRest) {
     if (strategy == kAggregateOrdinary) {
-      if (!p->m_pFirst->aggregateQuery(pEE, monads, in_set, strategy, largest_object_length,
+      if (!p->m_pFirst->aggregateQuery(pEE, pMonads, in_set, strategy, largest_object_length,
                                        texts)) {
         return false;
       }
     } else {
       FastSetOfMonads found;
-      if (!p->m_pFirst->aggregateQuery(pEE, found, in_set, strategy, largest_object_length,
+      if (!p->m_pFirst->aggregateQuery(pEE, pMonads != nullptr ? &found : nullptr, in_set, strategy, largest_object_length,
                                        texts)) {
         return false;
       }
-      monads.unionWith(found);
+      if (pMonads != nullptr) pMonads->unionWith(std::move(found));
     }
   }
   return true;
@@ -618,23 +619,23 @@ void BlockString::collectMonadSetNames(std::set<std::string>& names) const {
   }
 }
 
-bool BlockString::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads,
+bool BlockString::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                  const SetOfMonads& in_set, int strategy,
                                  int largest_object_length, QueryTextMap& texts) {
   checkStrategy(strategy);
   for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
     if (strategy == kAggregateOrdinary) {
-      if (!p->m_pAlternative->aggregateQuery(pEE, monads, in_set, strategy,
+      if (!p->m_pAlternative->aggregateQuery(pEE, pMonads, in_set, strategy,
                                              largest_object_length, texts)) {
         return false;
       }
     } else {
       FastSetOfMonads found;
-      if (!p->m_pAlternative->aggregateQuery(pEE, found, in_set, strategy,
+      if (!p->m_pAlternative->aggregateQuery(pEE, pMonads != nullptr ? &found : nullptr, in_set, strategy,
                                              largest_object_length, texts)) {
         return false;
       }
-      monads.unionWith(found);
+      if (pMonads != nullptr) pMonads->unionWith(std::move(found));
     }
   }
   return true;

@@ -65,7 +65,7 @@ void GapBlock::makeInnermostFirstQuery(AggregateQueryMap& mmap, std::string& out
   out = "gap," + inner;
 }
 
-bool GapBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated,
+bool GapBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pAccumulated,
                               const SetOfMonads& context, int strategy, int largest_object_length,
                               AggregateQueryMap& mmap) {
   if (!m_pInnerBlocks) return true;
@@ -73,8 +73,8 @@ bool GapBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated,
     case 0:
       // Empty only inside an object block that found nothing: its inner
       // blocks are never matched.
-      if (accumulated.isEmpty()) return true;
-      return m_pInnerBlocks->aggregateQuery(pEE, accumulated, context, 0, largest_object_length,
+      if (pAccumulated->isEmpty()) return true;
+      return m_pInnerBlocks->aggregateQuery(pEE, pAccumulated, context, 0, largest_object_length,
                                             mmap);
     case 1:
       KORPEX_THROW(KorpexException,

@@ -3,10 +3,14 @@
 // key (blocks with equal keys share one store); then each block makes the
 // description copy that the result keeps.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "fast_monads.h"
 #include "inst.h"
+#include "inst_object.h"
+#include "inst_skiplist.h"
 #include "korpex_exception.h"
 #include "mql_block.h"
 #include "mql_ffeatures.h"
@@ -80,19 +84,19 @@ void Block::makeInnermostFirstQuery(AggregateQueryMap& mmap, std::string& out, O
   }
 }
 
-bool Block::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated,
+bool Block::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pAccumulated,
                            const SetOfMonads& context, int strategy, int largest_object_length,
                            AggregateQueryMap& mmap) {
   switch (m_kind) {
     case kOptGapBlock:
-      return m_pOptGapBlock->aggregateQuery(pEE, accumulated, context, strategy,
+      return m_pOptGapBlock->aggregateQuery(pEE, pAccumulated, context, strategy,
                                             largest_object_length, mmap);
     case kGapBlock:
-      return m_pGapBlock->aggregateQuery(pEE, accumulated, context, strategy,
+      return m_pGapBlock->aggregateQuery(pEE, pAccumulated, context, strategy,
                                          largest_object_length, mmap);
     case kObjectBlock:
     case kNotExistObjectBlock:
-      return m_pObjectBlock->aggregateQuery(pEE, accumulated, context, strategy,
+      return m_pObjectBlock->aggregateQuery(pEE, pAccumulated, context, strategy,
                                             largest_object_length, mmap);
     case kPowerBlock:
       return true;
@@ -178,6 +182,35 @@ void ObjectBlock::makeInnermostFirstQuery(AggregateQueryMap& mmap, std::string& 
 //////////////////////////////////////////////////////////////////////////////
 // ObjectBlock: the strategy and the pass
 
+namespace {
+
+// The monads from first to last of every object in the store, with gaps of
+// up to d monads filled: the store's objects come in order of first monad,
+// so one walk joins them, without building the unfilled set first.
+FastSetOfMonads objectSpansJoined(const Inst& inst, monad_m d) {
+  const std::int64_t join = std::max<std::int64_t>(d, 1);
+  FastSetOfMonads spans;
+  InstIterator it = inst.begin();
+  bool bOpen = false;
+  monad_m first = 0;
+  monad_m last = 0;
+  while (it.hasNext()) {
+    const InstObject* o = it.next();
+    if (bOpen && std::int64_t{o->getFirst()} - last <= join) {
+      last = std::max(last, o->getLast());
+      continue;
+    }
+    if (bOpen) spans.add(first, last);
+    bOpen = true;
+    first = o->getFirst();
+    last = o->getLast();
+  }
+  if (bOpen) spans.add(first, last);
+  return spans;
+}
+
+}  // namespace
+
 void ObjectBlock::canUseInnermostFirst(bool& bResult) const {
   if (!bResult) return;
   if (m_pFeatureConstraints != nullptr && m_pFeatureConstraints->hasObjectReferenceUsage()) {
@@ -191,16 +224,16 @@ void ObjectBlock::canUseInnermostFirst(bool& bResult) const {
   }
 }
 
-bool ObjectBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated,
+bool ObjectBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pAccumulated,
                                  const SetOfMonads& context, int strategy,
                                  int largest_object_length, AggregateQueryMap& mmap) {
   const int d = std::max(largest_object_length, getLargestObjectLength());
   if (strategy == kAggregateOrdinary) {
-    if (!fillInst(pEE, SetOfMonads(accumulated), nullptr, mmap)) return false;
+    if (!fillInst(pEE, SetOfMonads(*pAccumulated), nullptr, mmap)) return false;
     if (m_pInnerBlocks != nullptr) {
       FastSetOfMonads span;
       m_pStore->getInst()->getMonads(span);
-      if (!m_pInnerBlocks->aggregateQuery(pEE, span, context, strategy, d, mmap)) return false;
+      if (!m_pInnerBlocks->aggregateQuery(pEE, &span, context, strategy, d, mmap)) return false;
     }
     return true;
   }
@@ -211,10 +244,10 @@ bool ObjectBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated,
   MonadSetRelationClause overlap = overlapping(*m_pClause);
   FastSetOfMonads found;
   if (m_pInnerBlocks != nullptr) {
-    if (!m_pInnerBlocks->aggregateQuery(pEE, found, context, strategy, d, mmap)) return false;
+    if (!m_pInnerBlocks->aggregateQuery(pEE, &found, context, strategy, d, mmap)) return false;
     if (found.isEmpty()) {
       // Nothing inside can match, so neither can this block.
-      accumulated.clear();
+      if (pAccumulated != nullptr) pAccumulated->clear();
       SetOfMonadsWithInst* pEmpty = new SetOfMonadsWithInst(std::vector<std::string>());
       pEmpty->getInst()->setFrozen(true);
       setObjectStore(pEmpty);
@@ -225,10 +258,10 @@ bool ObjectBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& accumulated,
   } else {
     if (!fillInst(pEE, context.fillGaps(d), &overlap, mmap)) return false;
   }
-  FastSetOfMonads spans;
-  m_pStore->getInst()->getAllObjectsMonads(spans);
-  accumulated.unionWith(found);
-  accumulated.unionWith(spans.fillGaps(d));
+  // At the top of the tree nobody reads what the blocks found.
+  if (pAccumulated == nullptr) return true;
+  pAccumulated->unionWith(std::move(found));
+  pAccumulated->unionWith(objectSpansJoined(*m_pStore->getInst(), d));
   return true;
 }
 

@@ -155,11 +155,13 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     const int strategy = bInnermostFirst ? kAggregateInnermostFirst : kAggregateOrdinary;
     m_pTopograph->makeAggregateQuery(pEE->m_pDB, strategy);
 
-    // Outside in starts from the whole IN set; inside out starts from
-    // nothing and gathers what the innermost blocks find.
-    FastSetOfMonads accumulated;
-    if (strategy == kAggregateOrdinary) accumulated = FastSetOfMonads(m_in);
-    if (!m_pTopograph->aggregateQuery(pEE, accumulated, m_in, strategy)) return false;
+    // Outside in starts from the whole IN set; inside out gathers what the
+    // blocks find, which at the top nobody reads, so it is not gathered.
+    FastSetOfMonads accumulated(m_in);
+    if (!m_pTopograph->aggregateQuery(
+            pEE, strategy == kAggregateOrdinary ? &accumulated : nullptr, m_in, strategy)) {
+      return false;
+    }
 
     const std::size_t copiesBefore = pEE->m_pOBBVec->size();
     m_pTopograph->addObjectBlockBases(*pEE->m_pOBBVec);

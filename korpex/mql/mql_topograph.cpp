@@ -1,5 +1,7 @@
 #include "mql_topograph.h"
 
+#include <utility>
+
 #include "fast_monads.h"
 #include "korpex_exception.h"
 #include "mql_block_string.h"
@@ -99,23 +101,23 @@ void ObjectBlockString::collectMonadSetNames(std::set<std::string>& names) const
   }
 }
 
-bool ObjectBlockString::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads,
+bool ObjectBlockString::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                        const SetOfMonads& in_set, int strategy,
                                        int largest_object_length, QueryTextMap& texts) {
   checkStrategy(strategy);
   for (ObjectBlockString* p : inWrittenOrder()) {
     if (strategy == kAggregateOrdinary) {
-      if (!p->m_pObjectBlock->aggregateQuery(pEE, monads, in_set, strategy,
+      if (!p->m_pObjectBlock->aggregateQuery(pEE, pMonads, in_set, strategy,
                                              largest_object_length, texts)) {
         return false;
       }
     } else {
       FastSetOfMonads found;
-      if (!p->m_pObjectBlock->aggregateQuery(pEE, found, in_set, strategy,
+      if (!p->m_pObjectBlock->aggregateQuery(pEE, pMonads != nullptr ? &found : nullptr, in_set, strategy,
                                              largest_object_length, texts)) {
         return false;
       }
-      monads.unionWith(found);
+      if (pMonads != nullptr) pMonads->unionWith(std::move(found));
     }
   }
   return true;
@@ -190,10 +192,10 @@ void UnorderedGroup::collectMonadSetNames(std::set<std::string>& names) const {
   m_pChain->collectMonadSetNames(names);
 }
 
-bool UnorderedGroup::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads,
+bool UnorderedGroup::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                     const SetOfMonads& in_set, int strategy,
                                     int largest_object_length, QueryTextMap& texts) {
-  return m_pChain->aggregateQuery(pEE, monads, in_set, strategy, largest_object_length, texts);
+  return m_pChain->aggregateQuery(pEE, pMonads, in_set, strategy, largest_object_length, texts);
 }
 
 void UnorderedGroup::makeAggregateQuery(QueryTextMap& texts, const std::string& prefix,
@@ -276,12 +278,12 @@ void Blocks::collectMonadSetNames(std::set<std::string>& names) const {
   }
 }
 
-bool Blocks::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads, const SetOfMonads& in_set,
+bool Blocks::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads, const SetOfMonads& in_set,
                             int strategy, int largest_object_length, QueryTextMap& texts) {
   return m_pUnorderedGroup != nullptr
-             ? m_pUnorderedGroup->aggregateQuery(pEE, monads, in_set, strategy,
+             ? m_pUnorderedGroup->aggregateQuery(pEE, pMonads, in_set, strategy,
                                                  largest_object_length, texts)
-             : m_pBlockString->aggregateQuery(pEE, monads, in_set, strategy,
+             : m_pBlockString->aggregateQuery(pEE, pMonads, in_set, strategy,
                                               largest_object_length, texts);
 }
 
@@ -357,9 +359,9 @@ void Topograph::makeAggregateQuery(OvexDB* pDB, int strategy) {
   }
 }
 
-bool Topograph::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads& monads,
+bool Topograph::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                const SetOfMonads& in_set, int strategy) {
-  return m_pBlocks->aggregateQuery(pEE, monads, in_set, strategy, 0, m_query_texts);
+  return m_pBlocks->aggregateQuery(pEE, pMonads, in_set, strategy, 0, m_query_texts);
 }
 
 void Topograph::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "fast_monads.h"
 #include "monad_test_util.h"
@@ -91,7 +92,13 @@ TEST(MonadSetProperty, RandomOperationsAgreeWithReferenceModel) {
           const RandomOperand other = randomOperand(rng);
           model.insert(other.model.begin(), other.model.end());
           som.unionWith(other.som);
-          fast.unionWith(FastSetOfMonads(other.som));
+          // A set that is handed over and one that is only read.
+          FastSetOfMonads otherFast(other.som);
+          if (step % 2 == 0) {
+            fast.unionWith(std::move(otherFast));
+          } else {
+            fast.unionWith(otherFast);
+          }
           what = "union" + other.som.toString();
           break;
         }
