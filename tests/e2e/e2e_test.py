@@ -80,7 +80,14 @@ def click(point):
     xdotool("mousemove", point[0], point[1], "click", "1")
 
 
+# Every limit below only ends a test that has already failed: each leaves
+# room for the sanitized build on a loaded two-core machine, where the first
+# page can take a minute to paint.
+SLOW = 5
+
+
 def wait_for(what, predicate, timeout=30.0, interval=0.02):
+    timeout *= SLOW
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -172,6 +179,7 @@ class Program:
                                         cwd=home.path)
 
     def wait(self, timeout):
+        timeout *= SLOW
         try:
             status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -400,6 +408,16 @@ def wait_home_painted(screen, started, box=None, timeout=60.0):
     return seen - started, found
 
 
+def settled(screen, box, grab):
+    """The box once two looks in a row see the same."""
+    while True:
+        time.sleep(0.1)
+        again = screen.grab(*box)
+        if again.data == grab.data:
+            return again
+        grab = again
+
+
 def grab_when(what, screen, box, predicate, timeout=10.0):
     """A grab of the box once the predicate holds for it."""
     return wait_for(what, lambda: (lambda g: g if predicate(g) else None)(screen.grab(*box)), timeout)
@@ -463,13 +481,12 @@ def look_at_about(session):
     about = window("About the program")
     focus(about)
     box = geometry(about)
-    time.sleep(0.5)
-    about_page = screen.grab(*box)
+    about_page = grab_when("the About page", screen, box, lambda g: len(g.lines(LINK_BLUE)) >= 1)
+    about_page = settled(screen, box, about_page)
     session.shot("about", about_page)
     key("ctrl+Next")
-    grab_when("the License page", screen, box, lambda g: g.data != about_page.data)
-    time.sleep(0.3)
-    session.shot("about-license", screen.grab(*box))
+    license_page = grab_when("the License page", screen, box, lambda g: g.data != about_page.data)
+    session.shot("about-license", settled(screen, box, license_page))
     key("Escape")
     window_gone("About the program")
 
