@@ -106,6 +106,10 @@ class VRMFrame : public wxFrame, public QuizHost {
 
   // Update offers.
   bool ShowUpdateDialog(bool isUpgrade, const std::string& message);
+  // Closing while an update exchange waits cancels it; the window then goes
+  // once the exchange has returned (CloseIfAsked), not under its feet.
+  void OnClose(wxCloseEvent& event);
+  void CloseIfAsked();
 
   MyHtmlWindow* GetHtmlWindow() const { return m_pHtmlWindow; }
   MyStyledToolBar* GetToolBarPanel() const { return m_pToolBar; }
@@ -130,6 +134,7 @@ class VRMFrame : public wxFrame, public QuizHost {
   // Every use of Help makes a viewer of the guide that stays for the rest
   // of the run (the window's life).
   std::vector<std::unique_ptr<wxHtmlHelpController>> m_helpControllers;
+  bool m_closeAfterExchange = false;
 
   wxDECLARE_EVENT_TABLE();
 };
