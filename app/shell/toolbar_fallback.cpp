@@ -3,8 +3,11 @@
 #include <cstring>
 #include <memory>
 
+#include <wx/brush.h>
+#include <wx/font.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/pen.h>
 
 #include "vrm_frame.h"
 

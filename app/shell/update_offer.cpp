@@ -105,7 +105,12 @@ void VRMFrame::OnCheckForUpdate(wxCommandEvent&) { CheckForUpdate(); }
 void VRMFrame::CheckForUpdate() {
   // The window answers input while a check waits for the server; a second
   // check meanwhile is ignored.
-  if (IsHttpExchangeRunning()) return;
+  if (IsHttpExchangeRunning() || m_checkingForUpdate) return;
+  m_checkingForUpdate = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_checkingForUpdate};
   bool updateAvailable = false;
   bool upgradeAvailable = false;
   std::string updateVersion;

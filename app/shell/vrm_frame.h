@@ -135,6 +135,7 @@ class VRMFrame : public wxFrame, public QuizHost {
   // of the run (the window's life).
   std::vector<std::unique_ptr<wxHtmlHelpController>> m_helpControllers;
   bool m_closeAfterExchange = false;
+  bool m_checkingForUpdate = false;
 
   wxDECLARE_EVENT_TABLE();
 };

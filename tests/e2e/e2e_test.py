@@ -32,7 +32,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from screen import Screen, blobs  # noqa: E402
-from update_server import DESCRIPTION_PATH, UpdateServer  # noqa: E402
+from update_server import DESCRIPTION_PATH, SilentServer, UpdateServer  # noqa: E402
 
 LINK_BLUE = (0, 0, 255)
 HEADING_BLUE = (0x24, 0x35, 0x6A)  # headings; the evaluation table's header
@@ -574,6 +574,109 @@ def main_run(program_path, out_dir, screen):
         home.remove()
 
 
+NOTICE_RED = (0xA0, 0x40, 0x33)  # the home page's notice that the content is missing
+
+
+def silent_update_server(program_path, out_dir, screen):
+    """The update server accepts the connection and never answers: while
+    the silent start-up check waits, the window answers (the statistics page
+    comes); the check gives up within its time-out; the interactive check
+    then says the server could not be reached. A second start is closed
+    while its check waits, and exits normally."""
+    server = SilentServer()
+    home = Home(server.host)
+    program = Program(program_path, home, os.path.join(out_dir, "program-output-silent.txt"))
+    try:
+        wait_home_painted(screen, program.started)
+        main = MainWindow(screen, window("Vormindel"))
+        main.focus()
+        session = Session(main, out_dir)
+        wait_for("the silent check's connection", lambda: server.accepted == 1)
+        asked = time.monotonic()
+        session.click_link(-1, ["links"], "the statistics page while the check waits")
+        check(server.open_connections() == 1, "the check ended before the window answered")
+        session.shot("statistics-while-checking")
+        wait_for("the check to give up", lambda: server.open_connections() == 0, 60)
+        note("silent server: the start-up check gave up after %.0f s; the window answered meanwhile"
+             % (time.monotonic() - asked))
+        session.click_link(0, ["links"], "the home page after the check")
+        main.focus()
+        key("alt+h", "c")
+        wait_for("the interactive check's connection", lambda: server.accepted == 2)
+        failed = window("Check for update", 120)
+        focus(failed)
+        session.shot("update-unreachable", screen.grab(*geometry(failed)))
+        key("Return")
+        window_gone("Check for update")
+        main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+
+        closing = Program(program_path, home, os.path.join(out_dir, "program-output-closing.txt"))
+        program = closing
+        wait_home_painted(screen, closing.started)
+        wait_for("the silent check's connection", lambda: server.accepted == 3)
+        focus(window("Vormindel"))
+        key("ctrl+q")
+        closing.check_clean_exit()
+        wait_for("the check's connection to close", lambda: server.open_connections() == 0)
+        note("closed while the check waited: exit status 0")
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-silent.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+
+
+def without_content(program_path, out_dir, screen):
+    """The program alone, without its content database (nor fonts, nor
+    sound): the home page says the content could not be opened, and the
+    toolbar's back, forward and home tools show and work."""
+    folder = tempfile.mkdtemp(prefix="vormindel-bare-")
+    os.mkdir(os.path.join(folder, "bin"))
+    bare = os.path.join(folder, "bin", "vormindel")
+    shutil.copy(program_path, bare)
+    server = UpdateServer()
+    home = Home(server.host)
+    program = Program(bare, home, os.path.join(out_dir, "program-output-bare.txt"))
+    try:
+        screen_box = (0, 0, screen.width, screen.height)
+        grab_when("the notice on the home page", screen, screen_box,
+                  lambda g: g.count(NOTICE_RED) > 200, 60)
+        main = MainWindow(screen, window("Vormindel"))
+        main.focus()
+        session = Session(main, out_dir)
+        check(len(main.tools) >= 3, "toolbar tools without content: %d" % len(main.tools))
+        session.shot("without-content")
+        for visit in range(3):
+            session.click_link(0, ["links"], "statistics, visit %d" % (visit + 1))
+            session.click_link(0, ["links"], "the front page, visit %d" % (visit + 1))
+        session.next_page(main.back, ["links"], "back without content",
+                          accept=lambda g: g.count(NOTICE_RED) == 0)
+        session.next_page(main.forward, ["links"], "forward without content",
+                          accept=lambda g: g.count(NOTICE_RED) > 200)
+        session.next_page(main.back, ["links"], "back again without content",
+                          accept=lambda g: g.count(NOTICE_RED) == 0)
+        session.next_page(lambda: click(main.tools[2]), ["links"], "home without content",
+                          accept=lambda g: g.count(NOTICE_RED) > 200)
+        note("without content: the notice, statistics three times, back, forward and home")
+        main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-bare.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def timed_start(program_path, out_dir, screen, box):
     """One more start with terms accepted and nothing offered: the time to
     the painted home page and to the silent update request that follows it."""
@@ -605,6 +708,8 @@ def main():
         margin = 20
         box = (links[0] - margin, links[1] - margin, links[2] + margin, links[3] + margin)
         times = [timed_start(program_path, out_dir, screen, box) for _ in range(STARTUP_RUNS)]
+        silent_update_server(program_path, out_dir, screen)
+        without_content(program_path, out_dir, screen)
     except Failure as failure:
         print("FAIL: %s (screenshots in %s)" % (failure, out_dir))
         return 1

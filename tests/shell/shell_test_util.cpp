@@ -12,6 +12,7 @@
 #include <wx/gdicmn.h>
 #include <wx/stopwatch.h>
 #include <wx/uiaction.h>
+#include <wx/window.h>
 #include <wx/utils.h>
 
 namespace {
