@@ -40,6 +40,10 @@ enum {
 
 class VRMFrame : public wxFrame, public QuizHost {
  public:
+  // The page view shows its scrollbars only with this much room (pixels)
+  // across and below the toolbar.
+  static constexpr int kMinScrollbarRoom = 60;
+
   VRMFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
            const wxSize& size, long style);
   ~VRMFrame() override;

@@ -55,6 +55,16 @@ void VRMFrame::OnMaximize(wxMaximizeEvent& event) { event.Skip(); }
 
 void VRMFrame::OnSize(wxSizeEvent& event) {
   if (m_pToolBar != nullptr) m_pToolBar->Refresh(true);
+  // GTK cannot draw a scrollbar shorter than its own minimum and complains
+  // at every resize below it: a page view with no room for its scrollbars
+  // goes without them until the window is larger again.
+  if (m_pHtmlWindow != nullptr && m_pToolBar != nullptr) {
+    const wxSize client = GetClientSize();
+    const bool room = client.x >= kMinScrollbarRoom &&
+                      client.y - m_pToolBar->GetBestSize().y >= kMinScrollbarRoom;
+    const wxScrollbarVisibility show = room ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER;
+    m_pHtmlWindow->ShowScrollbars(show, show);
+  }
   event.Skip();
 }
 

@@ -182,8 +182,9 @@ TEST(QuizBlocksTest, LargeScoreTableShowsTheRunningScore) {
     EXPECT_NE(table.find(box), std::string::npos) << box;
   // Score before % Right in the first row, Left before Wrong in the second.
   EXPECT_LT(table.find(">Score<"), table.find(">% Right<"));
-  EXPECT_LT(table.find(">% Right<"), table.find("</tr><tr>"));
-  EXPECT_LT(table.find("</tr><tr>"), table.find(">Left<"));
+  const std::string secondRow = "</tr><tr><td valign=\"top\">";
+  EXPECT_LT(table.find(">% Right<"), table.find(secondRow));
+  EXPECT_LT(table.find(secondRow), table.find(">Left<"));
   EXPECT_LT(table.find(">Left<"), table.find(">Wrong<"));
   EXPECT_NE(makeLargeScoreTable(false, 3).find(makeLargeScoreBox("Score", "30", 3)),
             std::string::npos);

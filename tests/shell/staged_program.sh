@@ -80,6 +80,19 @@ quiet_run declined
 grep -q 'HasBeenAgreedTo=0' "$HOME/.VormindelLatinApp" || fail "terms flag: $(cat "$HOME/.VormindelLatinApp")"
 grep -q 'DateOfLastCheck=20' "$HOME/.VormindelLatinApp" || fail "no date of last check"
 
+# "I disagree": the process ends, the terms stay unaccepted.
+fresh_home
+"$program" > "$out/disagreed.log" 2>&1 & pid=$!
+dialog=$(window "License Agreement") || fail "no terms-of-use dialog"
+until_colours "$dialog" 0 20 "$out/terms-of-use-dialog.png" || fail "terms-of-use dialog not painted"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# "I disagree" is the second button of the row.
+click_in "$dialog" 175 $((HEIGHT - 32))
+ended $pid || { kill $pid; fail "I disagree did not end the program"; }
+wait $pid
+quiet_run disagreed
+grep -q 'HasBeenAgreedTo=0' "$HOME/.VormindelLatinApp" || fail "terms flag after I disagree: $(cat "$HOME/.VormindelLatinApp")"
+
 # Accepting: the home page in the main window, then Ctrl-Q.
 fresh_home
 "$program" > "$out/accepted.log" 2>&1 & pid=$!
@@ -96,6 +109,10 @@ main=$(window "Vormindel") || fail "no main window"
 # plain white.
 until_colours "$main" 160x40+0+24 40 "$out/main-window.png" || fail "no toolbar images"
 import -window root "$out/home-page.png"
+# Resized far below its size and back: the page view keeps room for its
+# scrollbars, so GTK has nothing to complain about (quiet_run reads the
+# output).
+for size in "400 140" "400 125" "400 100" "1000 700"; do xdotool windowsize "$main" $size; done
 xdotool windowfocus --sync "$main" key ctrl+q
 ended $pid || { kill $pid; fail "Ctrl-Q did not end the program"; }
 wait $pid; status=$?
