@@ -5,8 +5,6 @@
 
 #include <stdlib.h>
 
-#include <functional>
-
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
@@ -313,7 +311,7 @@ TEST(ProgramUpdateOffers, DeclinedOffersLeaveTheProgramRunning) {
                    AnswerOffer("Upgrade available", wxID_CANCEL, &upgrade, &clicker));
   RunCommand(ID_CHECK_FOR_UPDATE, both);
   EXPECT_EQ(update.text, "<p>An update.</p>");
-  EXPECT_EQ(upgrade.text, "An upgrade.");
+  EXPECT_EQ(upgrade.text, "<p>An upgrade.</p>");
   EXPECT_EQ(upgrade.viewSize, wxSize(450, 350));
 
   // "No" in the confirmation.
@@ -376,12 +374,9 @@ TEST(ProgramUpdateOffers, WhileACheckWaitsTheWindowAnswersAndClosingCancelsIt) {
   bool answered = false;
   // While the check waits, events run: a second check is ignored, and
   // closing the window cancels the check.
-  std::function<void()> meanwhile = [&] {
-    // Until the request is on its way (the progress dialog is drawn first).
-    if (!IsHttpExchangeRunning()) {
-      frame->CallAfter(meanwhile);
-      return;
-    }
+  ModalScript meanwhile({[&] {
+    // Once the request is on its way (the progress dialog is drawn first).
+    if (!IsHttpExchangeRunning()) return false;
     frame->CheckForUpdate();
     wxCloseEvent close(wxEVT_CLOSE_WINDOW, frame->GetId());
     close.SetCanVeto(true);
@@ -389,8 +384,8 @@ TEST(ProgramUpdateOffers, WhileACheckWaitsTheWindowAnswersAndClosingCancelsIt) {
     frame->GetEventHandler()->ProcessEvent(close);
     EXPECT_TRUE(close.GetVeto());
     answered = true;
-  };
-  frame->CallAfter(meanwhile);
+    return true;
+  }});
   MessageBoxShown shown;
   ModalScript nothing({AnswerMessageBox(true, &shown)});
   wxCommandEvent command(wxEVT_MENU, ID_CHECK_FOR_UPDATE);

@@ -121,4 +121,21 @@ quiet_run accepted
 for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
   grep -q "$key" "$HOME/.VormindelLatinApp" || fail "settings lack $key: $(cat "$HOME/.VormindelLatinApp")"
 done
+# Settings that cannot be written (a folder where the file should be): the
+# program still runs and ends with status 0.
+fresh_home
+rm "$HOME/.VormindelLatinApp"
+mkdir "$HOME/.VormindelLatinApp"
+"$program" > "$out/unwritable.log" 2>&1 & pid=$!
+dialog=$(window "License Agreement") || fail "no terms-of-use dialog (unwritable settings)"
+until_colours "$dialog" 0 20 "$out/terms-unwritable.png" || fail "terms-of-use dialog not painted"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+click_in "$dialog" 45 $((HEIGHT - 32))
+main=$(window "Vormindel") || fail "no main window (unwritable settings)"
+until_colours "$main" 160x40+0+24 40 "$out/main-unwritable.png" || fail "no toolbar images"
+xdotool windowfocus --sync "$main" key ctrl+q
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (unwritable settings)"; }
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "exit status $status with unwritable settings: $(head -c 2000 "$out/unwritable.log")"
+
 echo "screenshots in $out"
