@@ -42,7 +42,9 @@ WRONG_RED = (0xA0, 0x40, 0x33)  # "Your answer" when it was wrong
 RADIO_ACCENT = [(0x35, 0x84, 0xE4), (0x37, 0x86, 0xE4), (0x43, 0x8D, 0xE6), (0x4B, 0x92, 0xE7)]
 # The faces of the theme's push buttons: a gradient of warm light greys.
 BUTTON_FACE = ((0xEB, 0xE9, 0xE7), (0xF5, 0xF4, 0xF3))
-OFFER_MARK = (0xC8, 0x1E, 0x64)  # the colour of the served offer's message
+# The served message as dark text in the offer dialog's view.
+OFFER_TEXT = ((0, 0, 0), (90, 90, 90))
+OFFER_TEXT_PIXELS = 200
 HEADER_AREA = 15000  # pixels of a table header's background; text never has this many
 
 STARTUP_RUNS = 3
@@ -499,7 +501,9 @@ def follow_update_offer(session, server, program):
     server.offer = {
         "uri": address,
         "version": "1.9.0",
-        "messages": {"en": '<p><font size="+4" color="#c81e64">Vormindel 1.9.0 is out.</font></p>'},
+        # Shown as text: the markup and the address stay as they are.
+        "messages": {"en": 'Vormindel 1.9.0 is out, with <b>new drills</b> & fixes: '
+                           'see http://127.0.0.1:1/news/ for more.'},
         "updatefrom": ["1.8.0", "1.8.1"],
     }
     screen = session.main.screen
@@ -507,9 +511,11 @@ def follow_update_offer(session, server, program):
     key("alt+h", "c")
     offer = window("Update available")
     focus(offer)
-    grab = grab_when("the served message in the offer dialog", screen, geometry(offer),
-                     lambda g: g.count(OFFER_MARK) > 100)
-    session.shot("update-offer", grab)
+    # The message's view: the dialog above its row of buttons.
+    left, top, width, height = geometry(offer)
+    grab_when("the served message in the offer dialog", screen, (left, top, width, height - 70),
+              lambda g: len(g.points_between(*OFFER_TEXT)) > OFFER_TEXT_PIXELS)
+    session.shot("update-offer", screen.grab(left, top, width, height))
     key("alt+y")
     confirm = window("Do you want to update\\?")
     focus(confirm)
