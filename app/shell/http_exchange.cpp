@@ -91,7 +91,7 @@ class Connection {
 
  private:
   // Waits until the socket is ready for the events; false past the
-  // deadline or when cancelled (then m_stop says which).
+  // deadline or when cancelled (then m_cancelled is set).
   bool WaitFor(short events);
   bool Connect(const Address& address);
   bool SendAll(const std::string& data);
@@ -301,6 +301,10 @@ HttpOutcome RunHttpExchange(const HttpRequest& request,
   HttpOutcome outcome = HttpOutcome::kOk;
   bool finished = false;
   while (!finished) {
+    // Events first: whatever is pending runs at least once while the
+    // exchange is under way, however soon it ends.
+    if (tick) tick();
+    if (wxTheApp != nullptr) wxTheApp->Yield(true);
     std::string piece;
     {
       std::unique_lock<std::mutex> lock(exchange->mutex);
@@ -327,8 +331,6 @@ HttpOutcome RunHttpExchange(const HttpRequest& request,
       outcome = HttpOutcome::kNoReply;
       break;
     }
-    if (tick) tick();
-    if (wxTheApp != nullptr) wxTheApp->Yield(true);
   }
   if (exchange->cancelled && outcome == HttpOutcome::kOk) outcome = HttpOutcome::kCancelled;
   g_running.reset();
