@@ -5,7 +5,11 @@
 #include <map>
 #include <vector>
 
+#include <utility>
+
+#include "quiz_content.h"
 #include "quiz_host.h"
+#include "quiz_url.h"
 #include "tags.h"
 
 namespace {
@@ -22,6 +26,12 @@ const ScoreColour kScoreColours[] = {
     {"#f07033", "#24356a"},  // orange
     {"#a04033", "#ffffff"},  // red
 };
+// Their names, as the larger score box's images carry them.
+const char* const kScoreColourNames[] = {"green", "yellow", "orange", "red"};
+
+const std::pair<const char*, const char*> kFlagImages[] = {
+    {"hebrew", "aleph.png"},    {"greek", "alpha.png"}, {"spanish", "nunio.png"},
+    {"italian", "italian.png"}, {"latin", "latin.png"}, {"aramaic", "aramaic.png"}};
 
 std::string format(const char* pattern, double a, int b, int c) {
   char buffer[128];
@@ -121,6 +131,14 @@ Grade gradeFromPercentage(std::int32_t right, std::int32_t total) {
   return {"F", false, kYouCan};
 }
 
+// The colour of the percentage box: green with no answers yet.
+static int percentageColour(double percentage, std::int32_t answered) {
+  if (percentage >= 90.0 || answered == 0) return 0;
+  if (percentage >= 75.0) return 1;
+  if (percentage >= 50.0) return 2;
+  return 3;
+}
+
 std::string makeScoreBox(const std::string& label, const std::string& value, int colour) {
   const ScoreColour& c = kScoreColours[colour < 0 || colour > 3 ? 0 : colour];
   const std::string edge = std::string("<td width=\"10\" bgcolor=\"") + c.background +
@@ -139,14 +157,7 @@ std::string makeScoreTable(bool good, std::int32_t remaining) {
   const double percentage = host ? host->GetPercentageRight() : 0.0;
   const std::int32_t answered = host ? host->GetAnswered() : 0;
   const std::int32_t right = host ? host->GetRightAnswers() : 0;
-  int colour = 3;
-  if (percentage >= 90.0 || answered == 0) {
-    colour = 0;
-  } else if (percentage >= 75.0) {
-    colour = 1;
-  } else if (percentage >= 50.0) {
-    colour = 2;
-  }
+  const int colour = percentageColour(percentage, answered);
   auto cell = [](const std::string& box) { return "<td valign=\"top\">" + box + "</td>"; };
   return std::string("<p margin_top=\"0\" padding_bottom=\"10px\" margin_bottom=\"10px\"align=\"right\">") +
          "<table border=\"0\" cellspacing=\"5px\" cellpadding=\"10px\" inline=\"true\"><tr "
@@ -158,9 +169,9 @@ std::string makeScoreTable(bool good, std::int32_t remaining) {
          cell(makeScoreBox("Incorrect", decimal(answered - right), 0)) + "</tr>" + "</table>" + "</p>";
 }
 
-std::string makeLineBreaks(int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += "<br/>\n";
+std::wstring makeLineBreaks(int n) {
+  std::wstring out;
+  for (int i = 0; i < n; ++i) out += L"<br/>\n";
   return out;
 }
 
@@ -174,4 +185,51 @@ bool isMainFrameNarrow() {
   int width, height;
   getMainFrameClientSize(width, height);
   return width < 750;
+}
+
+std::string makeLargeScoreBox(const std::string& label, const std::string& value, int colour) {
+  const int index = colour < 0 || colour > 3 ? 0 : colour;
+  const ScoreColour& c = kScoreColours[index];
+  const std::string name = std::string("imgfs:rounded-rectangle-dropshadow-") + kScoreColourNames[index];
+  auto piece = [&](const char* width, const char* suffix) {
+    return std::string("<td width=\"") + width + "\"><img src=\"" + name + suffix + "\"/></td>";
+  };
+  return std::string("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" align=\"center\" "
+                     "width=\"120\">") +
+         "<tr>" + piece("10", "-top-left.png") + piece("93", "-top-middle.png") +
+         piece("17", "-top-right.png") + "</tr>" + "<tr>" + piece("10", "-left.png") +
+         "<td width=\"93\" bgcolor=\"" + c.background + "\" align=\"center\"><font color=\"" + c.text +
+         "\" size=\"+1\">" + label + "</font><br/><font color=\"" + c.text + "\" size=\"+2\">" + value +
+         "</font></td>" + piece("17", "-right.png") + "</tr>" + "<tr>" +
+         piece("10", "-bottom-left.png") + piece("93", "-bottom-middle.png") +
+         piece("17", "-bottom-right.png") + "</tr>" + "</table>";
+}
+
+std::string makeLargeScoreTable(bool good, std::int32_t remaining) {
+  const QuizHost* host = GetQuizHost();
+  const std::int32_t points = host ? host->GetPoints() : 0;
+  const double percentage = host ? host->GetPercentageRight() : 0.0;
+  const std::int32_t answered = host ? host->GetAnswered() : 0;
+  const std::int32_t right = host ? host->GetRightAnswers() : 0;
+  auto cell = [](const std::string& box) { return "<td valign=\"top\">" + box + "</td>"; };
+  return std::string("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\">") +
+         "<tr><td rowspan=\"2\" valign=\"middle\">&#160;<img src=\"imgfs:horzdivider.png\"/>&#160;</td>" +
+         cell(makeLargeScoreBox("Score", decimal(points), good ? 0 : 3)) +
+         cell(makeLargeScoreBox("% Right",
+                                format("%.1f%%<br/>(%d of %d)", percentage, right, answered),
+                                percentageColour(percentage, answered))) +
+         "</tr><tr>" + cell(makeLargeScoreBox("Left", decimal(remaining), 0)) +
+         cell(makeLargeScoreBox("Wrong", decimal(answered - right), 0)) + "</tr></table>";
+}
+
+std::wstring makeNavigationBar(const std::string& language) {
+  std::string flag;
+  for (const auto& entry : kFlagImages)
+    if (language == entry.first) flag = entry.second;
+  const std::string bar =
+      "<p align=\"right\"><a href=\"home:\"><img src=\"imgfs:home.png\" alt=\"Home\" "
+      "border=\"0\"/></a><a href=\"quiz://" + language + "/choose\"><img src=\"imgfs:" + flag +
+      "\" alt=\"Choose another " + getLanguageDisplayName(language) +
+      " quiz\" border=\"0\"/></a></p>";
+  return pageFromUTF8(bar);
 }

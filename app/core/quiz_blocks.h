@@ -41,8 +41,20 @@ std::string makeScoreBox(const std::string& label, const std::string& value, int
 // boxes: score, correct, remaining, incorrect.
 std::string makeScoreTable(bool good, std::int32_t remaining);
 
-// n times "<br/>\n".
-std::string makeLineBreaks(int n);
+// The larger score box: a 120-pixel table of three rows of three cells whose
+// eight outer cells show the pieces of a rounded, shadowed rectangle in the
+// colour ("imgfs:rounded-rectangle-dropshadow-<colour name>-<piece>.png")
+// around the label and, below it, the value.
+std::string makeLargeScoreBox(const std::string& label, const std::string& value, int colour);
+// The running score as two rows of two larger boxes (score, % right; left,
+// wrong) beside the divider image.
+std::string makeLargeScoreTable(bool good, std::int32_t remaining);
+// A right-aligned paragraph with the home link and the language's flag
+// linking to its quiz chooser.
+std::wstring makeNavigationBar(const std::string& language);
+
+// n times "<br/>\n"; nothing for n <= 0.
+std::wstring makeLineBreaks(int n);
 
 // The main window's client area; 15 by 15 without a main window.
 void getMainFrameClientSize(int& width, int& height);

@@ -2,11 +2,7 @@
 
 #include <list>
 
-#include <wx/log.h>
 #include <wx/progdlg.h>
-#include <wx/protocol/http.h>
-#include <wx/sstream.h>
-#include <wx/url.h>
 #include <wx/utils.h>
 
 #include "app_config.h"
@@ -14,8 +10,11 @@
 #include "json_value.h"
 #include "string_func.h"
 #include "vrm_app.h"
+#include "vrm_frame.h"
 
 const char kRunningVersion[] = "1.8.1";
+const std::chrono::milliseconds kUpdateDeadline(15000);
+const std::size_t kMaxUpdateDescription = 64 * 1024;
 
 namespace {
 
@@ -46,7 +45,11 @@ wxString LastPiece(const std::string& uri) {
 }  // namespace
 
 UpdateInfo::UpdateInfo()
-    : m_pReply(nullptr), m_pReader(nullptr), m_updateAvailable(false), m_upgradeAvailable(false) {}
+    : m_pReply(nullptr),
+      m_pReader(nullptr),
+      m_updateAvailable(false),
+      m_upgradeAvailable(false),
+      m_fetch(UpdateFetch::kNothingOffered) {}
 
 UpdateInfo::~UpdateInfo() { Reset(); }
 
@@ -65,6 +68,7 @@ void UpdateInfo::Reset() {
   m_upgradeAvailable = false;
   m_updateMessage.clear();
   m_upgradeMessage.clear();
+  m_fetch = UpdateFetch::kNothingOffered;
 }
 
 std::string UpdateInfo::GetVersion(bool isUpgrade) const {
@@ -139,9 +143,24 @@ bool ParseUpdateInfo(UpdateInfo& record, const std::string& language) {
   return record.m_updateAvailable || record.m_upgradeAvailable;
 }
 
+HttpOutcome ExchangeWithUpdateServer(const std::string& address, std::size_t maxBody,
+                                     const std::function<bool(const char*, std::size_t)>& receive,
+                                     const std::function<void()>& tick) {
+  HttpRequest request;
+  request.address = address;
+  request.userAgent = MakeUserAgent().utf8_string();
+  request.deadline = kUpdateDeadline;
+  request.maxBody = maxBody;
+  const HttpOutcome outcome = RunHttpExchange(request, receive, tick);
+  // A main window closed while the exchange ran waited for it to end.
+  if (VRMFrame* frame = GetMainFrame()) frame->CloseIfAsked();
+  return outcome;
+}
+
 bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, bool silent) {
   record.Reset();
   record.m_pReader = new JSONReader();
+  record.m_fetch = UpdateFetch::kFailed;
   VRMApp* app = GetApp();
   const std::string address = UpdateDescriptionAddress(UpdateServerHost(), app->m_testFeed);
 
@@ -153,40 +172,36 @@ bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, 
         "Checking for update...", 100));
   app->Yield();
 
-  // The toolkit's network classes report failures through its log, which
-  // would become message boxes; the check reports by its result alone.
-  wxLogNull quiet;
-  wxURL url(wxString::FromUTF8(address));
-  if (url.GetError() != wxURL_NOERR) return false;
-
-  wxHTTP http;
-  http.SetHeader("User-Agent", MakeUserAgent());
-  // Nothing else of the program runs while the request waits.
-  http.SetFlags(wxSOCKET_BLOCK);
-  unsigned long port = 0;
-  if (!url.GetPort().ToULong(&port) || port > 65535) port = 0;
-  if (!http.Connect(url.GetServer(), static_cast<unsigned short>(port))) return false;
-
-  std::unique_ptr<wxInputStream> in(http.GetInputStream(url.GetPath()));
-  if (in == nullptr) return false;
-  wxString text;
-  wxStringOutputStream out(&text, wxConvUTF8);
-  in->Read(out);
-  const wxStreamError error = in->GetLastError();
-  in.reset();
-  if (error != wxSTREAM_NO_ERROR && error != wxSTREAM_EOF) {
+  std::string body;
+  const HttpOutcome outcome =
+      ExchangeWithUpdateServer(address, kMaxUpdateDescription, [&](const char* data, std::size_t size) {
+        body.append(data, size);
+        return true;
+      });
+  if (outcome != HttpOutcome::kOk) {
     record.Reset();
+    record.m_fetch = outcome == HttpOutcome::kCancelled ? UpdateFetch::kCancelled
+                                                        : UpdateFetch::kFailed;
+    return false;
+  }
+  // What is not UTF-8 is no description.
+  if (wxString::FromUTF8(body.data(), body.size()).empty() && !body.empty()) {
+    record.Reset();
+    record.m_fetch = UpdateFetch::kFailed;
     return false;
   }
 
   bool ok = false;
-  record.m_pReply = record.m_pReader->parse(text.utf8_string(), ok);
+  record.m_pReply = record.m_pReader->parse(body, ok);
   if (!ok) {
     record.Reset();
+    record.m_fetch = UpdateFetch::kFailed;
     return false;
   }
   progress.reset();
-  return ParseUpdateInfo(record, language);
+  const bool offered = ParseUpdateInfo(record, language);
+  record.m_fetch = offered ? UpdateFetch::kOffered : UpdateFetch::kNothingOffered;
+  return offered;
 }
 
 ProgDlgTimer::ProgDlgTimer(const wxString& message, const wxString& title, int maximum)

@@ -5,10 +5,16 @@
 // an offer applies when its list holds the running version "1.8.1".
 //
 // The reply is untrusted: anything but the expected JSON offers nothing, and
-// an offer whose "uri" is not a single "http://" address has no effect.
+// an offer whose "uri" is not a single "http://" address has no effect. The
+// exchange runs while the window goes on (http_exchange.h), within
+// kUpdateDeadline, and takes a description of at most kMaxUpdateDescription
+// bytes; anything else is a failed check.
 #ifndef APP_UPDATE_INFO_H
 #define APP_UPDATE_INFO_H
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +25,15 @@ class JSONReader;
 class JSONValue;
 class wxProgressDialog;
 
+#include "http_exchange.h"
+
 extern const char kRunningVersion[];
+extern const std::chrono::milliseconds kUpdateDeadline;
+extern const std::size_t kMaxUpdateDescription;
+
+// How the last fetch into a record went: a failure is told apart from an
+// answer that offers nothing.
+enum class UpdateFetch { kOffered, kNothingOffered, kFailed, kCancelled };
 
 class UpdateInfo {
  public:
@@ -46,6 +60,7 @@ class UpdateInfo {
   bool m_upgradeAvailable;
   std::string m_updateMessage;
   std::string m_upgradeMessage;
+  UpdateFetch m_fetch;
 };
 
 // "<toolkit version> for VRM 1.8.1 on <operating system>".
@@ -54,8 +69,15 @@ wxString MakeUserAgent();
 std::string UpdateDescriptionAddress(const wxString& host, bool testFeed);
 // Fetches the description from the update server (the application's
 // setting) and reads it into the record. False on any failure or when
-// nothing is offered. Unless silent, a progress dialog shows meanwhile.
+// nothing is offered; the record's m_fetch tells which. Unless silent, a
+// progress dialog shows meanwhile.
 bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, bool silent);
+// One GET of the address on the update server (the User-Agent of
+// MakeUserAgent, the deadline kUpdateDeadline); then a main window closed
+// meanwhile goes.
+HttpOutcome ExchangeWithUpdateServer(const std::string& address, std::size_t maxBody,
+                                     const std::function<bool(const char*, std::size_t)>& receive,
+                                     const std::function<void()>& tick = nullptr);
 // Reads the record's reply; true when an update or an upgrade applies.
 bool ParseUpdateInfo(UpdateInfo& record, const std::string& language);
 

@@ -9,7 +9,9 @@
 #include <wx/statline.h>
 
 #include "browser.h"
+#include "http_exchange.h"
 #include "my_html_window.h"
+#include "quiz_blocks.h"
 #include "update_info.h"
 #include "update_offer.h"
 #include "vrm_app.h"
@@ -38,9 +40,13 @@ UpdateInfo* VRMApp::NewUpdateInfo() {
 bool VRMApp::FetchUpdateInfo(bool& updateAvailable, bool& upgradeAvailable,
                              std::string& updateVersion, std::string& upgradeVersion,
                              std::string& updateMessage, std::string& upgradeMessage,
-                             bool silent) {
-  return CheckUpdateInfo(*NewUpdateInfo(), "en", updateAvailable, upgradeAvailable, updateVersion,
-                         upgradeVersion, updateMessage, upgradeMessage, silent);
+                             bool silent, UpdateFetch* fetch) {
+  UpdateInfo& record = *NewUpdateInfo();
+  const bool offered = CheckUpdateInfo(record, "en", updateAvailable, upgradeAvailable,
+                                       updateVersion, upgradeVersion, updateMessage,
+                                       upgradeMessage, silent);
+  if (fetch != nullptr) *fetch = record.m_fetch;
+  return offered;
 }
 
 void VRMApp::RunUpdate(bool isUpgrade) {
@@ -56,7 +62,10 @@ bool OfferUpdate(UpdateInfo& record, const std::string& language, bool isUpgrade
   std::string updateMessage;
   std::string upgradeMessage;
   if (!CheckUpdateInfo(record, language, updateAvailable, upgradeAvailable, updateVersion,
-                       upgradeVersion, updateMessage, upgradeMessage, false)) {
+                       upgradeVersion, updateMessage, upgradeMessage, false) &&
+      record.m_fetch != UpdateFetch::kNothingOffered) {
+    // Cancelled by closing the window: nothing more to say.
+    if (record.m_fetch == UpdateFetch::kCancelled) return false;
     wxMessageBox("An error occurred while checking for updates.\n\nPlease try again later.",
                  "Message", wxOK | wxCENTRE, nullptr);
     return false;
@@ -94,16 +103,29 @@ bool OfferUpdate(UpdateInfo& record, const std::string& language, bool isUpgrade
 void VRMFrame::OnCheckForUpdate(wxCommandEvent&) { CheckForUpdate(); }
 
 void VRMFrame::CheckForUpdate() {
+  // The window answers input while a check waits for the server; a second
+  // check meanwhile is ignored.
+  if (IsHttpExchangeRunning() || m_checkingForUpdate) return;
+  m_checkingForUpdate = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_checkingForUpdate};
   bool updateAvailable = false;
   bool upgradeAvailable = false;
   std::string updateVersion;
   std::string upgradeVersion;
   std::string updateMessage;
   std::string upgradeMessage;
+  UpdateFetch fetch = UpdateFetch::kFailed;
   if (!GetApp()->FetchUpdateInfo(updateAvailable, upgradeAvailable, updateVersion,
-                                 upgradeVersion, updateMessage, upgradeMessage, false)) {
-    wxMessageBox("No update is currently available.", "No Update Available",
-                 wxOK | wxICON_INFORMATION, this);
+                                 upgradeVersion, updateMessage, upgradeMessage, false, &fetch)) {
+    if (fetch == UpdateFetch::kNothingOffered)
+      wxMessageBox("No update is currently available.", "No Update Available",
+                   wxOK | wxICON_INFORMATION, this);
+    else if (fetch == UpdateFetch::kFailed)
+      wxMessageBox("The update server could not be reached. Please try again later.",
+                   "Check for update", wxOK | wxICON_WARNING, this);
     return;
   }
   if (updateAvailable && ShowUpdateDialog(false, updateMessage)) {
@@ -121,8 +143,10 @@ bool VRMFrame::ShowUpdateDialog(bool isUpgrade, const std::string& message) {
                                         isUpgrade ? wxSize(450, 350) : wxSize(300, 200),
                                         NUBO_HW_SCROLLBAR_AUTO);
   std::string error;
-  view->SetPage("<?xml version=\"1.0\" encoding=\"utf-8\"?><html><head></head><body>" +
-                    wxString::FromUTF8(message) + "</body></html>",
+  // The server's message is outside input: shown as text, so that nothing
+  // in it is markup or a link.
+  view->SetPage("<?xml version=\"1.0\" encoding=\"utf-8\"?><html><head></head><body><p>" +
+                    wxString::FromUTF8(escapeHTML(message)) + "</p></body></html>",
                 error);
   sizer->Add(view, 1, wxALL, 10);
   sizer->Add(new wxStaticLine(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize,

@@ -19,6 +19,7 @@
 class FHFontEnv;
 class FontEnv;
 class UpdateInfo;
+enum class UpdateFetch;
 class VRMEnv;
 class VRMFrame;
 
@@ -58,10 +59,11 @@ class VRMApp : public wxApp {
 
   // The update check: replaces the update record, fetches and reads the
   // description. True when an update or an upgrade is offered; then the
-  // outputs are set.
+  // outputs are set. fetch, when given, tells a failure from an answer that
+  // offers nothing.
   bool FetchUpdateInfo(bool& updateAvailable, bool& upgradeAvailable, std::string& updateVersion,
                        std::string& upgradeVersion, std::string& updateMessage,
-                       std::string& upgradeMessage, bool silent);
+                       std::string& upgradeMessage, bool silent, UpdateFetch* fetch = nullptr);
   UpdateInfo* NewUpdateInfo();
   // The offer of an update (or upgrade) the user chose: fetched again,
   // confirmed, opened in the browser; then the main window closes.

@@ -71,7 +71,14 @@ void VRMApp::getTagStats(const std::string& language, int& forms, int& lemmas) {
   if (index < 0)
     KORPEX_THROW(KorpexException, "VRMapp::getTagStats(): Unknown language: " + language);
   std::int32_t* entry = m_tagStats[index];
-  if (entry[0] == -1) computeTagStats(language, entry[0], entry[1]);
+  // Counted into a copy: content that cannot be counted leaves the entry
+  // uncomputed, so that every request says so, not zeros after the first.
+  if (entry[0] == -1) {
+    std::int32_t counts[2] = {-1, -1};
+    computeTagStats(language, counts[0], counts[1]);
+    entry[0] = counts[0];
+    entry[1] = counts[1];
+  }
   forms = entry[0];
   lemmas = entry[1];
 }
@@ -81,7 +88,11 @@ void VRMApp::getQuizStats(const std::string& language, int& totalQuizzes, int& s
   const int index = LanguageIndex(language);
   if (index < 0) return;
   std::int32_t* entry = m_quizStats[index];
-  if (entry[0] == -1) computeQuizStats(language, entry[0], entry[1], entry[2], entry[3]);
+  if (entry[0] == -1) {
+    std::int32_t counts[4] = {-1, -1, -1, -1};
+    computeQuizStats(language, counts[0], counts[1], counts[2], counts[3]);
+    for (int i = 0; i < 4; ++i) entry[i] = counts[i];
+  }
   totalQuizzes = entry[0];
   second = entry[1];
   third = entry[2];

@@ -7,6 +7,7 @@
 #include <wx/fs_mem.h>
 #include <wx/icon.h>
 #include <wx/image.h>
+#include <wx/log.h>
 
 #include "app_config.h"
 #include "builtin_images.h"
@@ -127,6 +128,14 @@ bool VRMApp::OnInit() {
 
 int VRMApp::OnExit() {
   SaveAgreementFlag();
+  // The settings go now, while a failure can still be silenced: a file that
+  // cannot be written (HOME read-only, the settings name taken by a folder)
+  // fails its last flush, and left to the toolkit's clean-up that failure
+  // would be logged after the application object is gone.
+  {
+    wxLogNull quiet;
+    delete wxConfigBase::Set(nullptr);
+  }
   RemoveGradientImages();
   if (GetVRMEnv() == m_pVRMEnv) SetVRMEnv(nullptr);
   delete m_pVRMEnv;

@@ -17,6 +17,7 @@
 #include "korpex_exception.h"
 #include "my_html_window.h"
 #include "styled_toolbar.h"
+#include "toolbar_fallback.h"
 #include "vrm_app.h"
 #include "vrmenv.h"
 
@@ -69,13 +70,14 @@ VRMFrame::VRMFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
   wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->SetMinSize(15, 15);
 
-  m_pToolBar = new MyStyledToolBar(LoadToolbarBitmap("toolbar_background.png"),
+  m_pToolBar = new MyStyledToolBar(ToolbarBitmapOrFallback(*this, "toolbar_background.png", 0),
                                    wxColour(74, 74, 74, 255), this, wxID_ANY, wxDefaultPosition,
                                    0);
   sizer->Add(m_pToolBar, 0, wxEXPAND | wxALL, 0);
-  for (const ToolRecord& tool : kLeftTools) AddTool(m_pToolBar, tool, LoadToolbarBitmap(tool.image));
+  for (const ToolRecord& tool : kLeftTools)
+    AddTool(m_pToolBar, tool, ToolbarBitmapOrFallback(*this, tool.image, tool.id));
   m_pToolBar->AddStretchableSpace();
-  AddTool(m_pToolBar, kWebsiteTool, LoadToolbarBitmap(kWebsiteTool.image));
+  AddTool(m_pToolBar, kWebsiteTool, ToolbarBitmapOrFallback(*this, kWebsiteTool.image, kWebsiteTool.id));
 
   m_pMenuBar = new wxMenuBar(0);
   m_pGoMenu = new wxMenu();

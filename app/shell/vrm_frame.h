@@ -40,6 +40,10 @@ enum {
 
 class VRMFrame : public wxFrame, public QuizHost {
  public:
+  // The page view shows its scrollbars only with this much room (pixels)
+  // across and below the toolbar.
+  static constexpr int kMinScrollbarRoom = 60;
+
   VRMFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
            const wxSize& size, long style);
   ~VRMFrame() override;
@@ -113,6 +117,10 @@ class VRMFrame : public wxFrame, public QuizHost {
 
   // Update offers.
   bool ShowUpdateDialog(bool isUpgrade, const std::string& message);
+  // Closing while an update exchange waits cancels it; the window then goes
+  // once the exchange has returned (CloseIfAsked), not under its feet.
+  void OnClose(wxCloseEvent& event);
+  void CloseIfAsked();
 
   MyHtmlWindow* GetHtmlWindow() const { return m_pHtmlWindow; }
   MyStyledToolBar* GetToolBarPanel() const { return m_pToolBar; }
@@ -141,6 +149,8 @@ class VRMFrame : public wxFrame, public QuizHost {
   // Every use of Help makes a viewer of the guide that stays for the rest
   // of the run (the window's life).
   std::vector<std::unique_ptr<wxHtmlHelpController>> m_helpControllers;
+  bool m_closeAfterExchange = false;
+  bool m_checkingForUpdate = false;
 
   wxDECLARE_EVENT_TABLE();
 };

@@ -3,6 +3,7 @@
 // first idle moment.
 #include <wx/app.h>
 
+#include "http_exchange.h"
 #include "my_html_window.h"
 #include "styled_toolbar.h"
 #include "vrm_app.h"
@@ -30,14 +31,40 @@ wxBEGIN_EVENT_TABLE(VRMFrame, wxFrame)
   EVT_MENU(ID_ITALIAN_QUIZ, VRMFrame::OnItalianQuiz)
   EVT_MAXIMIZE(VRMFrame::OnMaximize)
   EVT_SIZE(VRMFrame::OnSize)
+  EVT_CLOSE(VRMFrame::OnClose)
 wxEND_EVENT_TABLE()
 
 void VRMFrame::OnQuit(wxCommandEvent&) { Close(true); }
+
+void VRMFrame::OnClose(wxCloseEvent& event) {
+  if (CancelHttpExchange()) {
+    m_closeAfterExchange = true;
+    if (event.CanVeto()) event.Veto();
+    return;
+  }
+  event.Skip();
+}
+
+void VRMFrame::CloseIfAsked() {
+  if (!m_closeAfterExchange) return;
+  m_closeAfterExchange = false;
+  CallAfter([this] { Close(true); });
+}
 
 void VRMFrame::OnMaximize(wxMaximizeEvent& event) { event.Skip(); }
 
 void VRMFrame::OnSize(wxSizeEvent& event) {
   if (m_pToolBar != nullptr) m_pToolBar->Refresh(true);
+  // GTK cannot draw a scrollbar shorter than its own minimum and complains
+  // at every resize below it: a page view with no room for its scrollbars
+  // goes without them until the window is larger again.
+  if (m_pHtmlWindow != nullptr && m_pToolBar != nullptr) {
+    const wxSize client = GetClientSize();
+    const bool room = client.x >= kMinScrollbarRoom &&
+                      client.y - m_pToolBar->GetBestSize().y >= kMinScrollbarRoom;
+    const wxScrollbarVisibility show = room ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER;
+    m_pHtmlWindow->ShowScrollbars(show, show);
+  }
   event.Skip();
 }
 

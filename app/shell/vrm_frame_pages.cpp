@@ -1,6 +1,8 @@
 // The home page and the statistics page of the main window.
 #include <string>
 
+#include <wx/filename.h>
+
 #include "korpex_exception.h"
 #include "my_html_window.h"
 #include "page_templates.h"
@@ -8,6 +10,8 @@
 #include "string_func.h"
 #include "vrm_app.h"
 #include "vrm_frame.h"
+#include "vrm_accessors.h"
+#include "vrmenv.h"
 
 namespace {
 
@@ -32,9 +36,22 @@ std::string StatisticsRow(const char* caption, int count) {
 
 }  // namespace
 
+// Without content the quiz links lead nowhere; the user learns why, and
+// where the program looked, instead of a broken image.
+static std::string ContentMissingSection() {
+  wxFileName path(wxString::FromUTF8(getResourcePath("latin")));
+  path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+  return "<p align=\"center\"><font size=\"+2\" color=\"#a04033\">The Latin content could not be "
+         "opened: the program looked for it at " +
+         escapeHTML(path.GetFullPath().utf8_string()) + ".</font></p>";
+}
+
 void VRMFrame::ShowHomePage() {
+  const VRMEnv* env = GetVRMEnv();
+  const bool hasContent = env != nullptr && env->getJSONRoot("latin") != nullptr;
   std::string page = replaceSubstring(kHomePageTemplate, "{{ message }}", kHomeMessage);
-  page = replaceSubstring(page, "{{ choose_language_section }}", kChooseLanguageSection);
+  page = replaceSubstring(page, "{{ choose_language_section }}",
+                          hasContent ? std::string(kChooseLanguageSection) : ContentMissingSection());
   std::string error;
   m_pHtmlWindow->SetPage(wxString::FromUTF8(page), error);
 }

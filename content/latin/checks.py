@@ -19,13 +19,20 @@ class ContentError(Exception):
 
 
 # Images that the program names: the toolbar, the home page, the evaluation
-# page's trophy and the About page's portraits.
+# page's trophy, the About page's portraits, and the larger score table's
+# divider and boxes (a rounded rectangle cut into eight pieces per colour).
+SCORE_BOX_IMAGES = [
+    "rounded-rectangle-dropshadow-%s-%s.png" % (colour, piece)
+    for colour in ("green", "yellow", "orange", "red")
+    for piece in ("top-left", "top-middle", "top-right", "left", "right",
+                  "bottom-left", "bottom-middle", "bottom-right")
+]
 NAMED_IMAGES = [
     "toolbar_background.png", "left_arrow.png", "right_arrow.png", "home.png",
     "latin.png", "toolbar_program_icon.png", "Button-Latin.png", "trophy.png",
     "portrait-lexicographer.png", "portrait-grammarian.png",
-    "portrait-scribe.png", "portrait-engineer.png",
-]
+    "portrait-scribe.png", "portrait-engineer.png", "horzdivider.png",
+] + SCORE_BOX_IMAGES
 
 # The home page's "Dip your toes" quiz.
 FIXED_QUIZ_IDS = [2322, 1961, 1960, 1959, 902, 904]

@@ -100,6 +100,31 @@ def home_page(out):
     ])
 
 
+# The larger score box: a rounded rectangle with a drop shadow in each score
+# colour, cut into the eight pieces around its centre cell (columns 10, 93
+# and 17 pixels wide; rows 10, 40 and 17 pixels high).
+SCORE_COLOURS = [("green", "#40a033"), ("yellow", "#ffffa0"), ("orange", "#f07033"),
+                 ("red", "#a04033")]
+SCORE_BOX_PIECES = [
+    ("top-left", 0, 0, 10, 10), ("top-middle", 10, 0, 93, 10), ("top-right", 103, 0, 17, 10),
+    ("left", 0, 10, 10, 40), ("right", 103, 10, 17, 40),
+    ("bottom-left", 0, 50, 10, 17), ("bottom-middle", 10, 50, 93, 17),
+    ("bottom-right", 103, 50, 17, 17),
+]
+
+
+def score_box_images(out):
+    for colour, fill in SCORE_COLOURS:
+        whole = [convert(), "-size", "120x67", "xc:none",
+                 "-fill", "#00000070", "-draw", "roundrectangle 5,5 114,62 9,9", "-blur", "0x2",
+                 "-fill", fill, "-stroke", "none", "-draw", "roundrectangle 0,0 109,56 9,9"]
+        for piece, x, y, w, h in SCORE_BOX_PIECES:
+            name = "rounded-rectangle-dropshadow-%s-%s.png" % (colour, piece)
+            args = whole + ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage", "-strip",
+                            "PNG32:" + os.path.join(out, name)]
+            subprocess.run(args, check=True)
+
+
 def trophy(out):
     cup = "path 'M 34,20 L 94,20 L 90,58 Q 86,80 64,84 Q 42,80 38,58 Z'"
     draw(out, "trophy.png", "128x128", "none", [
@@ -165,6 +190,7 @@ def main():
     os.makedirs(out, exist_ok=True)
     toolbar(out)
     home_page(out)
+    score_box_images(out)
     trophy(out)
     portraits(out)
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content_fixture.h"
+#include "page_markup.h"
 #include "quiz_blocks.h"
 #include "recording_host.h"
 
@@ -160,6 +161,71 @@ TEST(QuizBlocksTest, MainFrameClientSize) {
     EXPECT_EQ(height, 480);
     EXPECT_EQ(isMainFrameNarrow(), c.narrow) << c.width;
   }
+}
+
+TEST(QuizBlocksTest, LargeScoreBoxIsARoundedRectangleOfItsColour) {
+  const std::string box = makeLargeScoreBox("Score", "12", 3);
+  const page_markup::Page page = page_markup::read(
+      pageFromUTF8("<?xml version='1.0' encoding='utf-8'?><html><body>" + box + "</body></html>"));
+  const std::vector<std::string> pieces = {"top-left", "top-middle", "top-right", "left",
+                                           "right", "bottom-left", "bottom-middle", "bottom-right"};
+  ASSERT_EQ(page.images.size(), pieces.size());
+  for (size_t i = 0; i < pieces.size(); ++i)
+    EXPECT_EQ(page.images[i], "imgfs:rounded-rectangle-dropshadow-red-" + pieces[i] + ".png");
+  EXPECT_NE(page.text.find("Score"), std::string::npos) << page.text;
+  EXPECT_NE(page.text.find("12"), std::string::npos) << page.text;
+  EXPECT_EQ(box.find("<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" align=\"center\" "
+                     "width=\"120\">"),
+            0u);
+  EXPECT_NE(box.find("<td width=\"93\" bgcolor=\"#a04033\""), std::string::npos) << box;
+  EXPECT_NE(box.find("<font color=\"#ffffff\" size=\"+1\">Score</font><br/><font "
+                     "color=\"#ffffff\" size=\"+2\">12</font>"),
+            std::string::npos)
+      << box;
+  // Colours outside 0-3 are green, as in the smaller box.
+  EXPECT_NE(makeLargeScoreBox("a", "b", 7).find("dropshadow-green-top-left"), std::string::npos);
+}
+
+TEST(QuizBlocksTest, LargeScoreTableShowsTheRunningScore) {
+  RecordingHost host;
+  host.points = 30;
+  host.answered = 7;
+  host.rightAnswers = 5;
+  const std::string table = makeLargeScoreTable(true, 3);
+  const page_markup::Page page = page_markup::read(
+      pageFromUTF8("<?xml version='1.0' encoding='utf-8'?><html><body>" + table + "</body></html>"));
+  ASSERT_FALSE(page.images.empty());
+  EXPECT_EQ(page.images.front(), "imgfs:horzdivider.png");
+  EXPECT_EQ(page.images.size(), 1u + 4 * 8);
+  for (const std::string& box :
+       {makeLargeScoreBox("Score", "30", 0), makeLargeScoreBox("% Right", "71.4%<br/>(5 of 7)", 2),
+        makeLargeScoreBox("Left", "3", 0), makeLargeScoreBox("Wrong", "2", 0)})
+    EXPECT_NE(table.find(box), std::string::npos) << box;
+  // Score before % Right in the first row, Left before Wrong in the second.
+  EXPECT_LT(table.find(">Score<"), table.find(">% Right<"));
+  const std::string secondRow = "</tr><tr><td valign=\"top\">";
+  EXPECT_LT(table.find(">% Right<"), table.find(secondRow));
+  EXPECT_LT(table.find(secondRow), table.find(">Left<"));
+  EXPECT_LT(table.find(">Left<"), table.find(">Wrong<"));
+  EXPECT_NE(makeLargeScoreTable(false, 3).find(makeLargeScoreBox("Score", "30", 3)),
+            std::string::npos);
+}
+
+TEST(QuizBlocksTest, NavigationBarAndLineBreaks) {
+  const page_markup::Page latin = page_markup::read(
+      L"<?xml version='1.0' encoding='utf-8'?><html><body>" + makeNavigationBar("latin") +
+      L"</body></html>");
+  EXPECT_EQ(latin.images, (std::vector<std::string>{"imgfs:home.png", "imgfs:latin.png"}));
+  EXPECT_EQ(makeNavigationBar("latin"),
+            L"<p align=\"right\"><a href=\"home:\"><img src=\"imgfs:home.png\" alt=\"Home\" "
+            L"border=\"0\"/></a><a href=\"quiz://latin/choose\"><img src=\"imgfs:latin.png\" "
+            L"alt=\"Choose another Latin quiz\" border=\"0\"/></a></p>");
+  EXPECT_NE(makeNavigationBar("greek").find(L"imgfs:alpha.png"), std::wstring::npos);
+  EXPECT_NE(makeNavigationBar("klingon").find(L"src=\"imgfs:\""), std::wstring::npos);
+
+  EXPECT_EQ(makeLineBreaks(3), L"<br/>\n<br/>\n<br/>\n");
+  EXPECT_EQ(makeLineBreaks(0), L"");
+  EXPECT_EQ(makeLineBreaks(-2), L"");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from screen import Screen, blobs  # noqa: E402
-from update_server import DESCRIPTION_PATH, UpdateServer  # noqa: E402
+from update_server import DESCRIPTION_PATH, SilentServer, UpdateServer  # noqa: E402
 
 LINK_BLUE = (0, 0, 255)
 HEADING_BLUE = (0x24, 0x35, 0x6A)  # headings; the evaluation table's header
@@ -42,7 +42,9 @@ WRONG_RED = (0xA0, 0x40, 0x33)  # "Your answer" when it was wrong
 RADIO_ACCENT = [(0x35, 0x84, 0xE4), (0x37, 0x86, 0xE4), (0x43, 0x8D, 0xE6), (0x4B, 0x92, 0xE7)]
 # The faces of the theme's push buttons: a gradient of warm light greys.
 BUTTON_FACE = ((0xEB, 0xE9, 0xE7), (0xF5, 0xF4, 0xF3))
-OFFER_MARK = (0xC8, 0x1E, 0x64)  # the colour of the served offer's message
+# The served message as dark text in the offer dialog's view.
+OFFER_TEXT = ((0, 0, 0), (90, 90, 90))
+OFFER_TEXT_PIXELS = 200
 HEADER_AREA = 15000  # pixels of a table header's background; text never has this many
 
 STARTUP_RUNS = 3
@@ -80,7 +82,14 @@ def click(point):
     xdotool("mousemove", point[0], point[1], "click", "1")
 
 
+# Every limit below only ends a test that has already failed: each leaves
+# room for the sanitized build on a loaded two-core machine, where the first
+# page can take a minute to paint.
+SLOW = 5
+
+
 def wait_for(what, predicate, timeout=30.0, interval=0.02):
+    timeout *= SLOW
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()
@@ -172,6 +181,7 @@ class Program:
                                         cwd=home.path)
 
     def wait(self, timeout):
+        timeout *= SLOW
         try:
             status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -418,6 +428,16 @@ def wait_home_painted(screen, started, box=None, timeout=60.0):
     return seen - started, found
 
 
+def settled(screen, box, grab):
+    """The box once two looks in a row see the same."""
+    while True:
+        time.sleep(0.1)
+        again = screen.grab(*box)
+        if again.data == grab.data:
+            return again
+        grab = again
+
+
 def grab_when(what, screen, box, predicate, timeout=10.0):
     """A grab of the box once the predicate holds for it."""
     return wait_for(what, lambda: (lambda g: g if predicate(g) else None)(screen.grab(*box)), timeout)
@@ -626,13 +646,12 @@ def look_at_about(session):
     about = window("About the program")
     focus(about)
     box = geometry(about)
-    time.sleep(0.5)
-    about_page = screen.grab(*box)
+    about_page = grab_when("the About page", screen, box, lambda g: len(g.lines(LINK_BLUE)) >= 1)
+    about_page = settled(screen, box, about_page)
     session.shot("about", about_page)
     key("ctrl+Next")
-    grab_when("the License page", screen, box, lambda g: g.data != about_page.data)
-    time.sleep(0.3)
-    session.shot("about-license", screen.grab(*box))
+    license_page = grab_when("the License page", screen, box, lambda g: g.data != about_page.data)
+    session.shot("about-license", settled(screen, box, license_page))
     key("Escape")
     window_gone("About the program")
 
@@ -645,7 +664,9 @@ def follow_update_offer(session, server, program):
     server.offer = {
         "uri": address,
         "version": "1.9.0",
-        "messages": {"en": '<p><font size="+4" color="#c81e64">Vormindel 1.9.0 is out.</font></p>'},
+        # Shown as text: the markup and the address stay as they are.
+        "messages": {"en": 'Vormindel 1.9.0 is out, with <b>new drills</b> & fixes: '
+                           'see http://127.0.0.1:1/news/ for more.'},
         "updatefrom": ["1.8.0", "1.8.1"],
     }
     screen = session.main.screen
@@ -653,9 +674,11 @@ def follow_update_offer(session, server, program):
     key("alt+h", "c")
     offer = window("Update available")
     focus(offer)
-    grab = grab_when("the served message in the offer dialog", screen, geometry(offer),
-                     lambda g: g.count(OFFER_MARK) > 100)
-    session.shot("update-offer", grab)
+    # The message's view: the dialog above its row of buttons.
+    left, top, width, height = geometry(offer)
+    grab_when("the served message in the offer dialog", screen, (left, top, width, height - 70),
+              lambda g: len(g.points_between(*OFFER_TEXT)) > OFFER_TEXT_PIXELS)
+    session.shot("update-offer", screen.grab(left, top, width, height))
     key("alt+y")
     confirm = window("Do you want to update\\?")
     focus(confirm)
@@ -722,6 +745,109 @@ def main_run(program_path, out_dir, screen):
     finally:
         server.close()
         home.remove()
+
+
+NOTICE_RED = (0xA0, 0x40, 0x33)  # the home page's notice that the content is missing
+
+
+def silent_update_server(program_path, out_dir, screen):
+    """The update server accepts the connection and never answers: while
+    the silent start-up check waits, the window answers (the statistics page
+    comes); the check gives up within its time-out; the interactive check
+    then says the server could not be reached. A second start is closed
+    while its check waits, and exits normally."""
+    server = SilentServer()
+    home = Home(server.host)
+    program = Program(program_path, home, os.path.join(out_dir, "program-output-silent.txt"))
+    try:
+        wait_home_painted(screen, program.started)
+        main = MainWindow(screen, window("Vormindel"))
+        main.focus()
+        session = Session(main, out_dir)
+        wait_for("the silent check's connection", lambda: server.accepted == 1)
+        asked = time.monotonic()
+        session.click_link(-1, ["links"], "the statistics page while the check waits")
+        check(server.open_connections() == 1, "the check ended before the window answered")
+        session.shot("statistics-while-checking")
+        wait_for("the check to give up", lambda: server.open_connections() == 0, 60)
+        note("silent server: the start-up check gave up after %.0f s; the window answered meanwhile"
+             % (time.monotonic() - asked))
+        session.click_link(0, ["links"], "the home page after the check")
+        main.focus()
+        key("alt+h", "c")
+        wait_for("the interactive check's connection", lambda: server.accepted == 2)
+        failed = window("Check for update", 120)
+        focus(failed)
+        session.shot("update-unreachable", screen.grab(*geometry(failed)))
+        key("Return")
+        window_gone("Check for update")
+        main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+
+        closing = Program(program_path, home, os.path.join(out_dir, "program-output-closing.txt"))
+        program = closing
+        wait_home_painted(screen, closing.started)
+        wait_for("the silent check's connection", lambda: server.accepted == 3)
+        focus(window("Vormindel"))
+        key("ctrl+q")
+        closing.check_clean_exit()
+        wait_for("the check's connection to close", lambda: server.open_connections() == 0)
+        note("closed while the check waited: exit status 0")
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-silent.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+
+
+def without_content(program_path, out_dir, screen):
+    """The program alone, without its content database (nor fonts, nor
+    sound): the home page says the content could not be opened, and the
+    toolbar's back, forward and home tools show and work."""
+    folder = tempfile.mkdtemp(prefix="vormindel-bare-")
+    os.mkdir(os.path.join(folder, "bin"))
+    bare = os.path.join(folder, "bin", "vormindel")
+    shutil.copy(program_path, bare)
+    server = UpdateServer()
+    home = Home(server.host)
+    program = Program(bare, home, os.path.join(out_dir, "program-output-bare.txt"))
+    try:
+        screen_box = (0, 0, screen.width, screen.height)
+        grab_when("the notice on the home page", screen, screen_box,
+                  lambda g: g.count(NOTICE_RED) > 200, 60)
+        main = MainWindow(screen, window("Vormindel"))
+        main.focus()
+        session = Session(main, out_dir)
+        check(len(main.tools) >= 3, "toolbar tools without content: %d" % len(main.tools))
+        session.shot("without-content")
+        for visit in range(3):
+            session.click_link(0, ["links"], "statistics, visit %d" % (visit + 1))
+            session.click_link(0, ["links"], "the front page, visit %d" % (visit + 1))
+        session.next_page(main.back, ["links"], "back without content",
+                          accept=lambda g: g.count(NOTICE_RED) == 0)
+        session.next_page(main.forward, ["links"], "forward without content",
+                          accept=lambda g: g.count(NOTICE_RED) > 200)
+        session.next_page(main.back, ["links"], "back again without content",
+                          accept=lambda g: g.count(NOTICE_RED) == 0)
+        session.next_page(lambda: click(main.tools[2]), ["links"], "home without content",
+                          accept=lambda g: g.count(NOTICE_RED) > 200)
+        note("without content: the notice, statistics three times, back, forward and home")
+        main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-bare.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def timed_start(program_path, out_dir, screen, box):
@@ -976,6 +1102,8 @@ def main():
         margin = 20
         box = (links[0] - margin, links[1] - margin, links[2] + margin, links[3] + margin)
         times = [timed_start(program_path, out_dir, screen, box) for _ in range(STARTUP_RUNS)]
+        silent_update_server(program_path, out_dir, screen)
+        without_content(program_path, out_dir, screen)
     except Failure as failure:
         print("FAIL: %s (screenshots in %s)" % (failure, out_dir))
         return 1

@@ -1,9 +1,12 @@
 """A stand-in for the maker's update server on loopback: it serves the
 update description the test sets (nothing offered until it sets an offer)
-and notes when each request came and with which User-Agent."""
+and notes when each request came and with which User-Agent; and one that
+accepts connections and never answers."""
 
 import http.server
 import json
+import select
+import socket
 import threading
 import time
 
@@ -46,3 +49,55 @@ class UpdateServer:
     def close(self):
         self._httpd.shutdown()
         self._httpd.server_close()
+
+
+class SilentServer:
+    """A server that accepts each connection and never answers; it notes
+    how many came and how many are still open (the client has not hung
+    up)."""
+
+    def __init__(self):
+        self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._listener.bind(("127.0.0.1", 0))
+        self._listener.listen(8)
+        self._listener.settimeout(0.05)
+        self.port = self._listener.getsockname()[1]
+        self.accepted = 0
+        self._open = []
+        self._stop = False
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def _serve(self):
+        while not self._stop:
+            try:
+                client, _ = self._listener.accept()
+                self._open.append(client)
+                self.accepted += 1
+            except socket.timeout:
+                pass
+            # A readable socket that reads nothing has been closed by the peer;
+            # the request itself is read and ignored.
+            readable = select.select(self._open, [], [], 0)[0] if self._open else []
+            for client in readable:
+                try:
+                    data = client.recv(4096)
+                except OSError:
+                    data = b""
+                if not data:
+                    client.close()
+                    self._open.remove(client)
+
+    @property
+    def host(self):
+        return "127.0.0.1:%d" % self.port
+
+    def open_connections(self):
+        return len(self._open)
+
+    def close(self):
+        self._stop = True
+        self._thread.join()
+        for client in self._open:
+            client.close()
+        self._listener.close()

@@ -59,9 +59,10 @@ void ModalScript::Notify() {
     return;
   }
   // A window that never came (or one the script did not expect) must not
-  // leave the test waiting: after half a minute whatever is modal is
-  // cancelled, and the script stays unfinished.
-  if (m_watch.Time() < 30000) return;
+  // leave the test waiting: after three minutes (room for the sanitized
+  // build on a loaded machine) whatever is modal is cancelled, and the script
+  // stays unfinished.
+  if (m_watch.Time() < 180000) return;
   static auto respond = Symbol<void (*)(void*, int)>("gtk_dialog_response");
   if (void* dialog = ShownMessageDialog()) respond(dialog, kGtkResponseNo);
   for (wxWindow* window : wxTopLevelWindows) {

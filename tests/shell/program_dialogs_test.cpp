@@ -17,6 +17,9 @@
 #include "nubo_image_cell.h"
 #include "running_program.h"
 #include "shell_test_util.h"
+#include "http_exchange.h"
+#include "raw_server.h"
+#include "update_info.h"
 #include "update_server.h"
 #include "vrm_app.h"
 #include "vrm_frame.h"
@@ -267,7 +270,8 @@ TEST(ProgramUpdateOffers, ConfirmedOfferOpensTheAddressAndClosesTheProgram) {
 
   // An offer, followed through: the served message, the confirmation, the
   // instructions, the browser on the offered address, and a forced close.
-  server.Serve(Offer("<p>Version 1.9 is <b>here</b> now</p>"));
+  // The message is outside input: shown as text, markup and all.
+  server.Serve(Offer("<p>Version 1.9 is <a href='http://x/'>here</a> & now</p>"));
   ClearStandInLog("xdg-open");
   OfferShown offer;
   MessageBoxShown confirm, instructions;
@@ -276,7 +280,7 @@ TEST(ProgramUpdateOffers, ConfirmedOfferOpensTheAddressAndClosesTheProgram) {
                        std::vector<ModalStep>{AnswerMessageBox(true, &confirm),
                                               AnswerMessageBox(true, &instructions)});
   RunCommand(ID_CHECK_FOR_UPDATE, accepted);
-  EXPECT_EQ(offer.text, "Version 1.9 is here now");
+  EXPECT_EQ(offer.text, "<p>Version 1.9 is <a href='http://x/'>here</a> & now</p>");
   EXPECT_EQ(offer.viewSize, wxSize(300, 200));
   EXPECT_EQ(confirm.caption, "Do you want to update?");
   EXPECT_EQ(confirm.text,
@@ -306,8 +310,8 @@ TEST(ProgramUpdateOffers, DeclinedOffersLeaveTheProgramRunning) {
   ModalScript both(AnswerOffer("Update available", wxID_CANCEL, &update, &clicker) +
                    AnswerOffer("Upgrade available", wxID_CANCEL, &upgrade, &clicker));
   RunCommand(ID_CHECK_FOR_UPDATE, both);
-  EXPECT_EQ(update.text, "An update.");
-  EXPECT_EQ(upgrade.text, "An upgrade.");
+  EXPECT_EQ(update.text, "<p>An update.</p>");
+  EXPECT_EQ(upgrade.text, "<p>An upgrade.</p>");
   EXPECT_EQ(upgrade.viewSize, wxSize(450, 350));
 
   // "No" in the confirmation.
@@ -336,5 +340,63 @@ TEST(ProgramUpdateOffers, DeclinedOffersLeaveTheProgramRunning) {
   RunEventsFor(300);
   EXPECT_EQ(StandInLog("xdg-open"), "");
   EXPECT_EQ(closes.forced + closes.other, 0);
+  SetUpdateServerSetting("127.0.0.1:1");
+}
+
+TEST(ProgramUpdateOffers, AnUnreachableServerIsSaidSo) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  // Nothing listens on port 1: the interactive check says the server could
+  // not be reached, not that nothing is offered.
+  SetUpdateServerSetting("127.0.0.1:1");
+  MessageBoxShown shown;
+  ModalScript failed({AnswerMessageBox(true, &shown)});
+  RunCommand(ID_CHECK_FOR_UPDATE, failed);
+  EXPECT_EQ(shown.caption, "Check for update");
+  EXPECT_EQ(shown.text, "The update server could not be reached. Please try again later.");
+
+  // A reply that is not HTTP is a failure too; silent at start-up.
+  RawServer hello({"HELLO THERE\r\n\r\n{\"MacOSX\": []}"});
+  SetUpdateServerSetting(hello.Host());
+  bool update = false, upgrade = false;
+  std::string updateVersion, upgradeVersion, updateMessage, upgradeMessage;
+  UpdateFetch fetch = UpdateFetch::kOffered;
+  EXPECT_FALSE(GetApp()->FetchUpdateInfo(update, upgrade, updateVersion, upgradeVersion,
+                                         updateMessage, upgradeMessage, true, &fetch));
+  EXPECT_EQ(fetch, UpdateFetch::kFailed);
+  SetUpdateServerSetting("127.0.0.1:1");
+}
+
+TEST(ProgramUpdateOffers, WhileACheckWaitsTheWindowAnswersAndClosingCancelsIt) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  RawServer silent({"", true});
+  SetUpdateServerSetting(silent.Host());
+  VRMFrame* frame = GetMainFrame();
+  bool answered = false;
+  // While the check waits, events run: a second check is ignored, and
+  // closing the window cancels the check.
+  ModalScript meanwhile({[&] {
+    // Once the request is on its way (the progress dialog is drawn first).
+    if (!IsHttpExchangeRunning()) return false;
+    frame->CheckForUpdate();
+    wxCloseEvent close(wxEVT_CLOSE_WINDOW, frame->GetId());
+    close.SetCanVeto(true);
+    close.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(close);
+    EXPECT_TRUE(close.GetVeto());
+    answered = true;
+    return true;
+  }});
+  MessageBoxShown shown;
+  ModalScript nothing({AnswerMessageBox(true, &shown)});
+  wxCommandEvent command(wxEVT_MENU, ID_CHECK_FOR_UPDATE);
+  frame->GetEventHandler()->ProcessEvent(command);
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(IsHttpExchangeRunning());
+  // No box: a cancelled check has nothing to say.
+  EXPECT_FALSE(nothing.Finished()) << shown.text;
+  // The window closes once the check has returned (here the close is only
+  // noted: the program is shared with the tests after this one).
+  CloseWatch closes;
+  EXPECT_TRUE(RunEventsUntil([&] { return closes.forced == 1; }));
   SetUpdateServerSetting("127.0.0.1:1");
 }

@@ -37,13 +37,7 @@ const NuboHtmlCell* FindLinkCell(const NuboHtmlCell* cell, const wxString& href)
 // With runs of blanks as one.
 wxString ShownText() { return ViewText(GetMainFrame()->GetHtmlWindow()); }
 
-void ClickAt(const wxPoint& screen) {
-  wxUIActionSimulator sim;
-  sim.MouseMove(screen);
-  RunEventsFor(50);
-  sim.MouseClick();
-  RunEventsFor(200);
-}
+void ClickAt(const wxPoint& screen) { ClickAtScreen(screen); }
 
 void ClickLink(const wxString& href) {
   MyHtmlWindow* view = GetMainFrame()->GetHtmlWindow();

@@ -154,15 +154,13 @@ TEST(Settings, StatisticsAreComputedOncePerLanguage) {
   app.getQuizStats("Latin", counts[0], counts[1], counts[2], counts[3]);
   EXPECT_EQ(counts[0], -7);
 
-  // Content without the language: the exception once, zeros afterwards.
-  EXPECT_THROW(app.getQuizStats("greek", counts[0], counts[1], counts[2], counts[3]),
-               KorpexException);
-  app.getQuizStats("greek", counts[0], counts[1], counts[2], counts[3]);
-  EXPECT_EQ(counts[0], 0);
-  EXPECT_EQ(counts[3], 0);
-  EXPECT_THROW(app.getTagStats("greek", forms, lemmas), KorpexException);
-  app.getTagStats("greek", forms, lemmas);
-  EXPECT_EQ(forms, 0);
+  // Content without the language: the exception every time, never a cached
+  // count of zero.
+  for (int request = 0; request < 3; ++request) {
+    EXPECT_THROW(app.getQuizStats("greek", counts[0], counts[1], counts[2], counts[3]),
+                 KorpexException);
+    EXPECT_THROW(app.getTagStats("greek", forms, lemmas), KorpexException);
+  }
   SetVRMEnv(nullptr);
   app.ResetStatisticsCaches();
 }

@@ -8,7 +8,11 @@
 
 #include <wx/app.h>
 #include <wx/config.h>
+#include <wx/eventfilter.h>
+#include <wx/gdicmn.h>
 #include <wx/stopwatch.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
 #include <wx/utils.h>
 
 namespace {
@@ -69,4 +73,32 @@ bool RunEventsUntil(const std::function<bool()>& condition, int milliseconds) {
 
 void RunEventsFor(int milliseconds) {
   RunEventsUntil([] { return false; }, milliseconds);
+}
+
+namespace {
+
+// Counts the left-button releases the application receives.
+class ButtonReleases : public wxEventFilter {
+ public:
+  ButtonReleases() { wxEvtHandler::AddFilter(this); }
+  ~ButtonReleases() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_LEFT_UP) ++count;
+    return Event_Skip;
+  }
+  int count = 0;
+};
+
+}  // namespace
+
+void ClickAtScreen(const wxPoint& point) {
+  wxUIActionSimulator simulator;
+  simulator.MouseMove(point);
+  RunEventsUntil([&] { return wxGetMousePosition() == point; });
+  ButtonReleases releases;
+  simulator.MouseClick();
+  // The filter sees the release before it is handled; one more pass lets
+  // the handlers finish.
+  RunEventsUntil([&] { return releases.count > 0; });
+  wxTheApp->Yield(true);
 }

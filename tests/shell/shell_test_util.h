@@ -23,9 +23,17 @@ void ReplaceSettings(const std::string& text);
 void ForgetConfig();
 
 // Runs pending events (idle included) until the condition holds or the
-// time is up; the condition's last answer.
-bool RunEventsUntil(const std::function<bool()>& condition, int milliseconds = 5000);
+// time is up; the condition's last answer. The default limit only ends a
+// wait that has failed: two minutes leave room for the sanitized build on a
+// loaded two-core machine.
+bool RunEventsUntil(const std::function<bool()>& condition, int milliseconds = 120000);
 void RunEventsFor(int milliseconds);
+
+// A real click at a point of the screen, through the input simulator: the
+// pointer is moved there first, and the call returns once the application
+// has handled the button's release.
+class wxPoint;
+void ClickAtScreen(const wxPoint& point);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& text);

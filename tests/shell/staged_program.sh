@@ -12,10 +12,11 @@ out=$2
 mkdir -p "$out"
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Waits up to a minute for the process to end (a sanitized build checks for
-# leaks on its way out).
+# Waits for the process to end (a sanitized build checks for leaks on its way
+# out). The limit only ends a test that has failed: five minutes leave room for
+# the sanitized build on a loaded two-core machine.
 ended() {
-  for _ in $(seq 1 600); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  for _ in $(seq 1 3000); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   return 1
 }
 
@@ -37,12 +38,27 @@ fresh_home() {
   printf '[Update]\nServer=127.0.0.1:1\n' > "$HOME/.VormindelLatinApp"
 }
 
-# The window of that exact name, waiting for it.
+# The window of that exact name, waiting for it (five minutes at most).
 window() {
-  for _ in $(seq 1 600); do
+  for _ in $(seq 1 3000); do
     id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
+  done
+  return 1
+}
+
+# Waits (five minutes at most) until a grab of the window, cropped to the
+# geometry when one is given, shows more than the given number of colours.
+#   until_colours WINDOW CROP|0 COUNT FILE
+until_colours() {
+  for _ in $(seq 1 1500); do
+    if import -window "$1" "$4" 2>/dev/null; then
+      if [ "$2" = 0 ]; then colours=$(convert "$4" -format '%k' info:)
+      else colours=$(convert "$4" -crop "$2" -format '%k' info:); fi
+      [ "${colours:-0}" -gt "$3" ] && return 0
+    fi
+    sleep 0.2
   done
   return 1
 }
@@ -64,25 +80,39 @@ quiet_run declined
 grep -q 'HasBeenAgreedTo=0' "$HOME/.VormindelLatinApp" || fail "terms flag: $(cat "$HOME/.VormindelLatinApp")"
 grep -q 'DateOfLastCheck=20' "$HOME/.VormindelLatinApp" || fail "no date of last check"
 
+# "I disagree": the process ends, the terms stay unaccepted.
+fresh_home
+"$program" > "$out/disagreed.log" 2>&1 & pid=$!
+dialog=$(window "License Agreement") || fail "no terms-of-use dialog"
+until_colours "$dialog" 0 20 "$out/terms-of-use-dialog.png" || fail "terms-of-use dialog not painted"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# "I disagree" is the second button of the row.
+click_in "$dialog" 175 $((HEIGHT - 32))
+ended $pid || { kill $pid; fail "I disagree did not end the program"; }
+wait $pid
+quiet_run disagreed
+grep -q 'HasBeenAgreedTo=0' "$HOME/.VormindelLatinApp" || fail "terms flag after I disagree: $(cat "$HOME/.VormindelLatinApp")"
+
 # Accepting: the home page in the main window, then Ctrl-Q.
 fresh_home
 "$program" > "$out/accepted.log" 2>&1 & pid=$!
 dialog=$(window "License Agreement") || fail "no terms-of-use dialog"
-sleep 1
+# Painted: the terms' text gives the dialog many colours.
+until_colours "$dialog" 0 20 "$out/terms-of-use-dialog.png" || fail "terms-of-use dialog not painted"
 import -window root "$out/terms-of-use.png"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 # "I Agree" is the first button of the row at the dialog's bottom left.
 click_in "$dialog" 45 $((HEIGHT - 32))
 main=$(window "Vormindel") || fail "no main window"
-for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^License Agreement\$" >/dev/null || break; sleep 0.1; done
-sleep 2
-import -window root "$out/home-page.png"
 # The tools at the toolbar's left show the content's images: many colours
 # just below the menu bar, where a bar without images would leave the page's
 # plain white.
-import -window "$main" "$out/main-window.png"
-colours=$(convert "$out/main-window.png" -crop 160x40+0+24 -format '%k' info:)
-[ "$colours" -gt 40 ] || fail "no toolbar images ($colours colours)"
+until_colours "$main" 160x40+0+24 40 "$out/main-window.png" || fail "no toolbar images"
+import -window root "$out/home-page.png"
+# Resized far below its size and back: the page view keeps room for its
+# scrollbars, so GTK has nothing to complain about (quiet_run reads the
+# output).
+for size in "400 140" "400 125" "400 100" "1000 700"; do xdotool windowsize "$main" $size; done
 xdotool windowfocus --sync "$main" key ctrl+q
 ended $pid || { kill $pid; fail "Ctrl-Q did not end the program"; }
 wait $pid; status=$?
@@ -91,4 +121,21 @@ quiet_run accepted
 for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
   grep -q "$key" "$HOME/.VormindelLatinApp" || fail "settings lack $key: $(cat "$HOME/.VormindelLatinApp")"
 done
+# Settings that cannot be written (a folder where the file should be): the
+# program still runs and ends with status 0.
+fresh_home
+rm "$HOME/.VormindelLatinApp"
+mkdir "$HOME/.VormindelLatinApp"
+"$program" > "$out/unwritable.log" 2>&1 & pid=$!
+dialog=$(window "License Agreement") || fail "no terms-of-use dialog (unwritable settings)"
+until_colours "$dialog" 0 20 "$out/terms-unwritable.png" || fail "terms-of-use dialog not painted"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+click_in "$dialog" 45 $((HEIGHT - 32))
+main=$(window "Vormindel") || fail "no main window (unwritable settings)"
+until_colours "$main" 160x40+0+24 40 "$out/main-unwritable.png" || fail "no toolbar images"
+xdotool windowfocus --sync "$main" key ctrl+q
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (unwritable settings)"; }
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "exit status $status with unwritable settings: $(head -c 2000 "$out/unwritable.log")"
+
 echo "screenshots in $out"

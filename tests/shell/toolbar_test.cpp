@@ -69,11 +69,7 @@ std::unique_ptr<ToolbarFrame, FrameCloser> ShowFrame(const wxBitmap& background)
 }
 
 void ClickToolbarAt(MyStyledToolBar* toolBar, int x) {
-  wxUIActionSimulator sim;
-  sim.MouseMove(toolBar->ClientToScreen(wxPoint(x, 5)));
-  RunEventsFor(30);
-  sim.MouseClick();
-  RunEventsFor(100);
+  ClickAtScreen(toolBar->ClientToScreen(wxPoint(x, 5)));
 }
 
 }  // namespace

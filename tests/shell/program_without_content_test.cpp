@@ -1,0 +1,76 @@
+// The running program when its content cannot be read: the statistics page
+// says so on every visit, the home page says what could not be opened and
+// where the program looked, and the toolbar keeps its tools.
+#include <gtest/gtest.h>
+
+#include "my_html_window.h"
+#include "running_program.h"
+#include "shell_test_util.h"
+#include "styled_toolbar.h"
+#include "toolbar_fallback.h"
+#include "vrm_accessors.h"
+#include "vrm_app.h"
+#include "vrm_frame.h"
+#include "vrmenv.h"
+
+TEST(ProgramWithoutContent, SaysSoOnEveryVisitAndOnTheHomePage) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  VRMApp& app = *GetApp();
+  VRMEnv empty{VRMEnv::Empty()};
+  SetVRMEnv(&empty);
+  app.ResetStatisticsCaches();
+
+  for (int visit = 1; visit <= 3; ++visit) {
+    frame->GoToURL("statistics://", false);
+    const wxString text = ViewText(frame->GetHtmlWindow());
+    EXPECT_TRUE(text.Contains("The statistics are not available.")) << visit << ": " << text;
+    EXPECT_FALSE(text.Contains("Total forms known")) << visit << ": " << text;
+  }
+  frame->GoToURL("home:", false);
+  const wxString home = ViewText(frame->GetHtmlWindow());
+  EXPECT_TRUE(home.Contains("The Latin content could not be opened: the program looked for it at "))
+      << home;
+  // The staged program's folder, without "..".
+  EXPECT_TRUE(home.Contains("/stage/Resources/latin.")) << home;
+  EXPECT_FALSE(home.Contains("/../")) << home;
+
+  SetVRMEnv(app.m_pVRMEnv);
+  app.ResetStatisticsCaches();
+  frame->GoToURL("home:", false);
+  EXPECT_FALSE(ViewText(frame->GetHtmlWindow()).Contains("could not be opened"));
+}
+
+TEST(ProgramWithoutContent, TheToolbarDrawsItsOwnImages) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  VRMEnv empty{VRMEnv::Empty()};
+  SetVRMEnv(&empty);
+  // Back, forward, home, Latin and the web site: each a 36-pixel image with
+  // light pixels on a transparent ground.
+  for (int id : {ID_BACK, ID_FORWARD, ID_HOME, ID_LATIN_QUIZ, ID_TOOL_WEBSITE}) {
+    const wxBitmap bitmap = ToolbarBitmapOrFallback(*frame, "no-such-image.png", id);
+    ASSERT_TRUE(bitmap.IsOk()) << id;
+    EXPECT_EQ(bitmap.GetSize(), wxSize(36, 36)) << id;
+    const wxImage image = bitmap.ConvertToImage();
+    ASSERT_TRUE(image.HasAlpha()) << id;
+    int light = 0, clear = 0;
+    for (int y = 0; y < 36; ++y)
+      for (int x = 0; x < 36; ++x) {
+        if (image.GetAlpha(x, y) == 0) ++clear;
+        else if (image.GetRed(x, y) > 190 && image.GetGreen(x, y) > 190) ++light;
+      }
+    EXPECT_GT(light, 100) << id;
+    EXPECT_GT(clear, 100) << id;
+  }
+  // The background gives the bar its height.
+  const wxBitmap background = ToolbarBitmapOrFallback(*frame, "no-such-image.png", 0);
+  ASSERT_TRUE(background.IsOk());
+  EXPECT_EQ(background.GetHeight(), 44);
+  // With content the content's own images stay.
+  SetVRMEnv(GetApp()->m_pVRMEnv);
+  const wxBitmap stored = ToolbarBitmapOrFallback(*frame, "home.png", ID_HOME);
+  EXPECT_TRUE(stored.IsOk());
+  EXPECT_EQ(stored.ConvertToImage().GetData()[0],
+            frame->LoadToolbarBitmap("home.png").ConvertToImage().GetData()[0]);
+}
