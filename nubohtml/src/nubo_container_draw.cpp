@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nubo_container_cell.h"
+#include "nubo_geometry.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ void leaveChild(const NuboHtmlCell* child, NuboHtmlRenderingInfo& info) {
 
 void NuboHtmlContainerCell::Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom,
                                  NuboHtmlRenderingInfo& info) {
-  const int x0 = x + GetPosX();
-  const int y0 = y + GetPosY();
+  // Absolute positions add up along the tree: kept in the geometry range.
+  const int x0 = NuboAddLengths(x, GetPosX());
+  const int y0 = NuboAddLengths(y, GetPosY());
   const int bandTop = std::max(y0, viewTop);
   const int bandHeight = std::min(y0 + m_height - 1, viewBottom) - bandTop + 1;
   const wxColour fill = m_hasBackground ? m_backgroundColour : *wxWHITE;
@@ -110,7 +112,7 @@ void NuboHtmlContainerCell::Draw(wxDC& dc, int x, int y, int viewTop, int viewBo
 void NuboHtmlContainerCell::DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRenderingInfo& info) {
   for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
     enterChild(c, info);
-    c->DrawInvisible(dc, x + GetPosX(), y + GetPosY(), info);
+    c->DrawInvisible(dc, NuboAddLengths(x, GetPosX()), NuboAddLengths(y, GetPosY()), info);
     leaveChild(c, info);
   }
 }
@@ -120,7 +122,7 @@ NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
     for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cx <= x && x < cx + c->GetWidth() && cy <= y && y < cy + c->GetHeight())
-        return c->FindCellAt(x - cx, y - cy, flags);
+        return c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags);
     }
     return nullptr;
   }
@@ -129,7 +131,8 @@ NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
       if (c->GetWidth() == 0 && c->GetHeight() == 0) continue;
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cy > y || (y < cy + c->GetHeight() && x < cx + c->GetWidth())) {
-        if (NuboHtmlCell* found = c->FindCellAt(x - cx, y - cy, flags)) return found;
+        if (NuboHtmlCell* found = c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags))
+          return found;
       }
     }
     return nullptr;
@@ -140,7 +143,8 @@ NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
       if (c->GetWidth() == 0 && c->GetHeight() == 0) continue;
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cy + c->GetHeight() > y && (cy > y || cx > x)) break;
-      if (NuboHtmlCell* found = c->FindCellAt(x - cx, y - cy, flags)) last = found;
+      if (NuboHtmlCell* found = c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags))
+        last = found;
     }
     return last;
   }
