@@ -33,6 +33,22 @@ void NuboHtmlContainerCell::Draw(wxDC& dc, int x, int y, int viewTop, int viewBo
   // Absolute positions add up along the tree: kept in the geometry range.
   const int x0 = NuboAddLengths(x, GetPosX());
   const int y0 = NuboAddLengths(y, GetPosY());
+  // The children's drawings nest as deep as the tree: this frame stays small.
+  DrawBox(dc, x0, y0, viewTop, viewBottom);
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
+    enterChild(c, info);
+    const int top = y0 + c->GetPosY();
+    if (top <= viewBottom && top + c->GetHeight() > viewTop) {
+      c->Draw(dc, x0, y0, viewTop, viewBottom, info);
+    } else {
+      c->DrawInvisible(dc, x0, y0, info);
+      if (y0 > viewBottom) break;
+    }
+    leaveChild(c, info);
+  }
+}
+
+void NuboHtmlContainerCell::DrawBox(wxDC& dc, int x0, int y0, int viewTop, int viewBottom) {
   const int bandTop = std::max(y0, viewTop);
   const int bandHeight = std::min(y0 + m_height - 1, viewBottom) - bandTop + 1;
   const wxColour fill = m_hasBackground ? m_backgroundColour : *wxWHITE;
@@ -94,18 +110,6 @@ void NuboHtmlContainerCell::Draw(wxDC& dc, int x, int y, int viewTop, int viewBo
           dc.DrawLine(x0, y0, x0, y0 + m_height - 1);
       }
     }
-  }
-
-  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
-    enterChild(c, info);
-    const int top = y0 + c->GetPosY();
-    if (top <= viewBottom && top + c->GetHeight() > viewTop) {
-      c->Draw(dc, x0, y0, viewTop, viewBottom, info);
-    } else {
-      c->DrawInvisible(dc, x0, y0, info);
-      if (y0 > viewBottom) break;
-    }
-    leaveChild(c, info);
   }
 }
 
@@ -197,31 +201,33 @@ void NuboHtmlContainerCell::TrimVerticalSpacing(bool top, bool bottom) {
   if (top) m_indentTop = 0;
   if (bottom) m_indentBottom = 0;
   m_lastLayout = -1;
+  // Nests as deep as the tree: the walks are done in frames of their own.
+  if (top)
+    if (NuboHtmlContainerCell* box = TrimWalk(true)) box->TrimVerticalSpacing(true, false);
+  if (bottom)
+    if (NuboHtmlContainerCell* box = TrimWalk(false)) box->TrimVerticalSpacing(false, true);
+}
+
+NuboHtmlContainerCell* NuboHtmlContainerCell::TrimWalk(bool fromTop) {
   // Whether the container holds nothing but leaves of zero size.
   auto onlyEmptyLeaves = [](const NuboHtmlContainerCell* box) {
     for (const NuboHtmlCell* c = box->GetFirstChild(); c; c = c->GetNext())
       if (!c->IsLeaf() || c->GetWidth() != 0 || c->GetHeight() != 0) return false;
     return true;
   };
-  auto visit = [&](NuboHtmlCell* c, bool fromTop) {  // true: the walk stops here
-    if (c->IsLeaf()) return c->GetWidth() != 0 || c->GetHeight() != 0;
-    NuboHtmlContainerCell* box = dynamic_cast<NuboHtmlContainerCell*>(c);
-    if (!box) return true;
-    if (!onlyEmptyLeaves(box)) {
-      box->TrimVerticalSpacing(fromTop, !fromTop);
-      return true;
+  std::vector<NuboHtmlCell*> children;
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) children.push_back(c);
+  for (size_t k = 0; k < children.size(); ++k) {
+    NuboHtmlCell* c = fromTop ? children[k] : children[children.size() - 1 - k];
+    if (c->IsLeaf()) {
+      if (c->GetWidth() != 0 || c->GetHeight() != 0) return nullptr;
+      continue;
     }
+    NuboHtmlContainerCell* box = dynamic_cast<NuboHtmlContainerCell*>(c);
+    if (!box) return nullptr;
+    if (!onlyEmptyLeaves(box)) return box;
     box->m_indentTop = box->m_indentBottom = 0;
     box->m_lastLayout = -1;
-    return false;
-  };
-  if (top)
-    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext())
-      if (visit(c, true)) break;
-  if (bottom) {
-    std::vector<NuboHtmlCell*> children;
-    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) children.push_back(c);
-    for (size_t i = children.size(); i > 0; --i)
-      if (visit(children[i - 1], false)) break;
   }
+  return nullptr;
 }

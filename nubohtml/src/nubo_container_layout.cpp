@@ -32,6 +32,15 @@ void NuboHtmlContainerCell::Layout(int w) {
     for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) c->Layout(0);
     return;
   }
+  // The children's layouts nest as deep as the tree: this frame stays
+  // small, the work before and after them is done in frames of its own.
+  int right = 0;
+  const int inner = LayoutBox(w, &right);
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) c->Layout(inner);
+  LayoutLines(right);
+}
+
+int NuboHtmlContainerCell::LayoutBox(int w, int* rightIndent) {
   for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) c->SetShown(true);
   m_maxTotalWidth = 0;
 
@@ -42,10 +51,13 @@ void NuboHtmlContainerCell::Layout(int w) {
     m_width = m_widthValue >= 0 ? m_widthValue : NuboAddLengths(w, m_widthValue);
   }
 
-  int left = resolveIndent(m_indentLeft, m_width);
-  int right = resolveIndent(m_indentRight, m_width);
-  const int inner = NuboClampLength(int64_t(m_width) - left - right);
-  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) c->Layout(inner);
+  const int left = resolveIndent(m_indentLeft, m_width);
+  *rightIndent = resolveIndent(m_indentRight, m_width);
+  return NuboClampLength(int64_t(m_width) - left - *rightIndent);
+}
+
+void NuboHtmlContainerCell::LayoutLines(int right) {
+  const int w = m_lastLayout;
   if (m_inline) {
     m_width = 0;
     for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) m_width = std::max(m_width, c->GetWidth());

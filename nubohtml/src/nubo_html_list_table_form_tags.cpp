@@ -241,6 +241,9 @@ NuboHtmlWidgetCell* NuboQDHTMLHandler::realizeCell(NuboHtmlFormControl* control,
       break;
     }
     case NuboHtmlFormControl::kRadioBox: {
+      // The toolkit has no radio box without items: the control cannot be
+      // realized, and its end tag refuses the page.
+      if (items.empty()) return nullptr;
       NuboHtmlRadioBoxPanel* box =
           new NuboHtmlRadioBoxPanel(!control->disabled, control->selected, window, NuboNextFormWidgetId(), wxString(),
                                     wxDefaultPosition, size, items, 0, wxRA_SPECIFY_ROWS, control->name);

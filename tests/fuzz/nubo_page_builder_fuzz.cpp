@@ -69,6 +69,9 @@ void hitTest(NuboHtmlContainerCell* root) {
 
 }  // namespace
 
+// A toolkit assertion would open a dialog and wait: it is a finding.
+void abortOnAssertion(const wxString&, int, const wxString&, const wxString&, const wxString&) { std::abort(); }
+
 wxIMPLEMENT_APP_NO_MAIN(FuzzApp);
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -79,6 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   delete wxLog::SetActiveTarget(nullptr);
   wxLog::EnableLogging(false);
   wxInitAllImageHandlers();
+  wxSetAssertHandler(abortOnAssertion);
   toolkit.measure = new wxBitmap(1, 1, 24);
   toolkit.dc = new wxMemoryDC(*toolkit.measure);
   toolkit.canvas = new wxBitmap(400, 300, 24);
