@@ -71,19 +71,23 @@ void NuboHtmlContainerCell::DrawBox(wxDC& dc, int x0, int y0, int viewTop, int v
       mdc.SetPen(*wxTRANSPARENT_PEN);
       mdc.DrawRectangle(0, 0, W, H);
       mdc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+      // Tiles beyond the canvas would be clipped: they are not drawn, so a
+      // box millions of pixels high costs no more than the band shown.
+      const int tileWidth = std::min(m_width, W);
+      const int tileHeight = std::min(m_height, H);
       switch (m_backgroundRepeat) {
         case 0:
           mdc.DrawBitmap(m_backgroundImage, 0, 0, true);
           break;
         case 1:
-          for (int i = 0; i * bw < m_width; ++i) mdc.DrawBitmap(m_backgroundImage, i * bw, 0, true);
+          for (int i = 0; i * bw < tileWidth; ++i) mdc.DrawBitmap(m_backgroundImage, i * bw, 0, true);
           break;
         case 2:
-          for (int j = 0; j * bh < m_height; ++j) mdc.DrawBitmap(m_backgroundImage, 0, j * bh, true);
+          for (int j = 0; j * bh < tileHeight; ++j) mdc.DrawBitmap(m_backgroundImage, 0, j * bh, true);
           break;
         default:
-          for (int i = 0; i * bw < m_width; ++i)
-            for (int j = 0; j * bh < m_height; ++j) mdc.DrawBitmap(m_backgroundImage, i * bw, j * bh, true);
+          for (int i = 0; i * bw < tileWidth; ++i)
+            for (int j = 0; j * bh < tileHeight; ++j) mdc.DrawBitmap(m_backgroundImage, i * bw, j * bh, true);
       }
       dc.Blit(x0, y0, W, H, &mdc, 0, 0, wxCOPY, false);
       mdc.SelectObject(wxNullBitmap);

@@ -21,6 +21,7 @@
 
 #include "nubo_container_cell.h"
 #include "nubo_parsing_structure.h"
+#include "nubo_window_interface.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const wxString markup = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+  // Each page numbers its widgets afresh, as the view's page setting does.
+  NuboResetFormWidgetIds();
   {
     NuboHtmlParsingStructure structure(toolkit.view);
     structure.SetFileSystem(toolkit.fileSystem);
