@@ -131,6 +131,16 @@ class NuboHtmlContainerCell : public NuboHtmlCell {
   NuboHtmlCell* GetLastLeaf() override;
 
  protected:
+  // Layout before the children (the width; returns the width they are
+  // offered) and after them (lines, height, widths).
+  [[gnu::noinline]] int LayoutBox(int w, int* rightIndent);
+  [[gnu::noinline]] void LayoutLines(int rightIndent);
+  // Drawing of the background, background image and borders.
+  [[gnu::noinline]] void DrawBox(wxDC& dc, int x0, int y0, int viewTop, int viewBottom);
+  // The child where a vertical-spacing trim goes on inwards, after trimming
+  // the empty ones passed on the way; null when the walk stops.
+  [[gnu::noinline]] NuboHtmlContainerCell* TrimWalk(bool fromTop);
+
   bool m_inline;
   int m_whiteSpace;
   int m_indentLeft;

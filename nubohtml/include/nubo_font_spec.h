@@ -17,6 +17,13 @@
 
 class NuboFontSpec {
  public:
+  // Sizes nest (h1 in h1 is 225 percent); past ten times the base size they
+  // grow no more, so that no nesting overflows a size or makes a giant font.
+  static constexpr int kMaxSizePercent = 1000;
+  static int ClampSizePercent(int64_t percent) {
+    return percent > kMaxSizePercent ? kMaxSizePercent : percent < 0 ? 0 : static_cast<int>(percent);
+  }
+
   NuboFontSpec();
   NuboFontSpec(bool bold, bool italic, bool underline, int64_t verticalOffset, int verticalPosition,
                int sizePercent, const wxColour& colour, const wxString& face);

@@ -38,6 +38,15 @@ class wxWindow;
 
 class NuboQDHTMLHandler : public NuboQDDocHandler {
  public:
+  // Markup nested deeper than this many open elements is refused ("Too
+  // deeply nested markup"), so that every walk of the cell tree fits the
+  // stack. Containers are limited to the depth that many elements can open
+  // (two and a half per element at most: a table and its cell open five),
+  // since end tags that close no container (</b> after <div>) would
+  // otherwise nest containers without bound.
+  static constexpr int kMaxOpenElements = 5000;
+  static constexpr int kMaxContainerDepth = 2 + kMaxOpenElements * 5 / 2;
+
   // fontScale in percent: every font size and percent negative space
   // follows from it.
   NuboQDHTMLHandler(NuboHtmlParsingStructure* structure, int fontScale);
@@ -92,6 +101,8 @@ class NuboQDHTMLHandler : public NuboQDDocHandler {
   // white-space mode (but not the builder's alignment).
   NuboHtmlContainerCell* enterNewContainer();
   void enterContainer(NuboHtmlContainerCell* container);
+  // Refuses the markup when a container made in parent would lie too deep.
+  void checkContainerDepth(const NuboHtmlContainerCell* parent) const;
   void appendCell(NuboHtmlCell* cell);
   void appendFontCell();
   void appendForegroundCell();
@@ -182,6 +193,8 @@ class NuboQDHTMLHandler : public NuboQDDocHandler {
   std::deque<int> whiteSpaceStack;
   // The tree until it is handed over at the end of the document.
   NuboHtmlContainerCell* ownedRoot;
+  // Start tags whose end tag has not been seen.
+  int openElements;
 };
 
 #endif  // NUBO_HTML_HANDLER_H

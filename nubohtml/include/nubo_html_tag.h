@@ -28,6 +28,8 @@ class NuboHtmlTag : public wxObject {
   bool GetParamAsColour(const wxString& name, wxColour* colour) const;
   // The 16 colour names of HTML 4 first, then the toolkit's own parse.
   static bool GetStringAsColour(const wxString& text, wxColour* colour);
+  // The number readers below bring what they read into the engine's
+  // geometry range, -100,000,000 to 100,000,000.
   // An integer, optionally followed by "PX".
   bool GetParamAsInt(const wxString& name, int* value) const;
   // An integer followed by "%" (isPercent true) or optionally by "PX".

@@ -19,7 +19,10 @@ class NuboHtmlListCell : public NuboHtmlContainerCell {
   int GetRowCount() const { return static_cast<int>(m_rows.size()); }
   int GetMarkColumnWidth() const { return m_markWidth; }
 
-  // Lays out again on every call: a list keeps no layout cache.
+  // Lays out again on every call: a list keeps no layout cache. Its column
+  // widths are measured at the first layout after a row was added: they
+  // depend on the content alone, and measuring them at every layout would
+  // lay nested lists out twice per level, exponentially often.
   void Layout(int width) override;
 
  private:
@@ -31,6 +34,9 @@ class NuboHtmlListCell : public NuboHtmlContainerCell {
 
   std::vector<Row> m_rows;
   int m_markWidth;
+  bool m_measured;
+  int m_measuredWidth;
+  int m_measuredMaxWidth;
 };
 
 // A round bullet a third of the character height across.

@@ -71,7 +71,8 @@ class NuboQDParser {
   ~NuboQDParser();
 
   // Runs the whole document: returns after endDocument or throws
-  // NuboQDException. Exceptions of the handler pass through unchanged. One
+  // NuboQDException. Exceptions of the handler pass through unchanged, but
+  // for a NuboQDRefusal, which gets the current position appended. One
   // parser serves one document.
   void parse(NuboQDDocHandler* handler, std::istream* input);
 
@@ -103,10 +104,12 @@ class NuboQDParser {
   void step(char c);
   void pushState(int state) { m_stateStack.push_back(state); }
   void popState();
+  void startEntity();
   void handleEntity();
   void tagEnded();
   void expectInDeclaration(char wanted, const char* message);
   [[noreturn]] void throwError(const std::string& message) const;
+  [[noreturn]] static void throwErrorAt(const std::string& message, int line, int column);
   void releaseAll();
 
   int m_encoding;
@@ -122,6 +125,9 @@ class NuboQDParser {
   bool m_crPending;
   char m_quoteChar;
   std::string m_entityName;
+  // Where the '&' of the reference being read stands.
+  int m_entityLine;
+  int m_entityColumn;
   std::string m_text;
   std::deque<int> m_stateStack;
   int m_state;

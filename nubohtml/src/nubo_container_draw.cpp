@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nubo_container_cell.h"
+#include "nubo_geometry.h"
 
 namespace {
 
@@ -29,8 +30,25 @@ void leaveChild(const NuboHtmlCell* child, NuboHtmlRenderingInfo& info) {
 
 void NuboHtmlContainerCell::Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom,
                                  NuboHtmlRenderingInfo& info) {
-  const int x0 = x + GetPosX();
-  const int y0 = y + GetPosY();
+  // Absolute positions add up along the tree: kept in the geometry range.
+  const int x0 = NuboAddLengths(x, GetPosX());
+  const int y0 = NuboAddLengths(y, GetPosY());
+  // The children's drawings nest as deep as the tree: this frame stays small.
+  DrawBox(dc, x0, y0, viewTop, viewBottom);
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
+    enterChild(c, info);
+    const int top = y0 + c->GetPosY();
+    if (top <= viewBottom && top + c->GetHeight() > viewTop) {
+      c->Draw(dc, x0, y0, viewTop, viewBottom, info);
+    } else {
+      c->DrawInvisible(dc, x0, y0, info);
+      if (y0 > viewBottom) break;
+    }
+    leaveChild(c, info);
+  }
+}
+
+void NuboHtmlContainerCell::DrawBox(wxDC& dc, int x0, int y0, int viewTop, int viewBottom) {
   const int bandTop = std::max(y0, viewTop);
   const int bandHeight = std::min(y0 + m_height - 1, viewBottom) - bandTop + 1;
   const wxColour fill = m_hasBackground ? m_backgroundColour : *wxWHITE;
@@ -53,19 +71,23 @@ void NuboHtmlContainerCell::Draw(wxDC& dc, int x, int y, int viewTop, int viewBo
       mdc.SetPen(*wxTRANSPARENT_PEN);
       mdc.DrawRectangle(0, 0, W, H);
       mdc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+      // Tiles beyond the canvas would be clipped: they are not drawn, so a
+      // box millions of pixels high costs no more than the band shown.
+      const int tileWidth = std::min(m_width, W);
+      const int tileHeight = std::min(m_height, H);
       switch (m_backgroundRepeat) {
         case 0:
           mdc.DrawBitmap(m_backgroundImage, 0, 0, true);
           break;
         case 1:
-          for (int i = 0; i * bw < m_width; ++i) mdc.DrawBitmap(m_backgroundImage, i * bw, 0, true);
+          for (int i = 0; i * bw < tileWidth; ++i) mdc.DrawBitmap(m_backgroundImage, i * bw, 0, true);
           break;
         case 2:
-          for (int j = 0; j * bh < m_height; ++j) mdc.DrawBitmap(m_backgroundImage, 0, j * bh, true);
+          for (int j = 0; j * bh < tileHeight; ++j) mdc.DrawBitmap(m_backgroundImage, 0, j * bh, true);
           break;
         default:
-          for (int i = 0; i * bw < m_width; ++i)
-            for (int j = 0; j * bh < m_height; ++j) mdc.DrawBitmap(m_backgroundImage, i * bw, j * bh, true);
+          for (int i = 0; i * bw < tileWidth; ++i)
+            for (int j = 0; j * bh < tileHeight; ++j) mdc.DrawBitmap(m_backgroundImage, i * bw, j * bh, true);
       }
       dc.Blit(x0, y0, W, H, &mdc, 0, 0, wxCOPY, false);
       mdc.SelectObject(wxNullBitmap);
@@ -93,24 +115,12 @@ void NuboHtmlContainerCell::Draw(wxDC& dc, int x, int y, int viewTop, int viewBo
       }
     }
   }
-
-  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
-    enterChild(c, info);
-    const int top = y0 + c->GetPosY();
-    if (top <= viewBottom && top + c->GetHeight() > viewTop) {
-      c->Draw(dc, x0, y0, viewTop, viewBottom, info);
-    } else {
-      c->DrawInvisible(dc, x0, y0, info);
-      if (y0 > viewBottom) break;
-    }
-    leaveChild(c, info);
-  }
 }
 
 void NuboHtmlContainerCell::DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRenderingInfo& info) {
   for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
     enterChild(c, info);
-    c->DrawInvisible(dc, x + GetPosX(), y + GetPosY(), info);
+    c->DrawInvisible(dc, NuboAddLengths(x, GetPosX()), NuboAddLengths(y, GetPosY()), info);
     leaveChild(c, info);
   }
 }
@@ -120,7 +130,7 @@ NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
     for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cx <= x && x < cx + c->GetWidth() && cy <= y && y < cy + c->GetHeight())
-        return c->FindCellAt(x - cx, y - cy, flags);
+        return c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags);
     }
     return nullptr;
   }
@@ -129,7 +139,8 @@ NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
       if (c->GetWidth() == 0 && c->GetHeight() == 0) continue;
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cy > y || (y < cy + c->GetHeight() && x < cx + c->GetWidth())) {
-        if (NuboHtmlCell* found = c->FindCellAt(x - cx, y - cy, flags)) return found;
+        if (NuboHtmlCell* found = c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags))
+          return found;
       }
     }
     return nullptr;
@@ -140,7 +151,8 @@ NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
       if (c->GetWidth() == 0 && c->GetHeight() == 0) continue;
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cy + c->GetHeight() > y && (cy > y || cx > x)) break;
-      if (NuboHtmlCell* found = c->FindCellAt(x - cx, y - cy, flags)) last = found;
+      if (NuboHtmlCell* found = c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags))
+        last = found;
     }
     return last;
   }
@@ -193,31 +205,33 @@ void NuboHtmlContainerCell::TrimVerticalSpacing(bool top, bool bottom) {
   if (top) m_indentTop = 0;
   if (bottom) m_indentBottom = 0;
   m_lastLayout = -1;
+  // Nests as deep as the tree: the walks are done in frames of their own.
+  if (top)
+    if (NuboHtmlContainerCell* box = TrimWalk(true)) box->TrimVerticalSpacing(true, false);
+  if (bottom)
+    if (NuboHtmlContainerCell* box = TrimWalk(false)) box->TrimVerticalSpacing(false, true);
+}
+
+NuboHtmlContainerCell* NuboHtmlContainerCell::TrimWalk(bool fromTop) {
   // Whether the container holds nothing but leaves of zero size.
   auto onlyEmptyLeaves = [](const NuboHtmlContainerCell* box) {
     for (const NuboHtmlCell* c = box->GetFirstChild(); c; c = c->GetNext())
       if (!c->IsLeaf() || c->GetWidth() != 0 || c->GetHeight() != 0) return false;
     return true;
   };
-  auto visit = [&](NuboHtmlCell* c, bool fromTop) {  // true: the walk stops here
-    if (c->IsLeaf()) return c->GetWidth() != 0 || c->GetHeight() != 0;
-    NuboHtmlContainerCell* box = dynamic_cast<NuboHtmlContainerCell*>(c);
-    if (!box) return true;
-    if (!onlyEmptyLeaves(box)) {
-      box->TrimVerticalSpacing(fromTop, !fromTop);
-      return true;
+  std::vector<NuboHtmlCell*> children;
+  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) children.push_back(c);
+  for (size_t k = 0; k < children.size(); ++k) {
+    NuboHtmlCell* c = fromTop ? children[k] : children[children.size() - 1 - k];
+    if (c->IsLeaf()) {
+      if (c->GetWidth() != 0 || c->GetHeight() != 0) return nullptr;
+      continue;
     }
+    NuboHtmlContainerCell* box = dynamic_cast<NuboHtmlContainerCell*>(c);
+    if (!box) return nullptr;
+    if (!onlyEmptyLeaves(box)) return box;
     box->m_indentTop = box->m_indentBottom = 0;
     box->m_lastLayout = -1;
-    return false;
-  };
-  if (top)
-    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext())
-      if (visit(c, true)) break;
-  if (bottom) {
-    std::vector<NuboHtmlCell*> children;
-    for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) children.push_back(c);
-    for (size_t i = children.size(); i > 0; --i)
-      if (visit(children[i - 1], false)) break;
   }
+  return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "nubo_font_spec.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "nubo_text.h"
@@ -84,8 +85,8 @@ wxFont* NuboFontCache::CreateFont(const NuboFontSpec& spec, bool useCache, const
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second.get();
   }
-  const int points = m_fontScale * spec.sizePercent * 14 / 10000;
-  wxFont* font = new wxFont(wxFontInfo(points)
+  const int64_t points = static_cast<int64_t>(m_fontScale) * spec.sizePercent * 14 / 10000;
+  wxFont* font = new wxFont(wxFontInfo(static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, points))))
                                 .Family(wxFONTFAMILY_DEFAULT)
                                 .FaceName(spec.face)
                                 .Italic(spec.italic)

@@ -4,6 +4,7 @@
 #include <wx/settings.h>
 
 #include "nubo_container_cell.h"
+#include "nubo_geometry.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(NuboHtmlCell, wxObject);
 
@@ -88,7 +89,7 @@ wxPoint NuboHtmlCell::GetAbsPos(const NuboHtmlCell* stop) const {
     x += c->m_posX;
     y += c->m_posY;
   }
-  return wxPoint(static_cast<int>(x), static_cast<int>(y));
+  return wxPoint(NuboClampLength(x), NuboClampLength(y));
 }
 
 NuboHtmlCell* NuboHtmlCell::GetRootCell() {
@@ -128,13 +129,14 @@ void NuboHtmlCell::SetLink(const NuboHtmlLinkInfo& link) {
 
 void NuboHtmlCell::SetScriptMode(int mode, long base) {
   m_scriptMode = mode;
+  // Nested scripts add up their shifts: kept in the geometry range.
   if (mode == 1)
-    m_scriptBase = base + (m_height + 1) / 6;
+    m_scriptBase = NuboClampLength(base + (int64_t(m_height) + 1) / 6);
   else if (mode == 2)
-    m_scriptBase = base - (m_height + 1) / 2;
+    m_scriptBase = NuboClampLength(base - (int64_t(m_height) + 1) / 2);
   else
     m_scriptBase = 0;
-  m_descent += static_cast<int>(m_scriptBase);
+  m_descent = NuboAddLengths(m_descent, m_scriptBase);
 }
 
 void NuboHtmlSelection::Set(const NuboHtmlCell* fromCell, const NuboHtmlCell* toCell) {

@@ -29,7 +29,8 @@ NuboQDHTMLHandler::NuboQDHTMLHandler(NuboHtmlParsingStructure* structure, int sc
       spaceHeight(0),
       spaceDescent(0),
       listCounter(0),
-      ownedRoot(nullptr) {
+      ownedRoot(nullptr),
+      openElements(0) {
   // Every word is measured on this context; a page cannot be built without.
   if (!measuringDC) throw NuboException("NuboQDHTMLHandler: no device context to measure the page with");
   fontCache.reset(new NuboFontCache(measuringDC, fontScale));
@@ -102,6 +103,7 @@ NuboFontSpec NuboQDHTMLHandler::pushFontSpecWithColour(const wxColour& colour) {
 }
 
 void NuboQDHTMLHandler::startElement(const std::string& name, const NuboAttributeMap& attributes) {
+  if (++openElements > kMaxOpenElements) throw NuboQDRefusal("Too deeply nested markup");
   flushPendingText();
   const NuboHtmlTag tag(NuboFromUTF8(name), attributes);
   if (name == "a") {
@@ -169,6 +171,7 @@ void NuboQDHTMLHandler::startElement(const std::string& name, const NuboAttribut
 }
 
 void NuboQDHTMLHandler::endElement(const std::string& name) {
+  if (openElements > 0) --openElements;
   flushPendingText();
   if (name == "a") {
     if (anchorKindStack.empty())
@@ -234,6 +237,7 @@ NuboHtmlContainerCell* NuboQDHTMLHandler::openContainer() {
 }
 
 NuboHtmlContainerCell* NuboQDHTMLHandler::enterNewContainer() {
+  checkContainerDepth(currentContainer);
   NuboHtmlContainerCell* container = new NuboHtmlContainerCell(currentContainer);
   enterContainer(container);
   return container;
@@ -243,6 +247,10 @@ void NuboQDHTMLHandler::enterContainer(NuboHtmlContainerCell* container) {
   currentContainer = container;
   container->SetWhiteSpace(whiteSpaceStack.back());
   afterBlank = true;
+}
+
+void NuboQDHTMLHandler::checkContainerDepth(const NuboHtmlContainerCell* parent) const {
+  if (parent && parent->GetDepth() + 1 > kMaxContainerDepth) throw NuboQDRefusal("Too deeply nested markup");
 }
 
 void NuboQDHTMLHandler::leaveContainer(int levels) {

@@ -54,6 +54,7 @@ void NuboQDHTMLHandler::startList(const std::string& name, const NuboHtmlTag& ta
   }
   NuboHtmlContainerCell* holder = openContainer();
   listStateStack.push_back(ListState{saved, holder});
+  checkContainerDepth(holder);
   NuboHtmlListCell* list = new NuboHtmlListCell(holder);
   list->SetIndent(charWidthA, NuboHtmlContainerCell::kLeft);
   listStack.push_back(list);
@@ -81,6 +82,7 @@ void NuboQDHTMLHandler::startListItem(const NuboHtmlTag& tag) {
   content->SetIndent(0, NuboHtmlContainerCell::kTop);
   list->AddRow(mark, content);
   openContainer();
+  checkContainerDepth(currentContainer);
   enterContainer(new NuboHtmlListcontentCell(currentContainer));
   if (listCounter != 0) ++listCounter;
 }
@@ -90,6 +92,7 @@ void NuboQDHTMLHandler::startTable(const NuboHtmlTag& tag) {
   const bool isInline = tag.GetParam("INLINE") == "TRUE";
   NuboHtmlContainerCell* holder = isInline ? currentContainer : openContainer();
   tableStateStack.push_back(TableState{saved, isInline, holder});
+  checkContainerDepth(holder);
   NuboHtmlTableCell* table = new NuboHtmlTableCell(holder, tag, 1.0);
   tableStack.push_back(table);
   if (!tag.HasParam("WIDTH")) {
@@ -238,6 +241,9 @@ NuboHtmlWidgetCell* NuboQDHTMLHandler::realizeCell(NuboHtmlFormControl* control,
       break;
     }
     case NuboHtmlFormControl::kRadioBox: {
+      // The toolkit has no radio box without items: the control cannot be
+      // realized, and its end tag refuses the page.
+      if (items.empty()) return nullptr;
       NuboHtmlRadioBoxPanel* box =
           new NuboHtmlRadioBoxPanel(!control->disabled, control->selected, window, NuboNextFormWidgetId(), wxString(),
                                     wxDefaultPosition, size, items, 0, wxRA_SPECIFY_ROWS, control->name);

@@ -152,7 +152,8 @@ void NuboQDHTMLHandler::applyFontAttributes(const std::string& name, const NuboH
   if (tag.HasParam("SIZE"))
     spec.sizePercent = sizePercentFrom(tag, "SIZE", spec.sizePercent);
   else
-    spec.sizePercent = spec.sizePercent * (name == "h1" ? 15000 : name == "h2" ? 11000 : 10000) / 10000;
+    spec.sizePercent = NuboFontSpec::ClampSizePercent(static_cast<int64_t>(spec.sizePercent) *
+                                                      (name == "h1" ? 15000 : name == "h2" ? 11000 : 10000) / 10000);
   std::string face;
   if (exactAttribute(attributes, "face", &face)) spec.SetFace(NuboFromUTF8(firstPiece(face, ",")));
   std::string weight;

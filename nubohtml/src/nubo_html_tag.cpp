@@ -2,6 +2,7 @@
 
 #include <wx/debug.h>
 
+#include "nubo_geometry.h"
 #include "nubo_text.h"
 
 wxIMPLEMENT_CLASS(NuboHtmlTag, wxObject);
@@ -82,7 +83,7 @@ bool NuboHtmlTag::GetParamAsInt(const wxString& name, int* value) const {
   if (endsWithNoCase(text, "PX")) text.RemoveLast(2);
   long number;
   if (!readLong(text, &number)) return false;
-  *value = static_cast<int>(number);
+  *value = NuboClampLength(static_cast<int64_t>(number));
   return true;
 }
 
@@ -98,7 +99,7 @@ bool NuboHtmlTag::GetParamAsIntOrPercent(const wxString& name, int* value, bool*
   }
   long number;
   if (!readLong(text, &number)) return false;
-  *value = static_cast<int>(number);
+  *value = NuboClampLength(static_cast<int64_t>(number));
   return true;
 }
 
@@ -108,17 +109,17 @@ bool NuboHtmlTag::GetParamAsLength(const wxString& name, int* value, double pixe
   double number;
   if (endsWithNoCase(text, "IN")) {
     if (!readDouble(text.Left(text.length() - 2), &number)) return false;
-    *value = static_cast<int>(number * pixelsPerInch);
+    *value = NuboClampLength(number * pixelsPerInch);
     return true;
   }
   if (endsWithNoCase(text, "PX")) {
     if (!readDouble(text.Left(text.length() - 2), &number)) return false;
-    *value = static_cast<int>(number);
+    *value = NuboClampLength(number);
     return true;
   }
   if (!text.empty() && text.Last() >= '0' && text.Last() <= '9') {
     if (!readDouble(text, &number)) return false;
-    *value = static_cast<int>(number);
+    *value = NuboClampLength(number);
     return true;
   }
   return false;

@@ -2,19 +2,23 @@
 
 #include <algorithm>
 
+#include "nubo_geometry.h"
+
 int NuboFirstBaseline(const NuboHtmlCell* cell) {
   if (!cell) return 0;
   for (const NuboHtmlCell* c = cell->GetFirstChild(); c; c = c->GetNext()) {
     int baseline = NuboFirstBaseline(c);
-    if (baseline > 0) return baseline + c->GetPosY();
+    if (baseline > 0) return NuboAddLengths(baseline, c->GetPosY());
   }
   return cell->GetHeight() - cell->GetDescent();
 }
 
-NuboHtmlListCell::NuboHtmlListCell(NuboHtmlContainerCell* parent) : NuboHtmlContainerCell(parent), m_markWidth(0) {}
+NuboHtmlListCell::NuboHtmlListCell(NuboHtmlContainerCell* parent)
+    : NuboHtmlContainerCell(parent), m_markWidth(0), m_measured(false), m_measuredWidth(0), m_measuredMaxWidth(0) {}
 
 void NuboHtmlListCell::AddRow(NuboHtmlContainerCell* mark, NuboHtmlContainerCell* content) {
   m_rows.push_back(Row{mark, content});
+  m_measured = false;
 }
 
 void NuboHtmlListCell::ComputeWidths() {
@@ -29,27 +33,35 @@ void NuboHtmlListCell::ComputeWidths() {
     widestMax = std::max(widestMax, row.content->GetMaxWidth());
     widestMin = std::max(widestMin, row.content->GetWidth());
   }
-  m_width = widestMin + m_markWidth + m_indentLeft;
-  m_maxTotalWidth = widestMax + m_markWidth + m_indentLeft;
+  m_width = NuboClampLength(int64_t(widestMin) + m_markWidth + m_indentLeft);
+  m_maxTotalWidth = NuboClampLength(int64_t(widestMax) + m_markWidth + m_indentLeft);
 }
 
 void NuboHtmlListCell::Layout(int w) {
   SetPos(0, 0);
-  ComputeWidths();
+  if (!m_measured) {
+    ComputeWidths();
+    m_measuredWidth = m_width;
+    m_measuredMaxWidth = m_maxTotalWidth;
+    m_measured = true;
+  }
+  m_width = m_measuredWidth;
+  m_maxTotalWidth = m_measuredMaxWidth;
   m_width = std::max(m_width, std::min(w, GetMaxWidth()));
   const int L = m_indentLeft;
   const int M = m_markWidth;
-  int top = 0;
+  int64_t top = 0;
   for (const Row& row : m_rows) {
     row.mark->Layout(M);
-    row.content->Layout(m_width - L - M);
+    row.content->Layout(NuboClampLength(int64_t(m_width) - L - M));
     const int bm = NuboFirstBaseline(row.mark);
     const int bc = NuboFirstBaseline(row.content);
-    row.mark->SetPos(L, top + std::max(bc - bm, 0));
-    row.content->SetPos(L + M, top + std::max(bm - bc, 0));
-    top = std::max(row.mark->GetPosY() + row.mark->GetHeight(), row.content->GetPosY() + row.content->GetHeight());
+    row.mark->SetPos(L, NuboClampLength(top + std::max<int64_t>(int64_t(bc) - bm, 0)));
+    row.content->SetPos(NuboAddLengths(L, M), NuboClampLength(top + std::max<int64_t>(int64_t(bm) - bc, 0)));
+    top = std::max(int64_t(row.mark->GetPosY()) + row.mark->GetHeight(),
+                   int64_t(row.content->GetPosY()) + row.content->GetHeight());
   }
-  m_height = top;
+  m_height = NuboClampLength(top);
 }
 
 NuboHtmlListmarkCell::NuboHtmlListmarkCell(const wxDC& dc, const wxColour& colour)

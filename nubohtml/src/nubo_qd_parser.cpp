@@ -27,6 +27,8 @@ NuboQDParser::NuboQDParser()
       m_handler(nullptr),
       m_crPending(false),
       m_quoteChar('"'),
+      m_entityLine(0),
+      m_entityColumn(0),
       m_state(kBeforeXMLDeclaration),
       m_finished(false),
       m_readPos(0),
@@ -85,9 +87,11 @@ int NuboQDParser::getChar() {
   }
 }
 
-void NuboQDParser::throwError(const std::string& message) const {
-  throw NuboQDException(message + " near line " + longToString(m_line) + ", column " +
-                        longToString(m_column) + "!\n");
+void NuboQDParser::throwError(const std::string& message) const { throwErrorAt(message, m_line, m_column); }
+
+void NuboQDParser::throwErrorAt(const std::string& message, int line, int column) {
+  throw NuboQDException(message + " near line " + longToString(line) + ", column " + longToString(column) +
+                        "!\n");
 }
 
 void NuboQDParser::popState() {
@@ -121,9 +125,15 @@ void NuboQDParser::parse(NuboQDDocHandler* handler, std::istream* input) {
       c = getChar();
     }
     if (!m_finished) {
+      // A reference ends only at ';': one that runs into the end of the
+      // input is named where it began, not where the input ran out.
+      if (m_state == kEntity) throwErrorAt("Unterminated entity reference", m_entityLine, m_entityColumn);
       if (m_state != kDone) throwError("missing end tag");
       m_handler->endDocument();
     }
+  } catch (const NuboQDRefusal& refusal) {
+    releaseAll();
+    throwError(refusal.what());
   } catch (...) {
     releaseAll();
     throw;
@@ -185,8 +195,7 @@ void NuboQDParser::step(char ch) {
         m_state = kStartTag;
       } else if (c == '&') {
         pushState(kText);
-        m_entityName.clear();
-        m_state = kEntity;
+        startEntity();
       } else {
         m_text += ch;
       }
@@ -289,8 +298,7 @@ void NuboQDParser::step(char ch) {
         popState();
       } else if (c == '&') {
         pushState(kQuote);
-        m_entityName.clear();
-        m_state = kEntity;
+        startEntity();
       } else if (c == '\t' || c == '\n' || c == '\r') {
         m_attrValue += ' ';
       } else {
@@ -366,6 +374,13 @@ void NuboQDParser::step(char ch) {
     default:
       throwError("Error: Unknown state: " + stateName(m_state));
   }
+}
+
+void NuboQDParser::startEntity() {
+  m_entityName.clear();
+  m_entityLine = m_line;
+  m_entityColumn = m_column;
+  m_state = kEntity;
 }
 
 void NuboQDParser::handleEntity() {

@@ -4,11 +4,13 @@
 #include <climits>
 #include <cstdint>
 
+#include "nubo_geometry.h"
 #include "nubo_html_tag.h"
 
 namespace {
 
-int clampToInt(int64_t v) { return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, v))); }
+// Widths and heights are summed in 64 bits and kept in the geometry range.
+int clampToInt(int64_t v) { return NuboClampLength(v); }
 
 }  // namespace
 
@@ -129,9 +131,9 @@ void NuboHtmlTableCell::MeasureColumns() {
       slot.cell->Layout(2 * m_padding + 1);
       int maxWidth = slot.cell->GetMaxWidth();
       int minWidth = slot.noWrap ? maxWidth : slot.cell->GetWidth();
-      const int gaps = (slot.colSpan - 1) * m_spacing;
-      maxWidth = (maxWidth - gaps) / slot.colSpan;
-      minWidth = (minWidth - gaps) / slot.colSpan;
+      const int64_t gaps = int64_t(slot.colSpan - 1) * m_spacing;
+      maxWidth = clampToInt((maxWidth - gaps) / slot.colSpan);
+      minWidth = clampToInt((minWidth - gaps) / slot.colSpan);
       for (int j = c; j < c + slot.colSpan && j < columns; ++j) {
         m_columns[j].minWidth = std::max(m_columns[j].minWidth, minWidth);
         m_columns[j].maxWidth = std::max(m_columns[j].maxWidth, maxWidth);
@@ -263,7 +265,8 @@ void NuboHtmlTableCell::Layout(int w) {
         slot.cell->InvalidateLayout();
         slot.cell->Layout(fullWidth(c, slot));
         const int below = std::min(r + slot.rowSpan, rows);
-        tops[below] = std::max(tops[below], tops[r] + slot.cell->GetHeight() + slot.rowSpan * g);
+        tops[below] = std::max(tops[below],
+                               clampToInt(int64_t(tops[r]) + slot.cell->GetHeight() + int64_t(slot.rowSpan) * g));
       }
     }
     for (int r = 0; r < rows; ++r) {

@@ -72,6 +72,8 @@ TEST(NuboParseEntry, RefusedPagesGiveTheirErrorText) {
       // A radio box whose name an earlier hidden value took has no widget.
       {"<input name=\"n\"/><radiobox name=\"n\"><option value=\"v\"/></radiobox>",
        "An unknown exception occurred while parsing HTML."},
+      // Nor has a radio box without options (the toolkit makes none).
+      {"<radiobox name=\"r\"></radiobox>", "An unknown exception occurred while parsing HTML."},
       {"<p>x</p><p>unclosed", "missing end tag near line 1, column 119!\n"},
       {"<p align=left>x</p>",
        "Error while processing attribute: After =, there should only be whitespace or '\\'' or '\\\"'. near line 1, "

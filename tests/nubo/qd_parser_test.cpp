@@ -79,7 +79,10 @@ TEST(NuboQDParser, Refusals) {
       {D + "<p>&;</p>", "{T[\n]<p>!" + at("Unknown entity: &;", 2, 5)},
       {D + "<p a=\"&nbsp;\"/>", "{T[\n]!" + at("Unknown entity: &nbsp;", 2, 12)},
       {D + "<p>a\r\nb\rc", "{T[\n]<p>!" + at("missing end tag", 4, 2)},
-      {D + "<p>&amp", "{T[\n]<p>!" + at("missing end tag", 2, 8)},
+      // A reference that runs into the end of the input is named at its '&'.
+      {D + "<p>&amp", "{T[\n]<p>!" + at("Unterminated entity reference", 2, 4)},
+      {D + "<p>a\nb\nc &amp; d & e\nf\ng</p>", "{T[\n]<p>!" + at("Unterminated entity reference", 4, 11)},
+      {D + "<p a=\"x &b\"/>", "{T[\n]!" + at("Unterminated entity reference", 2, 9)},
       {D + "<!DOCTYPE html><p/>", "{T[\n]!" + at("missing end tag", 2, 20)},
       {D + "<p>", "{T[\n]<p>!" + at("missing end tag", 2, 4)},
       {D, "{!" + at("missing end tag", 2, 1)},
@@ -197,6 +200,24 @@ TEST(NuboQDParser, HandlerExceptionsPassThroughAndEndTheEvents) {
     EXPECT_EQ(e.what(), "refused bad");
   }
   EXPECT_EQ(handler.log, "{T[\n]<p><bad>");
+}
+
+// A handler's refusal is named at the parser's position.
+TEST(NuboQDParser, HandlerRefusalsGetThePosition) {
+  struct Refusing : RecordingHandler {
+    void startElement(const std::string& name, const NuboAttributeMap& a) override {
+      RecordingHandler::startElement(name, a);
+      if (name == "bad") throw NuboQDRefusal("Too bad");
+    }
+  } handler;
+  std::istringstream in(D + "<p>\n  <bad/><q/></p>");
+  NuboQDParser parser;
+  try {
+    parser.parse(&handler, &in);
+    FAIL() << "no exception";
+  } catch (const NuboQDException& e) {
+    EXPECT_EQ(e.what(), at("Too bad", 3, 8));
+  }
 }
 
 TEST(NuboQDParser, AttributeLookupAndStateNames) {

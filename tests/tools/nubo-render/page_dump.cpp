@@ -152,8 +152,11 @@ std::string DumpCellTree(const NuboHtmlCell* root, bool details) {
 
 wxImage PaintPage(NuboHtmlContainerCell* root, int width) {
   root->Layout(width);
-  const int w = std::max(1, std::max(width, root->GetWidth()));
-  const int h = std::max(1, root->GetHeight());
+  // A canvas is at most 8192 pixels each way, so that no page asks for
+  // gigabytes; a page beyond that is painted from its top-left corner.
+  const int kMaxSide = 8192;
+  const int w = std::min(kMaxSide, std::max(1, std::max(width, root->GetWidth())));
+  const int h = std::min(kMaxSide, std::max(1, root->GetHeight()));
   wxBitmap bitmap(w, h, 24);
   {
     wxMemoryDC dc(bitmap);

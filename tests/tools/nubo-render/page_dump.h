@@ -20,7 +20,8 @@ class NuboHtmlContainerCell;
 std::string DumpCellTree(const NuboHtmlCell* root, bool details = false);
 
 // Lays the root out at the width and paints the whole page (its full
-// height, at least one pixel) on a white background.
+// height, at least one pixel, at most 8192 pixels each way) on a white
+// background.
 wxImage PaintPage(NuboHtmlContainerCell* root, int width);
 
 #endif  // NUBO_RENDER_PAGE_DUMP_H
