@@ -428,7 +428,7 @@ def wait_home_painted(screen, started, box=None, timeout=60.0):
     return seen - started, found
 
 
-def settled(screen, box, grab):
+def box_at_rest(screen, box, grab):
     """The box once two looks in a row see the same."""
     while True:
         time.sleep(0.1)
@@ -647,11 +647,11 @@ def look_at_about(session):
     focus(about)
     box = geometry(about)
     about_page = grab_when("the About page", screen, box, lambda g: len(g.lines(LINK_BLUE)) >= 1)
-    about_page = settled(screen, box, about_page)
+    about_page = box_at_rest(screen, box, about_page)
     session.shot("about", about_page)
     key("ctrl+Next")
     license_page = grab_when("the License page", screen, box, lambda g: g.data != about_page.data)
-    session.shot("about-license", settled(screen, box, license_page))
+    session.shot("about-license", box_at_rest(screen, box, license_page))
     key("Escape")
     window_gone("About the program")
 

@@ -80,7 +80,7 @@ class AggregatePass : public QueryFixture {
     FastSetOfMonads accumulated;
     if (chosen == kAggregateOrdinary) accumulated = FastSetOfMonads(in);
     dbtest::RecordingSQLiteDB::Recording recording(fixture.fresh().db());
-    bPassed = topograph()->aggregateQuery(fixture.env(), accumulated, in, chosen);
+    bPassed = topograph()->aggregateQuery(fixture.env(), &accumulated, in, chosen);
     m_accumulated = accumulated;
     return recording.connection().selects();
   }
@@ -238,7 +238,7 @@ TEST_F(AggregatePass, BothStrategiesLeadToTheSameSheaf) {
       topograph()->makeAggregateQuery(env->m_pDB, chosen);
       FastSetOfMonads accumulated;
       if (chosen == kAggregateOrdinary) accumulated = FastSetOfMonads(in);
-      ASSERT_TRUE(topograph()->aggregateQuery(env, accumulated, in, chosen)) << query;
+      ASSERT_TRUE(topograph()->aggregateQuery(env, &accumulated, in, chosen)) << query;
       std::vector<ObjectBlockBase*> copies;
       topograph()->addObjectBlockBases(copies);
       SetOfMonads span;

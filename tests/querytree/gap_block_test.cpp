@@ -68,13 +68,13 @@ TEST(GapBlock, AggregatePassTexts) {
 
   mqltest::EnvOnFreshDatabase fixture;
   FastSetOfMonads accumulated;
-  EXPECT_TRUE(around.aggregateQuery(fixture.env(), accumulated, SetOfMonads(), 0, 1, texts));
+  EXPECT_TRUE(around.aggregateQuery(fixture.env(), &accumulated, SetOfMonads(), 0, 1, texts));
   EXPECT_EQ(
       "We should not get here, since we don't know how to d Innermost First strategy with this "
       "Gap Block",
-      textThrownBy([&] { around.aggregateQuery(fixture.env(), accumulated, SetOfMonads(), 1, 1, texts); }));
+      textThrownBy([&] { around.aggregateQuery(fixture.env(), &accumulated, SetOfMonads(), 1, 1, texts); }));
   EXPECT_EQ("Unknown aggregate query strategy", textThrownBy([&] {
-              around.aggregateQuery(fixture.env(), accumulated, SetOfMonads(), 2, 1, texts);
+              around.aggregateQuery(fixture.env(), &accumulated, SetOfMonads(), 2, 1, texts);
             }));
 }
 
