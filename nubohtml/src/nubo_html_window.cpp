@@ -150,10 +150,12 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
   // The cells the mouse part last saw went with the page.
   ForgetLastCell();
   errorText.clear();
+  // Back to the top before the new page makes its widgets: scrolling moves
+  // the view's child windows, and would push them off their places.
+  Scroll(0, 0);
   NuboHtmlForms* forms = nullptr;
   bool ok = ParsePage(m_pageSource, dc, m_rootCell, forms, errorText);
   SetForms(forms);
-  Scroll(0, 0);
   if (ok && m_rootCell) {
     m_rootCell->SetIndent(m_borders, NuboHtmlContainerCell::kAllSides);
     m_rootCell->SetAlignHor(NuboHtmlContainerCell::kAlignCenter);

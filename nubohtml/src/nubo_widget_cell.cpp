@@ -11,7 +11,6 @@ wxIMPLEMENT_ABSTRACT_CLASS(NuboHtmlWidgetCell, NuboHtmlCell);
 namespace {
 
 const long kPanelStyle = wxTAB_TRAVERSAL | wxBORDER_NONE;
-const int kScrollUnit = 16;  // the page view scrolls in steps of 16 pixels
 
 // Queued, never sent directly: the view handles the submission after the
 // control's own handler has returned.
@@ -51,10 +50,9 @@ void NuboHtmlWidgetCell::PlaceWindow() {
   if (!m_window) return;
   wxScrolledWindow* view = dynamic_cast<wxScrolledWindow*>(m_window->GetParent());
   wxCHECK_RET(view, "widget cells can only be placed in NuboHtmlWindow");
-  const wxPoint abs = GetAbsPos();
-  int vx = 0, vy = 0;
-  view->GetViewStart(&vx, &vy);
-  m_window->SetSize(abs.x - kScrollUnit * vx, abs.y - kScrollUnit * vy, m_width, m_height, wxSIZE_FORCE);
+  // The view's own scroll units: a page that fits scrolls down in pixels.
+  const wxPoint at = view->CalcScrolledPosition(GetAbsPos());
+  m_window->SetSize(at.x, at.y, m_width, m_height, wxSIZE_FORCE);
 }
 
 void NuboHtmlWidgetCell::Draw(wxDC&, int, int, int, int, NuboHtmlRenderingInfo&) { PlaceWindow(); }

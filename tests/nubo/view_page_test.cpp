@@ -233,6 +233,39 @@ int darkPixels(const wxImage& image, const wxRect& rect) {
   return dark;
 }
 
+// The button of the page set last, among the view's children.
+wxWindow* lastPanel(NuboHtmlWindow* view) {
+  wxWindow* panel = nullptr;
+  for (wxWindow* child : view->GetChildren())
+    if (dynamic_cast<NuboHtmlButtonPanel*>(child)) panel = child;
+  return panel;
+}
+
+TEST(NuboView, AShortPageAfterAScrolledOneShowsItsButton) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  f.view->sketch = [](PageSketch& page) {
+    tallPage(page);
+    page.widget("submit");
+  };
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("tall", error));
+  pump(100);
+  lastPanel(f.view)->SetFocus();
+  f.view->Scroll(0, 1000);
+  pump(100);
+  ASSERT_GT(viewStart(f.view).y, 0);
+  f.view->sketch = [](PageSketch& page) {
+    page.open("p").text("Brevis").close();
+    page.widget("submit");
+  };
+  ASSERT_TRUE(f.view->SetPage("short", error));
+  pump(200);
+  wxWindow* button = lastPanel(f.view);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(f.view->GetClientRect().Contains(button->GetRect())) << button->GetRect().y;
+  EXPECT_EQ(viewStart(f.view), wxPoint(0, 0));
+}
+
 TEST(NuboView, PaintsThePageScrolled) {
   ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
   f.view->sketch = [](PageSketch& page) {
