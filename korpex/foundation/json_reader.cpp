@@ -165,23 +165,42 @@ std::uint64_t keyPrefix(const JSONText* key) {
 
 }  // namespace
 
-// The object of the members, sorted by key, mostly on the keys' first
-// eight bytes; of equal keys only the last in the text stays. The members
-// go straight from the stack into the object.
+// The object of the members, sorted by key; of equal keys only the last in
+// the text stays. The members come in runs already in order (the ids 1 to
+// 9, 10 to 99, ... of a written object), which are merged pairwise until
+// one is left, comparing mostly the keys' first eight bytes. A merge takes
+// the earlier run's member first among equal keys, so equal keys stay in
+// text order. The members go straight from the stack into the object.
 JSONValue* JSONReader::newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last) {
   const std::size_t n = static_cast<std::size_t>(last - first);
   std::vector<SortEntry>& entries = m_sortEntries;
+  std::vector<SortEntry>& spare = m_sortSpare;
+  std::vector<std::uint32_t>& runs = m_runStarts;
   entries.resize(n);
-  for (std::size_t i = 0; i < n; ++i) entries[i] = SortEntry{keyPrefix(first[i].key), static_cast<std::uint32_t>(i)};
-  // Equal keys stay in text order, so the last of each run is the one that
-  // stays.
-  std::sort(entries.begin(), entries.end(), [first](const JSONReader::SortEntry& a, const JSONReader::SortEntry& b) {
+  spare.resize(n);
+  runs.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    entries[i] = SortEntry{keyPrefix(first[i].key), static_cast<std::uint32_t>(i)};
+    if (i == 0 || !keyBefore(first[i - 1], first[i])) runs.push_back(static_cast<std::uint32_t>(i));
+  }
+  auto before = [first](const JSONReader::SortEntry& a, const JSONReader::SortEntry& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const JSONText* ka = first[a.index].key;
     const JSONText* kb = first[b.index].key;
-    const int c = ka->compare(kb->bytes(), kb->size);
-    return c != 0 ? c < 0 : a.index < b.index;
-  });
+    return first[a.index].key->compare(kb->bytes(), kb->size) < 0;
+  };
+  while (runs.size() > 1) {
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < runs.size(); r += 2) {
+      const std::size_t begin = runs[r];
+      const std::size_t middle = r + 1 < runs.size() ? runs[r + 1] : n;
+      const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : n;
+      std::merge(entries.begin() + begin, entries.begin() + middle, entries.begin() + middle, entries.begin() + end,
+                 spare.begin() + begin, before);
+      runs[kept++] = static_cast<std::uint32_t>(begin);
+    }
+    runs.resize(kept);
+    entries.swap(spare);
+  }
   auto repeatedLater = [&](std::size_t i) {
     if (i + 1 >= n || entries[i].prefix != entries[i + 1].prefix) return false;
     const JSONText* next = first[entries[i + 1].index].key;

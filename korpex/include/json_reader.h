@@ -103,6 +103,8 @@ class JSONReader {
     std::uint32_t index;
   };
   std::vector<SortEntry> m_sortEntries;
+  std::vector<SortEntry> m_sortSpare;      // the other side of each merge
+  std::vector<std::uint32_t> m_runStarts;  // where each run in order begins
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release
 };

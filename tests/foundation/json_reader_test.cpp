@@ -167,6 +167,42 @@ TEST(JSONReaderTest, NestingBeyondTheStackOverflowsAndNeverCrashes) {
   }
 }
 
+TEST(JSONReaderTest, EachShapeOfNestingHasItsOwnLimit) {
+  // The deepest nesting of each shape that is still read to its end (a
+  // value or the syntax error at the innermost point); one level more
+  // overflows. Every stack entry counts: a member's key and colon, the
+  // elements and members before the open one, the closing comma.
+  const struct {
+    const char* open;
+    const char* inner;
+    const char* close;
+    int deepest;
+    std::string error;  // at the deepest level; empty when it is read
+  } cases[] = {
+      {"[", "1", "]", 96, ""},
+      {"[", "1,", "]", 96, ""},
+      {"[1,", "2", "]", 32, ""},
+      {"{\"k\":", "[1,]", "}", 31, ""},
+      {"{\"a\":1,\"k\":", "1", ",}", 19, ""},
+      {"[{\"k\":", "1", "}]", 24, ""},
+      {"[", ":", "]", 99, syntaxError("the token :")},
+      {"[", ",", "]", 99, syntaxError("the token ,")},
+      {"[", "{", "]", 98, syntaxError("the token ]")},
+      {"[", "1]", "]", 96, syntaxError("the token ]")},
+      {"{\"k\":", "}", "}", 33, syntaxError("the token }")},
+      {"{\"k\":", "\"s\" x", "}", 32, syntaxError("<<EOF>>")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.open) + c.inner + c.close);
+    const Outcome deepest = read(nested(c.deepest, c.open, c.inner, c.close));
+    EXPECT_EQ(deepest.ok, c.error.empty());
+    EXPECT_EQ(deepest.error, c.error);
+    const Outcome beyond = read(nested(c.deepest + 1, c.open, c.inner, c.close));
+    EXPECT_EQ(beyond.status, JSONReader::kStackOverflow);
+    EXPECT_EQ(beyond.error, kOverflow);
+  }
+}
+
 TEST(JSONReaderTest, OverflowReleasesTheTokenItCouldNotPush) {
   // Each depth puts a different token at the overflow point; run under the
   // leak checker, none may be lost.
