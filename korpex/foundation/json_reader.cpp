@@ -1,6 +1,7 @@
 #include "json_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -149,63 +150,53 @@ JSONValue* JSONReader::endList(std::size_t begin) {
 
 namespace {
 
-bool keyBefore(const JSONValue::Member& a, const JSONValue::Member& b) {
-  return a.key->compare(b.key->bytes(), b.key->size) < 0;
+// Byte-wise order of two keys, mostly decided by their first eight bytes.
+int keyOrder(const JSONText* a, const JSONText* b) {
+  const std::uint64_t pa = a->prefix();
+  const std::uint64_t pb = b->prefix();
+  if (pa != pb) return pa < pb ? -1 : 1;
+  // Past eight equal bytes, or a shorter key padded with zero bytes.
+  if (a->size <= 8 && b->size <= 8) return a->size < b->size ? -1 : (a->size > b->size ? 1 : 0);
+  return a->compare(b->bytes(), b->size);
 }
 
-// The first eight bytes of a key as a number that orders as the bytes do.
-std::uint64_t keyPrefix(const JSONText* key) {
-  std::uint64_t prefix = 0;
-  const std::size_t n = key->size < 8 ? key->size : 8;
-  for (std::size_t i = 0; i < 8; ++i) {
-    prefix = (prefix << 8) | (i < n ? static_cast<unsigned char>(key->bytes()[i]) : 0u);
-  }
-  return prefix;
-}
+bool keyBefore(const JSONValue::Member& a, const JSONValue::Member& b) { return keyOrder(a.key, b.key) < 0; }
 
 }  // namespace
 
 // The object of the members, sorted by key; of equal keys only the last in
 // the text stays. The members come in runs already in order (the ids 1 to
-// 9, 10 to 99, ... of a written object), which are merged pairwise until
-// one is left, comparing mostly the keys' first eight bytes. A merge takes
-// the earlier run's member first among equal keys, so equal keys stay in
-// text order. The members go straight from the stack into the object.
-JSONValue* JSONReader::newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last) {
+// 9, 10 to 99, ... of a written object), which are merged pairwise, to and
+// fro between the stack and a room of the same size, until one is left. A
+// merge takes the earlier run's member first among equal keys, so equal
+// keys stay in text order.
+JSONValue* JSONReader::newSortedObject(JSONValue::Member* first, JSONValue::Member* last) {
   const std::size_t n = static_cast<std::size_t>(last - first);
-  std::vector<SortEntry>& entries = m_sortEntries;
-  std::vector<SortEntry>& spare = m_sortSpare;
+  if (m_sortRoomSize < n) {
+    m_sortRoom.reset(new JSONValue::Member[n]);
+    m_sortRoomSize = n;
+  }
   std::vector<std::uint32_t>& runs = m_runStarts;
-  entries.resize(n);
-  spare.resize(n);
   runs.clear();
   for (std::size_t i = 0; i < n; ++i) {
-    entries[i] = SortEntry{keyPrefix(first[i].key), static_cast<std::uint32_t>(i)};
     if (i == 0 || !keyBefore(first[i - 1], first[i])) runs.push_back(static_cast<std::uint32_t>(i));
   }
-  auto before = [first](const JSONReader::SortEntry& a, const JSONReader::SortEntry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const JSONText* kb = first[b.index].key;
-    return first[a.index].key->compare(kb->bytes(), kb->size) < 0;
-  };
+  JSONValue::Member* from = first;
+  JSONValue::Member* to = m_sortRoom.get();
   while (runs.size() > 1) {
-    std::size_t kept = 0;
+    std::size_t merged = 0;
     for (std::size_t r = 0; r < runs.size(); r += 2) {
       const std::size_t begin = runs[r];
       const std::size_t middle = r + 1 < runs.size() ? runs[r + 1] : n;
       const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : n;
-      std::merge(entries.begin() + begin, entries.begin() + middle, entries.begin() + middle, entries.begin() + end,
-                 spare.begin() + begin, before);
-      runs[kept++] = static_cast<std::uint32_t>(begin);
+      std::merge(from + begin, from + middle, from + middle, from + end, to + begin,
+                 [](const JSONValue::Member& a, const JSONValue::Member& b) { return keyBefore(a, b); });
+      runs[merged++] = static_cast<std::uint32_t>(begin);
     }
-    runs.resize(kept);
-    entries.swap(spare);
+    runs.resize(merged);
+    std::swap(from, to);
   }
-  auto repeatedLater = [&](std::size_t i) {
-    if (i + 1 >= n || entries[i].prefix != entries[i + 1].prefix) return false;
-    const JSONText* next = first[entries[i + 1].index].key;
-    return first[entries[i].index].key->compare(next->bytes(), next->size) == 0;
-  };
+  auto repeatedLater = [from, n](std::size_t i) { return i + 1 < n && keyOrder(from[i].key, from[i + 1].key) == 0; };
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!repeatedLater(i)) ++kept;
@@ -213,7 +204,7 @@ JSONValue* JSONReader::newSortedObject(const JSONValue::Member* first, const JSO
   JSONValue* object = JSONValue::newObject(m_arena, nullptr, 0, kept);
   JSONValue::Object& members = *object->m_payload.pObject;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!repeatedLater(i)) members.m_members[members.m_size++] = first[entries[i].index];
+    if (!repeatedLater(i)) members.m_members[members.m_size++] = from[i];
   }
   return object;
 }

@@ -34,6 +34,8 @@ constexpr std::size_t roundUp8(std::size_t n) { return (n + 7) & ~static_cast<st
 std::size_t textBlockSize(std::size_t size) { return roundUp8(sizeof(JSONText) + size + 1); }
 
 void fillText(JSONText* text, const char* bytes, std::size_t size, bool onHeap) {
+  // Zero bytes up to the block's end, which JSONText::prefix reads.
+  std::memset(reinterpret_cast<char*>(text) + textBlockSize(size) - 8, 0, 8);
   text->size = static_cast<std::uint32_t>(size);
   text->onHeap = onHeap ? 1 : 0;
   if (size != 0) std::memcpy(text->bytes(), bytes, size);

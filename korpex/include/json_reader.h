@@ -88,7 +88,8 @@ class JSONReader {
  private:
   // Parses with the scanner in place.
   JSONValue* run(bool& ok);
-  JSONValue* newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last);
+  // Sorts the members in place, with the room's help.
+  JSONValue* newSortedObject(JSONValue::Member* first, JSONValue::Member* last);
 
   std::string m_error;
   std::unique_ptr<JSONValue> m_result;
@@ -96,14 +97,9 @@ class JSONReader {
   JSONArena m_arena;  // the values of the parse in progress
   std::vector<JSONValue*> m_elements;        // of the open lists, innermost last
   std::vector<JSONValue::Member> m_members;  // of the open objects, innermost last
-  // Room for sorting the members of an object: a key's first eight bytes
-  // as a number that orders as the bytes do, and the member's place.
-  struct SortEntry {
-    std::uint64_t prefix;
-    std::uint32_t index;
-  };
-  std::vector<SortEntry> m_sortEntries;
-  std::vector<SortEntry> m_sortSpare;      // the other side of each merge
+  // Room for sorting the members of an object, the other side of each merge.
+  std::unique_ptr<JSONValue::Member[]> m_sortRoom;
+  std::size_t m_sortRoomSize = 0;
   std::vector<std::uint32_t> m_runStarts;  // where each run in order begins
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release

@@ -246,12 +246,27 @@ TEST(JSONReaderTest, KeysInAnyOrderAndNestingSortAndRepeatLikeTheText) {
   EXPECT_EQ(outcome.compact, "{\"1\":{\"a\":{\"y\":9,\"z\":0},\"b\":3},\"10\":[{\"q\":2}],\"11\":4,\"2\":5}");
 }
 
-TEST(JSONReaderTest, KeysSharingTheirFirstEightBytesSortByTheRest) {
-  const Outcome outcome = read(
-      "{\"abcdefghz\":1,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefghz\":4,\"abcdefg\":5,\"abcdefgh\\u0001\":6}");
-  ASSERT_TRUE(outcome.ok);
-  EXPECT_EQ(outcome.compact,
-            "{\"abcdefg\":5,\"abcdefgh\":2,\"abcdefgh\\u0001\":6,\"abcdefghA\":3,\"abcdefghz\":4}");
+TEST(JSONReaderTest, MembersSortByTheirKeysBytesAndTheLastOfARepeatedKeyStays) {
+  const struct {
+    const char* text;
+    const char* compact;
+  } cases[] = {
+      {"{\"abcdefghz\":1,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefghz\":4,\"abcdefg\":5,\"abcdefgh\\u0001\":6}",
+       "{\"abcdefg\":5,\"abcdefgh\":2,\"abcdefgh\\u0001\":6,\"abcdefghA\":3,\"abcdefghz\":4}"},
+      // Short keys that differ only by trailing NUL bytes.
+      {"{\"b\":1,\"a\\u0000\":2,\"a\":3,\"\":4,\"a\\u0000\":5,\"abcdefg\\u0000\":6,\"abcdefg\":7}",
+       "{\"\":4,\"a\":3,\"a\\u0000\":5,\"abcdefg\":7,\"abcdefg\\u0000\":6,\"b\":1}"},
+      // Ids written in their numeric order, with repeats in other runs.
+      {"{\"1\":1,\"2\":2,\"10\":3,\"11\":4,\"3\":5,\"1\":6,\"100\":7,\"20\":8}",
+       "{\"1\":6,\"10\":3,\"100\":7,\"11\":4,\"2\":2,\"20\":8,\"3\":5}"},
+      {"{\"a\":1,\"b\":2,\"a\":3}", "{\"a\":3,\"b\":2}"},
+      {"{\"b\":1,\"b\":2,\"b\":3}", "{\"b\":3}"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = read(c.text);
+    ASSERT_TRUE(outcome.ok) << c.text;
+    EXPECT_EQ(outcome.compact, c.compact);
+  }
 }
 
 TEST(JSONReaderTest, ATextReadInPlaceGivesTheSameTreeAndIsNotKept) {
