@@ -30,6 +30,7 @@ JSONValue* JSONReader::run(bool& ok) {
   m_scanner->setStringViews(true);
   m_elements.clear();
   m_members.clear();
+  m_memberPrefixes.clear();
   m_error.clear();
   m_result.reset();
   ok = true;
@@ -136,7 +137,10 @@ std::size_t JSONReader::addMember(Token* key, JSONValue* value) {
   const char* bytes = nullptr;
   std::size_t size = 0;
   m_scanner->stringView(*key, bytes, size);
-  m_members.push_back(JSONValue::Member{JSONValue::newText(m_arena, bytes, size), value});
+  JSONText* text = JSONValue::newText(m_arena, bytes, size);
+  m_members.push_back(JSONValue::Member{text, value});
+  // Taken while the key is at hand: an object's keys are compared by it.
+  m_memberPrefixes.push_back(text->prefix());
   releaseToken(key);
   return m_members.size() - 1;
 }
@@ -160,65 +164,76 @@ int keyOrder(const JSONText* a, const JSONText* b) {
   return a->compare(b->bytes(), b->size);
 }
 
-bool keyBefore(const JSONValue::Member& a, const JSONValue::Member& b) { return keyOrder(a.key, b.key) < 0; }
+// Whether member i's key comes before member j's.
+bool keyBefore(const JSONValue::Member* members, const std::uint64_t* prefixes, std::size_t i, std::size_t j) {
+  if (prefixes[i] != prefixes[j]) return prefixes[i] < prefixes[j];
+  return keyOrder(members[i].key, members[j].key) < 0;
+}
 
 }  // namespace
 
 // The object of the members, sorted by key; of equal keys only the last in
 // the text stays. The members come in runs already in order (the ids 1 to
-// 9, 10 to 99, ... of a written object), which are merged pairwise, to and
-// fro between the stack and a room of the same size, until one is left. A
-// merge takes the earlier run's member first among equal keys, so equal
-// keys stay in text order.
-JSONValue* JSONReader::newSortedObject(JSONValue::Member* first, JSONValue::Member* last) {
-  const std::size_t n = static_cast<std::size_t>(last - first);
-  if (m_sortRoomSize < n) {
-    m_sortRoom.reset(new JSONValue::Member[n]);
-    m_sortRoomSize = n;
-  }
-  std::vector<std::uint32_t>& runs = m_runStarts;
-  runs.clear();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i == 0 || !keyBefore(first[i - 1], first[i])) runs.push_back(static_cast<std::uint32_t>(i));
-  }
-  JSONValue::Member* from = first;
-  JSONValue::Member* to = m_sortRoom.get();
-  while (runs.size() > 1) {
-    std::size_t merged = 0;
-    for (std::size_t r = 0; r < runs.size(); r += 2) {
-      const std::size_t begin = runs[r];
-      const std::size_t middle = r + 1 < runs.size() ? runs[r + 1] : n;
-      const std::size_t end = r + 2 < runs.size() ? runs[r + 2] : n;
-      std::merge(from + begin, from + middle, from + middle, from + end, to + begin,
-                 [](const JSONValue::Member& a, const JSONValue::Member& b) { return keyBefore(a, b); });
-      runs[merged++] = static_cast<std::uint32_t>(begin);
+// 9, 10 to 99, ... of a written object), which are merged in one pass: a
+// heap holds the head of each run. Keys are compared by their first eight
+// bytes, kept with the members, and read only where those are equal. Among
+// equal keys the earlier run goes first, so the later member replaces the
+// one before.
+JSONValue* JSONReader::newSortedObject(const JSONValue::Member* first, const std::uint64_t* prefixes, std::size_t n) {
+  std::vector<RunHead>& heads = m_runHeads;
+  heads.clear();
+  std::size_t begin = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i == n || !keyBefore(first, prefixes, i - 1, i)) {
+      heads.push_back(RunHead{prefixes[begin], static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i)});
+      begin = i;
     }
-    runs.resize(merged);
-    std::swap(from, to);
   }
-  auto repeatedLater = [from, n](std::size_t i) { return i + 1 < n && keyOrder(from[i].key, from[i + 1].key) == 0; };
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!repeatedLater(i)) ++kept;
-  }
-  JSONValue* object = JSONValue::newObject(m_arena, nullptr, 0, kept);
+  // A heap whose top is the run with the least head: key, then run order.
+  auto after = [first](const RunHead& a, const RunHead& b) {
+    if (a.prefix != b.prefix) return a.prefix > b.prefix;
+    const int c = keyOrder(first[a.next].key, first[b.next].key);
+    return c != 0 ? c > 0 : a.next > b.next;
+  };
+  std::make_heap(heads.begin(), heads.end(), after);
+  // Room for every member; a repeated key leaves some unused.
+  JSONValue* object = JSONValue::newObject(m_arena, nullptr, 0, n);
   JSONValue::Object& members = *object->m_payload.pObject;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!repeatedLater(i)) members.m_members[members.m_size++] = from[i];
+  JSONValue::Member* out = members.m_members;
+  std::size_t size = 0;
+  std::uint64_t lastPrefix = 0;
+  while (!heads.empty()) {
+    std::pop_heap(heads.begin(), heads.end(), after);
+    RunHead& head = heads.back();
+    const JSONValue::Member& member = first[head.next];
+    if (size != 0 && head.prefix == lastPrefix && keyOrder(out[size - 1].key, member.key) == 0) {
+      out[size - 1] = member;
+    } else {
+      out[size++] = member;
+      lastPrefix = head.prefix;
+    }
+    if (++head.next == head.end) {
+      heads.pop_back();
+    } else {
+      head.prefix = prefixes[head.next];
+      std::push_heap(heads.begin(), heads.end(), after);
+    }
   }
+  members.m_size = static_cast<std::uint32_t>(size);
   return object;
 }
 
 JSONValue* JSONReader::endObject(std::size_t begin) {
   if (begin > m_members.size()) begin = m_members.size();
-  JSONValue::Member* first = m_members.data() + begin;
-  JSONValue::Member* last = m_members.data() + m_members.size();
+  const JSONValue::Member* first = m_members.data() + begin;
+  const std::uint64_t* prefixes = m_memberPrefixes.data() + begin;
+  const std::size_t n = m_members.size() - begin;
   // Written objects mostly come sorted already, without repeats.
   bool sorted = true;
-  for (JSONValue::Member* m = first; m + 1 < last && sorted; ++m) sorted = keyBefore(m[0], m[1]);
-  JSONValue* object = sorted ? JSONValue::newObject(m_arena, first, static_cast<std::size_t>(last - first))
-                             : newSortedObject(first, last);
+  for (std::size_t i = 1; i < n && sorted; ++i) sorted = keyBefore(first, prefixes, i - 1, i);
+  JSONValue* object = sorted ? JSONValue::newObject(m_arena, first, n) : newSortedObject(first, prefixes, n);
   m_members.resize(begin);
+  m_memberPrefixes.resize(begin);
   return object;
 }
 

@@ -88,8 +88,7 @@ class JSONReader {
  private:
   // Parses with the scanner in place.
   JSONValue* run(bool& ok);
-  // Sorts the members in place, with the room's help.
-  JSONValue* newSortedObject(JSONValue::Member* first, JSONValue::Member* last);
+  JSONValue* newSortedObject(const JSONValue::Member* first, const std::uint64_t* prefixes, std::size_t n);
 
   std::string m_error;
   std::unique_ptr<JSONValue> m_result;
@@ -97,10 +96,16 @@ class JSONReader {
   JSONArena m_arena;  // the values of the parse in progress
   std::vector<JSONValue*> m_elements;        // of the open lists, innermost last
   std::vector<JSONValue::Member> m_members;  // of the open objects, innermost last
-  // Room for sorting the members of an object, the other side of each merge.
-  std::unique_ptr<JSONValue::Member[]> m_sortRoom;
-  std::size_t m_sortRoomSize = 0;
-  std::vector<std::uint32_t> m_runStarts;  // where each run in order begins
+  // The first eight bytes of each member's key (JSONText::prefix).
+  std::vector<std::uint64_t> m_memberPrefixes;
+  // For sorting the members of an object: the next member of each run in
+  // order, with its key's first eight bytes.
+  struct RunHead {
+    std::uint64_t prefix;
+    std::uint32_t next;
+    std::uint32_t end;
+  };
+  std::vector<RunHead> m_runHeads;
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release
 };
