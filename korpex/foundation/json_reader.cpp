@@ -31,6 +31,7 @@ JSONValue* JSONReader::run(bool& ok) {
   m_elements.clear();
   m_members.clear();
   m_memberPrefixes.clear();
+  std::fill(std::begin(m_recentKeys), std::end(m_recentKeys), nullptr);
   m_error.clear();
   m_result.reset();
   ok = true;
@@ -133,11 +134,25 @@ std::size_t JSONReader::addElement(JSONValue* value) {
   return m_elements.size() - 1;
 }
 
+// The objects of a document mostly repeat a few keys ("form", "lemma", ...):
+// a key met lately is shared rather than stored again. Keys in an arena are
+// never changed or freed alone, so sharing them is safe.
+JSONText* JSONReader::keyText(const char* bytes, std::size_t size) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, size < 8 ? size : 8);
+  const std::size_t slot = static_cast<std::size_t>(((word ^ size) * 0x9E3779B97F4A7C15ull) >> 56);
+  JSONText* known = m_recentKeys[slot];
+  if (known != nullptr && known->size == size && std::memcmp(known->bytes(), bytes, size) == 0) return known;
+  JSONText* text = JSONValue::newText(m_arena, bytes, size);
+  m_recentKeys[slot] = text;
+  return text;
+}
+
 std::size_t JSONReader::addMember(Token* key, JSONValue* value) {
   const char* bytes = nullptr;
   std::size_t size = 0;
   m_scanner->stringView(*key, bytes, size);
-  JSONText* text = JSONValue::newText(m_arena, bytes, size);
+  JSONText* text = keyText(bytes, size);
   m_members.push_back(JSONValue::Member{text, value});
   // Taken while the key is at hand: an object's keys are compared by it.
   m_memberPrefixes.push_back(text->prefix());

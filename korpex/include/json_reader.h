@@ -89,6 +89,8 @@ class JSONReader {
   // Parses with the scanner in place.
   JSONValue* run(bool& ok);
   JSONValue* newSortedObject(const JSONValue::Member* first, const std::uint64_t* prefixes, std::size_t n);
+  // The key's text in the arena, shared with an equal key met lately.
+  JSONText* keyText(const char* bytes, std::size_t size);
 
   std::string m_error;
   std::unique_ptr<JSONValue> m_result;
@@ -96,6 +98,8 @@ class JSONReader {
   JSONArena m_arena;  // the values of the parse in progress
   std::vector<JSONValue*> m_elements;        // of the open lists, innermost last
   std::vector<JSONValue::Member> m_members;  // of the open objects, innermost last
+  // Keys of this parse, by a hash of their size and first bytes.
+  JSONText* m_recentKeys[256] = {};
   // The first eight bytes of each member's key (JSONText::prefix).
   std::vector<std::uint64_t> m_memberPrefixes;
   // For sorting the members of an object: the next member of each run in

@@ -296,7 +296,8 @@ TEST(JSONReaderTest, TreesOutliveTheirReaderAndMixWithOtherValues) {
   {
     JSONReader reader;
     bool ok = false;
-    first.reset(reader.parse("{\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"}]}", ok));
+    // The key k repeats in three objects.
+    first.reset(reader.parse("{\"k\":{\"k\":0},\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"}]}", ok));
     ASSERT_TRUE(ok);
     second.reset(reader.parse("[1,[2,[3]]]", ok));
     ASSERT_TRUE(ok);
@@ -307,12 +308,14 @@ TEST(JSONReaderTest, TreesOutliveTheirReaderAndMixWithOtherValues) {
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->appendToList(new JSONValue(*second)));
   EXPECT_TRUE(first->addKeyValue("added", new JSONValue(new std::string("x"))));
+  EXPECT_TRUE(first->getObjectValue("k")->addKeyValue("j", new JSONValue(std::int64_t{1})));
   std::unique_ptr<JSONValue> copy(new JSONValue(*first));
   second.reset();
   first.reset();
   std::ostringstream out;
   copy->printCompact(out, false);
-  EXPECT_EQ(out.str(), "{\"added\":\"x\",\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"},[1,[2,[3]]]]}");
+  EXPECT_EQ(out.str(),
+            "{\"added\":\"x\",\"k\":{\"j\":1,\"k\":0},\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"},[1,[2,[3]]]]}");
   EXPECT_EQ(scalar->getString(), "alone");
 }
 
