@@ -31,7 +31,7 @@ JSONValue* JSONReader::run(bool& ok) {
   m_elements.clear();
   m_members.clear();
   m_memberPrefixes.clear();
-  std::fill(std::begin(m_recentKeys), std::end(m_recentKeys), nullptr);
+  std::fill(std::begin(m_recentKeys), std::end(m_recentKeys), RecentKey());
   m_error.clear();
   m_result.reset();
   ok = true;
@@ -94,16 +94,6 @@ void JSONReader::setResult(JSONValue* value) { m_result.reset(value); }
 
 int JSONReader::nextToken(Token*& slot) { return m_scanner->scan(slot); }
 
-// Tokens go back to the scanner that made them, for its next string or
-// integer.
-void JSONReader::releaseToken(Token* token) {
-  if (token == nullptr) return;
-  if (m_scanner) {
-    m_scanner->recycleToken(token);
-  } else {
-    delete token;
-  }
-}
 
 JSONValue* JSONReader::makeString(Token* token) {
   // The text is copied from where it lies.
@@ -134,28 +124,60 @@ std::size_t JSONReader::addElement(JSONValue* value) {
   return m_elements.size() - 1;
 }
 
+namespace {
+
+std::uint32_t load32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The first eight bytes of a key, byte i in bits 8i to 8i+7 and zero bytes
+// after a shorter key; never reading beyond its bytes.
+std::uint64_t firstWord(const char* bytes, std::size_t size) {
+  std::uint64_t word = 0;
+  if (size >= 8) {
+    std::memcpy(&word, bytes, 8);
+  } else if (size >= 4) {
+    word = load32(bytes) | (std::uint64_t{load32(bytes + size - 4)} << (8 * (size - 4)));
+  } else if (size > 0) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    word = b[0] | (std::uint64_t{b[size >> 1]} << (8 * (size >> 1))) | (std::uint64_t{b[size - 1]} << (8 * (size - 1)));
+  }
+  return word;
+}
+
+}  // namespace
+
 // The objects of a document mostly repeat a few keys ("form", "lemma", ...):
 // a key met lately is shared rather than stored again. Keys in an arena are
-// never changed or freed alone, so sharing them is safe.
-JSONText* JSONReader::keyText(const char* bytes, std::size_t size) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, size < 8 ? size : 8);
-  const std::size_t slot = static_cast<std::size_t>(((word ^ size) * 0x9E3779B97F4A7C15ull) >> 56);
-  JSONText* known = m_recentKeys[slot];
-  if (known != nullptr && known->size == size && std::memcmp(known->bytes(), bytes, size) == 0) return known;
-  JSONText* text = JSONValue::newText(m_arena, bytes, size);
-  m_recentKeys[slot] = text;
-  return text;
+// never changed or freed alone, so sharing them is safe. A key's first
+// eight bytes decide its order against most others (JSONText::prefix).
+JSONText* JSONReader::keyText(const char* bytes, std::size_t size, std::uint64_t& prefix) {
+  const std::uint64_t word = firstWord(bytes, size);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  prefix = __builtin_bswap64(word);
+#else
+  prefix = word;
+#endif
+  RecentKey& recent = m_recentKeys[static_cast<std::size_t>(((word ^ size) * 0x9E3779B97F4A7C15ull) >> 56)];
+  if (recent.text != nullptr && recent.word == word && recent.size == size &&
+      (size <= 8 || std::memcmp(recent.text->bytes() + 8, bytes + 8, size - 8) == 0)) {
+    return recent.text;
+  }
+  recent.text = JSONValue::newText(m_arena, bytes, size);
+  recent.word = word;
+  recent.size = size;
+  return recent.text;
 }
 
 std::size_t JSONReader::addMember(Token* key, JSONValue* value) {
   const char* bytes = nullptr;
   std::size_t size = 0;
   m_scanner->stringView(*key, bytes, size);
-  JSONText* text = keyText(bytes, size);
-  m_members.push_back(JSONValue::Member{text, value});
-  // Taken while the key is at hand: an object's keys are compared by it.
-  m_memberPrefixes.push_back(text->prefix());
+  std::uint64_t prefix = 0;
+  m_members.push_back(JSONValue::Member{keyText(bytes, size, prefix), value});
+  m_memberPrefixes.push_back(prefix);
   releaseToken(key);
   return m_members.size() - 1;
 }

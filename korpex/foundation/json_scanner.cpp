@@ -1,6 +1,5 @@
 #include "json_scanner.h"
 
-#include <functional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -64,29 +63,8 @@ JSONScanner::~JSONScanner() {
   for (Token* token : m_spare) delete token;
 }
 
-bool JSONScanner::isSharedToken(const Token* token) const {
-  const std::less<const Token*> before;
-  return !before(token, m_shared) && before(token, m_shared + kSharedTokenCount);
-}
 
-// The token's string object stays with it for the next string: a parse has
-// moved its text into a value or a key, unless the parse failed and makes no
-// more values.
-void JSONScanner::recycleToken(Token* token) {
-  if (token == nullptr || isSharedToken(token)) return;
-  m_spare.push_back(token);
-}
 
-Token* JSONScanner::valueToken() {
-  if (m_spare.empty()) return new Token();
-  Token* token = m_spare.back();
-  m_spare.pop_back();
-  token->pObject.reset();
-  token->integer = 0;
-  token->tag = nullptr;
-  token->character = 0;
-  return token;
-}
 
 void JSONScanner::getTokenText(std::string& out) const {
   out.append(m_tokenStart, static_cast<std::size_t>(m_cursor - m_tokenStart));
@@ -271,25 +249,6 @@ const char* JSONScanner::endOfRun(const char* p) const {
   return p;
 }
 
-namespace {
-
-// A view token: the marker in its character, where its text begins and
-// how long it is packed into its integer.
-const char kViewMark = 'v';
-const int kViewSizeBits = 24;
-
-}  // namespace
-
-void JSONScanner::stringView(const Token& token, const char*& bytes, std::size_t& size) const {
-  if (token.character == kViewMark) {
-    const std::uint64_t packed = static_cast<std::uint64_t>(token.integer);
-    bytes = m_start + (packed >> kViewSizeBits);
-    size = static_cast<std::size_t>(packed & ((std::uint64_t{1} << kViewSizeBits) - 1));
-  } else {
-    bytes = token.pString->data();
-    size = token.pString->size();
-  }
-}
 
 void JSONScanner::makeTokenText(Token& token) const {
   if (token.character != kViewMark) return;
