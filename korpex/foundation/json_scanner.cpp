@@ -95,11 +95,16 @@ bool JSONScanner::matchKeyword(const char* rest) {
 
 int JSONScanner::scan(Token*& slot) {
   m_pSlot = &slot;
-  while (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r') {
-    ++m_cursor;
+  // A local cursor: the member would be stored again after every byte.
+  const char* p = m_cursor;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  m_tokenStart = p;
+  const char c = *p;
+  if (c == '"') {  // the commonest token first
+    m_cursor = p + 1;
+    return scanString(slot);
   }
-  m_tokenStart = m_cursor;
-  const char c = *m_cursor;
+  m_cursor = p;
   switch (c) {
     case '{': ++m_cursor; return shared(kBraceOpen, JSON_TOKEN_KEY_BRACE_OPEN, slot);
     case '}': ++m_cursor; return shared(kBraceClose, JSON_TOKEN_KEY_BRACE_CLOSE, slot);
