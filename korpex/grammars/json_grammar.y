@@ -19,6 +19,11 @@
 #include "json_value.h"
 #include "token.h"
 
+// Punctuation and keywords are the scanner's shared tokens: a rule names
+// them with SHARED so that lemon does not hand them to the token
+// destructor, which would only find them shared.
+#define SHARED(a, b) ((void)(a), (void)(b))
+
 // lemon passes every discarded symbol's union through one destructor switch;
 // GCC cannot see that a token's code never reaches the case of a member.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
@@ -44,46 +49,53 @@ top_value(T) ::= json_value(V). { reader->acceptResult(V); T = nullptr; }
 // reduction less than it would through a symbol of its own kind. The
 // language, the stack depth at every shift and so the nesting limits are
 // those of a grammar with a symbol per kind.
-json_value(A) ::= KEY_BRACE_OPEN json_key_value_list(L) opt_comma KEY_BRACE_CLOSE. {
+json_value(A) ::= KEY_BRACE_OPEN(O) json_key_value_list(L) opt_comma KEY_BRACE_CLOSE(C). {
+  SHARED(O, C);
   A = reader->endObject(L);
 }
-json_value(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
+json_value(A) ::= KEY_BRACE_OPEN(O) KEY_BRACE_CLOSE(C). {
+  SHARED(O, C);
   A = reader->makeObject();
 }
 
 // A comma may close a list or an object: [1,] is the list of 1.
-opt_comma ::= KEY_COMMA.
+opt_comma ::= KEY_COMMA(C). { SHARED(C, C); }
 opt_comma ::= .
 
 // A list of members is where its first member waits on the reader's stack.
 // A member joins it as soon as its value is read.
-json_key_value_list(A) ::= STRING(S) KEY_COLON json_value(V). {
+json_key_value_list(A) ::= STRING(S) KEY_COLON(C) json_value(V). {
+  SHARED(C, C);
   A = reader->addMember(S, V);
 }
-json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA STRING(S) KEY_COLON json_value(V). {
+json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA(M) STRING(S) KEY_COLON(C) json_value(V). {
+  SHARED(M, C);
   reader->addMember(S, V);
   A = L;
 }
 
-json_value(A) ::= KEY_BRACKET_OPEN KEY_BRACKET_CLOSE. {
+json_value(A) ::= KEY_BRACKET_OPEN(O) KEY_BRACKET_CLOSE(C). {
+  SHARED(O, C);
   A = reader->makeList();
 }
-json_value(A) ::= KEY_BRACKET_OPEN json_value_list(L) opt_comma KEY_BRACKET_CLOSE. {
+json_value(A) ::= KEY_BRACKET_OPEN(O) json_value_list(L) opt_comma KEY_BRACKET_CLOSE(C). {
+  SHARED(O, C);
   A = reader->endList(L);
 }
 
 json_value_list(A) ::= json_value(V). {
   A = reader->addElement(V);
 }
-json_value_list(A) ::= json_value_list(L) KEY_COMMA json_value(V). {
+json_value_list(A) ::= json_value_list(L) KEY_COMMA(M) json_value(V). {
+  SHARED(M, M);
   reader->addElement(V);
   A = L;
 }
 
 json_value(A) ::= STRING(S). { A = reader->makeString(S); }
-json_value(A) ::= KEY_TRUE. { A = reader->makeBoolean(true); }
-json_value(A) ::= KEY_FALSE. { A = reader->makeBoolean(false); }
-json_value(A) ::= KEY_NULL. { A = reader->makeNull(); }
+json_value(A) ::= KEY_TRUE(K). { SHARED(K, K); A = reader->makeBoolean(true); }
+json_value(A) ::= KEY_FALSE(K). { SHARED(K, K); A = reader->makeBoolean(false); }
+json_value(A) ::= KEY_NULL(K). { SHARED(K, K); A = reader->makeNull(); }
 json_value(A) ::= INTEGER(I). { A = reader->makeInteger(I); }
 
 %code {
