@@ -94,7 +94,6 @@ void JSONReader::setResult(JSONValue* value) { m_result.reset(value); }
 
 int JSONReader::nextToken(Token*& slot) { return m_scanner->scan(slot); }
 
-
 JSONValue* JSONReader::makeString(Token* token) {
   // The text is copied from where it lies.
   const char* bytes = nullptr;

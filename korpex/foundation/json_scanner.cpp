@@ -63,9 +63,6 @@ JSONScanner::~JSONScanner() {
   for (Token* token : m_spare) delete token;
 }
 
-
-
-
 void JSONScanner::getTokenText(std::string& out) const {
   out.append(m_tokenStart, static_cast<std::size_t>(m_cursor - m_tokenStart));
 }
@@ -253,7 +250,6 @@ const char* JSONScanner::endOfRun(const char* p) const {
   while (*p != '"' && *p != '\\' && *p != '\0') ++p;
   return p;
 }
-
 
 void JSONScanner::makeTokenText(Token& token) const {
   if (token.character != kViewMark) return;
