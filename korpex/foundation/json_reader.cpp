@@ -1,6 +1,7 @@
 #include "json_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <utility>
 
@@ -29,6 +30,8 @@ JSONValue* JSONReader::run(bool& ok) {
   m_scanner->setStringViews(true);
   m_elements.clear();
   m_members.clear();
+  m_memberPrefixes.clear();
+  std::fill(std::begin(m_recentKeys), std::end(m_recentKeys), RecentKey());
   m_error.clear();
   m_result.reset();
   ok = true;
@@ -91,17 +94,6 @@ void JSONReader::setResult(JSONValue* value) { m_result.reset(value); }
 
 int JSONReader::nextToken(Token*& slot) { return m_scanner->scan(slot); }
 
-// Tokens go back to the scanner that made them, for its next string or
-// integer.
-void JSONReader::releaseToken(Token* token) {
-  if (token == nullptr) return;
-  if (m_scanner) {
-    m_scanner->recycleToken(token);
-  } else {
-    delete token;
-  }
-}
-
 JSONValue* JSONReader::makeString(Token* token) {
   // The text is copied from where it lies.
   const char* bytes = nullptr;
@@ -131,11 +123,60 @@ std::size_t JSONReader::addElement(JSONValue* value) {
   return m_elements.size() - 1;
 }
 
+namespace {
+
+std::uint32_t load32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The first eight bytes of a key, byte i in bits 8i to 8i+7 and zero bytes
+// after a shorter key; never reading beyond its bytes.
+std::uint64_t firstWord(const char* bytes, std::size_t size) {
+  std::uint64_t word = 0;
+  if (size >= 8) {
+    std::memcpy(&word, bytes, 8);
+  } else if (size >= 4) {
+    word = load32(bytes) | (std::uint64_t{load32(bytes + size - 4)} << (8 * (size - 4)));
+  } else if (size > 0) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    word = b[0] | (std::uint64_t{b[size >> 1]} << (8 * (size >> 1))) | (std::uint64_t{b[size - 1]} << (8 * (size - 1)));
+  }
+  return word;
+}
+
+}  // namespace
+
+// The objects of a document mostly repeat a few keys ("form", "lemma", ...):
+// a key met lately is shared rather than stored again. Keys in an arena are
+// never changed or freed alone, so sharing them is safe. A key's first
+// eight bytes decide its order against most others (JSONText::prefix).
+JSONText* JSONReader::keyText(const char* bytes, std::size_t size, std::uint64_t& prefix) {
+  const std::uint64_t word = firstWord(bytes, size);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  prefix = __builtin_bswap64(word);
+#else
+  prefix = word;
+#endif
+  RecentKey& recent = m_recentKeys[static_cast<std::size_t>(((word ^ size) * 0x9E3779B97F4A7C15ull) >> 56)];
+  if (recent.text != nullptr && recent.word == word && recent.size == size &&
+      (size <= 8 || std::memcmp(recent.text->bytes() + 8, bytes + 8, size - 8) == 0)) {
+    return recent.text;
+  }
+  recent.text = JSONValue::newText(m_arena, bytes, size);
+  recent.word = word;
+  recent.size = size;
+  return recent.text;
+}
+
 std::size_t JSONReader::addMember(Token* key, JSONValue* value) {
   const char* bytes = nullptr;
   std::size_t size = 0;
   m_scanner->stringView(*key, bytes, size);
-  m_members.push_back(JSONValue::Member{JSONValue::newText(m_arena, bytes, size), value});
+  std::uint64_t prefix = 0;
+  m_members.push_back(JSONValue::Member{keyText(bytes, size, prefix), value});
+  m_memberPrefixes.push_back(prefix);
   releaseToken(key);
   return m_members.size() - 1;
 }
@@ -149,66 +190,86 @@ JSONValue* JSONReader::endList(std::size_t begin) {
 
 namespace {
 
-bool keyBefore(const JSONValue::Member& a, const JSONValue::Member& b) {
-  return a.key->compare(b.key->bytes(), b.key->size) < 0;
+// Byte-wise order of two keys, mostly decided by their first eight bytes.
+int keyOrder(const JSONText* a, const JSONText* b) {
+  const std::uint64_t pa = a->prefix();
+  const std::uint64_t pb = b->prefix();
+  if (pa != pb) return pa < pb ? -1 : 1;
+  // Past eight equal bytes, or a shorter key padded with zero bytes.
+  if (a->size <= 8 && b->size <= 8) return a->size < b->size ? -1 : (a->size > b->size ? 1 : 0);
+  return a->compare(b->bytes(), b->size);
 }
 
-// The first eight bytes of a key as a number that orders as the bytes do.
-std::uint64_t keyPrefix(const JSONText* key) {
-  std::uint64_t prefix = 0;
-  const std::size_t n = key->size < 8 ? key->size : 8;
-  for (std::size_t i = 0; i < 8; ++i) {
-    prefix = (prefix << 8) | (i < n ? static_cast<unsigned char>(key->bytes()[i]) : 0u);
-  }
-  return prefix;
+// Whether member i's key comes before member j's.
+bool keyBefore(const JSONValue::Member* members, const std::uint64_t* prefixes, std::size_t i, std::size_t j) {
+  if (prefixes[i] != prefixes[j]) return prefixes[i] < prefixes[j];
+  return keyOrder(members[i].key, members[j].key) < 0;
 }
 
 }  // namespace
 
-// The object of the members, sorted by key, mostly on the keys' first
-// eight bytes; of equal keys only the last in the text stays. The members
-// go straight from the stack into the object.
-JSONValue* JSONReader::newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last) {
-  const std::size_t n = static_cast<std::size_t>(last - first);
-  std::vector<SortEntry>& entries = m_sortEntries;
-  entries.resize(n);
-  for (std::size_t i = 0; i < n; ++i) entries[i] = SortEntry{keyPrefix(first[i].key), static_cast<std::uint32_t>(i)};
-  // Equal keys stay in text order, so the last of each run is the one that
-  // stays.
-  std::sort(entries.begin(), entries.end(), [first](const JSONReader::SortEntry& a, const JSONReader::SortEntry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const JSONText* ka = first[a.index].key;
-    const JSONText* kb = first[b.index].key;
-    const int c = ka->compare(kb->bytes(), kb->size);
-    return c != 0 ? c < 0 : a.index < b.index;
-  });
-  auto repeatedLater = [&](std::size_t i) {
-    if (i + 1 >= n || entries[i].prefix != entries[i + 1].prefix) return false;
-    const JSONText* next = first[entries[i + 1].index].key;
-    return first[entries[i].index].key->compare(next->bytes(), next->size) == 0;
+// The object of the members, sorted by key; of equal keys only the last in
+// the text stays. The members come in runs already in order (the ids 1 to
+// 9, 10 to 99, ... of a written object), which are merged in one pass: a
+// heap holds the head of each run. Keys are compared by their first eight
+// bytes, kept with the members, and read only where those are equal. Among
+// equal keys the earlier run goes first, so the later member replaces the
+// one before.
+JSONValue* JSONReader::newSortedObject(const JSONValue::Member* first, const std::uint64_t* prefixes, std::size_t n) {
+  std::vector<RunHead>& heads = m_runHeads;
+  heads.clear();
+  std::size_t begin = 0;
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (i == n || !keyBefore(first, prefixes, i - 1, i)) {
+      heads.push_back(RunHead{prefixes[begin], static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(i)});
+      begin = i;
+    }
+  }
+  // A heap whose top is the run with the least head: key, then run order.
+  auto after = [first](const RunHead& a, const RunHead& b) {
+    if (a.prefix != b.prefix) return a.prefix > b.prefix;
+    const int c = keyOrder(first[a.next].key, first[b.next].key);
+    return c != 0 ? c > 0 : a.next > b.next;
   };
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!repeatedLater(i)) ++kept;
-  }
-  JSONValue* object = JSONValue::newObject(m_arena, nullptr, 0, kept);
+  std::make_heap(heads.begin(), heads.end(), after);
+  // Room for every member; a repeated key leaves some unused.
+  JSONValue* object = JSONValue::newObject(m_arena, nullptr, 0, n);
   JSONValue::Object& members = *object->m_payload.pObject;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!repeatedLater(i)) members.m_members[members.m_size++] = first[entries[i].index];
+  JSONValue::Member* out = members.m_members;
+  std::size_t size = 0;
+  std::uint64_t lastPrefix = 0;
+  while (!heads.empty()) {
+    std::pop_heap(heads.begin(), heads.end(), after);
+    RunHead& head = heads.back();
+    const JSONValue::Member& member = first[head.next];
+    if (size != 0 && head.prefix == lastPrefix && keyOrder(out[size - 1].key, member.key) == 0) {
+      out[size - 1] = member;
+    } else {
+      out[size++] = member;
+      lastPrefix = head.prefix;
+    }
+    if (++head.next == head.end) {
+      heads.pop_back();
+    } else {
+      head.prefix = prefixes[head.next];
+      std::push_heap(heads.begin(), heads.end(), after);
+    }
   }
+  members.m_size = static_cast<std::uint32_t>(size);
   return object;
 }
 
 JSONValue* JSONReader::endObject(std::size_t begin) {
   if (begin > m_members.size()) begin = m_members.size();
-  JSONValue::Member* first = m_members.data() + begin;
-  JSONValue::Member* last = m_members.data() + m_members.size();
+  const JSONValue::Member* first = m_members.data() + begin;
+  const std::uint64_t* prefixes = m_memberPrefixes.data() + begin;
+  const std::size_t n = m_members.size() - begin;
   // Written objects mostly come sorted already, without repeats.
   bool sorted = true;
-  for (JSONValue::Member* m = first; m + 1 < last && sorted; ++m) sorted = keyBefore(m[0], m[1]);
-  JSONValue* object = sorted ? JSONValue::newObject(m_arena, first, static_cast<std::size_t>(last - first))
-                             : newSortedObject(first, last);
+  for (std::size_t i = 1; i < n && sorted; ++i) sorted = keyBefore(first, prefixes, i - 1, i);
+  JSONValue* object = sorted ? JSONValue::newObject(m_arena, first, n) : newSortedObject(first, prefixes, n);
   m_members.resize(begin);
+  m_memberPrefixes.resize(begin);
   return object;
 }
 

@@ -1,6 +1,5 @@
 #include "json_scanner.h"
 
-#include <functional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -64,30 +63,6 @@ JSONScanner::~JSONScanner() {
   for (Token* token : m_spare) delete token;
 }
 
-bool JSONScanner::isSharedToken(const Token* token) const {
-  const std::less<const Token*> before;
-  return !before(token, m_shared) && before(token, m_shared + kSharedTokenCount);
-}
-
-// The token's string object stays with it for the next string: a parse has
-// moved its text into a value or a key, unless the parse failed and makes no
-// more values.
-void JSONScanner::recycleToken(Token* token) {
-  if (token == nullptr || isSharedToken(token)) return;
-  m_spare.push_back(token);
-}
-
-Token* JSONScanner::valueToken() {
-  if (m_spare.empty()) return new Token();
-  Token* token = m_spare.back();
-  m_spare.pop_back();
-  token->pObject.reset();
-  token->integer = 0;
-  token->tag = nullptr;
-  token->character = 0;
-  return token;
-}
-
 void JSONScanner::getTokenText(std::string& out) const {
   out.append(m_tokenStart, static_cast<std::size_t>(m_cursor - m_tokenStart));
 }
@@ -117,11 +92,16 @@ bool JSONScanner::matchKeyword(const char* rest) {
 
 int JSONScanner::scan(Token*& slot) {
   m_pSlot = &slot;
-  while (*m_cursor == ' ' || *m_cursor == '\t' || *m_cursor == '\n' || *m_cursor == '\r') {
-    ++m_cursor;
+  // A local cursor: the member would be stored again after every byte.
+  const char* p = m_cursor;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+  m_tokenStart = p;
+  const char c = *p;
+  if (c == '"') {  // the commonest token first
+    m_cursor = p + 1;
+    return scanString(slot);
   }
-  m_tokenStart = m_cursor;
-  const char c = *m_cursor;
+  m_cursor = p;
   switch (c) {
     case '{': ++m_cursor; return shared(kBraceOpen, JSON_TOKEN_KEY_BRACE_OPEN, slot);
     case '}': ++m_cursor; return shared(kBraceClose, JSON_TOKEN_KEY_BRACE_CLOSE, slot);
@@ -269,26 +249,6 @@ const char* JSONScanner::endOfRun(const char* p) const {
 #endif
   while (*p != '"' && *p != '\\' && *p != '\0') ++p;
   return p;
-}
-
-namespace {
-
-// A view token: the marker in its character, where its text begins and
-// how long it is packed into its integer.
-const char kViewMark = 'v';
-const int kViewSizeBits = 24;
-
-}  // namespace
-
-void JSONScanner::stringView(const Token& token, const char*& bytes, std::size_t& size) const {
-  if (token.character == kViewMark) {
-    const std::uint64_t packed = static_cast<std::uint64_t>(token.integer);
-    bytes = m_start + (packed >> kViewSizeBits);
-    size = static_cast<std::size_t>(packed & ((std::uint64_t{1} << kViewSizeBits) - 1));
-  } else {
-    bytes = token.pString->data();
-    size = token.pString->size();
-  }
 }
 
 void JSONScanner::makeTokenText(Token& token) const {

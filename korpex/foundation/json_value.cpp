@@ -33,10 +33,38 @@ constexpr std::size_t roundUp8(std::size_t n) { return (n + 7) & ~static_cast<st
 
 std::size_t textBlockSize(std::size_t size) { return roundUp8(sizeof(JSONText) + size + 1); }
 
+template <typename Word>
+void copyWords(char* to, const char* from, std::size_t size) {
+  Word first;
+  Word last;
+  std::memcpy(&first, from, sizeof(Word));
+  std::memcpy(&last, from + size - sizeof(Word), sizeof(Word));
+  std::memcpy(to, &first, sizeof(Word));
+  std::memcpy(to + size - sizeof(Word), &last, sizeof(Word));
+}
+
+// Most texts of a document are short: they are copied in two overlapping
+// words rather than by a call, never reading beyond their bytes.
+void copyText(char* to, const char* from, std::size_t size) {
+  if (size > 16) {
+    std::memcpy(to, from, size);
+  } else if (size >= 8) {
+    copyWords<std::uint64_t>(to, from, size);
+  } else if (size >= 4) {
+    copyWords<std::uint32_t>(to, from, size);
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size >> 1] = from[size >> 1];
+    to[size - 1] = from[size - 1];
+  }
+}
+
 void fillText(JSONText* text, const char* bytes, std::size_t size, bool onHeap) {
+  // Zero bytes up to the block's end, which JSONText::prefix reads.
+  std::memset(reinterpret_cast<char*>(text) + textBlockSize(size) - 8, 0, 8);
   text->size = static_cast<std::uint32_t>(size);
   text->onHeap = onHeap ? 1 : 0;
-  if (size != 0) std::memcpy(text->bytes(), bytes, size);
+  copyText(text->bytes(), bytes, size);
   text->bytes()[size] = '\0';
 }
 

@@ -19,19 +19,14 @@
 #include "json_value.h"
 #include "token.h"
 
+// Punctuation and keywords are the scanner's shared tokens: a rule names
+// them with SHARED so that lemon does not hand them to the token
+// destructor, which would only find them shared.
+#define SHARED(a, b) ((void)(a), (void)(b))
+
 // lemon passes every discarded symbol's union through one destructor switch;
 // GCC cannot see that a token's code never reaches the case of a member.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
-namespace {
-
-// A member before it joins its object: the key's string token and the value.
-struct JSONMember {
-  Token* key;
-  JSONValue* value;
-};
-
-}  // namespace
 }
 
 // Terminal codes follow this order; the scanner returns them.
@@ -50,61 +45,58 @@ struct JSONMember {
 
 top_value(T) ::= json_value(V). { reader->acceptResult(V); T = nullptr; }
 
-json_value(A) ::= json_object(B). { A = B; }
-json_value(A) ::= json_list(B). { A = B; }
-json_value(A) ::= json_boolean(B). { A = B; }
-json_value(A) ::= json_string(B). { A = B; }
-json_value(A) ::= json_integer(B). { A = B; }
-json_value(A) ::= json_null(B). { A = B; }
-
-json_object(A) ::= KEY_BRACE_OPEN json_key_value_list(L) opt_comma KEY_BRACE_CLOSE. {
+// Every kind of value is a json_value straight away: each value takes one
+// reduction less than it would through a symbol of its own kind. The
+// language, the stack depth at every shift and so the nesting limits are
+// those of a grammar with a symbol per kind.
+json_value(A) ::= KEY_BRACE_OPEN(O) json_key_value_list(L) opt_comma KEY_BRACE_CLOSE(C). {
+  SHARED(O, C);
   A = reader->endObject(L);
 }
-json_object(A) ::= KEY_BRACE_OPEN KEY_BRACE_CLOSE. {
+json_value(A) ::= KEY_BRACE_OPEN(O) KEY_BRACE_CLOSE(C). {
+  SHARED(O, C);
   A = reader->makeObject();
 }
 
 // A comma may close a list or an object: [1,] is the list of 1.
-opt_comma ::= KEY_COMMA.
+opt_comma ::= KEY_COMMA(C). { SHARED(C, C); }
 opt_comma ::= .
 
 // A list of members is where its first member waits on the reader's stack.
-json_key_value_list(A) ::= json_key_value_list_element(E). {
-  A = reader->addMember(E.key, E.value);
+// A member joins it as soon as its value is read.
+json_key_value_list(A) ::= STRING(S) KEY_COLON(C) json_value(V). {
+  SHARED(C, C);
+  A = reader->addMember(S, V);
 }
-json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA json_key_value_list_element(E). {
-  reader->addMember(E.key, E.value);
+json_key_value_list(A) ::= json_key_value_list(L) KEY_COMMA(M) STRING(S) KEY_COLON(C) json_value(V). {
+  SHARED(M, C);
+  reader->addMember(S, V);
   A = L;
 }
 
-json_key_value_list_element(A) ::= STRING(S) KEY_COLON json_value(V). {
-  A.key = S;
-  A.value = V;
-}
-
-json_list(A) ::= KEY_BRACKET_OPEN KEY_BRACKET_CLOSE. {
+json_value(A) ::= KEY_BRACKET_OPEN(O) KEY_BRACKET_CLOSE(C). {
+  SHARED(O, C);
   A = reader->makeList();
 }
-json_list(A) ::= KEY_BRACKET_OPEN json_value_list(L) opt_comma KEY_BRACKET_CLOSE. {
+json_value(A) ::= KEY_BRACKET_OPEN(O) json_value_list(L) opt_comma KEY_BRACKET_CLOSE(C). {
+  SHARED(O, C);
   A = reader->endList(L);
 }
 
 json_value_list(A) ::= json_value(V). {
   A = reader->addElement(V);
 }
-json_value_list(A) ::= json_value_list(L) KEY_COMMA json_value(V). {
+json_value_list(A) ::= json_value_list(L) KEY_COMMA(M) json_value(V). {
+  SHARED(M, M);
   reader->addElement(V);
   A = L;
 }
 
-json_string(A) ::= STRING(S). { A = reader->makeString(S); }
-
-json_boolean(A) ::= KEY_TRUE. { A = reader->makeBoolean(true); }
-json_boolean(A) ::= KEY_FALSE. { A = reader->makeBoolean(false); }
-
-json_null(A) ::= KEY_NULL. { A = reader->makeNull(); }
-
-json_integer(A) ::= INTEGER(I). { A = reader->makeInteger(I); }
+json_value(A) ::= STRING(S). { A = reader->makeString(S); }
+json_value(A) ::= KEY_TRUE(K). { SHARED(K, K); A = reader->makeBoolean(true); }
+json_value(A) ::= KEY_FALSE(K). { SHARED(K, K); A = reader->makeBoolean(false); }
+json_value(A) ::= KEY_NULL(K). { SHARED(K, K); A = reader->makeNull(); }
+json_value(A) ::= INTEGER(I). { A = reader->makeInteger(I); }
 
 %code {
 void* createJSONParser() {
@@ -129,25 +121,8 @@ void setJSONParserTrace(std::FILE* stream, char* prompt) {
 // first use above.
 %type top_value {JSONValue*}
 %type json_value {JSONValue*}
-%type json_object {JSONValue*}
-%type json_list {JSONValue*}
-%type json_boolean {JSONValue*}
-%type json_string {JSONValue*}
-%type json_integer {JSONValue*}
-%type json_null {JSONValue*}
 %type json_key_value_list {std::size_t}
-%type json_key_value_list_element {JSONMember}
 %type json_value_list {std::size_t}
 
 %destructor top_value { reader->discardValue($$); }
 %destructor json_value { reader->discardValue($$); }
-%destructor json_object { reader->discardValue($$); }
-%destructor json_list { reader->discardValue($$); }
-%destructor json_boolean { reader->discardValue($$); }
-%destructor json_string { reader->discardValue($$); }
-%destructor json_integer { reader->discardValue($$); }
-%destructor json_null { reader->discardValue($$); }
-%destructor json_key_value_list_element {
-  reader->releaseToken($$.key);
-  reader->discardValue($$.value);
-}

@@ -58,7 +58,16 @@ class JSONReader {
   void deleteScanner() { m_scanner.reset(); }
 
   // Called by the parser's grammar actions.
-  void releaseToken(Token* token);
+  // Tokens go back to the scanner that made them, for its next string or
+  // integer.
+  void releaseToken(Token* token) {
+    if (token == nullptr) return;
+    if (m_scanner) {
+      m_scanner->recycleToken(token);
+    } else {
+      delete token;
+    }
+  }
   // The values of a parse, made in the reader's arena (no heap allocation
   // of their own). makeString and makeInteger release the token.
   JSONValue* makeString(Token* token);
@@ -88,7 +97,10 @@ class JSONReader {
  private:
   // Parses with the scanner in place.
   JSONValue* run(bool& ok);
-  JSONValue* newSortedObject(const JSONValue::Member* first, const JSONValue::Member* last);
+  JSONValue* newSortedObject(const JSONValue::Member* first, const std::uint64_t* prefixes, std::size_t n);
+  // The key's text in the arena, shared with an equal key met lately, and
+  // its first eight bytes as JSONText::prefix gives them.
+  JSONText* keyText(const char* bytes, std::size_t size, std::uint64_t& prefix);
 
   std::string m_error;
   std::unique_ptr<JSONValue> m_result;
@@ -96,13 +108,24 @@ class JSONReader {
   JSONArena m_arena;  // the values of the parse in progress
   std::vector<JSONValue*> m_elements;        // of the open lists, innermost last
   std::vector<JSONValue::Member> m_members;  // of the open objects, innermost last
-  // Room for sorting the members of an object: a key's first eight bytes
-  // as a number that orders as the bytes do, and the member's place.
-  struct SortEntry {
-    std::uint64_t prefix;
-    std::uint32_t index;
+  // Keys of this parse, by a hash of their size and first bytes, which
+  // are kept here too.
+  struct RecentKey {
+    std::uint64_t word = 0;
+    std::size_t size = 0;
+    JSONText* text = nullptr;
   };
-  std::vector<SortEntry> m_sortEntries;
+  RecentKey m_recentKeys[256];
+  // The first eight bytes of each member's key (JSONText::prefix).
+  std::vector<std::uint64_t> m_memberPrefixes;
+  // For sorting the members of an object: the next member of each run in
+  // order, with its key's first eight bytes.
+  struct RunHead {
+    std::uint64_t prefix;
+    std::uint32_t next;
+    std::uint32_t end;
+  };
+  std::vector<RunHead> m_runHeads;
   int m_status;
   Token* m_tokenAtHand;  // the token being fed, for an overflow to release
 };

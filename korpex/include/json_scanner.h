@@ -6,6 +6,8 @@
 #define JSON_SCANNER_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,10 @@ class JSONScanner {
   // hold an unfinished string token (no tag), which the caller releases too.
   int scan(Token*& slot);
 
-  bool isSharedToken(const Token* token) const;
+  bool isSharedToken(const Token* token) const {
+    const std::less<const Token*> before;
+    return !before(token, m_shared) && before(token, m_shared + kSharedTokenCount);
+  }
 
   // With views on, a string token whose text holds no escape gets no string
   // of its own: it points into the text (see stringView), which saves a
@@ -40,13 +45,27 @@ class JSONScanner {
   // makeTokenText gives such a token its string where one is needed.
   void setStringViews(bool on) { m_views = on; }
   // The text of a string token, where it lies.
-  void stringView(const Token& token, const char*& bytes, std::size_t& size) const;
+  void stringView(const Token& token, const char*& bytes, std::size_t& size) const {
+    if (token.character == kViewMark) {
+      const std::uint64_t packed = static_cast<std::uint64_t>(token.integer);
+      bytes = m_start + (packed >> kViewSizeBits);
+      size = static_cast<std::size_t>(packed & ((std::uint64_t{1} << kViewSizeBits) - 1));
+    } else {
+      bytes = token.pString->data();
+      size = token.pString->size();
+    }
+  }
   // Gives a string token that points into the text a string of its own.
   void makeTokenText(Token& token) const;
   // Takes back a string or integer token it handed out, to hand it out
   // again: a parse then allocates no token per value. The token's string
-  // object is kept for the next string token.
-  void recycleToken(Token* token);
+  // object stays with it for the next string token: a parse has moved its
+  // text into a value or a key, unless the parse failed and makes no more
+  // values.
+  void recycleToken(Token* token) {
+    if (token == nullptr || isSharedToken(token)) return;
+    m_spare.push_back(token);
+  }
   // Appends the text of the current token to out.
   void getTokenText(std::string& out) const;
   // Gives the current token a new string value holding the token's text.
@@ -66,9 +85,23 @@ class JSONScanner {
     kTrue, kFalse, kNull, kComma, kColon, kSharedTokenCount
   };
 
+  // A view token: the marker in its character, where its text begins and
+  // how long it is packed into its integer.
+  static constexpr char kViewMark = 'v';
+  static constexpr int kViewSizeBits = 24;
+
   int shared(SharedToken which, int code, Token*& slot);
   bool matchKeyword(const char* rest);
-  Token* valueToken();
+  Token* valueToken() {
+    if (m_spare.empty()) return new Token();
+    Token* token = m_spare.back();
+    m_spare.pop_back();
+    token->pObject.reset();
+    token->integer = 0;
+    token->tag = nullptr;
+    token->character = 0;
+    return token;
+  }
   int scanInteger(Token*& slot);
   int scanString(Token*& slot);
   const char* endOfRun(const char* p) const;

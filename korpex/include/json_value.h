@@ -58,6 +58,17 @@ struct JSONText {
   const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
   std::string str() const { return std::string(bytes(), size); }
+  // The first eight bytes as a number that orders as the bytes do. A text
+  // is followed by zero bytes to the end of its block, which has room for
+  // at least eight bytes after the size.
+  std::uint64_t prefix() const {
+    std::uint64_t value;
+    std::memcpy(&value, bytes(), 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    value = __builtin_bswap64(value);
+#endif
+    return value;
+  }
   // Byte-wise order of std::string: unsigned bytes, a proper prefix first.
   int compare(const char* other, std::size_t otherSize) const {
     const std::size_t common = size < otherSize ? size : otherSize;

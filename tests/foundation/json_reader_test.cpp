@@ -167,6 +167,42 @@ TEST(JSONReaderTest, NestingBeyondTheStackOverflowsAndNeverCrashes) {
   }
 }
 
+TEST(JSONReaderTest, EachShapeOfNestingHasItsOwnLimit) {
+  // The deepest nesting of each shape that is still read to its end (a
+  // value or the syntax error at the innermost point); one level more
+  // overflows. Every stack entry counts: a member's key and colon, the
+  // elements and members before the open one, the closing comma.
+  const struct {
+    const char* open;
+    const char* inner;
+    const char* close;
+    int deepest;
+    std::string error;  // at the deepest level; empty when it is read
+  } cases[] = {
+      {"[", "1", "]", 96, ""},
+      {"[", "1,", "]", 96, ""},
+      {"[1,", "2", "]", 32, ""},
+      {"{\"k\":", "[1,]", "}", 31, ""},
+      {"{\"a\":1,\"k\":", "1", ",}", 19, ""},
+      {"[{\"k\":", "1", "}]", 24, ""},
+      {"[", ":", "]", 99, syntaxError("the token :")},
+      {"[", ",", "]", 99, syntaxError("the token ,")},
+      {"[", "{", "]", 98, syntaxError("the token ]")},
+      {"[", "1]", "]", 96, syntaxError("the token ]")},
+      {"{\"k\":", "}", "}", 33, syntaxError("the token }")},
+      {"{\"k\":", "\"s\" x", "}", 32, syntaxError("<<EOF>>")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.open) + c.inner + c.close);
+    const Outcome deepest = read(nested(c.deepest, c.open, c.inner, c.close));
+    EXPECT_EQ(deepest.ok, c.error.empty());
+    EXPECT_EQ(deepest.error, c.error);
+    const Outcome beyond = read(nested(c.deepest + 1, c.open, c.inner, c.close));
+    EXPECT_EQ(beyond.status, JSONReader::kStackOverflow);
+    EXPECT_EQ(beyond.error, kOverflow);
+  }
+}
+
 TEST(JSONReaderTest, OverflowReleasesTheTokenItCouldNotPush) {
   // Each depth puts a different token at the overflow point; run under the
   // leak checker, none may be lost.
@@ -210,12 +246,27 @@ TEST(JSONReaderTest, KeysInAnyOrderAndNestingSortAndRepeatLikeTheText) {
   EXPECT_EQ(outcome.compact, "{\"1\":{\"a\":{\"y\":9,\"z\":0},\"b\":3},\"10\":[{\"q\":2}],\"11\":4,\"2\":5}");
 }
 
-TEST(JSONReaderTest, KeysSharingTheirFirstEightBytesSortByTheRest) {
-  const Outcome outcome = read(
-      "{\"abcdefghz\":1,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefghz\":4,\"abcdefg\":5,\"abcdefgh\\u0001\":6}");
-  ASSERT_TRUE(outcome.ok);
-  EXPECT_EQ(outcome.compact,
-            "{\"abcdefg\":5,\"abcdefgh\":2,\"abcdefgh\\u0001\":6,\"abcdefghA\":3,\"abcdefghz\":4}");
+TEST(JSONReaderTest, MembersSortByTheirKeysBytesAndTheLastOfARepeatedKeyStays) {
+  const struct {
+    const char* text;
+    const char* compact;
+  } cases[] = {
+      {"{\"abcdefghz\":1,\"abcdefgh\":2,\"abcdefghA\":3,\"abcdefghz\":4,\"abcdefg\":5,\"abcdefgh\\u0001\":6}",
+       "{\"abcdefg\":5,\"abcdefgh\":2,\"abcdefgh\\u0001\":6,\"abcdefghA\":3,\"abcdefghz\":4}"},
+      // Short keys that differ only by trailing NUL bytes.
+      {"{\"b\":1,\"a\\u0000\":2,\"a\":3,\"\":4,\"a\\u0000\":5,\"abcdefg\\u0000\":6,\"abcdefg\":7}",
+       "{\"\":4,\"a\":3,\"a\\u0000\":5,\"abcdefg\":7,\"abcdefg\\u0000\":6,\"b\":1}"},
+      // Ids written in their numeric order, with repeats in other runs.
+      {"{\"1\":1,\"2\":2,\"10\":3,\"11\":4,\"3\":5,\"1\":6,\"100\":7,\"20\":8}",
+       "{\"1\":6,\"10\":3,\"100\":7,\"11\":4,\"2\":2,\"20\":8,\"3\":5}"},
+      {"{\"a\":1,\"b\":2,\"a\":3}", "{\"a\":3,\"b\":2}"},
+      {"{\"b\":1,\"b\":2,\"b\":3}", "{\"b\":3}"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = read(c.text);
+    ASSERT_TRUE(outcome.ok) << c.text;
+    EXPECT_EQ(outcome.compact, c.compact);
+  }
 }
 
 TEST(JSONReaderTest, ATextReadInPlaceGivesTheSameTreeAndIsNotKept) {
@@ -245,7 +296,8 @@ TEST(JSONReaderTest, TreesOutliveTheirReaderAndMixWithOtherValues) {
   {
     JSONReader reader;
     bool ok = false;
-    first.reset(reader.parse("{\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"}]}", ok));
+    // The key k repeats in three objects.
+    first.reset(reader.parse("{\"k\":{\"k\":0},\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"}]}", ok));
     ASSERT_TRUE(ok);
     second.reset(reader.parse("[1,[2,[3]]]", ok));
     ASSERT_TRUE(ok);
@@ -256,12 +308,14 @@ TEST(JSONReaderTest, TreesOutliveTheirReaderAndMixWithOtherValues) {
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(list->appendToList(new JSONValue(*second)));
   EXPECT_TRUE(first->addKeyValue("added", new JSONValue(new std::string("x"))));
+  EXPECT_TRUE(first->getObjectValue("k")->addKeyValue("j", new JSONValue(std::int64_t{1})));
   std::unique_ptr<JSONValue> copy(new JSONValue(*first));
   second.reset();
   first.reset();
   std::ostringstream out;
   copy->printCompact(out, false);
-  EXPECT_EQ(out.str(), "{\"added\":\"x\",\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"},[1,[2,[3]]]]}");
+  EXPECT_EQ(out.str(),
+            "{\"added\":\"x\",\"k\":{\"j\":1,\"k\":0},\"list\":[\"a\",{\"k\":\"a string longer than fifteen bytes\"},[1,[2,[3]]]]}");
   EXPECT_EQ(scalar->getString(), "alone");
 }
 
