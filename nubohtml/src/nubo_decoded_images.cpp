@@ -1,35 +1,46 @@
 #include "nubo_decoded_images.h"
 
-#include <map>
-#include <tuple>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/stream.h>
 
 namespace {
 
-struct FileIdentity {
-  wxString location;
-  wxLongLong modified;  // milliseconds
-  wxFileOffset length;
-  bool operator<(const FileIdentity& other) const {
-    return std::tie(location, modified, length) < std::tie(other.location, other.modified, other.length);
-  }
+struct Decoded {
+  std::string bytes;
+  wxBitmap picture;
 };
 
-// Word images are a few hundred kilobytes of pixels at most; past this
-// many bytes the store starts afresh.
-const wxLongLong kMostBytes = 32 * 1024 * 1024;
+// Word images are a few hundred kilobytes at most; past this many bytes of
+// files the store starts afresh.
+const std::size_t kMostBytes = 8 * 1024 * 1024;
 
 struct Store {
-  std::map<FileIdentity, wxBitmap> bitmaps;
-  wxLongLong bytes = 0;
+  std::unordered_map<wxString, Decoded, wxStringHash, wxStringEqual> byLocation;
+  std::size_t bytes = 0;
 };
 Store* g_store = nullptr;
 
-wxBitmap DecodeStream(wxInputStream& stream) {
+std::string ReadAll(wxInputStream& stream) {
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (stream.CanRead()) {
+    stream.Read(buffer, sizeof buffer);
+    const size_t got = stream.LastRead();
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
+wxBitmap DecodeBytes(const std::string& bytes) {
   wxLogNull quiet;  // an undecodable file shows nothing and reports nothing
+  wxMemoryInputStream stream(bytes.data(), bytes.size());
   wxImage image;
   if (!image.LoadFile(stream, wxBITMAP_TYPE_ANY, -1) || !image.IsOk()) return wxNullBitmap;
   return wxBitmap(image, wxBITMAP_SCREEN_DEPTH, 1.0);
@@ -40,26 +51,25 @@ wxBitmap DecodeStream(wxInputStream& stream) {
 wxBitmap NuboDecodedImages::Decode(wxFSFile* file) {
   wxInputStream* stream = file ? file->GetStream() : nullptr;
   if (!stream) return wxNullBitmap;
-  const wxDateTime modified = file->GetModificationTime();
-  const wxFileOffset length = stream->GetLength();
-  // A file that cannot say when it changed or how long it is is read
-  // every time.
-  if (!modified.IsValid() || length == wxInvalidOffset) return DecodeStream(*stream);
-  const FileIdentity identity{file->GetLocation(), modified.GetValue(), length};
+  std::string bytes = ReadAll(*stream);
   if (g_store == nullptr) g_store = new Store();
-  auto found = g_store->bitmaps.find(identity);
-  if (found != g_store->bitmaps.end()) return found->second;
-  const wxBitmap bitmap = DecodeStream(*stream);
+  const wxString location = file->GetLocation();
+  auto found = g_store->byLocation.find(location);
+  if (found != g_store->byLocation.end() && found->second.bytes == bytes) return found->second.picture;
+  const wxBitmap picture = DecodeBytes(bytes);
   // What did not decode is tried again: nothing is kept of it.
-  if (!bitmap.IsOk()) return bitmap;
-  const wxLongLong bytes = wxLongLong(bitmap.GetWidth()) * bitmap.GetHeight() * 4;
-  if (g_store->bytes + bytes > kMostBytes) {
-    g_store->bitmaps.clear();
+  if (!picture.IsOk()) return picture;
+  if (found != g_store->byLocation.end()) {
+    g_store->bytes -= found->second.bytes.size();
+    g_store->byLocation.erase(found);
+  }
+  if (g_store->bytes + bytes.size() > kMostBytes) {
+    g_store->byLocation.clear();
     g_store->bytes = 0;
   }
-  g_store->bitmaps.emplace(identity, bitmap);
-  g_store->bytes += bytes;
-  return bitmap;
+  g_store->bytes += bytes.size();
+  g_store->byLocation.emplace(location, Decoded{std::move(bytes), picture});
+  return picture;
 }
 
 void NuboDecodedImages::Forget() {
