@@ -44,8 +44,8 @@ void VRMFrame::GetClientAreaSize(int& width, int& height) const {
 
 int VRMFrame::GetImageWidth(const std::string& location) {
   // Opened as the page view opens images; a word image is rendered once
-  // and served from memory afterwards.
-  // The picture is decoded once for this and the page that shows it.
+  // and served from memory afterwards, and its picture is decoded once for
+  // this and for the page that shows it.
   wxFileSystem fileSystem;
   std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(wxString::FromUTF8(location), wxFS_READ | wxFS_SEEKABLE));
   if (!file || !file->GetStream()) return -1;

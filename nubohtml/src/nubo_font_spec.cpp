@@ -94,7 +94,7 @@ wxFont MadeFont(int points, const NuboFontSpec& spec) {
   std::string what = std::to_string(points);
   what += spec.italic ? "I" : "-";
   what += spec.bold ? "B" : "-";
-  what += spec.faceUTF8;
+  what += spec.face.utf8_string();
   if (g_madeFonts == nullptr) g_madeFonts = new std::unordered_map<std::string, wxFont>();
   auto found = g_madeFonts->find(what);
   if (found != g_madeFonts->end()) return found->second;
@@ -121,7 +121,8 @@ wxFont* NuboFontCache::CreateFont(const NuboFontSpec& spec, bool useCache, const
     if (it != m_fonts.end()) return it->second.get();
   }
   const int64_t points = static_cast<int64_t>(m_fontScale) * spec.sizePercent * 14 / 10000;
-  wxFont* font = new wxFont(MadeFont(static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, points))), spec));
+  const int clamped = static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, points)));
+  wxFont* font = new wxFont(MadeFont(clamped, spec));
   if (useCache) m_fonts[key].reset(font);
   return font;
 }

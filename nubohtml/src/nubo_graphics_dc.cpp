@@ -112,8 +112,8 @@ class NuboGraphicsDCImpl : public wxGCDCImpl {
     }
   }
 
-  // What is kept of the font set; null until a font is set through this
-  // class, so that the toolkit's first font is measured as it measures it.
+  // What is kept of the font set; null while the graphics context has the
+  // font the toolkit gave it, which is then measured by the toolkit.
   std::shared_ptr<KeptFont> m_kept;
   wxRealPoint m_dpi;
 };
