@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "browser.h"
+#include "nubo_decoded_images.h"
 #include "styled_toolbar.h"
 #include "vrm_accessors.h"
 #include "vrm_frame.h"
@@ -43,9 +44,16 @@ void VRMFrame::GetClientAreaSize(int& width, int& height) const {
 
 int VRMFrame::GetImageWidth(const std::string& location) {
   // Opened as the page view opens images; a word image is rendered once
-  // and served from memory afterwards.
+  // and served from memory afterwards, and its picture is decoded once for
+  // this and for the page that shows it.
   wxFileSystem fileSystem;
   std::unique_ptr<wxFSFile> file(fileSystem.OpenFile(wxString::FromUTF8(location), wxFS_READ | wxFS_SEEKABLE));
+  if (!file || !file->GetStream()) return -1;
+  const wxBitmap picture = NuboDecodedImages::Decode(file.get());
+  if (picture.IsOk()) return picture.GetWidth();
+  // A file that does not decode is read once more, so that the toolkit
+  // says why.
+  file.reset(fileSystem.OpenFile(wxString::FromUTF8(location), wxFS_READ | wxFS_SEEKABLE));
   if (!file || !file->GetStream()) return -1;
   wxImage image(*file->GetStream(), wxBITMAP_TYPE_ANY);
   return image.IsOk() ? image.GetWidth() : -1;

@@ -60,6 +60,8 @@ class NuboFontCache {
   wxFont* ApplyFont(const NuboFontSpec& spec);
   // Remakes every cached font at the new scale.
   void SetFontScale(int scale);
+  // Releases the fonts shared between pages (at the engine's clean-up).
+  static void ForgetFonts();
 
   int GetSpaceWidth() const { return m_spaceWidth; }
   int GetSpaceHeight() const { return m_spaceHeight; }

@@ -34,7 +34,9 @@ class NuboHtmlImageCell : public NuboHtmlCell {
   bool ShowsFrame() const { return m_showFrame; }
 
  private:
-  void SetImage(const wxImage& image, double imageScale);
+  // The decoded picture (a bitmap of scale factor 1, shared) becomes the
+  // cell's; its natural size is its pixel size over imageScale.
+  void SetImage(const wxBitmap& picture, double imageScale);
 
   std::unique_ptr<wxBitmap> m_bitmap;
   int m_bitmapWidth;

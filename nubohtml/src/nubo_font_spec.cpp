@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "nubo_text.h"
 
@@ -80,17 +81,48 @@ uint64_t NuboFontSpec::Hash() const {
 NuboFontCache::NuboFontCache(wxDC* measuringDC, int fontScale)
     : m_dc(measuringDC), m_fontScale(fontScale), m_spaceWidth(0), m_spaceHeight(0), m_spaceDescent(0) {}
 
+namespace {
+
+// Fonts made for earlier pages, by what makes them (size, face, style). A
+// page shares them, so that the graphics fonts made of them and the extents
+// measured in them are found again (they are kept per font); a full store
+// starts afresh.
+const std::size_t kMostMadeFonts = 256;
+std::unordered_map<std::string, wxFont>* g_madeFonts = nullptr;
+
+wxFont MadeFont(int points, const NuboFontSpec& spec) {
+  std::string what = std::to_string(points);
+  what += spec.italic ? "I" : "-";
+  what += spec.bold ? "B" : "-";
+  what += spec.face.utf8_string();
+  if (g_madeFonts == nullptr) g_madeFonts = new std::unordered_map<std::string, wxFont>();
+  auto found = g_madeFonts->find(what);
+  if (found != g_madeFonts->end()) return found->second;
+  if (g_madeFonts->size() >= kMostMadeFonts) g_madeFonts->clear();
+  const wxFont font(wxFontInfo(points)
+                        .Family(wxFONTFAMILY_DEFAULT)
+                        .FaceName(spec.face)
+                        .Italic(spec.italic)
+                        .Weight(spec.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
+  g_madeFonts->emplace(what, font);
+  return font;
+}
+
+}  // namespace
+
+void NuboFontCache::ForgetFonts() {
+  delete g_madeFonts;
+  g_madeFonts = nullptr;
+}
+
 wxFont* NuboFontCache::CreateFont(const NuboFontSpec& spec, bool useCache, const std::string& key) {
   if (useCache) {
     auto it = m_fonts.find(key);
     if (it != m_fonts.end()) return it->second.get();
   }
   const int64_t points = static_cast<int64_t>(m_fontScale) * spec.sizePercent * 14 / 10000;
-  wxFont* font = new wxFont(wxFontInfo(static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, points))))
-                                .Family(wxFONTFAMILY_DEFAULT)
-                                .FaceName(spec.face)
-                                .Italic(spec.italic)
-                                .Weight(spec.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL));
+  const int clamped = static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, points)));
+  wxFont* font = new wxFont(MadeFont(clamped, spec));
   if (useCache) m_fonts[key].reset(font);
   return font;
 }

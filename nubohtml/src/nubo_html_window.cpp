@@ -14,6 +14,8 @@
 
 #include "nubo_auto_scroll_timer.h"
 #include "nubo_container_cell.h"
+#include "nubo_decoded_images.h"
+#include "nubo_font_spec.h"
 #include "nubo_forms.h"
 #include "nubo_graphics_dc.h"
 #include "nubo_small_cells.h"
@@ -378,6 +380,8 @@ wxCursor NuboHtmlWindow::GetViewCursor(int kind) const {
 
 void NuboHtmlWindow::CleanUpStatics() {
   NuboGraphicsDC::ForgetFonts();
+  NuboFontCache::ForgetFonts();
+  NuboDecodedImages::Forget();
   delete g_linkCursor;
   g_linkCursor = nullptr;
   delete g_textCursor;

@@ -2,9 +2,9 @@
 
 #include <wx/artprov.h>
 #include <wx/dc.h>
-#include <wx/log.h>
 
 #include "nubo_container_cell.h"
+#include "nubo_decoded_images.h"
 
 NuboHtmlImageCell::NuboHtmlImageCell(NuboHtmlParsingStructure*, wxFSFile* file, int width, int height,
                                      int alignment, double imageScale, double lengthScale, const wxString& mapName)
@@ -12,12 +12,8 @@ NuboHtmlImageCell::NuboHtmlImageCell(NuboHtmlParsingStructure*, wxFSFile* file, 
   m_canLiveOnPagebreak = false;
   if (width != 0 && height != 0) {
     if (file) {
-      wxInputStream* stream = file->GetStream();
-      if (stream) {
-        wxLogNull quiet;  // an undecodable file shows nothing and reports nothing
-        wxImage image;
-        if (image.LoadFile(*stream, wxBITMAP_TYPE_ANY, -1) && image.IsOk()) SetImage(image, imageScale);
-      }
+      const wxBitmap bitmap = NuboDecodedImages::Decode(file);
+      if (bitmap.IsOk()) SetImage(bitmap, imageScale);
     } else {
       if (width == -1 && height == -1) {
         m_bitmapWidth = 29;
@@ -35,10 +31,11 @@ NuboHtmlImageCell::NuboHtmlImageCell(NuboHtmlParsingStructure*, wxFSFile* file, 
   m_descent = alignment == kAlignCenter ? m_height / 2 : alignment == kAlignTextTop ? m_height : 0;
 }
 
-void NuboHtmlImageCell::SetImage(const wxImage& image, double imageScale) {
-  if (m_bitmapWidth == -1) m_bitmapWidth = static_cast<int>(image.GetWidth() / imageScale);
-  if (m_bitmapHeight == -1) m_bitmapHeight = static_cast<int>(image.GetHeight() / imageScale);
-  m_bitmap.reset(new wxBitmap(image, wxBITMAP_SCREEN_DEPTH, 1.0));
+void NuboHtmlImageCell::SetImage(const wxBitmap& bitmap, double imageScale) {
+  // Made at the scale factor 1, the bitmap has the picture's pixel size.
+  if (m_bitmapWidth == -1) m_bitmapWidth = static_cast<int>(bitmap.GetWidth() / imageScale);
+  if (m_bitmapHeight == -1) m_bitmapHeight = static_cast<int>(bitmap.GetHeight() / imageScale);
+  m_bitmap.reset(new wxBitmap(bitmap));
 }
 
 NuboHtmlLinkInfo* NuboHtmlImageCell::GetLink(int, int) const {

@@ -2,6 +2,7 @@
 #include <wx/artprov.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/fs_mem.h>
 
 #include <memory>
 
@@ -139,6 +140,28 @@ TEST(NuboImageCell, DrawsStretchedToItsBox) {
   EXPECT_EQ(PixelAt(painted, 83, 13), wxColour(0xcc, 0x22, 0x00));
   EXPECT_EQ(PixelAt(painted, 86, 13), *wxWHITE);
   EXPECT_EQ(PixelAt(painted, 50, 16), *wxWHITE);
+}
+
+// A picture is decoded once, and again when the file under its name is
+// replaced, however alike the two files are (same size, same length).
+TEST(NuboImageCell, AFileReplacedUnderItsNameShowsItsNewPicture) {
+  if (!wxFileSystem::HasHandlerForPath("memory:x")) wxFileSystem::AddHandler(new wxMemoryFSHandler);
+  auto paintedColour = [](const wxColour& colour) {
+    wxImage picture(12, 6);
+    picture.SetRGB(wxRect(0, 0, 12, 6), colour.Red(), colour.Green(), colour.Blue());
+    wxMemoryFSHandler::AddFile("nubo-replaced.bmp", picture, wxBITMAP_TYPE_BMP);
+    wxFileSystem fs;
+    std::unique_ptr<wxFSFile> file(fs.OpenFile("memory:nubo-replaced.bmp"));
+    NuboHtmlImageCell cell(nullptr, file.get(), -1, -1, 8, 1, 1, "");
+    wxMemoryFSHandler::RemoveFile("nubo-replaced.bmp");
+    EXPECT_EQ(cell.GetWidth(), 12);
+    if (!cell.GetBitmap()) return wxColour();
+    return PixelAt(cell.GetBitmap()->ConvertToImage(), 5, 3);
+  };
+  EXPECT_EQ(paintedColour(*wxRED), *wxRED);
+  EXPECT_EQ(paintedColour(*wxRED), *wxRED);
+  EXPECT_EQ(paintedColour(*wxBLUE), *wxBLUE);
+  EXPECT_EQ(paintedColour(*wxRED), *wxRED);
 }
 
 // Run once more with GDK_SCALE=2 (a test of its own): the page builder's

@@ -1,5 +1,7 @@
 // The page view on pages built from markup: deferred and refused page sets,
 // page padding and anchors, and form submission.
+#include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 
@@ -8,6 +10,7 @@
 #include "nubo_forms.h"
 #include "nubo_small_cells.h"
 #include "nubo_widget_cell.h"
+#include "nubo_word_cell.h"
 #include "view_support.h"
 
 namespace {
@@ -145,6 +148,42 @@ TEST(NuboViewMarkup, AFontScaleReparsesTheKeptPage) {
   EXPECT_EQ(f.view->GetOpenedAnchor(), "hic");
   ASSERT_TRUE(f.view->SetPage(page("<p>Vale</p>"), error));
   EXPECT_EQ(f.view->GetOpenedAnchor(), "");
+}
+
+// Words keep the toolkit's measures of them in their fonts, on the first
+// page that shows them and on every later one.
+TEST(NuboViewMarkup, WordsAreMeasuredInTheirFontsOnEveryPage) {
+  ViewInFrame<FormView> f(NUBO_HW_SCROLLBAR_AUTO);
+  wxWindowDC windowDC(f.view);
+  wxGCDC toolkit(windowDC);
+  auto measured = [&](const wxString& text, bool bold, bool italic) {
+    toolkit.SetFont(wxFontInfo(14).FaceName("Arial").Bold(bold).Italic(italic));
+    wxCoord width = 0, height = 0, descent = 0;
+    toolkit.GetTextExtent(text, &width, &height, &descent);
+    return std::vector<int>{width, height, descent};
+  };
+  const wxString words = page("<p>Salve<b>Salve</b><i>Salve</i><b><i>Salve</i></b><b>Vale</b></p>");
+  std::string error;
+  for (const wxString& markup : {words, page("<p><i>Vale</i> Salve <b>Salve</b></p>"), words}) {
+    ASSERT_TRUE(f.view->SetPage(markup, error)) << error;
+    std::vector<std::vector<int>> shown;
+    for (NuboHtmlCell* c = f.view->GetRootCell()->GetFirstLeaf(); c;) {
+      if (const NuboHtmlWordCell* word = dynamic_cast<const NuboHtmlWordCell*>(c))
+        if (word->GetText() != " ") shown.push_back({word->GetWidth(), word->GetHeight(), word->GetDescent()});
+      NuboHtmlCell* next = nullptr;
+      for (NuboHtmlCell* up = c; up && !next; up = up->GetParent()) next = up->GetNext();
+      while (next && next->GetFirstChild()) next = next->GetFirstChild();
+      c = next;
+    }
+    if (markup == words) {
+      EXPECT_EQ(shown, (std::vector<std::vector<int>>{measured("Salve", false, false), measured("Salve", true, false),
+                                                      measured("Salve", false, true), measured("Salve", true, true),
+                                                      measured("Vale", true, false)}));
+    } else {
+      EXPECT_EQ(shown, (std::vector<std::vector<int>>{measured("Vale", false, true), measured("Salve", false, false),
+                                                      measured("Salve", true, false)}));
+    }
+  }
 }
 
 // Every page set restarts the form-widget identifiers, for all views alike.
