@@ -14,6 +14,7 @@
 #include "korpex_exception.h"
 #include "startup_size.h"
 #include "tags.h"
+#include "toolkit_check_marks.h"
 #include "toolkit_gl.h"
 #include "vrm_accessors.h"
 #include "vrm_app.h"
@@ -60,6 +61,7 @@ void AddImageHandler(wxImageHandler* handler) {
 
 bool VRMApp::OnInit() {
   RestoreToolkitGLSetting();
+  UseBitmapCheckMarks();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   SetAppName("VormindelLatinApp");
   AppConfig();
