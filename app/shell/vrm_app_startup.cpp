@@ -11,6 +11,7 @@
 
 #include "app_config.h"
 #include "builtin_images.h"
+#include "database_cache.h"
 #include "korpex_exception.h"
 #include "startup_size.h"
 #include "tags.h"
@@ -81,6 +82,7 @@ bool VRMApp::OnInit() {
   wxFileSystem::AddHandler(new wxMemoryFSHandler);
   wxFileSystem::AddHandler(new VRMFSHandler);
 
+  KeepDatabaseCacheSmall();
   m_pVRMEnv = CreateContentEnvironment();
   SetVRMEnv(m_pVRMEnv);
   AddGradientImages();
