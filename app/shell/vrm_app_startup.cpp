@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "allocator_policy.h"
 #include "app_config.h"
 #include "builtin_images.h"
 #include "database_cache.h"
@@ -61,6 +62,7 @@ void AddImageHandler(wxImageHandler* handler) {
 }  // namespace
 
 bool VRMApp::OnInit() {
+  KeepLargeBlocksInHeap();
   RestoreToolkitGLSetting();
   UseBitmapCheckMarks();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -124,6 +126,7 @@ bool VRMApp::OnInit() {
 
   DateFromDaysSince2000(DaysSince2000(0), m_lastCheckYear, m_lastCheckMonth, m_lastCheckDay);
   SaveDateOfLastCheck();
+  ReturnFreeHeapMemory();
   // A main window destroyed during start-up (terms declined) was the last
   // window before the event loop ran, so nothing would end that loop.
   if (GetMainFrame() == nullptr) CallAfter([this] { ExitMainLoop(); });
