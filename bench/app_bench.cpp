@@ -120,9 +120,12 @@ unsigned long long pageDigest(MyHtmlWindow* view) {
   return digest(text);
 }
 
-// With VRM_BENCH_SMAPS set: the mappings that hold the most, on stderr.
+// With VRM_BENCH_SMAPS set: the mappings that hold at least that many KB
+// (256 when it is no number), on stderr.
 void printLargestMappings() {
-  if (std::getenv("VRM_BENCH_SMAPS") == nullptr) return;
+  const char* smapsMin = std::getenv("VRM_BENCH_SMAPS");
+  if (smapsMin == nullptr) return;
+  const long minKB = std::isdigit(static_cast<unsigned char>(smapsMin[0])) ? std::atol(smapsMin) : 256;
   std::ifstream smaps("/proc/self/smaps");
   std::string line, mapping;
   while (std::getline(smaps, line)) {
@@ -132,7 +135,7 @@ void printLargestMappings() {
       mapping = line;
     if (line.compare(0, 4, "Rss:") == 0) {
       const long kb = std::atol(line.c_str() + 4);
-      if (kb >= 256) std::fprintf(stderr, "%8ld KB %s\n", kb, mapping.c_str());
+      if (kb >= minKB) std::fprintf(stderr, "%8ld KB %s\n", kb, mapping.c_str());
     }
   }
 }

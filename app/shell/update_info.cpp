@@ -1,5 +1,7 @@
 #include "update_info.h"
 
+#include <sys/utsname.h>
+
 #include <list>
 
 #include <wx/progdlg.h>
@@ -79,9 +81,22 @@ std::string UpdateInfo::GetURI(bool isUpgrade) const {
   return isUpgrade ? m_upgradeURI : m_updateURI;
 }
 
+namespace {
+
+// The toolkit's description of the system is the output of "uname -s -r
+// -m", which it gets by starting that program: a process started at every
+// start-up of this one. The same three fields come from the system call.
+wxString OsDescription() {
+  utsname names;
+  if (uname(&names) != 0) return wxGetOsDescription();
+  return wxString::Format("%s %s %s", names.sysname, names.release, names.machine);
+}
+
+}  // namespace
+
 wxString MakeUserAgent() {
   return wxString::Format("%s for VRM %s on %s", wxVERSION_STRING, kRunningVersion,
-                          wxGetOsDescription());
+                          OsDescription());
 }
 
 std::string UpdateDescriptionAddress(const wxString& host, bool testFeed) {

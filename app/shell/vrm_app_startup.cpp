@@ -9,11 +9,14 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "allocator_policy.h"
 #include "app_config.h"
 #include "builtin_images.h"
+#include "database_cache.h"
 #include "korpex_exception.h"
 #include "startup_size.h"
 #include "tags.h"
+#include "toolkit_check_marks.h"
 #include "toolkit_gl.h"
 #include "vrm_accessors.h"
 #include "vrm_app.h"
@@ -59,7 +62,9 @@ void AddImageHandler(wxImageHandler* handler) {
 }  // namespace
 
 bool VRMApp::OnInit() {
+  KeepLargeBlocksInHeap();
   RestoreToolkitGLSetting();
+  UseBitmapCheckMarks();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   SetAppName("VormindelLatinApp");
   AppConfig();
@@ -79,6 +84,7 @@ bool VRMApp::OnInit() {
   wxFileSystem::AddHandler(new wxMemoryFSHandler);
   wxFileSystem::AddHandler(new VRMFSHandler);
 
+  KeepDatabaseCacheSmall();
   m_pVRMEnv = CreateContentEnvironment();
   SetVRMEnv(m_pVRMEnv);
   AddGradientImages();
@@ -120,6 +126,7 @@ bool VRMApp::OnInit() {
 
   DateFromDaysSince2000(DaysSince2000(0), m_lastCheckYear, m_lastCheckMonth, m_lastCheckDay);
   SaveDateOfLastCheck();
+  ReturnFreeHeapMemory();
   // A main window destroyed during start-up (terms declined) was the last
   // window before the event loop ran, so nothing would end that loop.
   if (GetMainFrame() == nullptr) CallAfter([this] { ExitMainLoop(); });

@@ -411,7 +411,9 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
     SetOfMonads monads;
     pCandidate->getMonads(monads);
     if (!pObjectBlock->getMSRC()->operation(monads, U, Su)) continue;
-    pObject->setValuesFromInstObject(*pCandidate);
+    // The block's own copy of the values is read only through a reference
+    // to the block (its AS name); the constraints read the candidate itself.
+    if (!pObjectBlock->getObjectReferenceName().empty()) pObject->setValuesFromInstObject(*pCandidate);
     if (!R_feature_constraints(pEE, *pCandidate, pObjectBlock->getFeatureConstraints())) continue;
     Sheaf* pInner = nullptr;
     if (pObjectBlock->getInnerBlocks() != nullptr) {

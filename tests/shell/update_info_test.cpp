@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/progdlg.h>
+#include <wx/utils.h>
 #include <wx/toplevel.h>
 
 #include "json_reader.h"
@@ -155,6 +156,7 @@ TEST(UpdateDescription, FetchedFromTheServerInTheSetting) {
   const std::string agent = MakeUserAgent().utf8_string();
   EXPECT_EQ(agent.find("wxWidgets 3.2"), 0u) << agent;
   EXPECT_NE(agent.find(" for VRM 1.8.1 on "), std::string::npos) << agent;
+  EXPECT_EQ(agent.substr(agent.find(" on ") + 4), wxGetOsDescription().utf8_string());
   EXPECT_EQ(server.Requests(), "/updates/version1x/vrmlat/remote_lat.json " + agent +
                                    "\n/updates/version1x/vrmlat/remote_lat.json.test " + agent +
                                    "\n");
