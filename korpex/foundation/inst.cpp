@@ -1,5 +1,7 @@
 #include "inst.h"
 
+#include <algorithm>
+
 #include "fast_monads.h"
 #include "infos.h"
 #include "inst_object.h"
@@ -24,8 +26,16 @@ void Inst::add(InstObject* object, int32_t first, int32_t last) {
 }
 
 void Inst::freeze() {
+  if (m_frozen) return;
   m_frozen = true;
   m_endIterator = InstIterator(&m_skipList, m_skipList.getEnd());
+  m_starts.clear();
+  m_cursor = 0;
+  InstSkipListNode* const end = m_skipList.getEnd();
+  for (InstSkipListNode* n = m_skipList.getHeader()->next(0); n != end; n = n->next(0)) {
+    const int32_t first = n->m_object->getFirst();
+    if (m_starts.empty() || m_starts.back().first != first) m_starts.push_back(Start{first, n});
+  }
 }
 
 void Inst::setFrozen(bool frozen) {
@@ -33,7 +43,34 @@ void Inst::setFrozen(bool frozen) {
     freeze();
   } else {
     m_frozen = false;
+    m_starts.clear();
+    m_cursor = 0;
   }
+}
+
+InstSkipListNode* Inst::lowerBound(int32_t monad) const {
+  if (!m_frozen) return m_skipList.lowerBound(monad);
+  // Every start below lo lies below the monad; the one at hi (or the end)
+  // does not.
+  const size_t n = m_starts.size();
+  const size_t c = std::min(m_cursor, n);
+  size_t lo = 0;
+  size_t hi = 0;
+  if (c > 0 && m_starts[c - 1].first >= monad) {
+    hi = c - 1;
+  } else {
+    lo = c;
+    hi = c;
+    for (size_t step = 1; hi < n && m_starts[hi].first < monad; step <<= 1) {
+      lo = hi + 1;
+      hi = c + step;
+    }
+    if (hi > n) hi = n;
+  }
+  const auto it = std::lower_bound(m_starts.begin() + lo, m_starts.begin() + hi, monad,
+                                   [](const Start& s, int32_t m) { return s.first < m; });
+  m_cursor = static_cast<size_t>(it - m_starts.begin());
+  return m_cursor < n ? m_starts[m_cursor].node : m_skipList.getEnd();
 }
 
 InstIterator Inst::end() const {
@@ -56,12 +93,18 @@ void Inst::getAllObjectsMonads(FastSetOfMonads& out) const {
 }
 
 void Inst::findObjectsStartingAt(int32_t monad, InstIterator& out) const {
-  out = InstIterator(&m_skipList, m_skipList.lowerBound(monad));
+  out = InstIterator(&m_skipList, lowerBound(monad));
   if (out.currentFirstMonad() != monad) out = end();
 }
 
 InstObject* Inst::findObject(int32_t first, int32_t id_d) const {
-  return m_skipList.getObject(first, id_d);
+  if (!m_frozen) return m_skipList.getObject(first, id_d);
+  InstSkipListNode* const end = m_skipList.getEnd();
+  for (InstSkipListNode* n = lowerBound(first); n != end && n->m_object->getFirst() == first;
+       n = n->next(0)) {
+    if (n->m_object->getID_D() == id_d) return n->m_object;
+  }
+  return nullptr;
 }
 
 namespace {
@@ -100,8 +143,7 @@ SetOfMonadsWithInst::~SetOfMonadsWithInst() {
 }
 
 void SetOfMonadsWithInst::firstObjectInRange(InstIterator& out) const {
-  const InstSkipList& list = m_inst->getSkipList();
-  out = InstIterator(&list, list.lowerBound(m_rangeFirst));
+  out = InstIterator(&m_inst->getSkipList(), m_inst->lowerBound(m_rangeFirst));
   while (out.hasNext()) {
     if (out.current()->getLast() <= m_rangeLast) break;
     out.next();

@@ -57,6 +57,9 @@ class Inst {
   void findObjectsStartingAt(int32_t monad, InstIterator& out) const;
   // The object with this first monad and id_d, or null.
   InstObject* findObject(int32_t first, int32_t id_d) const;
+  // The first node, in list order, whose object does not start below the
+  // monad; the end node when there is none.
+  InstSkipListNode* lowerBound(int32_t monad) const;
 
   // The end position: the stored one once frozen.
   InstIterator end() const;
@@ -78,6 +81,16 @@ class Inst {
   int32_t m_maxMonad;
   bool m_frozen;
   InstIterator m_endIterator;
+  // Made when the Inst is frozen: the first node of every distinct first
+  // monad, ascending. The matcher looks up ascending monads, mostly a few
+  // objects apart, so a lookup searches outward from where the last one
+  // ended instead of descending the skip list from its top.
+  struct Start {
+    int32_t first;
+    InstSkipListNode* node;
+  };
+  std::vector<Start> m_starts;
+  mutable size_t m_cursor = 0;
 };
 
 class SetOfMonadsWithInst : public SetOfMonads {
