@@ -36,9 +36,8 @@ void turnOffMemoryStatisticsOnce() {
 // grow to 64 MB, which it does only as pages are read. An enciphered file is
 // never mapped: its pages must pass the codec.
 void tunePlainFile(sqlite3* pDB) {
-  sqlite3_int64 mmapSize = sqlite3_int64{256} << 20;
-  sqlite3_file_control(pDB, "main", SQLITE_FCNTL_MMAP_SIZE, &mmapSize);
-  sqlite3_exec(pDB, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+  sqlite3_exec(pDB, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -65536", nullptr,
+               nullptr, nullptr);
 }
 
 }  // namespace

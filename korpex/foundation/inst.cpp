@@ -23,6 +23,7 @@ void Inst::add(InstObject* object, int32_t first, int32_t last) {
   if (first < m_minMonad) m_minMonad = first;
   if (last > m_maxMonad) m_maxMonad = last;
   m_skipList.insert(first, object);
+  ++m_count;
 }
 
 void Inst::freeze() {
@@ -30,6 +31,7 @@ void Inst::freeze() {
   m_frozen = true;
   m_endIterator = InstIterator(&m_skipList, m_skipList.getEnd());
   m_starts.clear();
+  m_starts.reserve(m_count);
   m_cursor = 0;
   InstSkipListNode* const end = m_skipList.getEnd();
   for (InstSkipListNode* n = m_skipList.getHeader()->next(0); n != end; n = n->next(0)) {

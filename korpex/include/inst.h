@@ -91,6 +91,7 @@ class Inst {
   };
   std::vector<Start> m_starts;
   mutable size_t m_cursor = 0;
+  size_t m_count = 0;
 };
 
 class SetOfMonadsWithInst : public SetOfMonads {

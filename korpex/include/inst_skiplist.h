@@ -87,6 +87,10 @@ class InstSkipList {
   InstSkipListNode* m_last = nullptr;
   int m_lastLevel = 0;
   InstSkipListNode* m_lastUpdate[kMaxLevel + 1];
+  // The last node of every level (the header while a level is empty): an
+  // object whose key lies above every key so far is linked in behind them
+  // without a search.
+  InstSkipListNode* m_tail[kMaxLevel + 1];
 };
 
 class InstIterator {
