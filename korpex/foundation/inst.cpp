@@ -23,21 +23,28 @@ void Inst::add(InstObject* object, int32_t first, int32_t last) {
   if (first < m_minMonad) m_minMonad = first;
   if (last > m_maxMonad) m_maxMonad = last;
   m_skipList.insert(first, object);
-  ++m_count;
+  InstSkipListNode* const tail = m_skipList.getLast();
+  if (!m_startsValid) return;
+  if (tail->m_object != object) {
+    m_startsValid = false;
+    m_starts.clear();
+  } else if (m_starts.empty() || m_starts.back().first != object->getFirst()) {
+    m_starts.push_back(Start{object->getFirst(), tail});
+  }
 }
 
 void Inst::freeze() {
   if (m_frozen) return;
   m_frozen = true;
   m_endIterator = InstIterator(&m_skipList, m_skipList.getEnd());
-  m_starts.clear();
-  m_starts.reserve(m_count);
   m_cursor = 0;
+  if (m_startsValid) return;
   InstSkipListNode* const end = m_skipList.getEnd();
   for (InstSkipListNode* n = m_skipList.getHeader()->next(0); n != end; n = n->next(0)) {
     const int32_t first = n->m_object->getFirst();
     if (m_starts.empty() || m_starts.back().first != first) m_starts.push_back(Start{first, n});
   }
+  m_startsValid = true;
 }
 
 void Inst::setFrozen(bool frozen) {
@@ -45,8 +52,6 @@ void Inst::setFrozen(bool frozen) {
     freeze();
   } else {
     m_frozen = false;
-    m_starts.clear();
-    m_cursor = 0;
   }
 }
 

@@ -91,7 +91,9 @@ class Inst {
   };
   std::vector<Start> m_starts;
   mutable size_t m_cursor = 0;
-  size_t m_count = 0;
+  // Whether m_starts describes the list: objects added in key order extend
+  // it as they come; any other order leaves it to be made at freeze.
+  bool m_startsValid = true;
 };
 
 class SetOfMonadsWithInst : public SetOfMonads {

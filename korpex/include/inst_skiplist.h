@@ -62,6 +62,8 @@ class InstSkipList {
 
   InstSkipListNode* getHeader() const { return m_header; }
   InstSkipListNode* getEnd() const { return m_end; }
+  // The last node in list order; the header when the list is empty.
+  InstSkipListNode* getLast() const { return m_tail[0]; }
   int getLevel() const { return m_level; }
   Arena* getArena() const { return m_arena.get(); }
 
