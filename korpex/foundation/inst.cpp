@@ -1,7 +1,5 @@
 #include "inst.h"
 
-#include <algorithm>
-
 #include "fast_monads.h"
 #include "infos.h"
 #include "inst_object.h"
@@ -23,28 +21,12 @@ void Inst::add(InstObject* object, int32_t first, int32_t last) {
   if (first < m_minMonad) m_minMonad = first;
   if (last > m_maxMonad) m_maxMonad = last;
   m_skipList.insert(first, object);
-  InstSkipListNode* const tail = m_skipList.getLast();
-  if (!m_startsValid) return;
-  if (tail->m_object != object) {
-    m_startsValid = false;
-    m_starts.clear();
-  } else if (m_starts.empty() || m_starts.back().first != object->getFirst()) {
-    m_starts.push_back(Start{object->getFirst(), tail});
-  }
 }
 
 void Inst::freeze() {
-  if (m_frozen) return;
   m_frozen = true;
   m_endIterator = InstIterator(&m_skipList, m_skipList.getEnd());
-  m_cursor = 0;
-  if (m_startsValid) return;
-  InstSkipListNode* const end = m_skipList.getEnd();
-  for (InstSkipListNode* n = m_skipList.getHeader()->next(0); n != end; n = n->next(0)) {
-    const int32_t first = n->m_object->getFirst();
-    if (m_starts.empty() || m_starts.back().first != first) m_starts.push_back(Start{first, n});
-  }
-  m_startsValid = true;
+  m_finger = m_skipList.getHeader();
 }
 
 void Inst::setFrozen(bool frozen) {
@@ -57,27 +39,22 @@ void Inst::setFrozen(bool frozen) {
 
 InstSkipListNode* Inst::lowerBound(int32_t monad) const {
   if (!m_frozen) return m_skipList.lowerBound(monad);
-  // Every start below lo lies below the monad; the one at hi (or the end)
-  // does not.
-  const size_t n = m_starts.size();
-  const size_t c = std::min(m_cursor, n);
-  size_t lo = 0;
-  size_t hi = 0;
-  if (c > 0 && m_starts[c - 1].first >= monad) {
-    hi = c - 1;
-  } else {
-    lo = c;
-    hi = c;
-    for (size_t step = 1; hi < n && m_starts[hi].first < monad; step <<= 1) {
-      lo = hi + 1;
-      hi = c + step;
+  const int kWalk = 8;
+  InstSkipListNode* const header = m_skipList.getHeader();
+  InstSkipListNode* const end = m_skipList.getEnd();
+  InstSkipListNode* x = m_finger;
+  if (x == header || x->m_object->getFirst() < monad) {
+    InstSkipListNode* n = x->next(0);
+    for (int steps = 0; n != end && n->m_object->getFirst() < monad && steps < kWalk; ++steps) {
+      x = n;
+      n = x->next(0);
     }
-    if (hi > n) hi = n;
+    if (n == end || n->m_object->getFirst() >= monad) {
+      m_finger = x;
+      return n;
+    }
   }
-  const auto it = std::lower_bound(m_starts.begin() + lo, m_starts.begin() + hi, monad,
-                                   [](const Start& s, int32_t m) { return s.first < m; });
-  m_cursor = static_cast<size_t>(it - m_starts.begin());
-  return m_cursor < n ? m_starts[m_cursor].node : m_skipList.getEnd();
+  return m_skipList.lowerBound(monad, m_finger);
 }
 
 InstIterator Inst::end() const {

@@ -159,6 +159,11 @@ void InstSkipList::insert(int32_t first, InstObject* object) {
 }
 
 InstSkipListNode* InstSkipList::lowerBound(int32_t monad) const {
+  InstSkipListNode* before = nullptr;
+  return lowerBound(monad, before);
+}
+
+InstSkipListNode* InstSkipList::lowerBound(int32_t monad, InstSkipListNode*& before) const {
   InstSkipListNode* x = m_header;
   for (int k = m_level; k >= 0; --k) {
     for (InstSkipListNode* n = x->next(k); n != m_end && n->m_object->getFirst() < monad;
@@ -166,6 +171,7 @@ InstSkipListNode* InstSkipList::lowerBound(int32_t monad) const {
       x = n;
     }
   }
+  before = x;
   return x->next(0);
 }
 

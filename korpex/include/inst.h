@@ -81,19 +81,12 @@ class Inst {
   int32_t m_maxMonad;
   bool m_frozen;
   InstIterator m_endIterator;
-  // Made when the Inst is frozen: the first node of every distinct first
-  // monad, ascending. The matcher looks up ascending monads, mostly a few
-  // objects apart, so a lookup searches outward from where the last one
-  // ended instead of descending the skip list from its top.
-  struct Start {
-    int32_t first;
-    InstSkipListNode* node;
-  };
-  std::vector<Start> m_starts;
-  mutable size_t m_cursor = 0;
-  // Whether m_starts describes the list: objects added in key order extend
-  // it as they come; any other order leaves it to be made at freeze.
-  bool m_startsValid = true;
+  // Where the last lookup of a frozen Inst ended: the last node starting
+  // below the monad looked up (the header at first). The matcher looks up
+  // ascending monads, mostly a few objects apart, so a lookup first walks on
+  // from there and descends the skip list from its top only when that walk
+  // is long or the monad lies behind.
+  mutable InstSkipListNode* m_finger = nullptr;
 };
 
 class SetOfMonadsWithInst : public SetOfMonads {

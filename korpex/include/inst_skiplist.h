@@ -49,6 +49,9 @@ class InstSkipList {
 
   // The first node whose object starts at or after the monad, else the end.
   InstSkipListNode* lowerBound(int32_t monad) const;
+  // The same; before receives the node in front of it on level 0 (the
+  // header when it is the first).
+  InstSkipListNode* lowerBound(int32_t monad, InstSkipListNode*& before) const;
   // lo stands on the first object starting at the monad and hi just after
   // the last one; false (and both at the end) when none starts there.
   bool equalRange(int32_t monad, InstIterator& lo, InstIterator& hi) const;
