@@ -28,6 +28,22 @@
 #define KORPEX_POOLED_ALLOCATION 1
 #endif
 
+// The free lists of this thread, one per block size in use.
+class FreeListBase {
+ public:
+  // Gives every block kept by this thread's free lists back to the general
+  // allocator (for callers that count what is allocated).
+  static void releaseAll();
+
+ protected:
+  FreeListBase();
+  ~FreeListBase();
+  virtual void release() = 0;
+
+ private:
+  FreeListBase* m_pNextRegistered;
+};
+
 template <std::size_t Size>
 class FreeList {
  public:
@@ -57,15 +73,17 @@ class FreeList {
   struct Block {
     Block* next;
   };
-  struct Stack {
+  struct Stack : FreeListBase {
     Block* top = nullptr;
     std::size_t count = 0;
-    ~Stack() {
+    ~Stack() { Stack::release(); }
+    void release() override {
       while (top != nullptr) {
         Block* next = top->next;
         ::operator delete(top);
         top = next;
       }
+      count = 0;
     }
   };
   static Stack& stack() {
