@@ -47,7 +47,7 @@ class FreeListBase {
 template <std::size_t Size>
 class FreeList {
  public:
-  static constexpr std::size_t kKeep = 32768;
+  static constexpr std::size_t kKeep = 4096;
 
   static void* take() {
     Stack& s = stack();
