@@ -409,8 +409,10 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
     const InstObject* pCandidate = it.next();
     if (!firstLastHolds(pObjectBlock->getFirstLast(), Sm, *pCandidate, Su)) continue;
     // An object of one range is tested and recorded by its two ends; a set
-    // is made only for an object of several ranges or for inner blocks.
-    const bool bRange = pCandidate->getSOM() == nullptr;
+    // is made only for an object of several ranges or for inner blocks (and
+    // for a broken range, whose set refuses it as before).
+    const bool bRange =
+        pCandidate->getSOM() == nullptr && pCandidate->getFirst() <= pCandidate->getLast();
     SetOfMonads monads;
     if (!bRange) pCandidate->getMonads(monads);
     if (bRange ? !pObjectBlock->getMSRC()->operation(pCandidate->getFirst(),
