@@ -160,6 +160,10 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
   const FastSetOfMonads searchFast(search_set);
   const FastSetOfMonads joined = searchFast.fillGaps(gapWidth);
 
+  // A search set of one range is tested by its two ends.
+  const bool oneRange = searchFast.getNoOfRanges() == 1;
+  const int searchFirst = searchFast.first();
+  const int searchLast = searchFast.last();
   const int n = static_cast<int>(fv.names.size());
   const int firstFeatureColumn = (ownMonads && range_type == kWithSingleRangeObjects) ? 3 : 2;
   const bool readsSet = range_type == kWithMultipleRangeObjects || !ownMonads;
@@ -169,6 +173,12 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
   auto exec = [&](const std::string& sql) -> bool {
     static const char* const kMethod = "OvexDB::getObjectsHavingMonadsInExec";
     if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
+    // Every row of one SELECT is another object, so only an object of an
+    // earlier SELECT can be found again, and none of those starts after the
+    // last object held so far.
+    InstSkipListNode* const held = inst->getSkipList().getLast();
+    const bool anyHeld = held != inst->getSkipList().getHeader();
+    const int heldUpTo = anyHeld ? held->m_object->getFirst() : 0;
     InstValueArray values(arena, n);
     try {
       bool more = m_pConn->hasRow();
@@ -179,10 +189,12 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
           return accessTupleFailed(kMethod);
         }
         const bool hit = readsSet ? searchFast.overlap(*som)
+                         : oneRange && first <= last ? first <= searchLast && last >= searchFirst
                          : range_type == kWithSingleMonadObjects ? searchFast.isMemberOf(first)
                                                                   : searchFast.overlap(first, last);
         // An object overlapping two of the ranges is found by both SELECTs.
-        if (hit && !inst->getSkipList().findObject(first, id_d)) {
+        if (hit && (!anyHeld || first > heldUpTo ||
+                    !inst->getSkipList().findObject(first, id_d))) {
           values.prepare();
           if (n > 0 && !getFeatureValues(n, range_type, firstFeatureColumn, features, fv.types,
                                          fv.names, fv.entries, values.get())) {

@@ -28,6 +28,18 @@ void turnOffMemoryStatisticsOnce() {
   static_cast<void>(rc);
 }
 
+// A topographic query reads whole tables, one SELECT per object block, and
+// the next block or query often reads the same table again. SQLite's
+// default page cache (2 MB) is far smaller than such a table, so every read
+// went back to the file page by page. A plain file is mapped into memory
+// (pages are then read in place, without a copy per page) and the cache may
+// grow to 64 MB, which it does only as pages are read. An enciphered file is
+// never mapped: its pages must pass the codec.
+void tunePlainFile(sqlite3* pDB) {
+  sqlite3_exec(pDB, "PRAGMA mmap_size = 268435456; PRAGMA cache_size = -65536", nullptr,
+               nullptr, nullptr);
+}
+
 }  // namespace
 
 bool fileExists(const std::string& path) {
@@ -86,6 +98,7 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
     return false;
   }
   sqlite3_busy_timeout(m_pDB, m_busyTimeoutMs);
+  if (rc == SQLITE_OK && key.empty()) tunePlainFile(m_pDB);
   if (rc == SQLITE_OK) return true;
   appendLocalError(sqlite3_errmsg(m_pDB));
   if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");

@@ -17,10 +17,11 @@ namespace {
 // arena goes: object stores are built and dropped over and over while
 // queries run, and fresh storage costs a page fault on the first touch of
 // every page, which is more than filling the page. A few chunks per thread
-// are kept (4 MB at most); the rest go back to the system. Storage is plain
+// are kept (16 MB at most, the stores of a query over a million words);
+// the rest go back to the system. Storage is plain
 // bytes, taken with malloc so that a kept chunk is no object of anybody's.
 const int kRecycledChunkSize = 524288;
-const int kRecycledChunksKept = 8;
+const int kRecycledChunksKept = 32;
 
 // Plain thread-locals, so that an arena destroyed late in a thread's exit
 // (after the drainer below) still finds them and simply frees its storage.

@@ -26,6 +26,7 @@ void Inst::add(InstObject* object, int32_t first, int32_t last) {
 void Inst::freeze() {
   m_frozen = true;
   m_endIterator = InstIterator(&m_skipList, m_skipList.getEnd());
+  m_finger = m_skipList.getHeader();
 }
 
 void Inst::setFrozen(bool frozen) {
@@ -34,6 +35,26 @@ void Inst::setFrozen(bool frozen) {
   } else {
     m_frozen = false;
   }
+}
+
+InstSkipListNode* Inst::lowerBound(int32_t monad) const {
+  if (!m_frozen) return m_skipList.lowerBound(monad);
+  const int kWalk = 8;
+  InstSkipListNode* const header = m_skipList.getHeader();
+  InstSkipListNode* const end = m_skipList.getEnd();
+  InstSkipListNode* x = m_finger;
+  if (x == header || x->m_object->getFirst() < monad) {
+    InstSkipListNode* n = x->next(0);
+    for (int steps = 0; n != end && n->m_object->getFirst() < monad && steps < kWalk; ++steps) {
+      x = n;
+      n = x->next(0);
+    }
+    if (n == end || n->m_object->getFirst() >= monad) {
+      m_finger = x;
+      return n;
+    }
+  }
+  return m_skipList.lowerBound(monad, m_finger);
 }
 
 InstIterator Inst::end() const {
@@ -56,12 +77,18 @@ void Inst::getAllObjectsMonads(FastSetOfMonads& out) const {
 }
 
 void Inst::findObjectsStartingAt(int32_t monad, InstIterator& out) const {
-  out = InstIterator(&m_skipList, m_skipList.lowerBound(monad));
+  out = InstIterator(&m_skipList, lowerBound(monad));
   if (out.currentFirstMonad() != monad) out = end();
 }
 
 InstObject* Inst::findObject(int32_t first, int32_t id_d) const {
-  return m_skipList.getObject(first, id_d);
+  if (!m_frozen) return m_skipList.getObject(first, id_d);
+  InstSkipListNode* const end = m_skipList.getEnd();
+  for (InstSkipListNode* n = lowerBound(first); n != end && n->m_object->getFirst() == first;
+       n = n->next(0)) {
+    if (n->m_object->getID_D() == id_d) return n->m_object;
+  }
+  return nullptr;
 }
 
 namespace {
@@ -100,8 +127,7 @@ SetOfMonadsWithInst::~SetOfMonadsWithInst() {
 }
 
 void SetOfMonadsWithInst::firstObjectInRange(InstIterator& out) const {
-  const InstSkipList& list = m_inst->getSkipList();
-  out = InstIterator(&list, list.lowerBound(m_rangeFirst));
+  out = InstIterator(&m_inst->getSkipList(), m_inst->lowerBound(m_rangeFirst));
   while (out.hasNext()) {
     if (out.current()->getLast() <= m_rangeLast) break;
     out.next();

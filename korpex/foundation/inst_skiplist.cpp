@@ -33,7 +33,10 @@ InstSkipList::InstSkipList()
   stepGenerator();
   m_bitsLeft = 10;
   m_header = newNode(kMaxLevel, nullptr);
-  for (int k = 0; k <= kMaxLevel; ++k) m_header->links()[k] = m_end;
+  for (int k = 0; k <= kMaxLevel; ++k) {
+    m_header->links()[k] = m_end;
+    m_tail[k] = m_header;
+  }
 }
 
 InstSkipList::~InstSkipList() { clear(); }
@@ -116,6 +119,24 @@ void InstSkipList::findPredecessors(int32_t first, int32_t id_d,
 }
 
 void InstSkipList::insert(int32_t first, InstObject* object) {
+  if (m_tail[0] == m_header || keyBelow(m_tail[0]->m_object, first, object->getID_D())) {
+    // Above every key so far: the predecessors are the tails. Levels above
+    // the list's level are empty, so their tail is the header.
+    int level = randomLevel();
+    if (level > m_level) {
+      level = m_level + 1;
+      m_level = level;
+    }
+    InstSkipListNode* node = newNode(level, object);
+    for (int k = 0; k <= level; ++k) {
+      node->links()[k] = m_end;
+      m_tail[k]->links()[k] = node;
+      m_tail[k] = node;
+    }
+    // The shortcut of the next search starts afresh.
+    m_last = nullptr;
+    return;
+  }
   InstSkipListNode* update[kMaxLevel + 1];
   findPredecessors(first, object->getID_D(), update);
 
@@ -130,6 +151,7 @@ void InstSkipList::insert(int32_t first, InstObject* object) {
   for (int k = level; k >= 0; --k) {
     node->links()[k] = update[k]->next(k);
     update[k]->links()[k] = node;
+    if (node->links()[k] == m_end) m_tail[k] = node;
   }
   m_last = node;
   m_lastLevel = level;
@@ -137,6 +159,11 @@ void InstSkipList::insert(int32_t first, InstObject* object) {
 }
 
 InstSkipListNode* InstSkipList::lowerBound(int32_t monad) const {
+  InstSkipListNode* before = nullptr;
+  return lowerBound(monad, before);
+}
+
+InstSkipListNode* InstSkipList::lowerBound(int32_t monad, InstSkipListNode*& before) const {
   InstSkipListNode* x = m_header;
   for (int k = m_level; k >= 0; --k) {
     for (InstSkipListNode* n = x->next(k); n != m_end && n->m_object->getFirst() < monad;
@@ -144,6 +171,7 @@ InstSkipListNode* InstSkipList::lowerBound(int32_t monad) const {
       x = n;
     }
   }
+  before = x;
   return x->next(0);
 }
 
@@ -176,7 +204,10 @@ void InstSkipList::clear() {
   for (InstSkipListNode* n = m_header->next(0); n != m_end; n = n->next(0)) {
     n->m_object->~InstObject();
   }
-  for (int k = 0; k <= kMaxLevel; ++k) m_header->links()[k] = m_end;
+  for (int k = 0; k <= kMaxLevel; ++k) {
+    m_header->links()[k] = m_end;
+    m_tail[k] = m_header;
+  }
   m_level = 0;
   m_last = nullptr;
 }

@@ -57,6 +57,9 @@ class Inst {
   void findObjectsStartingAt(int32_t monad, InstIterator& out) const;
   // The object with this first monad and id_d, or null.
   InstObject* findObject(int32_t first, int32_t id_d) const;
+  // The first node, in list order, whose object does not start below the
+  // monad; the end node when there is none.
+  InstSkipListNode* lowerBound(int32_t monad) const;
 
   // The end position: the stored one once frozen.
   InstIterator end() const;
@@ -78,6 +81,12 @@ class Inst {
   int32_t m_maxMonad;
   bool m_frozen;
   InstIterator m_endIterator;
+  // Where the last lookup of a frozen Inst ended: the last node starting
+  // below the monad looked up (the header at first). The matcher looks up
+  // ascending monads, mostly a few objects apart, so a lookup first walks on
+  // from there and descends the skip list from its top only when that walk
+  // is long or the monad lies behind.
+  mutable InstSkipListNode* m_finger = nullptr;
 };
 
 class SetOfMonadsWithInst : public SetOfMonads {

@@ -49,6 +49,9 @@ class InstSkipList {
 
   // The first node whose object starts at or after the monad, else the end.
   InstSkipListNode* lowerBound(int32_t monad) const;
+  // The same; before receives the node in front of it on level 0 (the
+  // header when it is the first).
+  InstSkipListNode* lowerBound(int32_t monad, InstSkipListNode*& before) const;
   // lo stands on the first object starting at the monad and hi just after
   // the last one; false (and both at the end) when none starts there.
   bool equalRange(int32_t monad, InstIterator& lo, InstIterator& hi) const;
@@ -62,6 +65,8 @@ class InstSkipList {
 
   InstSkipListNode* getHeader() const { return m_header; }
   InstSkipListNode* getEnd() const { return m_end; }
+  // The last node in list order; the header when the list is empty.
+  InstSkipListNode* getLast() const { return m_tail[0]; }
   int getLevel() const { return m_level; }
   Arena* getArena() const { return m_arena.get(); }
 
@@ -87,6 +92,10 @@ class InstSkipList {
   InstSkipListNode* m_last = nullptr;
   int m_lastLevel = 0;
   InstSkipListNode* m_lastUpdate[kMaxLevel + 1];
+  // The last node of every level (the header while a level is empty): an
+  // object whose key lies above every key so far is linked in behind them
+  // without a search.
+  InstSkipListNode* m_tail[kMaxLevel + 1];
 };
 
 class InstIterator {

@@ -13,6 +13,7 @@
 
 #include <utility>
 
+#include "free_list.h"
 #include "korpex_exception.h"
 
 template <class T>
@@ -23,7 +24,7 @@ template <class T>
 class LVlistConstIterator;
 
 template <class T>
-class LVlistNode {
+class LVlistNode : public Pooled<LVlistNode<T>> {
  public:
   explicit LVlistNode(const T& value) : m_pNext(nullptr), m_value(value) {}
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "free_list.h"
 #include "monads.h"
 #include "string_list.h"
 
@@ -34,7 +35,7 @@ class Sheaf;
 class SheafTree;
 class String2SOMMap;
 
-class MatchedObject {
+class MatchedObject : public Pooled<MatchedObject> {
  public:
   // Entry codes held where an object entry holds its id_d.
   static const int kNIL = -1;

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "monads.h"
+
 class MQLExecEnv;
 class SetOfMonads;
 
@@ -43,6 +45,8 @@ class MonadSetRelationClause {
   // satisfies the clause within universe U and substrate Su.
   bool operation(const SetOfMonads& object_monads, const SetOfMonads& U,
                  const SetOfMonads& Su) const;
+  // The same for an object whose monads are the one range first .. last.
+  bool operation(monad_m first, monad_m last, const SetOfMonads& U, const SetOfMonads& Su) const;
 
   // "PO(monads,Su)", "OL(name,U)", "SI(...)": part of the aggregate query keys.
   std::string toShortString() const;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "free_list.h"
 #include "korpex_exception.h"
 #include "llist.h"
 #include "monads.h"
@@ -61,7 +62,7 @@ class StrawLimit {
   int64_t m_previous;
 };
 
-class Straw {
+class Straw : public Pooled<Straw> {
  public:
   Straw();
   // Deep copies of every entry, in order.
@@ -105,7 +106,7 @@ class Straw {
   LVlist<MatchedObject*> m_entries;
 };
 
-class ListOfStraws {
+class ListOfStraws : public Pooled<ListOfStraws> {
  public:
   ListOfStraws();
   ListOfStraws(const ListOfStraws& other);

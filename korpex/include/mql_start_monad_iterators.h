@@ -14,6 +14,7 @@
 #define MQL_START_MONAD_ITERATORS_H
 
 #include <string>
+#include <utility>
 
 #include "inst_skiplist.h"
 #include "monads.h"
@@ -23,6 +24,8 @@ class SetOfMonadsWithInst;
 class StartMonadIterator {
  public:
   explicit StartMonadIterator(const SetOfMonads& start_monads) : m_start_monads(start_monads) {}
+  explicit StartMonadIterator(SetOfMonads&& start_monads)
+      : m_start_monads(std::move(start_monads)) {}
   StartMonadIterator(const StartMonadIterator&) = delete;
   StartMonadIterator& operator=(const StartMonadIterator&) = delete;
   virtual ~StartMonadIterator() {}
@@ -59,8 +62,8 @@ class InstStartMonadIterator : public StartMonadIterator {
   // Sets the store's range to B, then yields the distinct first monads of
   // the store's objects lying within B, from `lowest` upwards. A is the
   // start-monad set that getMonadSet reports.
-  InstStartMonadIterator(SetOfMonadsWithInst* pStore, const SetOfMonads& B,
-                         const SetOfMonads& A, monad_m lowest);
+  InstStartMonadIterator(SetOfMonadsWithInst* pStore, SetOfMonads B, SetOfMonads A,
+                         monad_m lowest);
   // Deletes the store when its Inst is not frozen (a store made for this
   // iterator alone); frozen stores stay with their object block.
   ~InstStartMonadIterator() override;

@@ -408,15 +408,25 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
   while (it.hasNext() && it.currentFirstMonad() == Sm) {
     const InstObject* pCandidate = it.next();
     if (!firstLastHolds(pObjectBlock->getFirstLast(), Sm, *pCandidate, Su)) continue;
+    // An object of one range is tested and recorded by its two ends; a set
+    // is made only for an object of several ranges or for inner blocks (and
+    // for a broken range, whose set refuses it as before).
+    const bool bRange =
+        pCandidate->getSOM() == nullptr && pCandidate->getFirst() <= pCandidate->getLast();
     SetOfMonads monads;
-    pCandidate->getMonads(monads);
-    if (!pObjectBlock->getMSRC()->operation(monads, U, Su)) continue;
+    if (!bRange) pCandidate->getMonads(monads);
+    if (bRange ? !pObjectBlock->getMSRC()->operation(pCandidate->getFirst(),
+                                                     pCandidate->getLast(), U, Su)
+               : !pObjectBlock->getMSRC()->operation(monads, U, Su)) {
+      continue;
+    }
     // The block's own copy of the values is read only through a reference
     // to the block (its AS name); the constraints read the candidate itself.
     if (!pObjectBlock->getObjectReferenceName().empty()) pObject->setValuesFromInstObject(*pCandidate);
     if (!R_feature_constraints(pEE, *pCandidate, pObjectBlock->getFeatureConstraints())) continue;
     Sheaf* pInner = nullptr;
     if (pObjectBlock->getInnerBlocks() != nullptr) {
+      if (bRange) monads.add(pCandidate->getFirst(), pCandidate->getLast());
       SetOfMonads range;
       range.add(Sm, pCandidate->getLast());
       pInner = innerBlocks(pEE, range, monads, pObjectBlock->getInnerBlocks());
@@ -430,8 +440,11 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
       delete pInner;
       KORPEX_THROW(KorpexException, "ObjectBlockBase was 0");
     }
-    auto pEntry = std::make_unique<MatchedObject>(pCandidate->getID_D(), monads, pInner,
-                                                  pDescription);
+    auto pEntry =
+        bRange ? std::make_unique<MatchedObject>(pCandidate->getID_D(), pCandidate->getFirst(),
+                                                 pCandidate->getLast(), pInner, pDescription)
+               : std::make_unique<MatchedObject>(pCandidate->getID_D(), monads, pInner,
+                                                 pDescription);
     // The retrieved values, read where the block's object keeps them.
     for (int i = 0; i < pObjectBlock->getNoOfFeatureRetrievalFeatures(); ++i) {
       const FeatureListMember* pFeature = pObjectBlock->getFeatureRetrievalFeature(i);

@@ -1,6 +1,7 @@
 // Where the elements of a block string can begin: the start-monad iterators
 // of blocks.
 #include <algorithm>
+#include <utility>
 
 #include "inst.h"
 #include "korpex_exception.h"
@@ -32,11 +33,19 @@ StartMonadIterator* Block::getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const S
 namespace {
 
 // Su within [low, high]; empty where the bounds form no range.
+// The ranges of Su clipped to the bounds, in order: the intersection with
+// the one range, without building that range as a set first.
 SetOfMonads within(const SetOfMonads& Su, monad_m low, monad_m high) {
-  if (Su.isEmpty() || low > high) return SetOfMonads();
-  SetOfMonads range;
-  range.add(low, high);
-  return SetOfMonads::intersect(Su, range);
+  SetOfMonads result;
+  if (Su.isEmpty() || low > high) return result;
+  SOMConstIterator it(&Su);
+  while (it.hasNext()) {
+    const MonadSetElement& r = it.next();
+    if (r.first() > high) break;
+    if (r.last() < low) continue;
+    result.add(std::max(r.first(), low), std::min(r.last(), high));
+  }
+  return result;
 }
 
 }  // namespace
@@ -99,5 +108,5 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
   SetOfMonadsWithInst* pStore = R_inst(pEE, B, this, nullptr);
   // The block keeps the store it was given; a frozen Inst stays with it.
   if (pStore == getObjectStore()) pStore->getInst()->setFrozen(true);
-  return new InstStartMonadIterator(pStore, B, A, s);
+  return new InstStartMonadIterator(pStore, std::move(B), std::move(A), s);
 }

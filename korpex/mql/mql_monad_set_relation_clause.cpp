@@ -85,6 +85,37 @@ bool MonadSetRelationClause::operation(const SetOfMonads& object_monads, const S
   }
 }
 
+bool MonadSetRelationClause::operation(monad_m first, monad_m last, const SetOfMonads& U,
+                                       const SetOfMonads& Su) const {
+  const SetOfMonads* pContext = nullptr;
+  if (m_universe_or_substrate == kMSRSubstrate) {
+    pContext = &Su;
+  } else if (m_universe_or_substrate == kMSRUniverse) {
+    pContext = &U;
+  } else {
+    KORPEX_THROW(KorpexException,
+                 "Unknown monad set name in MonadSetRelationClause::operation()");
+  }
+  switch (m_operation) {
+    case kMSROPartOf: {
+      // Part of the context: wholly inside one of its ranges.
+      if (first < pContext->first() || last > pContext->last()) return false;
+      SOMConstIterator it(pContext);
+      while (it.hasNext()) {
+        const MonadSetElement& r = it.next();
+        if (r.last() >= first) return r.first() <= first && last <= r.last();
+      }
+      return false;
+    }
+    case kMSROOverlap:
+      return pContext->overlap(first, last);
+    case kMSROStartsIn:
+      return pContext->isMemberOf(first);
+    default:
+      KORPEX_THROW(KorpexException, "Unknown operation in MonadSetRelationClause::operation()");
+  }
+}
+
 std::string MonadSetRelationClause::toShortString() const {
   std::string text;
   switch (m_operation) {

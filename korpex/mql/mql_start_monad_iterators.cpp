@@ -1,5 +1,7 @@
 #include "mql_start_monad_iterators.h"
 
+#include <utility>
+
 #include "inst.h"
 #include "inst_object.h"
 
@@ -23,11 +25,11 @@ MonadSetStartMonadIterator::MonadSetStartMonadIterator(const SetOfMonads& monads
   while (m_it.hasNext() && m_it.current() < lowest) m_it.next();
 }
 
-InstStartMonadIterator::InstStartMonadIterator(SetOfMonadsWithInst* pStore, const SetOfMonads& B,
-                                               const SetOfMonads& A, monad_m lowest)
-    : StartMonadIterator(A), m_pStore(pStore) {
-  static_cast<SetOfMonads&>(*m_pStore) = B;
+InstStartMonadIterator::InstStartMonadIterator(SetOfMonadsWithInst* pStore, SetOfMonads B,
+                                               SetOfMonads A, monad_m lowest)
+    : StartMonadIterator(std::move(A)), m_pStore(pStore) {
   m_pStore->setRange(B.first(), B.last());
+  static_cast<SetOfMonads&>(*m_pStore) = std::move(B);
   m_pStore->firstObjectInRange(m_position);
   while (m_position.hasNext() && m_position.current()->getFirst() < lowest) {
     m_pStore->skipPastRangeEnd(m_position);

@@ -140,6 +140,7 @@ TEST(InstSkipList, InsertsInAndOutOfOrderLandWhereTheKeyOrderSays) {
   for (int m = 1; m <= 50; ++m) keys.push_back({m * 2, 1000 + m});    // jump back, ascending
   for (int m = 400; m >= 301; --m) keys.push_back({m, m});            // descending run
   for (int i = 0; i < 4; ++i) keys.push_back({150, 150});            // the same key again
+  for (int m = 401; m <= 420; ++m) keys.push_back({m, m});            // above all again
   for (int m = 150; m <= 160; ++m) keys.push_back({m, 5});            // equal monads, lower id_d
   keys.push_back({2147483000, 1});                                    // near the top
   keys.push_back({-5, 1});
@@ -181,6 +182,41 @@ TEST(InstSkipList, InsertsInAndOutOfOrderLandWhereTheKeyOrderSays) {
   for (int32_t m : {-5, 2, 150, 299, 301, 2147483000}) {
     EXPECT_EQ(list.lowerBound(m)->m_object->getFirst(), m);
   }
+}
+
+// A frozen Inst is looked up by ascending monads, by jumps forward and back
+// and past either end; each lookup finds what a search from the top finds.
+TEST(Inst, FrozenLookupsInAnyOrderFindWhatASearchFromTheTopFinds) {
+  Inst inst({});
+  for (int32_t i = 0; i < 1000; ++i) {
+    addObject(inst, 2 * i, 3 * i, 3 * i + 1);
+    if (i % 7 == 0) addObject(inst, 2 * i + 1, 3 * i, 3 * i);  // two objects at one monad
+  }
+  inst.freeze();
+  std::vector<int32_t> probes;
+  for (int32_t m = -2; m <= 3010; ++m) probes.push_back(m);
+  for (int32_t m : {2999, 10, 11, 2000, 2001, 2040, 5, -7, 2997, 2998, 4000, 0, 1500}) {
+    probes.push_back(m);
+  }
+  for (int32_t m = 3010; m >= -2; m -= 5) probes.push_back(m);
+  const InstSkipList& list = inst.getSkipList();
+  for (int32_t m : probes) {
+    ASSERT_EQ(inst.lowerBound(m), list.lowerBound(m)) << "monad " << m;
+    InstIterator it;
+    inst.findObjectsStartingAt(m, it);
+    if (m >= 0 && m < 3000 && m % 3 == 0) {
+      ASSERT_TRUE(it.hasNext()) << "monad " << m;
+      EXPECT_EQ(it.current()->getFirst(), m);
+      EXPECT_EQ(it.current()->getID_D(), 2 * (m / 3));
+    } else {
+      EXPECT_TRUE(it == inst.end()) << "monad " << m;
+    }
+  }
+  EXPECT_NE(inst.findObject(21, 15), nullptr);
+  EXPECT_NE(inst.findObject(21, 14), nullptr);
+  EXPECT_EQ(inst.findObject(21, 16), nullptr);
+  EXPECT_NE(inst.findObject(3, 2), nullptr);
+  EXPECT_EQ(inst.findObject(3, 3), nullptr);
 }
 
 TEST(InstSkipList, EndNodeHoldsTheSentinel) {

@@ -53,6 +53,36 @@ TEST(MonadSetRelationClause, OperationTable) {
   }
 }
 
+// An object of one range is tested by its two ends; every operation answers
+// as it does for the set holding that range.
+TEST(MonadSetRelationClause, RangeFormAnswersAsTheSetForm) {
+  const SetOfMonads contexts[] = {som(" { 1-3, 7-9, 12 } "), som(" { 4-20 } "), SetOfMonads()};
+  const monad_m ranges[][2] = {{1, 3}, {2, 3}, {3, 7}, {4, 6}, {7, 9}, {8, 8}, {9, 12},
+                               {12, 12}, {13, 15}, {0, 1}, {4, 20}, {20, 21}};
+  for (int op : {kMSROPartOf, kMSROOverlap, kMSROStartsIn}) {
+    for (int uos : {kMSRSubstrate, kMSRUniverse}) {
+      MonadSetRelationClause clause(op, "monads", uos);
+      for (const SetOfMonads& context : contexts) {
+        const SetOfMonads other = som(" { 2-5 } ");
+        const SetOfMonads& U = uos == kMSRUniverse ? context : other;
+        const SetOfMonads& Su = uos == kMSRSubstrate ? context : other;
+        for (const auto& r : ranges) {
+          SetOfMonads object;
+          object.add(r[0], r[1]);
+          EXPECT_EQ(clause.operation(object, U, Su), clause.operation(r[0], r[1], U, Su))
+              << clause.toShortString() << " of " << r[0] << "-" << r[1] << " in"
+              << context.toString();
+        }
+      }
+    }
+  }
+  EXPECT_EQ("Unknown operation in MonadSetRelationClause::operation()",
+            textThrownBy([] {
+              const SetOfMonads s = som(" { 1 } ");
+              MonadSetRelationClause(5, "monads", 0).operation(1, 1, s, s);
+            }));
+}
+
 TEST(MonadSetRelationClause, ShortTextsAndBadCodes) {
   EXPECT_EQ("PO(monads,Su)", MonadSetRelationClause(0, "Monads", 0).toShortString());
   EXPECT_EQ("OL(span,U)", MonadSetRelationClause(1, new std::string("SPAN"), 1).toShortString());

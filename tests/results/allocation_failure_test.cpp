@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 
+#include "free_list.h"
 #include "mql_feature_list_member.h"
 #include "mql_flat_sheaf.h"
 #include "results_fixture.h"
@@ -149,6 +150,9 @@ TEST(AllocationFailure, EveryFailedAllocationFreesWhatWasBuilt) {
   for (const Case& c : kCases) {
     int failures = 0;
     for (long failAt = 0;; ++failAt) {
+      // Blocks that the engine keeps for reuse go back first, so that every
+      // block alive is one that somebody holds.
+      FreeListBase::releaseAll();
       const long liveBefore = g_live;
       bool bFailed = false;
       {
@@ -164,6 +168,7 @@ TEST(AllocationFailure, EveryFailedAllocationFreesWhatWasBuilt) {
         }
         g_failAfter = -1;
       }
+      FreeListBase::releaseAll();
       ASSERT_EQ(g_live, liveBefore) << c.name << ": allocation " << failAt << " failing";
       if (!bFailed) break;
       ++failures;
