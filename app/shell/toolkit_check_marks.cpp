@@ -16,9 +16,9 @@ Function lookUp(const char* name) {
 }
 
 const char kMarks[] =
-    "radio:checked:not(:disabled) { -gtk-icon-source: -gtk-recolor(url(\"resource:///org/gtk/libgtk/"
+    "radio:checked { -gtk-icon-source: -gtk-recolor(url(\"resource:///org/gtk/libgtk/"
     "theme/Adwaita/assets/bullet-symbolic.symbolic.png\")); }\n"
-    "check:checked:not(:disabled) { -gtk-icon-source: -gtk-recolor(url(\"resource:///org/gtk/libgtk/"
+    "check:checked { -gtk-icon-source: -gtk-recolor(url(\"resource:///org/gtk/libgtk/"
     "theme/Adwaita/assets/check-symbolic.symbolic.png\")); }\n";
 
 // GTK_THEME, when set, decides the theme over the settings.

@@ -7,10 +7,13 @@
 #define APP_TOOLKIT_CHECK_MARKS_H
 
 // Once the toolkit is up, before the first window: with the Adwaita theme
-// (either variant) and every monitor at scale 1, the enabled checked marks
-// come from the theme's PNG files. Anything else (another theme, a larger
-// scale, a disabled mark, whose colour blends differently) keeps the
-// theme's own drawing. False when nothing was changed.
+// (either variant) and every monitor at scale 1, the checked marks come from
+// the theme's PNG files, greyed ones included. A greyed mark blends its
+// colour a shade differently there (1/255 in a few pixels), but drawing it
+// from SVG would load the SVG library in the middle of the first page that
+// shows one, and the page's controls vanish from the window while it loads.
+// Anything else (another theme, a larger scale) keeps the theme's own
+// drawing. False when nothing was changed.
 bool UseBitmapCheckMarks();
 
 #endif
