@@ -10,13 +10,17 @@ const char kCodeChars[] =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
     ".+@#$%&*=-;>,')!~{]^/(_:<[}|";
 
-std::string Code(int index, int width) {
+void AppendCode(std::string& text, int index, int width) {
   const int base = sizeof kCodeChars - 1;
-  std::string code;
   for (int i = 0; i < width; ++i) {
-    code += kCodeChars[index % base];
+    text += kCodeChars[index % base];
     index /= base;
   }
+}
+
+std::string Code(int index, int width) {
+  std::string code;
+  AppendCode(code, index, width);
   return code;
 }
 
@@ -66,12 +70,13 @@ XpmLines GradientXpm() {
   for (int y = 0; y < height; ++y) {
     const int base = y * (colourCount - 1) / (height - 1);
     std::string row;
+    row.reserve(2 * width);
     for (int x = 0; x < width; ++x) {
       seed = seed * 1103515245u + 12345u;
       int index = base + static_cast<int>((seed >> 16) % 7) - 3;
       if (index < 0) index = 0;
       if (index >= colourCount) index = colourCount - 1;
-      row += Code(index, 2);
+      AppendCode(row, index, 2);
     }
     lines.push_back(row);
   }

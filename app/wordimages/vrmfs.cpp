@@ -9,6 +9,7 @@
 #include <wx/bitmap.h>
 #include <wx/fs_mem.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/mstream.h>
 
 #include "base64.h"
@@ -77,7 +78,11 @@ bool placeImage(const std::string& name, const std::string& base64Text, wxBitmap
     wxMemoryInputStream in(bytes, static_cast<size_t>(length));
     if (length <= 0 || !image.LoadFile(in, type)) return false;
   }
-  wxMemoryFSHandler::AddFile(wxString::FromUTF8(name), wxBitmap(image), type);
+  // The picture goes through a bitmap as before; a PNG is then packed with
+  // the quickest deflate level, which stores the same pixels.
+  wxImage stored = wxBitmap(image).ConvertToImage();
+  if (type == wxBITMAP_TYPE_PNG) stored.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
+  wxMemoryFSHandler::AddFile(wxString::FromUTF8(name), stored, type);
   placedNames().insert(name);
   return true;
 }
