@@ -61,6 +61,9 @@ class MonadSetRelationClause {
   int getFeatureType() const { return m_feature_type; }
 
  private:
+  // The set the clause names: the substrate or the universe.
+  const SetOfMonads& context(const SetOfMonads& U, const SetOfMonads& Su) const;
+
   int m_operation;
   int m_universe_or_substrate;
   std::string m_monad_set_name;  // lower-cased

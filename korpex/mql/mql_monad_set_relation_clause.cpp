@@ -62,17 +62,16 @@ bool MonadSetRelationClause::type(MQLExecEnv* pEE, bool& bResult) {
   return true;
 }
 
+const SetOfMonads& MonadSetRelationClause::context(const SetOfMonads& U,
+                                                   const SetOfMonads& Su) const {
+  if (m_universe_or_substrate == kMSRSubstrate) return Su;
+  if (m_universe_or_substrate == kMSRUniverse) return U;
+  KORPEX_THROW(KorpexException, "Unknown monad set name in MonadSetRelationClause::operation()");
+}
+
 bool MonadSetRelationClause::operation(const SetOfMonads& object_monads, const SetOfMonads& U,
                                        const SetOfMonads& Su) const {
-  const SetOfMonads* pContext = nullptr;
-  if (m_universe_or_substrate == kMSRSubstrate) {
-    pContext = &Su;
-  } else if (m_universe_or_substrate == kMSRUniverse) {
-    pContext = &U;
-  } else {
-    KORPEX_THROW(KorpexException,
-                 "Unknown monad set name in MonadSetRelationClause::operation()");
-  }
+  const SetOfMonads* pContext = &context(U, Su);
   switch (m_operation) {
     case kMSROPartOf:
       return object_monads.isPartOf(*pContext);
@@ -87,15 +86,7 @@ bool MonadSetRelationClause::operation(const SetOfMonads& object_monads, const S
 
 bool MonadSetRelationClause::operation(monad_m first, monad_m last, const SetOfMonads& U,
                                        const SetOfMonads& Su) const {
-  const SetOfMonads* pContext = nullptr;
-  if (m_universe_or_substrate == kMSRSubstrate) {
-    pContext = &Su;
-  } else if (m_universe_or_substrate == kMSRUniverse) {
-    pContext = &U;
-  } else {
-    KORPEX_THROW(KorpexException,
-                 "Unknown monad set name in MonadSetRelationClause::operation()");
-  }
+  const SetOfMonads* pContext = &context(U, Su);
   switch (m_operation) {
     case kMSROPartOf: {
       // Part of the context: wholly inside one of its ranges.
