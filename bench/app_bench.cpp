@@ -46,6 +46,7 @@
 #include "nubo_container_cell.h"
 #include "nubo_forms.h"
 #include "nubo_html_window.h"
+#include "peak_resident.h"
 #include "quiz_url.h"
 #include "tags.h"
 #include "toolkit_gl.h"
@@ -70,18 +71,6 @@ double sinceSpawnMs() {
   const char* spawn = std::getenv("VRM_BENCH_SPAWN_NS");
   if (spawn == nullptr) return -1;
   return monotonicMs() - static_cast<double>(std::strtoll(spawn, nullptr, 10)) / 1e6;
-}
-
-// The peak resident size of this process image (VmHWM): unlike the
-// resource usage's maximum, it does not start from the size of the process
-// that started this one.
-long peakResidentKB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
 }
 
 // FNV-1a over UTF-8 text.

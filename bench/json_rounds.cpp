@@ -32,6 +32,7 @@
 
 #include "json_documents.h"
 #include "json_reader.h"
+#include "peak_resident.h"
 
 namespace {
 
@@ -56,18 +57,6 @@ std::string readFile(const char* path) {
   in.seekg(0);
   in.read(&text[0], static_cast<std::streamsize>(text.size()));
   return text;
-}
-
-// The peak resident size of this process image (VmHWM): unlike the
-// resource usage's maximum, it does not start from the size of the process
-// that started this one.
-long peakResidentKB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
 }
 
 // A request above the small sizes makes glibc merge the small blocks freed
