@@ -23,13 +23,12 @@ SetOfMonadsWithInst* R_inst(MQLExecEnv* pEE, const SetOfMonads& monads, ObjectBl
   const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
 
   // A block related to the universe may find objects anywhere between the
-  // first and the last monad.
-  SetOfMonads search(monads);
-  if (pClause->getUniverseOrSubstrate() == kMSRUniverse && !search.isEmpty()) {
-    SetOfMonads hull;
-    hull.add(search.first(), search.last());
-    search = hull;
-  }
+  // first and the last monad. Other blocks search the set as given (it can
+  // hold thousands of ranges, so it is not copied).
+  SetOfMonads hull;
+  const bool bHull = pClause->getUniverseOrSubstrate() == kMSRUniverse && !monads.isEmpty();
+  if (bHull) hull.add(monads.first(), monads.last());
+  const SetOfMonads& search = bHull ? hull : monads;
 
   const int operation = pOverride != nullptr ? pOverride->getOperation() : pClause->getOperation();
   auto read = [&]() {
