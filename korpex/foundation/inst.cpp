@@ -23,6 +23,13 @@ void Inst::add(InstObject* object, int32_t first, int32_t last) {
   m_skipList.insert(first, object);
 }
 
+void Inst::addNode(InstSkipListNode* node, int capacity, int32_t first, int32_t last) {
+  if (m_frozen) KORPEX_THROW(KorpexException, "Don't add anything after Inst is frozen!");
+  if (first < m_minMonad) m_minMonad = first;
+  if (last > m_maxMonad) m_maxMonad = last;
+  m_skipList.insertNode(first, node, capacity);
+}
+
 void Inst::freeze() {
   m_frozen = true;
   m_endIterator = InstIterator(&m_skipList, m_skipList.getEnd());

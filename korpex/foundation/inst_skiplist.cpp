@@ -43,12 +43,10 @@ InstSkipList::~InstSkipList() { clear(); }
 
 InstSkipListNode* InstSkipList::newNode(int level, InstObject* object) {
   // Object pointer and links are all pointers, so the piece's size stays a
-  // multiple of 8 and every piece carved after it stays aligned.
-  const size_t size = sizeof(InstSkipListNode) + (level + 1) * sizeof(InstSkipListNode*);
-  void* mem = m_arena->allocate(size);
-  InstSkipListNode* node = new (mem) InstSkipListNode;
+  // multiple of 8 and every piece carved after it stays aligned. The links
+  // are left for the caller, who sets every one of them.
+  InstSkipListNode* node = new (m_arena->allocate(nodeSize(level))) InstSkipListNode;
   node->m_object = object;
-  for (int k = 0; k <= level; ++k) new (&node->links()[k]) InstSkipListNode*(nullptr);
   return node;
 }
 
@@ -58,19 +56,36 @@ void InstSkipList::stepGenerator() {
 }
 
 int InstSkipList::randomLevel() {
-  int counter = -1;
-  int bit;
-  do {
-    bit = m_randomBits & 1;
-    if (--m_bitsLeft == 0) {
+  // Counts the 0 bits below the lowest 1 bit of what is left of the supply,
+  // consuming them and that 1 bit, as reading bit by bit would; a supply
+  // that runs out of bits on the way is replaced and counting goes on.
+  int counter = 0;
+  for (;;) {
+    const uint32_t left = static_cast<uint32_t>(m_randomBits) & ((1u << m_bitsLeft) - 1u);
+    if (left == 0) {
+      counter += m_bitsLeft;
+      stepGenerator();
+      m_bitsLeft = 30;
+      continue;
+    }
+    const int zeros = __builtin_ctz(left);
+    counter += zeros;
+    m_bitsLeft -= zeros + 1;
+    if (m_bitsLeft == 0) {
       stepGenerator();
       m_bitsLeft = 30;
     } else {
-      m_randomBits >>= 1;  // sign-preserving
+      m_randomBits >>= zeros + 1;  // sign-preserving, as one bit at a time
     }
-    ++counter;
-  } while (bit == 0);
-  return counter > kMaxLevel ? kMaxLevel : counter;
+    return counter > kMaxLevel ? kMaxLevel : counter;
+  }
+}
+
+int InstSkipList::takeLevel(int capacity) {
+  int level = m_reservedLevel >= 0 ? m_reservedLevel : randomLevel();
+  m_reservedLevel = -1;
+  if (level > capacity) level = capacity;
+  return level > m_level + 1 ? m_level + 1 : level;
 }
 
 void InstSkipList::findPredecessors(int32_t first, int32_t id_d,
@@ -119,15 +134,22 @@ void InstSkipList::findPredecessors(int32_t first, int32_t id_d,
 }
 
 void InstSkipList::insert(int32_t first, InstObject* object) {
-  if (m_tail[0] == m_header || keyBelow(m_tail[0]->m_object, first, object->getID_D())) {
+  // The level is drawn before the node is carved; the list's level is raised
+  // at most by one, so the new top level's predecessor is the header.
+  const int level = takeLevel(kMaxLevel);
+  link(first, newNode(level, object), level);
+}
+
+void InstSkipList::insertNode(int32_t first, InstSkipListNode* node, int capacity) {
+  link(first, node, takeLevel(capacity));
+}
+
+void InstSkipList::link(int32_t first, InstSkipListNode* node, int level) {
+  const int32_t id_d = node->m_object->getID_D();
+  if (m_tail[0] == m_header || keyBelow(m_tail[0]->m_object, first, id_d)) {
     // Above every key so far: the predecessors are the tails. Levels above
     // the list's level are empty, so their tail is the header.
-    int level = randomLevel();
-    if (level > m_level) {
-      level = m_level + 1;
-      m_level = level;
-    }
-    InstSkipListNode* node = newNode(level, object);
+    if (level > m_level) m_level = level;
     for (int k = 0; k <= level; ++k) {
       node->links()[k] = m_end;
       m_tail[k]->links()[k] = node;
@@ -138,16 +160,12 @@ void InstSkipList::insert(int32_t first, InstObject* object) {
     return;
   }
   InstSkipListNode* update[kMaxLevel + 1];
-  findPredecessors(first, object->getID_D(), update);
-
-  int level = randomLevel();
+  findPredecessors(first, id_d, update);
   if (level > m_level) {
-    level = m_level + 1;
+    // A level raised by this insert is empty: its predecessor is the header.
     m_level = level;
     update[level] = m_header;
   }
-
-  InstSkipListNode* node = newNode(level, object);
   for (int k = level; k >= 0; --k) {
     node->links()[k] = update[k]->next(k);
     update[k]->links()[k] = node;

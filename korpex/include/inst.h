@@ -38,6 +38,10 @@ class Inst {
   // object's memory belongs to whoever carved it (normally getArena()).
   // Throws KorpexException when the Inst is frozen.
   void add(InstObject* object, int32_t first, int32_t last);
+  // The same for an object whose node the filler carved with it in one
+  // piece (room for `capacity` + 1 links, the node's object set): see
+  // InstRow.
+  void addNode(InstSkipListNode* node, int capacity, int32_t first, int32_t last);
   // Called by the filler after its last add.
   void freeze();
   void setFrozen(bool frozen);

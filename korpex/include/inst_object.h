@@ -27,7 +27,13 @@ class InstObject {
   // Single-range form. The values (may be null) are not owned: their
   // destructors run with the object, their memory stays where it came from.
   InstObject(int32_t id_d, int32_t first, int32_t last, OvexValue* values,
-             int count);
+             int count)
+      : m_id_d(id_d),
+        m_first(first),
+        m_values(values),
+        m_flags((static_cast<uint32_t>(count) & kCountMask) | kSingleRange) {
+    m_last = last;
+  }
   // Set form: takes over the set; the first monad is the set's first.
   InstObject(int32_t id_d, SetOfMonads* som, OvexValue* values, int count,
              bool valuesOwned);

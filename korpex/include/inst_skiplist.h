@@ -9,6 +9,7 @@
 #ifndef INST_SKIPLIST_H
 #define INST_SKIPLIST_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -43,9 +44,23 @@ class InstSkipList {
   // Places the object before the first object whose (first monad, id_d) is
   // not smaller; among equal keys the newest comes first. No duplicate check.
   void insert(int32_t first, InstObject* object);
+  // The same for a node the caller carved from the arena with room for
+  // `capacity` + 1 links (see reserveLevel) and whose object is set.
+  void insertNode(int32_t first, InstSkipListNode* node, int capacity);
   // The next level from the generator: the number of 0 bits before the
   // first 1 bit, capped at kMaxLevel.
   int randomLevel();
+  // The level the next insert will draw, drawn now and kept for it, so that
+  // a filler can carve a row's node together with its object and values.
+  // The levels given to inserted nodes are the same sequence as without.
+  int reserveLevel() {
+    if (m_reservedLevel < 0) m_reservedLevel = randomLevel();
+    return m_reservedLevel;
+  }
+  // The bytes of a node of the level.
+  static size_t nodeSize(int level) {
+    return sizeof(InstSkipListNode) + (level + 1) * sizeof(InstSkipListNode*);
+  }
 
   // The first node whose object starts at or after the monad, else the end.
   InstSkipListNode* lowerBound(int32_t monad) const;
@@ -72,6 +87,11 @@ class InstSkipList {
 
  private:
   InstSkipListNode* newNode(int level, InstObject* object);
+  // The reserved level, or a new draw; clamped to the node's room and to
+  // one above the list's level (link raises the list's level to it).
+  int takeLevel(int capacity);
+  // Links the node of that level in; its object is set.
+  void link(int32_t first, InstSkipListNode* node, int level);
   void stepGenerator();
   // Fills update[0..m_level] with the last node of each level whose key is
   // below (first, id_d).
@@ -83,6 +103,8 @@ class InstSkipList {
   int32_t m_bitsLeft;
   int32_t m_randomBits;
   uint64_t m_generatorState;
+  // A level drawn ahead by reserveLevel for the next insert, or -1.
+  int m_reservedLevel = -1;
   std::unique_ptr<Arena> m_arena;
   // The end node's object, above every monad; allocated on its own.
   std::unique_ptr<InstObject> m_sentinel;
