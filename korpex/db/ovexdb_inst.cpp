@@ -192,6 +192,36 @@ bool OvexDB::getFeatureValues(int no_of_features, eObjectRangeType range_type,
   return true;
 }
 
+std::vector<eEVkind> OvexDB::atomicFeatureKinds(const std::list<FeatureInfo>& features,
+                                                const std::vector<int>& retrieved_types) {
+  std::vector<eEVkind> kinds;
+  size_t i = 0;
+  for (const FeatureInfo& f : features) {
+    if (i >= retrieved_types.size() || (f.isComputed() && !f.isSelf())) return {};
+    switch (retrieved_types[i++] & FEATURE_TYPE_TYPE_MASK) {
+      case FEATURE_TYPE_INTEGER: kinds.push_back(kEVInteger); break;
+      case FEATURE_TYPE_ENUM: kinds.push_back(kEVEnum); break;
+      case FEATURE_TYPE_ID_D: kinds.push_back(kEVID_D); break;
+      default: return {};
+    }
+  }
+  return kinds;
+}
+
+bool OvexDB::getAtomicFeatureValues(const std::vector<eEVkind>& kinds, int first_feature_column,
+                                    OvexValue* values) {
+  const int n = static_cast<int>(kinds.size());
+  for (int i = 0; i < n; ++i) {
+    int v = 0;
+    if (!m_pConn->accessTuple(first_feature_column + i, v)) {
+      return accessTupleFailed("OvexDB::getFeatureValues");
+    }
+    values[i].~OvexValue();
+    new (&values[i]) OvexValue(kinds[i], static_cast<int64_t>(v));
+  }
+  return true;
+}
+
 bool OvexDB::readObjectRowMonads(bool reads_set, eObjectRangeType range_type, int& id_d,
                                  int& first, int& last, std::unique_ptr<SetOfMonads>& som) {
   if (!m_pConn->accessTuple(0, id_d)) return false;
@@ -302,6 +332,7 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
   const int firstFeatureColumn = (ownMonads && range_type == kWithSingleRangeObjects) ? 3 : 2;
   const bool readsSet = !ownMonads || (range_type != kWithSingleRangeObjects &&
                                        range_type != kWithSingleMonadObjects);
+  const std::vector<eEVkind> kinds = atomicFeatureKinds(features, types);
   InstRow row(inst, n);
   try {
     bool more = m_pConn->hasRow();
@@ -312,8 +343,10 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
       if (!readObjectRowMonads(readsSet, range_type, id_d, first, last, som)) {
         return accessTupleFailed(kMethod);
       }
-      if (n > 0 && !getFeatureValues(n, range_type, firstFeatureColumn, features, types, names,
-                                     entries, row.values())) {
+      if (n > 0 && !(kinds.empty() ? getFeatureValues(n, range_type, firstFeatureColumn, features,
+                                                      types, names, entries, row.values())
+                                   : getAtomicFeatureValues(kinds, firstFeatureColumn,
+                                                            row.values()))) {
         m_pConn->finalize();
         appendAccessTupleFailed(kMethod);
         return false;

@@ -109,6 +109,7 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
     const std::string prefix =
         sqlPrefix(kWithSingleMonadObjects, fv, prequery, true, true, "monads");
     const int n = static_cast<int>(features.size());
+    const std::vector<eEVkind> kinds = atomicFeatureKinds(features, fv.types);
     SOMConstIterator it(&search_set);
     while (it.hasNext()) {
       const MonadSetElement range = it.next();
@@ -128,8 +129,10 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
           if (!m_pConn->accessTuple(0, id_d) || !m_pConn->accessTuple(1, m)) {
             return accessTupleFailed(kMethod);
           }
-          if (n > 0 && !getFeatureValues(n, kWithSingleMonadObjects, 2, features, fv.types,
-                                         fv.names, fv.entries, row.values())) {
+          if (n > 0 && !(kinds.empty()
+                             ? getFeatureValues(n, kWithSingleMonadObjects, 2, features, fv.types,
+                                                fv.names, fv.entries, row.values())
+                             : getAtomicFeatureValues(kinds, 2, row.values()))) {
             return accessTupleFailed(kMethod);
           }
           row.add(new (row.objectSlot()) InstObject(id_d, m, m, row.values(), n), m, m);
@@ -161,6 +164,7 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
   const int searchFirst = searchFast.first();
   const int searchLast = searchFast.last();
   const int n = static_cast<int>(fv.names.size());
+  const std::vector<eEVkind> kinds = atomicFeatureKinds(features, fv.types);
   const int firstFeatureColumn = (ownMonads && range_type == kWithSingleRangeObjects) ? 3 : 2;
   const bool readsSet = range_type == kWithMultipleRangeObjects || !ownMonads;
 
@@ -192,8 +196,10 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
         if (hit && (!anyHeld || first > heldUpTo ||
                     !inst->getSkipList().findObject(first, id_d))) {
           row.prepare();
-          if (n > 0 && !getFeatureValues(n, range_type, firstFeatureColumn, features, fv.types,
-                                         fv.names, fv.entries, row.values())) {
+          if (n > 0 && !(kinds.empty()
+                             ? getFeatureValues(n, range_type, firstFeatureColumn, features,
+                                                fv.types, fv.names, fv.entries, row.values())
+                             : getAtomicFeatureValues(kinds, firstFeatureColumn, row.values()))) {
             return accessTupleFailed(kMethod);
           }
           void* mem = row.objectSlot();

@@ -16,18 +16,15 @@ Inst::Inst(const std::vector<std::string>& featureNames)
 // arena; the names go afterwards.
 Inst::~Inst() {}
 
+void Inst::refuseFrozen() {
+  KORPEX_THROW(KorpexException, "Don't add anything after Inst is frozen!");
+}
+
 void Inst::add(InstObject* object, int32_t first, int32_t last) {
-  if (m_frozen) KORPEX_THROW(KorpexException, "Don't add anything after Inst is frozen!");
+  if (m_frozen) refuseFrozen();
   if (first < m_minMonad) m_minMonad = first;
   if (last > m_maxMonad) m_maxMonad = last;
   m_skipList.insert(first, object);
-}
-
-void Inst::addNode(InstSkipListNode* node, int capacity, int32_t first, int32_t last) {
-  if (m_frozen) KORPEX_THROW(KorpexException, "Don't add anything after Inst is frozen!");
-  if (first < m_minMonad) m_minMonad = first;
-  if (last > m_maxMonad) m_maxMonad = last;
-  m_skipList.insertNode(first, node, capacity);
 }
 
 void Inst::freeze() {

@@ -14,7 +14,7 @@ InstObject::InstObject(int32_t id_d, SetOfMonads* som, OvexValue* values,
   m_som = som;
 }
 
-InstObject::~InstObject() {
+void InstObject::releaseOwned() {
   const int count = getNoOfFeatures();
   if (m_values != nullptr) {
     if (m_flags & kValuesOwned) {

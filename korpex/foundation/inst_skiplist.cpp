@@ -50,44 +50,6 @@ InstSkipListNode* InstSkipList::newNode(int level, InstObject* object) {
   return node;
 }
 
-void InstSkipList::stepGenerator() {
-  m_generatorState = m_generatorState * 1103515245u + 12345u;
-  m_randomBits = static_cast<int32_t>(static_cast<uint32_t>(m_generatorState));
-}
-
-int InstSkipList::randomLevel() {
-  // Counts the 0 bits below the lowest 1 bit of what is left of the supply,
-  // consuming them and that 1 bit, as reading bit by bit would; a supply
-  // that runs out of bits on the way is replaced and counting goes on.
-  int counter = 0;
-  for (;;) {
-    const uint32_t left = static_cast<uint32_t>(m_randomBits) & ((1u << m_bitsLeft) - 1u);
-    if (left == 0) {
-      counter += m_bitsLeft;
-      stepGenerator();
-      m_bitsLeft = 30;
-      continue;
-    }
-    const int zeros = __builtin_ctz(left);
-    counter += zeros;
-    m_bitsLeft -= zeros + 1;
-    if (m_bitsLeft == 0) {
-      stepGenerator();
-      m_bitsLeft = 30;
-    } else {
-      m_randomBits >>= zeros + 1;  // sign-preserving, as one bit at a time
-    }
-    return counter > kMaxLevel ? kMaxLevel : counter;
-  }
-}
-
-int InstSkipList::takeLevel(int capacity) {
-  int level = m_reservedLevel >= 0 ? m_reservedLevel : randomLevel();
-  m_reservedLevel = -1;
-  if (level > capacity) level = capacity;
-  return level > m_level + 1 ? m_level + 1 : level;
-}
-
 void InstSkipList::findPredecessors(int32_t first, int32_t id_d,
                                     InstSkipListNode** update) const {
   const bool sameKey = m_last != nullptr && m_last->m_object->getFirst() == first &&
@@ -140,25 +102,8 @@ void InstSkipList::insert(int32_t first, InstObject* object) {
   link(first, newNode(level, object), level);
 }
 
-void InstSkipList::insertNode(int32_t first, InstSkipListNode* node, int capacity) {
-  link(first, node, takeLevel(capacity));
-}
-
-void InstSkipList::link(int32_t first, InstSkipListNode* node, int level) {
+void InstSkipList::linkSearching(int32_t first, InstSkipListNode* node, int level) {
   const int32_t id_d = node->m_object->getID_D();
-  if (m_tail[0] == m_header || keyBelow(m_tail[0]->m_object, first, id_d)) {
-    // Above every key so far: the predecessors are the tails. Levels above
-    // the list's level are empty, so their tail is the header.
-    if (level > m_level) m_level = level;
-    for (int k = 0; k <= level; ++k) {
-      node->links()[k] = m_end;
-      m_tail[k]->links()[k] = node;
-      m_tail[k] = node;
-    }
-    // The shortcut of the next search starts afresh.
-    m_last = nullptr;
-    return;
-  }
   InstSkipListNode* update[kMaxLevel + 1];
   findPredecessors(first, id_d, update);
   if (level > m_level) {
@@ -233,31 +178,14 @@ void InstSkipList::clear() {
 InstIterator::InstIterator(const InstSkipList* list)
     : m_pMotherSkipList(list), m_current(list->getHeader()->next(0)) {}
 
-bool InstIterator::hasNext() const {
-  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "m_pMotherSkipList is 0");
-  return m_current != m_pMotherSkipList->getEnd();
-}
+void InstIterator::noList(const char* text) { KORPEX_THROW(KorpexException, text); }
 
-InstObject* InstIterator::next() {
-  if (!hasNext()) KORPEX_THROW(KorpexException, "hasNext() is false");
-  InstObject* result = m_current->m_object;
-  m_current = m_current->next(0);
-  return result;
-}
-
-InstObject* InstIterator::current() const {
-  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "mother skip list is 0");
-  return m_current->m_object;
-}
-
-int32_t InstIterator::currentFirstMonad() const {
-  return current()->getFirst();
-}
+void InstIterator::atEnd(const char* text) { KORPEX_THROW(KorpexException, text); }
 
 int32_t InstIterator::nextFirstMonad() {
-  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "mother skip list is 0");
+  if (m_pMotherSkipList == nullptr) noList("mother skip list is 0");
   InstSkipListNode* end = m_pMotherSkipList->getEnd();
-  if (m_current == end) KORPEX_THROW(KorpexException, "iter is at end");
+  if (m_current == end) atEnd("iter is at end");
   const int32_t from = m_current->m_object->getFirst();
   while (m_current != end && m_current->m_object->getFirst() <= from) {
     m_current = m_current->next(0);

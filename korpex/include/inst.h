@@ -41,7 +41,12 @@ class Inst {
   // The same for an object whose node the filler carved with it in one
   // piece (room for `capacity` + 1 links, the node's object set): see
   // InstRow.
-  void addNode(InstSkipListNode* node, int capacity, int32_t first, int32_t last);
+  void addNode(InstSkipListNode* node, int capacity, int32_t first, int32_t last) {
+    if (m_frozen) refuseFrozen();
+    if (first < m_minMonad) m_minMonad = first;
+    if (last > m_maxMonad) m_maxMonad = last;
+    m_skipList.insertNode(first, node, capacity);
+  }
   // Called by the filler after its last add.
   void freeze();
   void setFrozen(bool frozen);
@@ -78,6 +83,9 @@ class Inst {
   Arena* getArena() const { return m_skipList.getArena(); }
 
  private:
+  // Throws the refusal of add on a frozen Inst.
+  [[noreturn]] static void refuseFrozen();
+
   std::vector<std::string> m_featureNames;
   InstSkipList m_skipList;
   bool m_cached;

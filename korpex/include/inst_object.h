@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <string>
 
-class OvexValue;
+#include "ovex_value.h"
+
 class SetOfMonads;
 
 class InstObject {
@@ -37,7 +38,16 @@ class InstObject {
   // Set form: takes over the set; the first monad is the set's first.
   InstObject(int32_t id_d, SetOfMonads* som, OvexValue* values, int count,
              bool valuesOwned);
-  ~InstObject();
+  ~InstObject() {
+    if (m_flags & (kValuesOwned | kSetForm)) {
+      releaseOwned();
+    } else if (m_values != nullptr) {
+      // The array lives in an arena: only the values' own payloads
+      // (strings, lists, sets) go back to the heap.
+      const int count = getNoOfFeatures();
+      for (int i = 0; i < count; ++i) m_values[i].~OvexValue();
+    }
+  }
 
   InstObject(const InstObject&) = delete;
   InstObject& operator=(const InstObject&) = delete;
@@ -64,6 +74,9 @@ class InstObject {
   void getMonads(SetOfMonads& out) const;
 
  private:
+  // The destructor's work for an owned value array or an owned set.
+  void releaseOwned();
+
   int32_t m_id_d;
   int32_t m_first;
   union {
