@@ -63,15 +63,41 @@ class Inst {
   void getAllObjectsMonads(FastSetOfMonads& out) const;
   // out stands on the first object starting at the monad, else at the end;
   // read the objects with InstIterator::next while they start there.
-  void findObjectsStartingAt(int32_t monad, InstIterator& out) const;
+  void findObjectsStartingAt(int32_t monad, InstIterator& out) const {
+    out = InstIterator(&m_skipList, lowerBound(monad));
+    if (out.currentFirstMonad() != monad) out = end();
+  }
   // The object with this first monad and id_d, or null.
   InstObject* findObject(int32_t first, int32_t id_d) const;
   // The first node, in list order, whose object does not start below the
   // monad; the end node when there is none.
-  InstSkipListNode* lowerBound(int32_t monad) const;
+  InstSkipListNode* lowerBound(int32_t monad) const {
+    if (!m_frozen) return m_skipList.lowerBound(monad);
+    // The matcher looks up ascending monads, mostly a few objects apart:
+    // walk on from the finger on level 0, a few nodes at most.
+    const int kWalk = 8;
+    InstSkipListNode* const end = m_skipList.getEnd();
+    InstSkipListNode* x = m_finger;
+    if (x == m_skipList.getHeader() || x->m_object->getFirst() < monad) {
+      InstSkipListNode* n = x->next(0);
+      for (int steps = 0; n != end && n->m_object->getFirst() < monad && steps < kWalk; ++steps) {
+        x = n;
+        n = x->next(0);
+      }
+      if (n == end || n->m_object->getFirst() >= monad) {
+        m_finger = x;
+        return n;
+      }
+    }
+    // A long walk, or a monad behind the finger: from the top.
+    return m_skipList.lowerBound(monad, m_finger);
+  }
 
   // The end position: the stored one once frozen.
-  InstIterator end() const;
+  InstIterator end() const {
+    if (m_frozen) return m_endIterator;
+    return InstIterator(&m_skipList, m_skipList.getEnd());
+  }
   InstIterator begin() const { return InstIterator(&m_skipList); }
 
   const std::vector<std::string>& getFeatureNames() const { return m_featureNames; }
