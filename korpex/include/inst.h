@@ -1,9 +1,10 @@
 // Inst: the objects of one object type read for one query, ordered by
 // (first monad, id_d), with the values of the features the query asked for.
 //
-// The database readers (the filler) carve every InstObject and value array
-// from the Inst's arena, construct them there, add them with Inst::add and
-// freeze the Inst after the last one. The matcher then walks it many times
+// The database readers (the filler) carve each row's skip-list node,
+// InstObject and value array in one piece from the Inst's arena (InstRow),
+// construct them there, add them with Inst::addNode and freeze the Inst
+// after the last one; objects carved on their own are added with Inst::add. The matcher then walks it many times
 // and looks objects up by the monad they start at. Destroying the Inst runs
 // every object's destructor and frees the arena with everything in it.
 //
