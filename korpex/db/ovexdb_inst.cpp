@@ -126,7 +126,9 @@ bool OvexDB::getFeatureValues(int no_of_features, eObjectRangeType range_type,
         const int t = type & FEATURE_TYPE_TYPE_MASK;
         const eEVkind kind =
             t == FEATURE_TYPE_INTEGER ? kEVInteger : (t == FEATURE_TYPE_ENUM ? kEVEnum : kEVID_D);
-        value = OvexValue(kind, static_cast<int64_t>(n));
+        // Built in place: no temporary to move from and destroy.
+        value.~OvexValue();
+        new (&value) OvexValue(kind, static_cast<int64_t>(n));
         break;
       }
       case FEATURE_TYPE_STRING:
@@ -186,6 +188,36 @@ bool OvexDB::getFeatureValues(int no_of_features, eObjectRangeType range_type,
     if (f.isComputed() && !f.isSelf()) f.changeIntoComputedValue(value);
     ++k;
     ++i;
+  }
+  return true;
+}
+
+std::vector<eEVkind> OvexDB::atomicFeatureKinds(const std::list<FeatureInfo>& features,
+                                                const std::vector<int>& retrieved_types) {
+  std::vector<eEVkind> kinds;
+  size_t i = 0;
+  for (const FeatureInfo& f : features) {
+    if (i >= retrieved_types.size() || (f.isComputed() && !f.isSelf())) return {};
+    switch (retrieved_types[i++] & FEATURE_TYPE_TYPE_MASK) {
+      case FEATURE_TYPE_INTEGER: kinds.push_back(kEVInteger); break;
+      case FEATURE_TYPE_ENUM: kinds.push_back(kEVEnum); break;
+      case FEATURE_TYPE_ID_D: kinds.push_back(kEVID_D); break;
+      default: return {};
+    }
+  }
+  return kinds;
+}
+
+bool OvexDB::getAtomicFeatureValues(const std::vector<eEVkind>& kinds, int first_feature_column,
+                                    OvexValue* values) {
+  const int n = static_cast<int>(kinds.size());
+  for (int i = 0; i < n; ++i) {
+    int v = 0;
+    if (!m_pConn->accessTuple(first_feature_column + i, v)) {
+      return accessTupleFailed("OvexDB::getFeatureValues");
+    }
+    values[i].~OvexValue();
+    new (&values[i]) OvexValue(kinds[i], static_cast<int64_t>(v));
   }
   return true;
 }
@@ -296,23 +328,25 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
   if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
 
   Inst* inst = result.getInst();
-  Arena* arena = inst->getArena();
   const int n = static_cast<int>(features.size());
   const int firstFeatureColumn = (ownMonads && range_type == kWithSingleRangeObjects) ? 3 : 2;
   const bool readsSet = !ownMonads || (range_type != kWithSingleRangeObjects &&
                                        range_type != kWithSingleMonadObjects);
-  InstValueArray values(arena, n);
+  const std::vector<eEVkind> kinds = atomicFeatureKinds(features, types);
+  InstRow row(inst, n);
   try {
     bool more = m_pConn->hasRow();
     while (more) {
-      values.prepare();
+      row.prepare();
       int id_d = 0, first = 0, last = 0;
       std::unique_ptr<SetOfMonads> som;
       if (!readObjectRowMonads(readsSet, range_type, id_d, first, last, som)) {
         return accessTupleFailed(kMethod);
       }
-      if (n > 0 && !getFeatureValues(n, range_type, firstFeatureColumn, features, types, names,
-                                     entries, values.get())) {
+      if (n > 0 && !(kinds.empty() ? getFeatureValues(n, range_type, firstFeatureColumn, features,
+                                                      types, names, entries, row.values())
+                                   : getAtomicFeatureValues(kinds, firstFeatureColumn,
+                                                            row.values()))) {
         m_pConn->finalize();
         appendAccessTupleFailed(kMethod);
         return false;
@@ -332,17 +366,16 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
         }
       }
       if (taken) {
-        void* mem = arena->allocate(sizeof(InstObject));
+        void* mem = row.objectSlot();
         InstObject* object;
         // A named set on a type of single ranges keeps only its bounds.
         if (!readsSet || range_type == kWithSingleRangeObjects ||
             range_type == kWithSingleMonadObjects || hasOneRange(*som)) {
-          object = new (mem) InstObject(id_d, first, last, values.get(), n);
+          object = new (mem) InstObject(id_d, first, last, row.values(), n);
         } else {
-          object = new (mem) InstObject(id_d, som.release(), values.get(), n, false);
+          object = new (mem) InstObject(id_d, som.release(), row.values(), n, false);
         }
-        values.handOver();
-        addCarvedObject(inst, object, first, last);
+        row.add(object, first, last);
       }
 
       if (!m_pConn->getNextTuple(more)) return getNextTupleFailed(kMethod);

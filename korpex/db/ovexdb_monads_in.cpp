@@ -77,7 +77,6 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
   if (!m_pConn) return false;
   const std::string ot = lowerCased(object_type_name);
   Inst* inst = result.getInst();
-  Arena* arena = inst->getArena();
 
   // objectTypeExists leaves the outputs alone for a missing type, whose read
   // then fails further on.
@@ -110,6 +109,7 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
     const std::string prefix =
         sqlPrefix(kWithSingleMonadObjects, fv, prequery, true, true, "monads");
     const int n = static_cast<int>(features.size());
+    const std::vector<eEVkind> kinds = atomicFeatureKinds(features, fv.types);
     SOMConstIterator it(&search_set);
     while (it.hasNext()) {
       const MonadSetElement range = it.next();
@@ -120,23 +120,22 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
                     " AND first_monad<=" + monadToString(range.last()) + ")";
       const std::string sql = prefix + cond;
       if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
-      InstValueArray values(arena, n);
+      InstRow row(inst, n);
       try {
         bool more = m_pConn->hasRow();
         while (more) {
-          values.prepare();
+          row.prepare();
           int id_d = 0, m = 0;
           if (!m_pConn->accessTuple(0, id_d) || !m_pConn->accessTuple(1, m)) {
             return accessTupleFailed(kMethod);
           }
-          if (n > 0 && !getFeatureValues(n, kWithSingleMonadObjects, 2, features, fv.types,
-                                         fv.names, fv.entries, values.get())) {
+          if (n > 0 && !(kinds.empty()
+                             ? getFeatureValues(n, kWithSingleMonadObjects, 2, features, fv.types,
+                                                fv.names, fv.entries, row.values())
+                             : getAtomicFeatureValues(kinds, 2, row.values()))) {
             return accessTupleFailed(kMethod);
           }
-          InstObject* object = new (arena->allocate(sizeof(InstObject)))
-              InstObject(id_d, m, m, values.get(), n);
-          values.handOver();
-          addCarvedObject(inst, object, m, m);
+          row.add(new (row.objectSlot()) InstObject(id_d, m, m, row.values(), n), m, m);
           if (!m_pConn->getNextTuple(more)) return getNextTupleFailed(kMethod);
         }
       } catch (const OvexNULLValueException&) {
@@ -165,6 +164,7 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
   const int searchFirst = searchFast.first();
   const int searchLast = searchFast.last();
   const int n = static_cast<int>(fv.names.size());
+  const std::vector<eEVkind> kinds = atomicFeatureKinds(features, fv.types);
   const int firstFeatureColumn = (ownMonads && range_type == kWithSingleRangeObjects) ? 3 : 2;
   const bool readsSet = range_type == kWithMultipleRangeObjects || !ownMonads;
 
@@ -179,7 +179,7 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
     InstSkipListNode* const held = inst->getSkipList().getLast();
     const bool anyHeld = held != inst->getSkipList().getHeader();
     const int heldUpTo = anyHeld ? held->m_object->getFirst() : 0;
-    InstValueArray values(arena, n);
+    InstRow row(inst, n);
     try {
       bool more = m_pConn->hasRow();
       while (more) {
@@ -195,20 +195,21 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
         // An object overlapping two of the ranges is found by both SELECTs.
         if (hit && (!anyHeld || first > heldUpTo ||
                     !inst->getSkipList().findObject(first, id_d))) {
-          values.prepare();
-          if (n > 0 && !getFeatureValues(n, range_type, firstFeatureColumn, features, fv.types,
-                                         fv.names, fv.entries, values.get())) {
+          row.prepare();
+          if (n > 0 && !(kinds.empty()
+                             ? getFeatureValues(n, range_type, firstFeatureColumn, features,
+                                                fv.types, fv.names, fv.entries, row.values())
+                             : getAtomicFeatureValues(kinds, firstFeatureColumn, row.values()))) {
             return accessTupleFailed(kMethod);
           }
-          void* mem = arena->allocate(sizeof(InstObject));
+          void* mem = row.objectSlot();
           InstObject* object;
           if (readsSet && !hasOneRange(*som)) {
-            object = new (mem) InstObject(id_d, som.release(), values.get(), n, false);
+            object = new (mem) InstObject(id_d, som.release(), row.values(), n, false);
           } else {
-            object = new (mem) InstObject(id_d, first, last, values.get(), n);
+            object = new (mem) InstObject(id_d, first, last, row.values(), n);
           }
-          values.handOver();
-          addCarvedObject(inst, object, first, last);
+          row.add(object, first, last);
         }
         if (!m_pConn->getNextTuple(more)) return getNextTupleFailed(kMethod);
       }

@@ -97,7 +97,7 @@ void Arena::reset() {
   m_tail = m_head;
 }
 
-void* Arena::allocate(std::size_t length) {
+void* Arena::allocateInNewChunk(std::size_t length) {
   // Sizes are compared in 64 bits; a chunk cannot hold more than INT_MAX bytes.
   const std::int64_t len = static_cast<std::int64_t>(length);
   if (length > static_cast<std::size_t>(INT_MAX)) throw std::bad_alloc();

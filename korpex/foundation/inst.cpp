@@ -16,8 +16,12 @@ Inst::Inst(const std::vector<std::string>& featureNames)
 // arena; the names go afterwards.
 Inst::~Inst() {}
 
+void Inst::refuseFrozen() {
+  KORPEX_THROW(KorpexException, "Don't add anything after Inst is frozen!");
+}
+
 void Inst::add(InstObject* object, int32_t first, int32_t last) {
-  if (m_frozen) KORPEX_THROW(KorpexException, "Don't add anything after Inst is frozen!");
+  if (m_frozen) refuseFrozen();
   if (first < m_minMonad) m_minMonad = first;
   if (last > m_maxMonad) m_maxMonad = last;
   m_skipList.insert(first, object);
@@ -37,31 +41,6 @@ void Inst::setFrozen(bool frozen) {
   }
 }
 
-InstSkipListNode* Inst::lowerBound(int32_t monad) const {
-  if (!m_frozen) return m_skipList.lowerBound(monad);
-  const int kWalk = 8;
-  InstSkipListNode* const header = m_skipList.getHeader();
-  InstSkipListNode* const end = m_skipList.getEnd();
-  InstSkipListNode* x = m_finger;
-  if (x == header || x->m_object->getFirst() < monad) {
-    InstSkipListNode* n = x->next(0);
-    for (int steps = 0; n != end && n->m_object->getFirst() < monad && steps < kWalk; ++steps) {
-      x = n;
-      n = x->next(0);
-    }
-    if (n == end || n->m_object->getFirst() >= monad) {
-      m_finger = x;
-      return n;
-    }
-  }
-  return m_skipList.lowerBound(monad, m_finger);
-}
-
-InstIterator Inst::end() const {
-  if (m_frozen) return m_endIterator;
-  return InstIterator(&m_skipList, m_skipList.getEnd());
-}
-
 void Inst::getMonads(FastSetOfMonads& out) const {
   out.clear();
   if (m_minMonad != MAX_MONAD || m_maxMonad != 0) out.add(m_minMonad, m_maxMonad);
@@ -74,11 +53,6 @@ void Inst::getAllObjectsMonads(FastSetOfMonads& out) const {
     const InstObject* o = it.next();
     out.add(o->getFirst(), o->getLast());
   }
-}
-
-void Inst::findObjectsStartingAt(int32_t monad, InstIterator& out) const {
-  out = InstIterator(&m_skipList, lowerBound(monad));
-  if (out.currentFirstMonad() != monad) out = end();
 }
 
 InstObject* Inst::findObject(int32_t first, int32_t id_d) const {

@@ -4,15 +4,6 @@
 #include "monads.h"
 #include "ovex_value.h"
 
-InstObject::InstObject(int32_t id_d, int32_t first, int32_t last,
-                       OvexValue* values, int count)
-    : m_id_d(id_d),
-      m_first(first),
-      m_values(values),
-      m_flags((static_cast<uint32_t>(count) & kCountMask) | kSingleRange) {
-  m_last = last;
-}
-
 InstObject::InstObject(int32_t id_d, SetOfMonads* som, OvexValue* values,
                        int count, bool valuesOwned)
     : m_id_d(id_d),
@@ -23,7 +14,7 @@ InstObject::InstObject(int32_t id_d, SetOfMonads* som, OvexValue* values,
   m_som = som;
 }
 
-InstObject::~InstObject() {
+void InstObject::releaseOwned() {
   const int count = getNoOfFeatures();
   if (m_values != nullptr) {
     if (m_flags & kValuesOwned) {

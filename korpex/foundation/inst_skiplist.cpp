@@ -43,34 +43,11 @@ InstSkipList::~InstSkipList() { clear(); }
 
 InstSkipListNode* InstSkipList::newNode(int level, InstObject* object) {
   // Object pointer and links are all pointers, so the piece's size stays a
-  // multiple of 8 and every piece carved after it stays aligned.
-  const size_t size = sizeof(InstSkipListNode) + (level + 1) * sizeof(InstSkipListNode*);
-  void* mem = m_arena->allocate(size);
-  InstSkipListNode* node = new (mem) InstSkipListNode;
+  // multiple of 8 and every piece carved after it stays aligned. The links
+  // are left for the caller, who sets every one of them.
+  InstSkipListNode* node = new (m_arena->allocate(nodeSize(level))) InstSkipListNode;
   node->m_object = object;
-  for (int k = 0; k <= level; ++k) new (&node->links()[k]) InstSkipListNode*(nullptr);
   return node;
-}
-
-void InstSkipList::stepGenerator() {
-  m_generatorState = m_generatorState * 1103515245u + 12345u;
-  m_randomBits = static_cast<int32_t>(static_cast<uint32_t>(m_generatorState));
-}
-
-int InstSkipList::randomLevel() {
-  int counter = -1;
-  int bit;
-  do {
-    bit = m_randomBits & 1;
-    if (--m_bitsLeft == 0) {
-      stepGenerator();
-      m_bitsLeft = 30;
-    } else {
-      m_randomBits >>= 1;  // sign-preserving
-    }
-    ++counter;
-  } while (bit == 0);
-  return counter > kMaxLevel ? kMaxLevel : counter;
 }
 
 void InstSkipList::findPredecessors(int32_t first, int32_t id_d,
@@ -119,35 +96,21 @@ void InstSkipList::findPredecessors(int32_t first, int32_t id_d,
 }
 
 void InstSkipList::insert(int32_t first, InstObject* object) {
-  if (m_tail[0] == m_header || keyBelow(m_tail[0]->m_object, first, object->getID_D())) {
-    // Above every key so far: the predecessors are the tails. Levels above
-    // the list's level are empty, so their tail is the header.
-    int level = randomLevel();
-    if (level > m_level) {
-      level = m_level + 1;
-      m_level = level;
-    }
-    InstSkipListNode* node = newNode(level, object);
-    for (int k = 0; k <= level; ++k) {
-      node->links()[k] = m_end;
-      m_tail[k]->links()[k] = node;
-      m_tail[k] = node;
-    }
-    // The shortcut of the next search starts afresh.
-    m_last = nullptr;
-    return;
-  }
-  InstSkipListNode* update[kMaxLevel + 1];
-  findPredecessors(first, object->getID_D(), update);
+  // The level is drawn before the node is carved; the list's level is raised
+  // at most by one, so the new top level's predecessor is the header.
+  const int level = takeLevel(kMaxLevel);
+  link(first, newNode(level, object), level);
+}
 
-  int level = randomLevel();
+void InstSkipList::linkSearching(int32_t first, InstSkipListNode* node, int level) {
+  const int32_t id_d = node->m_object->getID_D();
+  InstSkipListNode* update[kMaxLevel + 1];
+  findPredecessors(first, id_d, update);
   if (level > m_level) {
-    level = m_level + 1;
+    // A level raised by this insert is empty: its predecessor is the header.
     m_level = level;
     update[level] = m_header;
   }
-
-  InstSkipListNode* node = newNode(level, object);
   for (int k = level; k >= 0; --k) {
     node->links()[k] = update[k]->next(k);
     update[k]->links()[k] = node;
@@ -215,31 +178,14 @@ void InstSkipList::clear() {
 InstIterator::InstIterator(const InstSkipList* list)
     : m_pMotherSkipList(list), m_current(list->getHeader()->next(0)) {}
 
-bool InstIterator::hasNext() const {
-  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "m_pMotherSkipList is 0");
-  return m_current != m_pMotherSkipList->getEnd();
-}
+void InstIterator::noList(const char* text) { KORPEX_THROW(KorpexException, text); }
 
-InstObject* InstIterator::next() {
-  if (!hasNext()) KORPEX_THROW(KorpexException, "hasNext() is false");
-  InstObject* result = m_current->m_object;
-  m_current = m_current->next(0);
-  return result;
-}
-
-InstObject* InstIterator::current() const {
-  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "mother skip list is 0");
-  return m_current->m_object;
-}
-
-int32_t InstIterator::currentFirstMonad() const {
-  return current()->getFirst();
-}
+void InstIterator::atEnd(const char* text) { KORPEX_THROW(KorpexException, text); }
 
 int32_t InstIterator::nextFirstMonad() {
-  if (m_pMotherSkipList == nullptr) KORPEX_THROW(KorpexException, "mother skip list is 0");
+  if (m_pMotherSkipList == nullptr) noList("mother skip list is 0");
   InstSkipListNode* end = m_pMotherSkipList->getEnd();
-  if (m_current == end) KORPEX_THROW(KorpexException, "iter is at end");
+  if (m_current == end) atEnd("iter is at end");
   const int32_t from = m_current->m_object->getFirst();
   while (m_current != end && m_current->m_object->getFirst() <= from) {
     m_current = m_current->next(0);

@@ -48,8 +48,6 @@ bool orderSatisfies(int order, eComparisonOp op, bool* pKnown) {
 
 }  // namespace
 
-OvexValue::OvexValue() : m_kind(kEVInteger) { m_payload.integer = 0; }
-
 OvexValue::OvexValue(eEVkind kind, int64_t value) : m_kind(kind) {
   switch (kind) {
     case kEVInteger:
@@ -117,8 +115,6 @@ OvexValue& OvexValue::operator=(OvexValue&& other) noexcept {
   }
   return *this;
 }
-
-OvexValue::~OvexValue() { freePayload(); }
 
 void OvexValue::freePayload() {
   switch (m_kind) {

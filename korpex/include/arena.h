@@ -8,6 +8,8 @@
 #ifndef ARENA_H
 #define ARENA_H
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -38,7 +40,18 @@ class Arena {
   // arena's chunk size opens a new chunk; a piece larger than the chunk size
   // gets a chunk of its own (twice its length, a multiple of 4). The rest of
   // the previous chunk is never handed out.
-  void* allocate(std::size_t length);
+  void* allocate(std::size_t length) {
+    // The common case inline: the piece fits in the tail under the chunk size.
+    if (length <= static_cast<std::size_t>(INT_MAX)) {
+      const std::int64_t end = std::int64_t(m_tail->used) + std::int64_t(length);
+      if (end <= m_chunk_size && end <= m_tail->size) {
+        char* piece = m_tail->data + m_tail->used;
+        m_tail->used = static_cast<int>(end);
+        return piece;
+      }
+    }
+    return allocateInNewChunk(length);
+  }
 
   // Frees every chunk but the first and empties the first: every piece
   // handed out so far becomes invalid, and the arena is as new without
@@ -48,6 +61,8 @@ class Arena {
  protected:
   // Appends a chunk after the tail and makes it the tail.
   void appendChunk(int chunkSize);
+  // allocate when the piece does not fit in the tail as it stands.
+  void* allocateInNewChunk(std::size_t length);
 
   ArenaChunk* m_tail;
   ArenaChunk* m_head;

@@ -1,9 +1,10 @@
 // Inst: the objects of one object type read for one query, ordered by
 // (first monad, id_d), with the values of the features the query asked for.
 //
-// The database readers (the filler) carve every InstObject and value array
-// from the Inst's arena, construct them there, add them with Inst::add and
-// freeze the Inst after the last one. The matcher then walks it many times
+// The database readers (the filler) carve each row's skip-list node,
+// InstObject and value array in one piece from the Inst's arena (InstRow),
+// construct them there, add them with Inst::addNode and freeze the Inst
+// after the last one; objects carved on their own are added with Inst::add. The matcher then walks it many times
 // and looks objects up by the monad they start at. Destroying the Inst runs
 // every object's destructor and frees the arena with everything in it.
 //
@@ -38,6 +39,15 @@ class Inst {
   // object's memory belongs to whoever carved it (normally getArena()).
   // Throws KorpexException when the Inst is frozen.
   void add(InstObject* object, int32_t first, int32_t last);
+  // The same for an object whose node the filler carved with it in one
+  // piece (room for `capacity` + 1 links, the node's object set): see
+  // InstRow.
+  void addNode(InstSkipListNode* node, int capacity, int32_t first, int32_t last) {
+    if (m_frozen) refuseFrozen();
+    if (first < m_minMonad) m_minMonad = first;
+    if (last > m_maxMonad) m_maxMonad = last;
+    m_skipList.insertNode(first, node, capacity);
+  }
   // Called by the filler after its last add.
   void freeze();
   void setFrozen(bool frozen);
@@ -54,15 +64,41 @@ class Inst {
   void getAllObjectsMonads(FastSetOfMonads& out) const;
   // out stands on the first object starting at the monad, else at the end;
   // read the objects with InstIterator::next while they start there.
-  void findObjectsStartingAt(int32_t monad, InstIterator& out) const;
+  void findObjectsStartingAt(int32_t monad, InstIterator& out) const {
+    out = InstIterator(&m_skipList, lowerBound(monad));
+    if (out.currentFirstMonad() != monad) out = end();
+  }
   // The object with this first monad and id_d, or null.
   InstObject* findObject(int32_t first, int32_t id_d) const;
   // The first node, in list order, whose object does not start below the
   // monad; the end node when there is none.
-  InstSkipListNode* lowerBound(int32_t monad) const;
+  InstSkipListNode* lowerBound(int32_t monad) const {
+    if (!m_frozen) return m_skipList.lowerBound(monad);
+    // The matcher looks up ascending monads, mostly a few objects apart:
+    // walk on from the finger on level 0, a few nodes at most.
+    const int kWalk = 8;
+    InstSkipListNode* const end = m_skipList.getEnd();
+    InstSkipListNode* x = m_finger;
+    if (x == m_skipList.getHeader() || x->m_object->getFirst() < monad) {
+      InstSkipListNode* n = x->next(0);
+      for (int steps = 0; n != end && n->m_object->getFirst() < monad && steps < kWalk; ++steps) {
+        x = n;
+        n = x->next(0);
+      }
+      if (n == end || n->m_object->getFirst() >= monad) {
+        m_finger = x;
+        return n;
+      }
+    }
+    // A long walk, or a monad behind the finger: from the top.
+    return m_skipList.lowerBound(monad, m_finger);
+  }
 
   // The end position: the stored one once frozen.
-  InstIterator end() const;
+  InstIterator end() const {
+    if (m_frozen) return m_endIterator;
+    return InstIterator(&m_skipList, m_skipList.getEnd());
+  }
   InstIterator begin() const { return InstIterator(&m_skipList); }
 
   const std::vector<std::string>& getFeatureNames() const { return m_featureNames; }
@@ -74,6 +110,9 @@ class Inst {
   Arena* getArena() const { return m_skipList.getArena(); }
 
  private:
+  // Throws the refusal of add on a frozen Inst.
+  [[noreturn]] static void refuseFrozen();
+
   std::vector<std::string> m_featureNames;
   InstSkipList m_skipList;
   bool m_cached;

@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <string>
 
-class OvexValue;
+#include "ovex_value.h"
+
 class SetOfMonads;
 
 class InstObject {
@@ -27,11 +28,26 @@ class InstObject {
   // Single-range form. The values (may be null) are not owned: their
   // destructors run with the object, their memory stays where it came from.
   InstObject(int32_t id_d, int32_t first, int32_t last, OvexValue* values,
-             int count);
+             int count)
+      : m_id_d(id_d),
+        m_first(first),
+        m_values(values),
+        m_flags((static_cast<uint32_t>(count) & kCountMask) | kSingleRange) {
+    m_last = last;
+  }
   // Set form: takes over the set; the first monad is the set's first.
   InstObject(int32_t id_d, SetOfMonads* som, OvexValue* values, int count,
              bool valuesOwned);
-  ~InstObject();
+  ~InstObject() {
+    if (m_flags & (kValuesOwned | kSetForm)) {
+      releaseOwned();
+    } else if (m_values != nullptr) {
+      // The array lives in an arena: only the values' own payloads
+      // (strings, lists, sets) go back to the heap.
+      const int count = getNoOfFeatures();
+      for (int i = 0; i < count; ++i) m_values[i].~OvexValue();
+    }
+  }
 
   InstObject(const InstObject&) = delete;
   InstObject& operator=(const InstObject&) = delete;
@@ -58,6 +74,9 @@ class InstObject {
   void getMonads(SetOfMonads& out) const;
 
  private:
+  // The destructor's work for an owned value array or an owned set.
+  void releaseOwned();
+
   int32_t m_id_d;
   int32_t m_first;
   union {

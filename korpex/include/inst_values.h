@@ -1,12 +1,19 @@
-// The value array of the row an Inst filler is reading.
+// The row an Inst filler is reading, carved in one piece.
 //
-// The array is carved from the Inst's arena with every value constructed (as
-// the integer 0, which holds nothing on the heap), so that the row's reader
-// may fill any subset before it fails. An array handed over to an
-// InstObject belongs to that object; otherwise the values are destroyed when
-// the next row starts (its memory is then reused) or when the filler leaves,
-// by a return or an exception, so that no string, list or set of a dropped
-// row is lost.
+// A row's skip-list node, its InstObject and its value array are carved
+// together from the Inst's arena: one allocation per row instead of three,
+// and the pieces the matcher reads together lie together. The node's level
+// is drawn when the piece is carved (the store keeps it for the row's
+// insert), so the levels given to the stored rows are the same as when each
+// insert draws its own.
+//
+// The values are constructed (as the integer 0, which holds nothing on the
+// heap) when the row starts, so that the row's reader may fill any subset
+// before it fails. Once the row's object is added, the piece belongs to the
+// Inst; a row that is dropped keeps its piece for the next row (its values
+// are destroyed first), and the values of a dropped row are destroyed when
+// the filler leaves, by a return or an exception, so that no string, list or
+// set of a dropped row is lost.
 #ifndef INST_VALUES_H
 #define INST_VALUES_H
 
@@ -24,55 +31,67 @@ static_assert(sizeof(OvexValue) % 8 == 0 && alignof(OvexValue) <= 8,
 static_assert(sizeof(InstObject) % 8 == 0 && alignof(InstObject) <= 8,
               "objects must keep the arena's pieces 8-byte aligned");
 
-class InstValueArray {
+class InstRow {
  public:
-  InstValueArray(Arena* arena, int count) : m_arena(arena), m_count(count), m_values(nullptr) {}
-  ~InstValueArray() { destroy(); }
+  InstRow(Inst* inst, int count) : m_inst(inst), m_count(count > 0 ? count : 0) {}
+  ~InstRow() { destroyValues(); }
 
-  InstValueArray(const InstValueArray&) = delete;
-  InstValueArray& operator=(const InstValueArray&) = delete;
+  InstRow(const InstRow&) = delete;
+  InstRow& operator=(const InstRow&) = delete;
 
-  // Fresh values for the next row; none when the count is 0.
+  // Fresh values for the next row, with room for its node and object.
   void prepare() {
-    if (m_count <= 0) return;
-    if (m_values == nullptr) {
-      m_values = static_cast<OvexValue*>(m_arena->allocate(m_count * sizeof(OvexValue)));
+    if (m_piece == nullptr) {
+      m_capacity = m_inst->getSkipList().reserveLevel();
+      m_nodeSize = InstSkipList::nodeSize(m_capacity);
+      m_piece = static_cast<char*>(m_inst->getArena()->allocate(
+          m_nodeSize + sizeof(InstObject) + m_count * sizeof(OvexValue)));
     } else {
-      destroy();
+      destroyValues();
     }
-    for (int i = 0; i < m_count; ++i) new (&m_values[i]) OvexValue();
+    OvexValue* v = values();
+    for (int i = 0; i < m_count; ++i) new (&v[i]) OvexValue();
     m_live = true;
   }
-  OvexValue* get() const { return m_values; }
-  // The values now belong to an InstObject; the next row gets a new array.
-  void handOver() {
-    m_values = nullptr;
+  // The row's values; null when there are no features. prepare first.
+  OvexValue* values() const {
+    return m_count > 0 ? reinterpret_cast<OvexValue*>(m_piece + m_nodeSize + sizeof(InstObject))
+                       : nullptr;
+  }
+  // Where the row's InstObject is constructed. prepare first.
+  void* objectSlot() const { return m_piece + m_nodeSize; }
+
+  // Adds the object constructed in objectSlot() (over values()); the next
+  // row gets a new piece. A frozen Inst refuses it: the object is then
+  // destroyed here, with its values and set, since nobody else would run
+  // its destructor, and the exception passes on.
+  void add(InstObject* object, int32_t first, int32_t last) {
+    InstSkipListNode* node = reinterpret_cast<InstSkipListNode*>(m_piece);
+    node->m_object = object;
+    m_piece = nullptr;
     m_live = false;
+    try {
+      m_inst->addNode(node, m_capacity, first, last);
+    } catch (...) {
+      object->~InstObject();
+      throw;
+    }
   }
 
  private:
-  void destroy() {
+  void destroyValues() {
     if (!m_live) return;
-    for (int i = 0; i < m_count; ++i) m_values[i].~OvexValue();
+    OvexValue* v = values();
+    for (int i = 0; i < m_count; ++i) v[i].~OvexValue();
     m_live = false;
   }
 
-  Arena* m_arena;
+  Inst* m_inst;
   int m_count;
-  OvexValue* m_values;
+  char* m_piece = nullptr;
+  int m_capacity = 0;
+  size_t m_nodeSize = 0;
   bool m_live = false;
 };
-
-// Adds an object that a filler built in the Inst's arena. A frozen Inst
-// refuses it; the object is then destroyed here, with its values and set,
-// since nobody else would run its destructor.
-inline void addCarvedObject(Inst* inst, InstObject* object, int32_t first, int32_t last) {
-  try {
-    inst->add(object, first, last);
-  } catch (...) {
-    object->~InstObject();
-    throw;
-  }
-}
 
 #endif  // INST_VALUES_H

@@ -39,8 +39,9 @@ enum eComparisonOp {
 
 class OvexValue {
  public:
-  // kEVInteger 0.
-  OvexValue();
+  // kEVInteger 0. Inline, as the destructor: object stores make and drop
+  // a value per feature of every row they read.
+  OvexValue() : m_kind(kEVInteger) { m_payload.integer = 0; }
   // Kinds 0 and 1 keep the integer; kind 2 keeps its low 32 bits.
   OvexValue(eEVkind kind, int64_t value);
   OvexValue(eEVkind kind, int value) : OvexValue(kind, int64_t(value)) {}
@@ -60,7 +61,9 @@ class OvexValue {
   // Takes the payload over; the other value is left as the integer 0.
   OvexValue(OvexValue&& other) noexcept;
   OvexValue& operator=(OvexValue&& other) noexcept;
-  ~OvexValue();
+  ~OvexValue() {
+    if (!isAtomic()) freePayload();
+  }
 
   eEVkind getKind() const { return m_kind; }
   // Kinds 0 and 1 only.

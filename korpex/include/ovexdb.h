@@ -537,6 +537,16 @@ class OvexDB {
   bool readObjectRowMonads(bool reads_set, eObjectRangeType range_type, int& id_d, int& first,
                            int& last, std::unique_ptr<SetOfMonads>& som);
 
+  // The value kinds of a read whose every feature is one integer column
+  // taken as it stands (integer, enumeration or id_d; not computed, or
+  // self); empty otherwise. Such rows are read by getAtomicFeatureValues,
+  // with the results and failures of getFeatureValues but without its walk
+  // over the features' descriptions on every row.
+  static std::vector<eEVkind> atomicFeatureKinds(const std::list<FeatureInfo>& features,
+                                                 const std::vector<int>& retrieved_types);
+  bool getAtomicFeatureValues(const std::vector<eEVkind>& kinds, int first_feature_column,
+                              OvexValue* values);
+
   // The bounds of the objects one bulk creation writes, gathered object by
   // object so that the catalogue is brought up to date once per call.
   struct CreatedObjectsBounds {

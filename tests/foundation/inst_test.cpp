@@ -10,6 +10,7 @@
 #include "infos.h"
 #include "inst.h"
 #include "inst_object.h"
+#include "inst_values.h"
 #include "korpex_exception.h"
 #include "monads.h"
 #include "ovex_value.h"
@@ -61,6 +62,97 @@ TEST(InstSkipList, LevelGeneratorDrawsTheFixedSequence) {
   // Every store starts from the same state.
   InstSkipList other;
   EXPECT_EQ(other.randomLevel(), 3);
+}
+
+// The generator read bit by bit: the 0 bits before the first 1 bit, a new
+// supply of 30 bits whenever one runs out (the first holds 10).
+class BitByBitLevels {
+ public:
+  BitByBitLevels() { step(); }
+  int next() {
+    int counter = -1;
+    int bit;
+    do {
+      bit = m_bits & 1;
+      if (--m_left == 0) {
+        step();
+        m_left = 30;
+      } else {
+        m_bits >>= 1;
+      }
+      ++counter;
+    } while (bit == 0);
+    return std::min(counter, 17);
+  }
+
+ private:
+  void step() {
+    m_state = m_state * 1103515245u + 12345u;
+    m_bits = static_cast<int32_t>(static_cast<uint32_t>(m_state));
+  }
+  uint64_t m_state = 278081371u;
+  int32_t m_bits = 0;
+  int m_left = 10;
+};
+
+TEST(InstSkipList, LevelDrawsMatchReadingTheGeneratorBitByBit) {
+  // Long enough for draws that run over the end of a supply, several in a
+  // row, and for supplies whose remaining bits are all 0.
+  InstSkipList list;
+  BitByBitLevels reference;
+  for (int i = 0; i < 200000; ++i) ASSERT_EQ(list.randomLevel(), reference.next()) << "draw " << i;
+}
+
+// Every level's objects, as id_ds, from the header on.
+std::vector<std::vector<int32_t>> idsByLevel(const Inst& inst) {
+  const InstSkipList& list = inst.getSkipList();
+  std::vector<std::vector<int32_t>> levels;
+  for (int k = 0; k <= list.getLevel(); ++k) {
+    levels.emplace_back();
+    for (InstSkipListNode* n = list.getHeader()->next(k); n != list.getEnd(); n = n->next(k)) {
+      levels.back().push_back(n->m_object->getID_D());
+    }
+  }
+  return levels;
+}
+
+// Rows carved in one piece (node, object, values) by the database readers
+// land in the structure that adding separately carved objects builds, rows
+// dropped before their add draw no level, and a refused row's values go.
+TEST(InstRow, RowsInOnePieceBuildTheSameStoreAsSeparateObjects) {
+  struct Key {
+    int32_t first, id_d;
+    bool dropped;
+  };
+  std::vector<Key> keys;
+  for (int m = 1; m <= 400; ++m) keys.push_back({m, m, m % 7 == 0});  // in key order
+  for (int m = 50; m >= 1; --m) keys.push_back({m * 3, 1000 + m, m % 5 == 0});  // behind
+  keys.push_back({200, 200, false});                                  // a repeated key
+
+  Inst separate({"word"});
+  Inst pieces({"word"});
+  InstRow row(&pieces, 1);
+  for (const Key& k : keys) {
+    row.prepare();
+    new (&row.values()[0]) OvexValue(std::string("value of a row, longer than a short string ") +
+                                     std::to_string(k.id_d));
+    if (k.dropped) continue;  // the next row reuses the piece
+    row.add(new (row.objectSlot()) InstObject(k.id_d, k.first, k.first, row.values(), 1),
+            k.first, k.first);
+    addObject(separate, k.id_d, k.first, k.first);
+  }
+  EXPECT_EQ(idsByLevel(pieces), idsByLevel(separate));
+  EXPECT_GT(pieces.getSkipList().getLevel(), 3);
+  EXPECT_EQ(pieces.findObject(201, 201)->getFeature(0).getString(),
+            "value of a row, longer than a short string 201");
+
+  pieces.freeze();
+  row.prepare();
+  new (&row.values()[0]) OvexValue(std::string("refused once the store is frozen, not lost"));
+  InstObject* refused = new (row.objectSlot()) InstObject(7, 500, 500, row.values(), 1);
+  EXPECT_KORPEX_THROW(row.add(refused, 500, 500), "Don't add anything after Inst is frozen!");
+  EXPECT_EQ(pieces.getMaxMonad(), 400);
+  EXPECT_EQ(pieces.findObject(500, 7), nullptr);
 }
 
 TEST(InstSkipList, LevelsGrowByAtMostOnePerInsertion) {
