@@ -4,6 +4,7 @@
 
 #include "browser.h"
 #include "my_html_window.h"
+#include "next_question_image.h"
 #include "nubo_forms.h"
 #include "nubo_widget_cell.h"
 #include "quiz_url.h"
@@ -48,6 +49,9 @@ void VRMFrame::ShowQuizPage(const std::string& url) {
     // An answer page: its button that leads on is in view; Enter presses it.
     FocusSubmitButton();
   }
+  // The next question's word image is made once this page is painted.
+  const wxString nextImage = NextQuestionImage(m_pHtmlWindow->GetForms());
+  if (!nextImage.empty()) CallAfter([this, nextImage]() { PrepareImage(m_pHtmlWindow, nextImage); });
 }
 
 void VRMFrame::FocusSubmitButton() {

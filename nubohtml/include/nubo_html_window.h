@@ -159,9 +159,17 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   // Collects the values of form number and hands them to OnFormSubmit.
   void SubmitForm(int number);
 
-  // Idle: pending repaints, then cursor, status text, hover events and the
-  // drag of a selection for where the mouse now is.
+  // Idle: the widgets of pages gone are destroyed, then pending repaints,
+  // cursor, status text, hover events and the drag of a selection for where
+  // the mouse now is.
   void OnInternalIdle() override;
+
+  // Takes a form widget of a page that goes away out of sight and off the
+  // view's children at once; it is destroyed when the view is next idle
+  // (after the new page is painted) or with the view.
+  void RetireWidget(wxWindow* widget);
+  // Destroys the widgets of pages gone first.
+  void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
   // Deletes the link and text cursors made on first use.
   static void CleanUpStatics();
@@ -177,6 +185,7 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   friend class NuboHtmlWinAutoScrollTimer;
 
   void Init();
+  void DestroyRetiredWidgets();
   bool AnchorJump(const wxString& anchor);
   // Shows the page at the current history position without recording it again.
   void ShowHistoryItem();
@@ -230,6 +239,7 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   std::vector<std::unique_ptr<NuboHtmlHistoryItem>> m_history;
   int m_historyPosition;
   bool m_historyEnabled;
+  std::vector<wxWindow*> m_retiredWidgets;  // owned, no longer children
 
   wxDECLARE_DYNAMIC_CLASS(NuboHtmlWindow);
   wxDECLARE_EVENT_TABLE();

@@ -19,7 +19,9 @@
 
 class NuboHtmlWidgetCell : public NuboHtmlCell {
  public:
-  // The cell takes the window's current size and destroys the window.
+  // The cell takes the window's current size and destroys the window; a
+  // page view's child goes back to the view, which takes it off the page at
+  // once and destroys it when next idle.
   explicit NuboHtmlWidgetCell(wxWindow* window);
   ~NuboHtmlWidgetCell() override;
 

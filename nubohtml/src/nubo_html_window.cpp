@@ -115,8 +115,31 @@ NuboHtmlWindow::~NuboHtmlWindow() {
   HistoryClear();
   delete m_selection;
   delete m_rootCell;
+  DestroyRetiredWidgets();
   delete m_fileSystem;
   delete m_forms;
+}
+
+void NuboHtmlWindow::RetireWidget(wxWindow* widget) {
+  widget->Hide();
+  // What the widget had queued for itself (a deferred submission) goes with
+  // its page, as it would with the widget.
+  widget->DeletePendingEvents();
+  RemoveChild(widget);
+  m_retiredWidgets.push_back(widget);
+}
+
+void NuboHtmlWindow::ScrollWindow(int dx, int dy, const wxRect* rect) {
+  // Scrolling moves every child window the toolkit holds, and the toolkit
+  // must not move hidden ones.
+  DestroyRetiredWidgets();
+  wxScrolledWindow::ScrollWindow(dx, dy, rect);
+}
+
+void NuboHtmlWindow::DestroyRetiredWidgets() {
+  std::vector<wxWindow*> retired;
+  retired.swap(m_retiredWidgets);
+  for (wxWindow* widget : retired) widget->Destroy();
 }
 
 bool NuboHtmlWindow::SetPage(const wxString& source, std::string& errorText) {
@@ -147,14 +170,15 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
   dc.SetMapMode(wxMM_TEXT);
   SetViewBackgroundColour(wxNullColour);
   SetViewBackgroundImage(wxNullBitmap, 3);
+  // Back to the top before the new page makes its widgets: scrolling moves
+  // the view's child windows, and would push them off their places. Before
+  // the old page goes: its widgets then leave unscrolled.
+  Scroll(0, 0);
   delete m_rootCell;
   m_rootCell = nullptr;
   // The cells the mouse part last saw went with the page.
   ForgetLastCell();
   errorText.clear();
-  // Back to the top before the new page makes its widgets: scrolling moves
-  // the view's child windows, and would push them off their places.
-  Scroll(0, 0);
   NuboHtmlForms* forms = nullptr;
   bool ok = ParsePage(m_pageSource, dc, m_rootCell, forms, errorText);
   SetForms(forms);

@@ -45,6 +45,7 @@ void NuboHtmlWindow::OnLinkClicked(const NuboHtmlLinkInfo& link) {
 void NuboHtmlWindow::OnMouseMove(wxMouseEvent&) { HandleMouseMoved(); }
 
 void NuboHtmlWindow::OnInternalIdle() {
+  DestroyRetiredWidgets();
   Update();
   wxScrolledWindow::OnInternalIdle();
   if (!m_rootCell || !MouseMoved()) return;

@@ -3,6 +3,7 @@
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include "nubo_html_window.h"
 #include "nubo_text.h"
 #include "nubo_window_interface.h"
 
@@ -35,7 +36,13 @@ NuboHtmlWidgetCell::NuboHtmlWidgetCell(wxWindow* window) : m_window(window) {
 }
 
 NuboHtmlWidgetCell::~NuboHtmlWidgetCell() {
-  if (m_window) m_window->Destroy();
+  if (!m_window) return;
+  // A page view takes the panel off the page at once and destroys it when
+  // it is next idle, after the new page is painted.
+  if (NuboHtmlWindow* view = dynamic_cast<NuboHtmlWindow*>(m_window->GetParent()))
+    view->RetireWidget(m_window);
+  else
+    m_window->Destroy();
 }
 
 void NuboHtmlWidgetCell::Layout(int) {

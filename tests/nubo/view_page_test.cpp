@@ -3,12 +3,17 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/dcmemory.h>
+#include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 #include <wx/dcscreen.h>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <fstream>
 
 #include "nubo_small_cells.h"
+#include "nubo_widget_cell.h"
 #include "view_support.h"
 
 namespace {
@@ -282,6 +287,137 @@ TEST(NuboView, PaintsThePageScrolled) {
   const wxRect onScreen(f.view->CalcScrolledPosition(word->GetAbsPos()), wxSize(word->GetWidth(), word->GetHeight()));
   EXPECT_GT(darkPixels(shown, onScreen), 50);
   EXPECT_EQ(darkPixels(shown, wxRect(onScreen.GetRight() + 10, onScreen.y, 40, onScreen.height)), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Words in several sizes, weights and colours, some of them twice.
+void wordsInFonts(PageSketch& page) {
+  page.open("p").font(100).text("Rosa rosae ").font(150, true).text("rosam ").colour(*wxRED).text("rosa ");
+  page.font(80).text("rosa rosae ").colour(*wxBLUE).font(200).text("Salve").close();
+}
+
+// The view's client area as the X server holds it now, read through GDK
+// (looked up in the running program: its headers are not at hand).
+wxImage windowPixels(wxWindow* window) {
+  using RootWindow = void* (*)();
+  using FromWindow = void* (*)(void*, int, int, int, int);
+  using Pixels = unsigned char* (*)(void*);
+  using Stride = int (*)(void*);
+  using Unref = void (*)(void*);
+  auto root = reinterpret_cast<RootWindow>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+  auto fromWindow = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+  auto pixels = reinterpret_cast<Pixels>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
+  auto stride = reinterpret_cast<Stride>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
+  auto channels = reinterpret_cast<Stride>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
+  auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+  if (!root || !fromWindow || !pixels || !stride || !channels || !unref) return wxImage();
+  const wxSize size = window->GetClientSize();
+  const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
+  void* pixbuf = fromWindow(root(), at.x, at.y, size.x, size.y);
+  if (pixbuf == nullptr) return wxImage();
+  wxImage image(size);
+  const unsigned char* data = pixels(pixbuf);
+  for (int y = 0; y < size.y; ++y)
+    for (int x = 0; x < size.x; ++x) {
+      const unsigned char* p = data + y * stride(pixbuf) + x * channels(pixbuf);
+      image.SetRGB(x, y, p[0], p[1], p[2]);
+    }
+  unref(pixbuf);
+  return image;
+}
+
+// The view's page drawn once more by the toolkit's own graphics context on
+// the window, as the view paints it.
+void drawWithTheToolkit(NuboHtmlWindow* view) {
+  wxClientDC client(view);
+  wxGCDC dc(client);
+  view->PrepareDC(dc);
+  dc.SetBackground(*wxWHITE_BRUSH);
+  dc.Clear();
+  dc.SetMapMode(wxMM_TEXT);
+  dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+  NuboDefaultHtmlRenderingStyle style;
+  NuboHtmlRenderingInfo info;
+  info.style = &style;
+  info.viewBackground = view->GetViewBackgroundColour();
+  view->GetRootCell()->Draw(dc, 0, 0, 0, view->GetClientSize().y - 1, info);
+}
+
+TEST(NuboView, TextIsPaintedAsTheToolkitDrawsIt) {
+  // The screen is read: the frames of earlier tests go first (the toolkit
+  // deletes them when idle).
+  wxTheApp->ProcessIdle();
+  pump(100);
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  f.view->sketch = wordsInFonts;
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("words", error));
+  f.view->SetViewBackgroundColour(*wxWHITE);
+  // Painted twice: the second paint draws words the view has drawn before.
+  for (int paint = 0; paint < 2; ++paint) {
+    f.view->Refresh();
+    f.view->Update();
+    pump(100);
+  }
+  const wxImage painted = windowPixels(f.view);
+  drawWithTheToolkit(f.view);
+  pump(100);
+  const wxImage drawn = windowPixels(f.view);
+  ASSERT_TRUE(painted.IsOk() && drawn.IsOk());
+  ASSERT_EQ(painted.GetSize(), drawn.GetSize());
+  const wxRect all(wxPoint(0, 0), painted.GetSize());
+  EXPECT_GT(darkPixels(drawn, all), 100);
+  long differing = 0;
+  const long bytes = 3L * painted.GetWidth() * painted.GetHeight();
+  for (long i = 0; i < bytes; ++i)
+    if (painted.GetData()[i] != drawn.GetData()[i]) ++differing;
+  EXPECT_EQ(differing, 0);
+  // The coloured words are drawn in their colours.
+  int red = 0;
+  for (int y = 0; y < painted.GetHeight(); ++y)
+    for (int x = 0; x < painted.GetWidth(); ++x)
+      if (painted.GetRed(x, y) > 200 && painted.GetGreen(x, y) < 60 && painted.GetBlue(x, y) < 60) ++red;
+  EXPECT_GT(red, 10);
+}
+
+TEST(NuboView, TheWidgetsOfAPageGoneLeaveAtOnceAndAreDestroyedWhenIdle) {
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  wxArrayString items;
+  items.Add("a");
+  items.Add("b");
+  f.view->sketch = [&](PageSketch& page) {
+    page.open("p").text("Quaestio").close();
+    page.widget("radio", items).widget("submit");
+  };
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage("question", error));
+  pump(100);
+  std::vector<wxWindow*> panels;
+  for (wxWindow* child : f.view->GetChildren())
+    if (dynamic_cast<NuboHtmlButtonPanel*>(child) || dynamic_cast<NuboHtmlRadioBoxPanel*>(child))
+      panels.push_back(child);
+  ASSERT_EQ(panels.size(), 2u);
+  int destroyed = 0;
+  for (wxWindow* panel : panels)
+    panel->Bind(wxEVT_DESTROY, [&destroyed, panel](wxWindowDestroyEvent& e) {
+      if (e.GetEventObject() == panel) ++destroyed;
+      e.Skip();
+    });
+  const size_t before = f.view->GetChildren().size();
+  f.view->sketch = [](PageSketch& page) { page.open("p").text("Responsum").close(); };
+  ASSERT_TRUE(f.view->SetPage("answer", error));
+  // Off the page: not among the view's children, not shown.
+  EXPECT_EQ(f.view->GetChildren().size(), before - 2);
+  for (wxWindow* panel : panels) {
+    EXPECT_EQ(f.view->GetChildren().IndexOf(panel), wxNOT_FOUND);
+    EXPECT_FALSE(panel->IsShown());
+  }
+  EXPECT_EQ(destroyed, 0);
+  wxTheApp->ProcessIdle();
+  EXPECT_EQ(destroyed, 2);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // home page, back and forward, a web link and the statistics page.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <wx/button.h>
+#include <wx/filesys.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/radiobox.h>
 #include <wx/uiaction.h>
@@ -18,6 +22,7 @@
 #include "vrm_app.h"
 #include "vrm_frame.h"
 #include "vrmenv.h"
+#include "vrmfs.h"
 
 namespace {
 
@@ -74,6 +79,17 @@ void AnswerRightly(const std::string& formId) {
   ClickAt(check->ClientToScreen(wxPoint(check->GetSize().x / 2, check->GetSize().y / 2)));
 }
 
+// The view opens the high-resolution word images on a display of pixel
+// scale 2 or more.
+bool HighResolution() { return GetMainFrame()->GetHtmlWindow()->GetContentScaleFactor() >= 2; }
+
+bool InMemory(const std::string& name) {
+  wxLogNull quiet;
+  wxFileSystem files;
+  std::unique_ptr<wxFSFile> file(files.OpenFile("memory:" + wxString::FromUTF8(name)));
+  return file != nullptr;
+}
+
 bool Shows(const wxString& text) {
   return RunEventsUntil([&] { return ShownText().Contains(text); });
 }
@@ -113,6 +129,8 @@ TEST(Program, RunsTheQuizzesOfItsContent) {
   EXPECT_EQ(frame->GetRightAnswers(), 1);
   EXPECT_EQ(frame->GetPoints(), 3);
   EXPECT_TRUE(Shows("Score 3")) << ShownText();
+  // While the answer is read, the next question's word image is made.
+  EXPECT_TRUE(RunEventsUntil([&] { return InMemory(wordImageName("latin", 1961, false, HighResolution())); }));
   EXPECT_TRUE(RunEventsUntil([] { return !StandInLog("aplay").empty(); }));
   EXPECT_EQ(StandInLog("aplay"), "[-q][" + frame->GetAnswerSoundPath().utf8_string() + "]\n");
   EXPECT_EQ(frame->GetHistory().size(), 3u);
