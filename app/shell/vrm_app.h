@@ -68,6 +68,10 @@ class VRMApp : public wxApp {
   // The offer of an update (or upgrade) the user chose: fetched again,
   // confirmed, opened in the browser; then the main window closes.
   void RunUpdate(bool isUpgrade);
+  // Reads the content document that start-up left waiting (see VRMEnv);
+  // when it cannot be read, a home page on show is shown again without
+  // the quizzes.
+  void ReadContentDocument();
 
   VRMFrame* m_pMainFrame;
   VRMEnv* m_pVRMEnv;

@@ -36,12 +36,13 @@ bool IsTestFeedArgument(int argc, const wxString& second) {
   return argc >= 2 && second == "/TSet";
 }
 
-// The content environment over the content database. Whatever goes wrong
-// while it opens (an engine exception included) leaves an environment
-// without content, and start-up goes on.
+// The content environment over the content database, its document read
+// once the home page is painted. Whatever goes wrong while it opens (an
+// engine exception included) leaves an environment without content, and
+// start-up goes on.
 VRMEnv* CreateContentEnvironment() {
   try {
-    return new VRMEnv();
+    return new VRMEnv(VRMEnv::DocumentLater());
   } catch (const KorpexException&) {
     return new VRMEnv(VRMEnv::Empty());
   }
@@ -130,7 +131,19 @@ bool VRMApp::OnInit() {
   // A main window destroyed during start-up (terms declined) was the last
   // window before the event loop ran, so nothing would end that loop.
   if (GetMainFrame() == nullptr) CallAfter([this] { ExitMainLoop(); });
+  // The content document is read when the loop first has time: the home
+  // page is on the screen by now. A click that needs the content sooner
+  // reads it itself.
+  CallAfter([this] { ReadContentDocument(); });
   return true;
+}
+
+void VRMApp::ReadContentDocument() {
+  if (m_pVRMEnv == nullptr || m_pVRMEnv->readWaitingDocument()) return;
+  // The home page offered the quizzes of a document that has turned out
+  // unreadable; it now says that the content could not be opened.
+  VRMFrame* frame = GetMainFrame();
+  if (frame != nullptr && frame->IsShowingHomePage()) frame->ShowHomePage();
 }
 
 int VRMApp::OnExit() {
