@@ -88,7 +88,6 @@ bool VRMApp::OnInit() {
   KeepDatabaseCacheSmall();
   m_pVRMEnv = CreateContentEnvironment();
   SetVRMEnv(m_pVRMEnv);
-  AddGradientImages();
   initTagsUnit();
 
   m_testFeed = IsTestFeedArgument(argc, argc >= 2 ? wxString(argv[1]) : wxString());
@@ -131,15 +130,18 @@ bool VRMApp::OnInit() {
   // A main window destroyed during start-up (terms declined) was the last
   // window before the event loop ran, so nothing would end that loop.
   if (GetMainFrame() == nullptr) CallAfter([this] { ExitMainLoop(); });
-  // The content document is read when the loop first has time: the home
-  // page is on the screen by now. A click that needs the content sooner
-  // reads it itself.
-  CallAfter([this] { ReadContentDocument(); });
+  // What the home page does not need waits until the loop first has time:
+  // the home page is on the screen by now. A click that needs the content
+  // sooner reads it itself; no page of this content uses the gradients.
+  CallAfter([this] { CompleteStartUp(); });
   return true;
 }
 
-void VRMApp::ReadContentDocument() {
-  if (m_pVRMEnv == nullptr || m_pVRMEnv->readWaitingDocument()) return;
+void VRMApp::CompleteStartUp() {
+  AddGradientImages();
+  const bool contentRead = m_pVRMEnv == nullptr || m_pVRMEnv->readWaitingDocument();
+  ReturnFreeHeapMemory();
+  if (contentRead) return;
   // The home page offered the quizzes of a document that has turned out
   // unreadable; it now says that the content could not be opened.
   VRMFrame* frame = GetMainFrame();
