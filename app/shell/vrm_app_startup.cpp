@@ -126,7 +126,6 @@ bool VRMApp::OnInit() {
 
   DateFromDaysSince2000(DaysSince2000(0), m_lastCheckYear, m_lastCheckMonth, m_lastCheckDay);
   SaveDateOfLastCheck();
-  ReturnFreeHeapMemory();
   // A main window destroyed during start-up (terms declined) was the last
   // window before the event loop ran, so nothing would end that loop.
   if (GetMainFrame() == nullptr) CallAfter([this] { ExitMainLoop(); });
@@ -140,6 +139,7 @@ bool VRMApp::OnInit() {
 void VRMApp::CompleteStartUp() {
   AddGradientImages();
   const bool contentRead = m_pVRMEnv == nullptr || m_pVRMEnv->readWaitingDocument();
+  // What start-up and the document's way in left free goes back.
   ReturnFreeHeapMemory();
   if (contentRead) return;
   // The home page offered the quizzes of a document that has turned out
