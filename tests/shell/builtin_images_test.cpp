@@ -7,6 +7,7 @@
 
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
+#include <wx/log.h>
 #include <wx/image.h>
 #include <wx/sstream.h>
 
@@ -60,4 +61,22 @@ TEST(GradientImages, ServedFromMemoryUntilRemoved) {
   RemoveGradientImages();
   EXPECT_FALSE(Load("memory:gradient.xpm").IsOk());
   EXPECT_FALSE(Load("memory:gradient1px.xpm").IsOk());
+}
+
+// Start-up places them when its loop first has time, so a run may end
+// before they are there; placing twice or removing what is not there is
+// neither an error nor a second copy.
+TEST(GradientImages, PlacedAndRemovedOnceEach) {
+  if (!wxFileSystem::HasHandlerForPath("memory:gradient.xpm"))
+    wxFileSystem::AddHandler(new wxMemoryFSHandler);
+  wxLogBuffer* messages = new wxLogBuffer;
+  wxLog* former = wxLog::SetActiveTarget(messages);
+  AddGradientImages();
+  AddGradientImages();
+  EXPECT_TRUE(Load("memory:gradient1px.xpm").IsOk());
+  RemoveGradientImages();
+  RemoveGradientImages();
+  EXPECT_FALSE(Load("memory:gradient1px.xpm").IsOk());
+  EXPECT_EQ(messages->GetBuffer(), "");
+  delete wxLog::SetActiveTarget(former);
 }
