@@ -101,7 +101,7 @@ bool VRMApp::OnInit() {
                               MainWindowSize(clientWidth, clientHeight),
                               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL | wxBORDER_THEME);
   wxIcon icon;
-  icon.CopyFromBitmap(BitmapFromXpm(ProgramIconXpm()));
+  icon.CopyFromBitmap(wxBitmap(ProgramIconImage()));
   m_pMainFrame->SetIcon(icon);
   m_pMainFrame->Show(true);
   SetTopWindow(m_pMainFrame);
