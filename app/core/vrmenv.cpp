@@ -45,25 +45,61 @@ bool queryFirstFeature(KorpexEnv* pEnv, const std::string& mql, std::string& val
   return withFirstFeature(pEnv, mql, [&](const std::string& text) { value = text; });
 }
 
+// The engine over the keyed database at the path, and the name that the
+// database stores for itself; null when it does not open or answer.
+std::unique_ptr<KorpexEnv> openNamedDatabase(const std::string& pathUtf8, std::string& databaseName) {
+  std::unique_ptr<KorpexEnv> env(new KorpexEnv(kOutputConsole, kCSUTF8, "", "", contentKey(),
+                                               pathUtf8, kSQLite3));
+  if (!env->connectionOk()) return nullptr;
+  if (!queryFirstFeature(env.get(), "SELECT ALL OBJECTS WHERE [db GET dbname,editionname]GO",
+                         databaseName))
+    return nullptr;
+  return env;
+}
+
 }  // namespace
 
 VRMEnv::VRMEnv() { openDatabase(); }
 
 VRMEnv::VRMEnv(Empty) {}
 
+VRMEnv::VRMEnv(DocumentLater) { beginDatabase(getResourcePath(kContentDatabase)); }
+
 VRMEnv::~VRMEnv() = default;
 
 void VRMEnv::openDatabase() { addDatabase(getResourcePath(kContentDatabase)); }
 
 void VRMEnv::addDatabase(const std::string& pathUtf8) {
-  std::unique_ptr<KorpexEnv> env(new KorpexEnv(kOutputConsole, kCSUTF8, "", "", contentKey(),
-                                               pathUtf8, kSQLite3));
-  if (!env->connectionOk()) return;
-
+  readWaitingDocument();
   std::string databaseName;
-  if (!queryFirstFeature(env.get(), "SELECT ALL OBJECTS WHERE [db GET dbname,editionname]GO",
-                         databaseName))
-    return;
+  std::unique_ptr<KorpexEnv> env = openNamedDatabase(pathUtf8, databaseName);
+  if (env) registerWithDocument(databaseName, std::move(env));
+}
+
+void VRMEnv::beginDatabase(const std::string& pathUtf8) {
+  readWaitingDocument();
+  std::string databaseName;
+  std::unique_ptr<KorpexEnv> env = openNamedDatabase(pathUtf8, databaseName);
+  if (!env) return;
+  m_waitingName = databaseName;
+  m_waitingEnv = std::move(env);
+}
+
+bool VRMEnv::readWaitingDocument() const {
+  if (!m_waitingEnv) return true;
+  std::unique_ptr<KorpexEnv> env = std::move(m_waitingEnv);
+  const std::string databaseName = std::move(m_waitingName);
+  m_waitingName.clear();
+  try {
+    return registerWithDocument(databaseName, std::move(env));
+  } catch (const KorpexException&) {
+    // As when the database fails while it opens: no content.
+    return false;
+  }
+}
+
+bool VRMEnv::registerWithDocument(const std::string& databaseName,
+                                  std::unique_ptr<KorpexEnv> env) const {
   // The document is parsed where the sheaf holds it.
   bool ok = false;
   std::unique_ptr<JSONValue> root;
@@ -71,11 +107,16 @@ void VRMEnv::addDatabase(const std::string& pathUtf8) {
         JSONReader reader;
         root.reset(reader.parseInPlace(document, ok));
       }))
-    return;
-  if (!ok || root == nullptr) return;
+    return false;
+  if (!ok || root == nullptr) return false;
   m_formIndexes.clear();
   m_environments[databaseName] = std::move(env);
   m_roots[databaseName] = std::move(root);
+  return true;
+}
+
+bool VRMEnv::isOpen(const std::string& databaseName) const {
+  return (m_waitingEnv && m_waitingName == databaseName) || m_roots.count(databaseName) != 0;
 }
 
 bool VRMEnv::executeMQL(KorpexEnv* pEnv, const std::string& mql) {
@@ -91,6 +132,7 @@ bool VRMEnv::executeMQL(const std::string& databaseName, const std::string& mql)
 }
 
 KorpexEnv* VRMEnv::getKorpexEnv(const std::string& databaseName) const {
+  if (m_waitingEnv && m_waitingName == databaseName) return m_waitingEnv.get();
   auto it = m_environments.find(databaseName);
   return it == m_environments.end() ? nullptr : it->second.get();
 }
@@ -108,6 +150,7 @@ std::string VRMEnv::getImageData(const std::string& imageName) {
 }
 
 bool VRMEnv::addDocument(const std::string& databaseName, const std::string& documentText) {
+  readWaitingDocument();
   bool ok = false;
   std::unique_ptr<JSONValue> root;
   {
@@ -122,6 +165,7 @@ bool VRMEnv::addDocument(const std::string& databaseName, const std::string& doc
 }
 
 const JSONValue* VRMEnv::getJSONRoot(const std::string& databaseName) const {
+  readWaitingDocument();
   auto it = m_roots.find(databaseName);
   return it == m_roots.end() ? nullptr : it->second.get();
 }

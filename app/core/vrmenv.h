@@ -9,6 +9,12 @@
 // and start-up goes on without content: no exception, no message of its own
 // (the engine reports a failed statement on standard error).
 //
+// The program's start-up opens its database with the document read later:
+// the engine serves images at once (the first window needs them), and the
+// document is read and parsed after the home page is painted, or by the
+// first lookup that needs it, whichever comes first. A document that cannot
+// be read then drops the database as if it had never opened.
+//
 // The content document is an object keyed by language; each language holds
 // "imagelist", "strings", "tag_structure" and "quizzes". Language lookups
 // always read the database named "latin". Values handed out point into the
@@ -33,6 +39,10 @@ class VRMEnv {
   // An environment without any content (tests, tools).
   struct Empty {};
   explicit VRMEnv(Empty);
+  // Opens the content database getResourcePath("latin") with its document
+  // read later (beginDatabase).
+  struct DocumentLater {};
+  explicit VRMEnv(DocumentLater);
   VRMEnv(const VRMEnv&) = delete;
   VRMEnv& operator=(const VRMEnv&) = delete;
   ~VRMEnv();
@@ -42,12 +52,28 @@ class VRMEnv {
   // registers it under its stored `dbname`, with its parsed document; on any
   // failure registers nothing.
   void addDatabase(const std::string& pathUtf8);
+  // The first half of addDatabase: opens the database and learns its name;
+  // from then on its engine serves queries and images under that name,
+  // while its document waits. The lookups below read the waiting document
+  // first; readWaitingDocument reads it at once. A database begun while
+  // another one waits makes that one read its document first.
+  void beginDatabase(const std::string& pathUtf8);
+  // Reads and parses the waiting document, registering it with its engine,
+  // or drops the waiting database when the document cannot be read (an
+  // engine exception included). False only when a waiting database was
+  // dropped.
+  bool readWaitingDocument() const;
+  // Whether the database of that name is registered or waits for its
+  // document; reads nothing.
+  bool isOpen(const std::string& databaseName) const;
 
   // Runs MQL text without printing; true only when both the database and the
   // compiler succeeded. False for a null environment or an unknown name.
   static bool executeMQL(KorpexEnv* pEnv, const std::string& mql);
   bool executeMQL(const std::string& databaseName, const std::string& mql);
 
+  // The registered engine of that name, or the waiting one (whose document
+  // stays unread).
   KorpexEnv* getKorpexEnv(const std::string& databaseName) const;
 
   // The base64 text of the stored image of that name in "latin", or "".
@@ -60,6 +86,7 @@ class VRMEnv {
   // which happened.
   bool addDocument(const std::string& databaseName, const std::string& documentText);
 
+  // Reads a waiting document first.
   const JSONValue* getJSONRoot(const std::string& databaseName) const;
 
   // Root of "latin", then its member `language`, then that value's member
@@ -76,9 +103,17 @@ class VRMEnv {
   const FormTagIndex& getFormTagIndex(const std::string& language, const JSONValue& images) const;
 
  private:
-  // An engine is registered only together with its parsed document.
-  std::map<std::string, std::unique_ptr<KorpexEnv>> m_environments;
-  std::map<std::string, std::unique_ptr<JSONValue>> m_roots;
+  // The second half of addDatabase: reads the document with the engine and
+  // registers both, or nothing (false). Engine exceptions pass.
+  bool registerWithDocument(const std::string& databaseName, std::unique_ptr<KorpexEnv> env) const;
+
+  // An engine is registered only together with its parsed document; the
+  // waiting database is in neither map. Reading the waiting document is
+  // part of every lookup, hence mutable.
+  mutable std::map<std::string, std::unique_ptr<KorpexEnv>> m_environments;
+  mutable std::map<std::string, std::unique_ptr<JSONValue>> m_roots;
+  mutable std::string m_waitingName;
+  mutable std::unique_ptr<KorpexEnv> m_waitingEnv;
   // By the "images" object they index; emptied whenever a document goes.
   mutable std::map<const JSONValue*, std::unique_ptr<FormTagIndex>> m_formIndexes;
 };

@@ -90,19 +90,26 @@ XpmLines Gradient1pxXpm() {
   return lines;
 }
 
-XpmLines ProgramIconXpm() {
-  // A deep-blue disc shaded from the centre, with a gold "V" across it.
-  const int size = 64;
+namespace {
+
+// The program icon: a deep-blue disc shaded from the centre, with a gold
+// "V" across it; its 1068 colours and each pixel's colour index.
+struct ProgramIcon {
+  static const int kSize = 64;
+  std::vector<Rgb> colours;
+  std::vector<int> indices;  // row by row
+};
+
+ProgramIcon MakeProgramIcon() {
+  const int size = ProgramIcon::kSize;
   const int blues = 534;
   const int golds = 1068 - blues;
-  std::vector<Rgb> colours;
+  ProgramIcon icon;
   for (int i = 0; i < blues; ++i)
-    colours.push_back(Mix({0x3A, 0x5C, 0xB0}, {0x10, 0x1C, 0x40}, i / double(blues - 1)));
+    icon.colours.push_back(Mix({0x3A, 0x5C, 0xB0}, {0x10, 0x1C, 0x40}, i / double(blues - 1)));
   for (int i = 0; i < golds; ++i)
-    colours.push_back(Mix({0xFF, 0xE0, 0x70}, {0xC8, 0x80, 0x20}, i / double(golds - 1)));
-  XpmLines lines = Header(size, size, colours, 2);
+    icon.colours.push_back(Mix({0xFF, 0xE0, 0x70}, {0xC8, 0x80, 0x20}, i / double(golds - 1)));
   for (int y = 0; y < size; ++y) {
-    std::string row;
     for (int x = 0; x < size; ++x) {
       const double dx = x - 31.5;
       const double dy = y - 31.5;
@@ -113,11 +120,40 @@ XpmLines ProgramIconXpm() {
       int index = inV ? blues + (y - 10) * (golds - 1) / 42
                       : static_cast<int>(distance * (blues - 1));
       if (index >= 1068) index = 1067;
-      row += Code(index, 2);
+      icon.indices.push_back(index);
     }
+  }
+  return icon;
+}
+
+unsigned char Channel(double value) { return static_cast<unsigned char>(std::lround(value)); }
+
+}  // namespace
+
+XpmLines ProgramIconXpm() {
+  const ProgramIcon icon = MakeProgramIcon();
+  const int size = ProgramIcon::kSize;
+  XpmLines lines = Header(size, size, icon.colours, 2);
+  for (int y = 0; y < size; ++y) {
+    std::string row;
+    for (int x = 0; x < size; ++x) AppendCode(row, icon.indices[y * size + x], 2);
     lines.push_back(row);
   }
   return lines;
+}
+
+wxImage ProgramIconImage() {
+  const ProgramIcon icon = MakeProgramIcon();
+  const int size = ProgramIcon::kSize;
+  wxImage image(size, size, false);
+  unsigned char* rgb = image.GetData();
+  for (int index : icon.indices) {
+    const Rgb& c = icon.colours[static_cast<size_t>(index)];
+    *rgb++ = Channel(c.r);
+    *rgb++ = Channel(c.g);
+    *rgb++ = Channel(c.b);
+  }
+  return image;
 }
 
 wxBitmap BitmapFromXpm(const XpmLines& lines) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/image.h>
 
 // XPM lines (header, colours, pixel rows) as wxBitmap reads them.
 typedef std::vector<std::string> XpmLines;
@@ -18,6 +19,8 @@ XpmLines GradientXpm();
 XpmLines Gradient1pxXpm();
 // 64 x 64, two characters per pixel, 1068 colours.
 XpmLines ProgramIconXpm();
+// The same picture made directly, without writing and reading its XPM.
+wxImage ProgramIconImage();
 
 // The image the lines describe.
 wxBitmap BitmapFromXpm(const XpmLines& lines);

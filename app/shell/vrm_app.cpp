@@ -96,10 +96,18 @@ FHFontEnv* CreateFHFontEnv(int hdpi, int vdpi, double scale) {
   return env;
 }
 
+namespace {
+
+bool g_gradientImagesPlaced = false;
+
+}  // namespace
+
 // The XPM files are stored as written, not encoded again by the toolkit: its
 // encoder grows its buffer a line at a time, which costs minutes in a
 // sanitized build.
 void AddGradientImages() {
+  if (g_gradientImagesPlaced) return;
+  g_gradientImagesPlaced = true;
   const std::string gradient = XpmFileText(GradientXpm(), "gradient");
   wxMemoryFSHandler::AddFileWithMimeType("gradient.xpm", gradient.data(), gradient.size(),
                                          "image/x-xpm");
@@ -109,6 +117,10 @@ void AddGradientImages() {
 }
 
 void RemoveGradientImages() {
+  // A run that ends before start-up has placed them leaves nothing to
+  // remove (the toolkit would complain of a missing file).
+  if (!g_gradientImagesPlaced) return;
+  g_gradientImagesPlaced = false;
   wxMemoryFSHandler::RemoveFile("gradient.xpm");
   wxMemoryFSHandler::RemoveFile("gradient1px.xpm");
 }

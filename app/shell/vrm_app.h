@@ -68,6 +68,11 @@ class VRMApp : public wxApp {
   // The offer of an update (or upgrade) the user chose: fetched again,
   // confirmed, opened in the browser; then the main window closes.
   void RunUpdate(bool isUpgrade);
+  // The part of start-up that waits until the home page is painted and
+  // the event loop first has time: places the gradient images and reads
+  // the content document (see VRMEnv); when that cannot be read, a home
+  // page on show is shown again without the quizzes.
+  void CompleteStartUp();
 
   VRMFrame* m_pMainFrame;
   VRMEnv* m_pVRMEnv;
@@ -96,7 +101,8 @@ wxString GetDocDir();
 // A new renderer with the two shipped fonts, black on white; the caller
 // owns it.
 FHFontEnv* CreateFHFontEnv(int hdpi, int vdpi, double scale);
-// The two built-in gradient images in the in-memory file system.
+// The two built-in gradient images in the in-memory file system; placing
+// them twice or removing them when absent does nothing.
 void AddGradientImages();
 void RemoveGradientImages();
 

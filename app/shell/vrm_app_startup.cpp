@@ -36,12 +36,13 @@ bool IsTestFeedArgument(int argc, const wxString& second) {
   return argc >= 2 && second == "/TSet";
 }
 
-// The content environment over the content database. Whatever goes wrong
-// while it opens (an engine exception included) leaves an environment
-// without content, and start-up goes on.
+// The content environment over the content database, its document read
+// once the home page is painted. Whatever goes wrong while it opens (an
+// engine exception included) leaves an environment without content, and
+// start-up goes on.
 VRMEnv* CreateContentEnvironment() {
   try {
-    return new VRMEnv();
+    return new VRMEnv(VRMEnv::DocumentLater());
   } catch (const KorpexException&) {
     return new VRMEnv(VRMEnv::Empty());
   }
@@ -87,7 +88,6 @@ bool VRMApp::OnInit() {
   KeepDatabaseCacheSmall();
   m_pVRMEnv = CreateContentEnvironment();
   SetVRMEnv(m_pVRMEnv);
-  AddGradientImages();
   initTagsUnit();
 
   m_testFeed = IsTestFeedArgument(argc, argc >= 2 ? wxString(argv[1]) : wxString());
@@ -101,7 +101,7 @@ bool VRMApp::OnInit() {
                               MainWindowSize(clientWidth, clientHeight),
                               wxDEFAULT_FRAME_STYLE | wxTAB_TRAVERSAL | wxBORDER_THEME);
   wxIcon icon;
-  icon.CopyFromBitmap(BitmapFromXpm(ProgramIconXpm()));
+  icon.CopyFromBitmap(wxBitmap(ProgramIconImage()));
   m_pMainFrame->SetIcon(icon);
   m_pMainFrame->Show(true);
   SetTopWindow(m_pMainFrame);
@@ -126,11 +126,26 @@ bool VRMApp::OnInit() {
 
   DateFromDaysSince2000(DaysSince2000(0), m_lastCheckYear, m_lastCheckMonth, m_lastCheckDay);
   SaveDateOfLastCheck();
-  ReturnFreeHeapMemory();
   // A main window destroyed during start-up (terms declined) was the last
   // window before the event loop ran, so nothing would end that loop.
   if (GetMainFrame() == nullptr) CallAfter([this] { ExitMainLoop(); });
+  // What the home page does not need waits until the loop first has time:
+  // the home page is on the screen by now. A click that needs the content
+  // sooner reads it itself; no page of this content uses the gradients.
+  CallAfter([this] { CompleteStartUp(); });
   return true;
+}
+
+void VRMApp::CompleteStartUp() {
+  AddGradientImages();
+  const bool contentRead = m_pVRMEnv == nullptr || m_pVRMEnv->readWaitingDocument();
+  // What start-up and the document's way in left free goes back.
+  ReturnFreeHeapMemory();
+  if (contentRead) return;
+  // The home page offered the quizzes of a document that has turned out
+  // unreadable; it now says that the content could not be opened.
+  VRMFrame* frame = GetMainFrame();
+  if (frame != nullptr && frame->IsShowingHomePage()) frame->ShowHomePage();
 }
 
 int VRMApp::OnExit() {

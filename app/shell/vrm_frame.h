@@ -126,6 +126,11 @@ class VRMFrame : public wxFrame, public QuizHost {
   MyStyledToolBar* GetToolBarPanel() const { return m_pToolBar; }
   const std::vector<std::string>& GetHistory() const { return m_history; }
   int GetHistoryIndex() const { return m_historyIndex; }
+  // Whether the page on show is the home page (the history's current entry).
+  bool IsShowingHomePage() const {
+    return m_historyIndex >= 0 && static_cast<size_t>(m_historyIndex) < m_history.size() &&
+           m_history[m_historyIndex].compare(0, 5, "home:") == 0;
+  }
   bool GetPlaySounds() const { return m_playSounds; }
   void SetPlaySounds(bool play) { m_playSounds = play; }
 

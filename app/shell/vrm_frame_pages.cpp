@@ -48,7 +48,9 @@ static std::string ContentMissingSection() {
 
 void VRMFrame::ShowHomePage() {
   const VRMEnv* env = GetVRMEnv();
-  const bool hasContent = env != nullptr && env->getJSONRoot("latin") != nullptr;
+  // A document still waiting to be read counts as content: start-up shows
+  // this page before it reads the document.
+  const bool hasContent = env != nullptr && env->isOpen("latin");
   std::string page = replaceSubstring(kHomePageTemplate, "{{ message }}", kHomeMessage);
   page = replaceSubstring(page, "{{ choose_language_section }}",
                           hasContent ? std::string(kChooseLanguageSection) : ContentMissingSection());

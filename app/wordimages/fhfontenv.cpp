@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "glyph_layout.h"
 #include "vrmbitmap.h"
@@ -21,6 +24,26 @@ const LanguageSetting kLanguages[] = {
     {"ara", "ar", HB_SCRIPT_ARABIC, true},
     {"grc", "grc", HB_SCRIPT_GREEK, false},
 };
+
+// What a font file registered when it was last opened, with the file's
+// identity and change time then. Start-up makes a renderer twice (before
+// and after the window knows its resolution) over the same two files; the
+// second one registers the same faces without opening them again.
+struct ScannedFile {
+  struct stat status;
+  std::vector<FaceRecord> faces;
+};
+
+std::map<std::string, ScannedFile>& scannedFiles() {
+  static std::map<std::string, ScannedFile> files;
+  return files;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
 
 }  // namespace
 
@@ -50,19 +73,31 @@ FHFontEnv::~FHFontEnv() {
 
 bool FHFontEnv::addFontFile(const std::string& path) {
   if (m_library == nullptr) return false;
+  struct stat status;
+  const bool known = ::stat(path.c_str(), &status) == 0;
+  if (known) {
+    const auto it = scannedFiles().find(path);
+    if (it != scannedFiles().end() && sameFile(it->second.status, status)) {
+      for (const FaceRecord& record : it->second.faces) registerFace(record);
+      return true;
+    }
+  }
   FT_Face probe = nullptr;
   if (FT_New_Face(m_library, path.c_str(), -1, &probe) != 0) return false;
   const FT_Long faceCount = probe->num_faces;
   FT_Done_Face(probe);
+  std::vector<FaceRecord> faces;
   for (FT_Long index = 0; index < faceCount; ++index) {
     FT_Face face = nullptr;
     if (FT_New_Face(m_library, path.c_str(), index, &face) != 0) continue;
     if (selectUnicodeCharmap(face)) {
       const char* name = FT_Get_Postscript_Name(face);
-      if (name != nullptr) registerFace(FaceRecord(path, name, index));
+      if (name != nullptr) faces.emplace_back(path, name, index);
     }
     FT_Done_Face(face);
   }
+  for (const FaceRecord& record : faces) registerFace(record);
+  if (known) scannedFiles()[path] = ScannedFile{status, std::move(faces)};
   return true;
 }
 

@@ -43,7 +43,9 @@ class FHFontEnv : public FontEnv {
 
   // Registers every face of the file that has a Unicode charmap and a
   // PostScript name; a name registered before keeps its first record. False
-  // only when the file does not open as a font.
+  // only when the file does not open as a font. A file that some renderer
+  // of this process has read before, unchanged since (the same file, size
+  // and change times), registers the faces found then without being opened.
   bool addFontFile(const std::string& path) override;
   std::int32_t pointsToPixels(double points) const override;
   // Sets the shaper's language tag, script and direction from the language

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <vector>
@@ -61,6 +62,15 @@ wxBitmapType storedImageType(const std::string& name) {
   return wxBITMAP_TYPE_PNG;
 }
 
+// Whether two unmasked images hold the same pixels, alpha included.
+bool samePixels(const wxImage& a, const wxImage& b) {
+  if (a.GetSize() != b.GetSize() || a.HasMask() || b.HasMask() || a.HasAlpha() != b.HasAlpha())
+    return false;
+  const size_t pixels = static_cast<size_t>(a.GetWidth()) * static_cast<size_t>(a.GetHeight());
+  if (std::memcmp(a.GetData(), b.GetData(), 3 * pixels) != 0) return false;
+  return !a.HasAlpha() || std::memcmp(a.GetAlpha(), b.GetAlpha(), pixels) == 0;
+}
+
 // Decodes base64 image text and places it in the in-memory file system under
 // `name`. False (nothing placed) when the bytes are no image of `type`.
 bool placeImage(const std::string& name, const std::string& base64Text, wxBitmapType type) {
@@ -78,9 +88,17 @@ bool placeImage(const std::string& name, const std::string& base64Text, wxBitmap
     wxMemoryInputStream in(bytes, static_cast<size_t>(length));
     if (length <= 0 || !image.LoadFile(in, type)) return false;
   }
-  // The picture goes through a bitmap as before; a PNG is then packed with
-  // the quickest deflate level, which stores the same pixels.
+  // The picture goes through a bitmap as before. A PNG that comes back
+  // from it unchanged is stored as it came, instead of being packed anew
+  // into the same pixels; otherwise with the quickest deflate level.
   wxImage stored = wxBitmap(image).ConvertToImage();
+  if (type == wxBITMAP_TYPE_PNG && samePixels(image, stored)) {
+    wxMemoryFSHandler::AddFileWithMimeType(wxString::FromUTF8(name), bytes,
+                                           static_cast<size_t>(length),
+                                           wxImage::FindHandler(type)->GetMimeType());
+    placedNames().insert(name);
+    return true;
+  }
   if (type == wxBITMAP_TYPE_PNG) stored.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
   wxMemoryFSHandler::AddFile(wxString::FromUTF8(name), stored, type);
   placedNames().insert(name);

@@ -97,6 +97,50 @@ TEST_F(VRMEnvDatabaseTest, AFailedStartLeavesNothingRegistered) {
   EXPECT_FALSE(std::filesystem::exists(path("missing")));
 }
 
+// Begun, a database serves images at once and reads its document later:
+// at the first lookup, or when asked. A document that cannot be read then
+// drops the database, leaving what addDatabase would have left.
+TEST_F(VRMEnvDatabaseTest, ABegunDatabaseReadsItsDocumentLater) {
+  makeContent(path("latin"), contentKey(), "latin", kDocument, {{"home.png", "aG9tZQ=="}});
+  makeContent(path("badjson"), contentKey(), "latin", "{ \"latin\" : ", {{"home.png", "aG9tZQ=="}});
+  makeContent(path("nodb"), contentKey(), "", kDocument, {{"home.png", "aG9tZQ=="}});
+  const struct {
+    const char* name;
+    bool open;          // before the document is read
+    bool read;          // readWaitingDocument
+    bool registered;    // afterwards
+  } cases[] = {
+      {"latin", true, true, true},
+      {"badjson", true, false, false},
+      {"nodb", false, true, false},
+      {"missing", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    VRMEnv env{VRMEnv::Empty()};
+    env.beginDatabase(path(c.name));
+    EXPECT_EQ(env.isOpen("latin"), c.open);
+    EXPECT_EQ(env.getImageData("home.png"), c.open ? "aG9tZQ==" : "");
+    EXPECT_EQ(env.readWaitingDocument(), c.read);
+    EXPECT_TRUE(env.readWaitingDocument());  // nothing waits any more
+    EXPECT_EQ(env.isOpen("latin"), c.registered);
+    EXPECT_EQ(env.getJSONRoot("latin") != nullptr, c.registered);
+    EXPECT_EQ(env.getKorpexEnv("latin") != nullptr, c.registered);
+    EXPECT_EQ(env.getImageData("home.png"), c.registered ? "aG9tZQ==" : "");
+  }
+  // The first lookup reads the document itself.
+  VRMEnv env{VRMEnv::Empty()};
+  env.beginDatabase(path("latin"));
+  ASSERT_NE(env.getStringList("latin"), nullptr);
+  EXPECT_EQ(env.getStringList("latin")->getObjectValue("verb")->getString(), "verb");
+  EXPECT_TRUE(env.readWaitingDocument());
+  VRMEnv broken{VRMEnv::Empty()};
+  broken.beginDatabase(path("badjson"));
+  EXPECT_EQ(broken.getStringList("latin"), nullptr);
+  EXPECT_FALSE(broken.isOpen("latin"));
+  EXPECT_EQ(broken.getImageData("home.png"), "");
+}
+
 TEST_F(VRMEnvDatabaseTest, TheProgramsEnvironmentOpensResourcesLatin) {
   SetProgramDir(m_dir.file("bin"));
   EXPECT_EQ(getResourcePath("latin"), m_dir.file("bin") + "/../Resources/latin");
@@ -110,6 +154,12 @@ TEST_F(VRMEnvDatabaseTest, TheProgramsEnvironmentOpensResourcesLatin) {
   VRMEnv env;
   SetVRMEnv(&env);
   EXPECT_EQ(getStoredImageData("home.png"), "aG9tZQ==");
+  // The program's own start-up: the same database, its document read later.
+  VRMEnv later{VRMEnv::DocumentLater()};
+  SetVRMEnv(&later);
+  EXPECT_EQ(getStoredImageData("home.png"), "aG9tZQ==");
+  EXPECT_TRUE(later.readWaitingDocument());
+  EXPECT_NE(later.getStringList("latin"), nullptr);
   SetVRMEnv(nullptr);
   SetProgramDir(".");
 }

@@ -1,15 +1,18 @@
 // The gradient images the pages place through the in-memory file system.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
+#include <wx/log.h>
 #include <wx/image.h>
 #include <wx/sstream.h>
 
+#include "builtin_images.h"
 #include "vrm_app.h"
 
 namespace {
@@ -60,4 +63,37 @@ TEST(GradientImages, ServedFromMemoryUntilRemoved) {
   RemoveGradientImages();
   EXPECT_FALSE(Load("memory:gradient.xpm").IsOk());
   EXPECT_FALSE(Load("memory:gradient1px.xpm").IsOk());
+}
+
+// Start-up places them when its loop first has time, so a run may end
+// before they are there; placing twice or removing what is not there is
+// neither an error nor a second copy.
+TEST(GradientImages, PlacedAndRemovedOnceEach) {
+  if (!wxFileSystem::HasHandlerForPath("memory:gradient.xpm"))
+    wxFileSystem::AddHandler(new wxMemoryFSHandler);
+  wxLogBuffer* messages = new wxLogBuffer;
+  wxLog* former = wxLog::SetActiveTarget(messages);
+  AddGradientImages();
+  AddGradientImages();
+  EXPECT_TRUE(Load("memory:gradient1px.xpm").IsOk());
+  RemoveGradientImages();
+  RemoveGradientImages();
+  EXPECT_FALSE(Load("memory:gradient1px.xpm").IsOk());
+  EXPECT_EQ(messages->GetBuffer(), "");
+  delete wxLog::SetActiveTarget(former);
+}
+
+// Start-up makes the program icon directly; it is the picture its XPM
+// describes, pixel for pixel.
+TEST(BuiltinIcon, TheImageIsTheXpmsPicture) {
+  const wxImage fromXpm = BitmapFromXpm(ProgramIconXpm()).ConvertToImage();
+  const wxImage direct = wxBitmap(ProgramIconImage()).ConvertToImage();
+  ASSERT_EQ(fromXpm.GetSize(), wxSize(64, 64));
+  ASSERT_EQ(direct.GetSize(), wxSize(64, 64));
+  EXPECT_FALSE(direct.HasAlpha() || direct.HasMask());
+  EXPECT_EQ(fromXpm.HasAlpha() || fromXpm.HasMask(), false);
+  EXPECT_EQ(std::memcmp(direct.GetData(), fromXpm.GetData(), 64 * 64 * 3), 0);
+  // Blue in the corner, gold in the V.
+  EXPECT_LT(direct.GetRed(0, 0), direct.GetBlue(0, 0));
+  EXPECT_GT(direct.GetRed(31, 50), direct.GetBlue(31, 50));
 }

@@ -78,6 +78,29 @@ TEST(FHFontEnvTest, RegistersTheShippedFacesByPostScriptName) {
   EXPECT_EQ(env.lookupFace("GentiumPlus").m_path, kGentium);
 }
 
+// Each renderer registers what the file holds now: the same faces again
+// for an unchanged file, the new ones for a file written over in between.
+TEST(FHFontEnvTest, AFileReadAgainGivesWhatItHoldsNow) {
+  dbtest::TempDir dir;
+  const std::string face = dir.file("face.ttf");
+  std::filesystem::copy_file(kGentium, face);
+  for (int round = 0; round < 2; ++round) {
+    FHFontEnv env(96, 96, 1.0);
+    EXPECT_TRUE(env.addFontFile(face));
+    EXPECT_EQ(env.lookupFace("GentiumPlus").m_path, face) << round;
+    EXPECT_EQ(env.lookupFace("EzraSIL").m_faceIndex, -1) << round;
+  }
+  std::filesystem::copy_file(kEzra, face, std::filesystem::copy_options::overwrite_existing);
+  FHFontEnv env(96, 96, 1.0);
+  EXPECT_TRUE(env.addFontFile(face));
+  EXPECT_EQ(env.lookupFace("EzraSIL").m_path, face);
+  EXPECT_EQ(env.lookupFace("GentiumPlus").m_faceIndex, -1);
+  dbtest::writeFile(face, "not a font any more\n");
+  FHFontEnv later(96, 96, 1.0);
+  EXPECT_FALSE(later.addFontFile(face));
+  EXPECT_EQ(later.lookupFace("EzraSIL").m_faceIndex, -1);
+}
+
 TEST(FHFontEnvTest, FilesThatDoNotOpenAsFontsRegisterNothing) {
   dbtest::TempDir dir;
   dbtest::writeFile(dir.file("notes.ttf"), "not a font at all\n");

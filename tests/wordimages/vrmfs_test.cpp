@@ -7,6 +7,7 @@
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 #include "base64.h"
 #include "content_key.h"
@@ -270,6 +271,40 @@ TEST_F(ImgfsTest, StoredImagesAreReadAsTheTypeTheirNameGives) {
   std::string openedAs;
   EXPECT_TRUE(allPixels(open("imgfs:trophy.png", &openedAs), RGBAColour(0x33, 0x66, 0xcc, 255), 0));
   EXPECT_EQ(openedAs, "memory:trophy.png");
+}
+
+// A PNG that comes back from the bitmap unchanged is served byte for byte
+// as it was stored (not packed anew), translucent pixels included; the
+// page decodes the same picture from it.
+TEST_F(ImgfsTest, AStoredPNGIsServedAsItCame) {
+  const struct {
+    const char* name;
+    std::string png;
+  } cases[] = {
+      {"opaque.png", imageMagickFile("png")},
+      {"translucent.png",
+       dbtest::run("convert -size 6x4 'gradient:rgba(255,0,0,0.2)-rgba(0,0,255,0.9)' png32:-")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.png.substr(1, 3), "PNG");
+    ASSERT_TRUE(placeStoredImage(c.name, base64Of(c.png)));
+    wxFileSystem fs;
+    std::unique_ptr<wxFSFile> file(fs.OpenFile(wxString("memory:") + c.name));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetMimeType(), "image/png");
+    std::string served;
+    char buffer[4096];
+    wxInputStream* in = file->GetStream();
+    while (in->Read(buffer, sizeof buffer).LastRead() > 0) served.append(buffer, in->LastRead());
+    EXPECT_EQ(served, c.png);
+    const DecodedImage page = open(std::string("memory:") + c.name);
+    ASSERT_TRUE(page.ok);
+    wxMemoryInputStream original(c.png.data(), c.png.size());
+    wxImage decoded;
+    ASSERT_TRUE(decoded.LoadFile(original, wxBITMAP_TYPE_PNG));
+    EXPECT_TRUE(samePixels(page, fromWxImage(decoded)));
+  }
 }
 
 // A stored image comes from the content database the first time and from
