@@ -69,6 +69,31 @@ void prependAndMove(const Straw& prefix, ListOfStraws* pRest, ListOfStraws* pRes
   pResult->appendList(pRest);
 }
 
+// An optional gap (no STAR, nothing inside) where no gap begins at Sm
+// matches with one NIL entry, the only straw of the first element: the rest
+// is matched after that entry's last monad and each of its straws gets a
+// NIL entry in front, without the working lists of the general path. The
+// prefix straw slot stays empty meanwhile: no object reference can name an
+// entry of this element. Returns null when the general path applies.
+ListOfStraws* restAfterMissingGap(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                                  monad_m Sm, monad_m max_range, BlockString2* pBS2) {
+  const BlockString1* pFirst = pBS2->getFirst();
+  if (pFirst->getStarSet() != nullptr) return nullptr;
+  const Block* pBlock = pFirst->getBlockString0()->getBlock();
+  if (pBlock == nullptr || pBlock->getKind() != kOptGapBlock ||
+      pBlock->getOptGapBlock()->getInnerBlocks() != nullptr) {
+    return nullptr;
+  }
+  monad_m gapLast = 0;
+  if (Su.gapExists(Sm, gapLast)) return nullptr;
+  // The last monad a straw holding just the NIL entry would have.
+  const monad_m nilLast = std::max<monad_m>(0, MatchedObject(Sm - 1).getLast());
+  ListOfStraws* pRest = matchSequence(pEE, U, Su, nilLast + 1, max_range, pBS2->getRest());
+  SheafIterator it(pRest);
+  while (it.hasNext()) it.next()->prependStraw(nilStraw(Sm));
+  return pRest;
+}
+
 }  // namespace
 
 // ---- Blocks --------------------------------------------------------------------
@@ -197,6 +222,10 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
 
 ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm, monad_m max_range, BlockString* pBlockString) {
+  // One alternative: its straws are the answer as they come.
+  if (pBlockString->getOtherAlternatives() == nullptr) {
+    return matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative());
+  }
   auto pResult = std::make_unique<ListOfStraws>();
   for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
@@ -206,6 +235,9 @@ ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfM
 
 ListOfStraws* R_block_string2(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                               monad_m Sm, monad_m max_range, BlockString2* pBS2) {
+  if (ListOfStraws* pAfterNoGap = restAfterMissingGap(pEE, U, Su, Sm, max_range, pBS2)) {
+    return pAfterNoGap;
+  }
   StrawList pFirst(R_block_string1(pEE, U, Su, Sm, max_range, pBS2->getFirst()));
   auto pResult = std::make_unique<ListOfStraws>();
   SheafIterator it(pFirst.get());
