@@ -455,7 +455,10 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
     // The block's own copy of the values is read only through a reference
     // to the block (its AS name); the constraints read the candidate itself.
     if (!pObjectBlock->getObjectReferenceName().empty()) pObject->setValuesFromInstObject(*pCandidate);
-    if (!R_feature_constraints(pEE, *pCandidate, pObjectBlock->getFeatureConstraints())) continue;
+    if (!pObjectBlock->storeDecidesConstraints() &&
+        !R_feature_constraints(pEE, *pCandidate, pObjectBlock->getFeatureConstraints())) {
+      continue;
+    }
     Sheaf* pInner = nullptr;
     if (pObjectBlock->getInnerBlocks() != nullptr) {
       if (bRange) monads.add(pCandidate->getFirst(), pCandidate->getLast());
