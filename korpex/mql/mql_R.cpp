@@ -62,10 +62,19 @@ ListOfStraws* matchOnce(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads
 }
 
 // Copies of the prefix's entries go in front of each straw of pRest, which
-// move to pResult; pRest is deleted.
-void prependAndMove(const Straw& prefix, ListOfStraws* pRest, ListOfStraws* pResult) {
+// move to pResult; pRest is deleted. The prefix is dropped afterwards, so the
+// last straw takes the prefix's own entries instead of copies (equal to
+// them), leaving the prefix without entries.
+void prependAndMoveLast(Straw& prefix, ListOfStraws* pRest, ListOfStraws* pResult) {
   SheafIterator it(pRest);
-  while (it.hasNext()) it.next()->prependCopies(prefix);
+  while (it.hasNext()) {
+    Straw* pStraw = it.next();
+    if (it.hasNext()) {
+      pStraw->prependCopies(prefix);
+    } else {
+      pStraw->prependEntriesOf(prefix);
+    }
+  }
   pResult->appendList(pRest);
 }
 
@@ -244,9 +253,11 @@ ListOfStraws* R_block_string2(MQLExecEnv* pEE, const SetOfMonads& U, const SetOf
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
     pBS2->setPrefixStraw(pPrefix);
-    prependAndMove(*pPrefix,
-                   matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()),
-                   pResult.get());
+    // The prefix is read (by object references) only while the rest is
+    // matched, and dropped with pFirst.
+    prependAndMoveLast(
+        *pPrefix, matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()),
+        pResult.get());
   }
   pBS2->setPrefixStraw(nullptr);
   return pResult.release();
@@ -282,11 +293,14 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
                    "something!");
     }
     std::unique_ptr<StartMonadIterator> pSMI(pAfter->getFirst()->getSMI(pEE, U2, Su2, start));
+    // Everything found after this prefix, before the prefix goes in front.
+    auto pFound = std::make_unique<ListOfStraws>();
     while (pSMI->hasNext()) {
       const monad_m m = pSMI->next();
       if (m > limit) break;
-      prependAndMove(*pPrefix, matchSequence(pEE, U, Su, m, max_range, pAfter), pResult.get());
+      pFound->appendList(matchSequence(pEE, U, Su, m, max_range, pAfter));
     }
+    prependAndMoveLast(*pPrefix, pFound.release(), pResult.get());
   }
   pBS2->setPrefixStraw(nullptr);
   return pResult.release();
