@@ -48,7 +48,11 @@ Straw* nilStraw(monad_m Sm) {
 ListOfStraws* matchSequence(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                             monad_m Sm, monad_m max_range, BlockString2* pBS2) {
   if (pBS2->getRest() == nullptr) return R_block_string1(pEE, U, Su, Sm, max_range, pBS2->getFirst());
-  if (pBS2->nextIsPowerBlock()) return R_block_string2_power_block(pEE, U, Su, Sm, max_range, pBS2);
+  // BlockString2::nextIsPowerBlock, read in place.
+  const Block* pNext = pBS2->getRest()->getFirst()->getBlockString0()->getBlock();
+  if (pNext != nullptr && pNext->getKind() == kPowerBlock) {
+    return R_block_string2_power_block(pEE, U, Su, Sm, max_range, pBS2);
+  }
   return R_block_string2(pEE, U, Su, Sm, max_range, pBS2);
 }
 
@@ -65,7 +69,7 @@ ListOfStraws* matchOnce(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads
 // move to pResult; pRest is deleted. The prefix is dropped afterwards, so the
 // last straw takes the prefix's own entries instead of copies (equal to
 // them), leaving the prefix without entries.
-void prependAndMoveLast(Straw& prefix, ListOfStraws* pRest, ListOfStraws* pResult) {
+void prependToAll(Straw& prefix, ListOfStraws* pRest) {
   SheafIterator it(pRest);
   while (it.hasNext()) {
     Straw* pStraw = it.next();
@@ -75,7 +79,12 @@ void prependAndMoveLast(Straw& prefix, ListOfStraws* pRest, ListOfStraws* pResul
       pStraw->prependEntriesOf(prefix);
     }
   }
-  pResult->appendList(pRest);
+}
+
+void prependAndMoveLast(Straw& prefix, ListOfStraws* pRest, ListOfStraws* pResult) {
+  StrawList rest(pRest);
+  prependToAll(prefix, pRest);
+  pResult->appendList(rest.release());
 }
 
 // An optional gap (no STAR, nothing inside) where no gap begins at Sm
@@ -248,6 +257,19 @@ ListOfStraws* R_block_string2(MQLExecEnv* pEE, const SetOfMonads& U, const SetOf
     return pAfterNoGap;
   }
   StrawList pFirst(R_block_string1(pEE, U, Su, Sm, max_range, pBS2->getFirst()));
+  // One straw first (the common case): the rest's list is the answer.
+  SheafIterator single(pFirst.get());
+  if (single.hasNext()) {
+    Straw* pPrefix = single.next();
+    if (!single.hasNext()) {
+      pBS2->setPrefixStraw(pPrefix);
+      StrawList pRest(
+          matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()));
+      pBS2->setPrefixStraw(nullptr);
+      prependToAll(*pPrefix, pRest.get());
+      return pRest.release();
+    }
+  }
   auto pResult = std::make_unique<ListOfStraws>();
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
