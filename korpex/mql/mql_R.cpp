@@ -295,6 +295,14 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
   const monad_m hi = std::min(pPower->getHigh(), max_range);
   const monad_m lo = std::min(pPower->getLow(), hi);
   BlockString2* pAfter = pBS2->getRest()->getRest();
+  // An object block's start monads do not depend on the universe: no copy
+  // of it is made for one.
+  bool bAfterIgnoresU = false;
+  if (pAfter != nullptr && pAfter->getFirst()->getStarSet() == nullptr) {
+    const Block* pBlock = pAfter->getFirst()->getBlockString0()->getBlock();
+    bAfterIgnoresU = pBlock != nullptr && (pBlock->getKind() == kObjectBlock ||
+                                           pBlock->getKind() == kNotExistObjectBlock);
+  }
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
@@ -304,9 +312,11 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     const int64_t start64 = int64_t{last} + lo + 1;
     if (start64 > MAX_MONAD) continue;
     const monad_m start = static_cast<monad_m>(start64);
-    const SetOfMonads U2 = fromMonad(U, start);
+    // U without its monads below start is empty exactly when U ends below it.
+    if (U.isEmpty() || U.last() < start) continue;
+    const SetOfMonads U2 = bAfterIgnoresU ? SetOfMonads() : fromMonad(U, start);
     const SetOfMonads Su2 = fromMonad(Su, start);
-    if (U2.isEmpty() || Su2.isEmpty()) continue;
+    if (Su2.isEmpty()) continue;
     const int64_t limit = hi == MAX_MONAD ? Su2.last()
                                           : std::min<int64_t>(int64_t{last} + 1 + hi, Su2.last());
     if (pAfter == nullptr) {
@@ -314,7 +324,8 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
                    "R_block_string2_power_block(): We should not have a .. at the end of "
                    "something!");
     }
-    std::unique_ptr<StartMonadIterator> pSMI(pAfter->getFirst()->getSMI(pEE, U2, Su2, start));
+    std::unique_ptr<StartMonadIterator> pSMI(
+        pAfter->getFirst()->getSMI(pEE, bAfterIgnoresU ? U : U2, Su2, start));
     // Everything found after this prefix, before the prefix goes in front.
     auto pFound = std::make_unique<ListOfStraws>();
     while (pSMI->hasNext()) {
