@@ -81,6 +81,12 @@ class FeatureComparison {
   bool evaluate(const InstObject& object);
 
   bool hasObjectReferenceUsage() const;
+  // Whether every row that the comparison's SQL restriction lets through
+  // satisfies compare() too: = between a stored integer feature and an
+  // integer. Elsewhere the two can differ (a 64-bit value read as 32 bits
+  // passes < in SQL and fails it here; NOT over a NULL; string collation;
+  // enumeration lists; computed features), and only compare() decides.
+  bool isDecidedBySQL() const;
   // The comparison as an SQL restriction (the caller's), or null when it
   // cannot be put into SQL.
   OvexComparison* toRestriction(OvexDB* pDB);

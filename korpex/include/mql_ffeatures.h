@@ -68,6 +68,8 @@ class FFactor {
   // With a binding, the values of usages of other blocks come from it.
   bool evaluate(const InstObject& object, const ObjectReferenceBinding* pBinding);
   OvexFFactor* toRestriction(OvexDB* pDB, bool bPositive);
+  // No NOT, and every comparison inside is decided by its SQL restriction.
+  bool isDecidedBySQL() const;
   void dump(std::ostream& out, int indent) const;
 
   bool isNot() const { return m_pNegated != nullptr; }
@@ -112,6 +114,7 @@ class FTerm {
   bool hasObjectReferenceUsage() const;
   bool evaluate(const InstObject& object, const ObjectReferenceBinding* pBinding);
   OvexFTerm* toRestriction(OvexDB* pDB, bool bPositive);
+  bool isDecidedBySQL() const;
   void dump(std::ostream& out, int indent) const;
 
   FFactor* getFactor() const { return m_pFactor.get(); }
@@ -163,6 +166,12 @@ class FFeatures : public QueryNode {
   // A new restriction tree (the caller's), or null where the tree cannot be
   // put into SQL without losing objects.
   OvexFFeatures* toRestriction(OvexDB* pDB, bool bPositive);
+  // Whether every object whose row passed the SQL text of the whole tree
+  // (getPreQueryString) satisfies the tree: then the rows a read with that
+  // text returns need no test here. No NOT (it turns a weakened or NULL
+  // case around), and every comparison decided by its SQL; AND and OR of
+  // such keep it, and nothing is left out of the restriction.
+  bool isDecidedBySQL() const;
   // The kept restriction, built on the first call; null when there is none.
   OvexFFeatures* getRestriction(OvexDB* pDB);
   // Its SQL text, or "" when there is none.

@@ -117,8 +117,15 @@ class ObjectBlock : public ObjectBlockBase {
   // The object store: null until the aggregate pass or getSMI fills it.
   SetOfMonadsWithInst* getObjectStore() const { return m_pStore.get(); }
   // Takes the store over (one that shares another block's Inst does not
-  // delete that Inst).
-  void setObjectStore(SetOfMonadsWithInst* pStore) { m_pStore.reset(pStore); }
+  // delete that Inst), with the pre-query text its SELECT applied ("" for
+  // none).
+  void setObjectStore(SetOfMonadsWithInst* pStore, const std::string& applied_pre_query = "");
+  // The pre-query text the store's SELECT applied.
+  const std::string& getStorePreQuery() const { return m_store_pre_query; }
+  // Whether every object in the store satisfies the block's feature
+  // constraints already: its SELECT applied this block's pre-query text,
+  // and the constraints are decided by it (FFeatures::isDecidedBySQL).
+  bool storeDecidesConstraints() const { return m_bStoreDecidesConstraints; }
 
   // The copy the result keeps; null before addObjectBlockBases.
   ObjectBlockBase* getDescriptionCopy() const { return m_pDescriptionCopy; }
@@ -146,6 +153,8 @@ class ObjectBlock : public ObjectBlockBase {
   std::string m_object_reference_lower;
   std::unique_ptr<MonadSetRelationClause> m_pClause;
   std::unique_ptr<SetOfMonadsWithInst> m_pStore;
+  std::string m_store_pre_query;
+  bool m_bStoreDecidesConstraints = false;
   NotExistMemo m_notExistMemo;
 };
 

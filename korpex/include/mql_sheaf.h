@@ -77,6 +77,9 @@ class Straw : public Pooled<Straw> {
   // Other's entries move in front of this straw's entries; other (taken
   // over) is deleted.
   void prependStraw(Straw* pOther);
+  // Other's entries move in front of this straw's entries; other keeps its
+  // last monad and no entry.
+  void prependEntriesOf(Straw& other);
 
   // The largest last monad of the entries appended; 0 for a new straw.
   monad_m getLast() const { return m_last; }

@@ -48,7 +48,11 @@ Straw* nilStraw(monad_m Sm) {
 ListOfStraws* matchSequence(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                             monad_m Sm, monad_m max_range, BlockString2* pBS2) {
   if (pBS2->getRest() == nullptr) return R_block_string1(pEE, U, Su, Sm, max_range, pBS2->getFirst());
-  if (pBS2->nextIsPowerBlock()) return R_block_string2_power_block(pEE, U, Su, Sm, max_range, pBS2);
+  // BlockString2::nextIsPowerBlock, read in place.
+  const Block* pNext = pBS2->getRest()->getFirst()->getBlockString0()->getBlock();
+  if (pNext != nullptr && pNext->getKind() == kPowerBlock) {
+    return R_block_string2_power_block(pEE, U, Su, Sm, max_range, pBS2);
+  }
   return R_block_string2(pEE, U, Su, Sm, max_range, pBS2);
 }
 
@@ -62,11 +66,50 @@ ListOfStraws* matchOnce(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads
 }
 
 // Copies of the prefix's entries go in front of each straw of pRest, which
-// move to pResult; pRest is deleted.
-void prependAndMove(const Straw& prefix, ListOfStraws* pRest, ListOfStraws* pResult) {
+// move to pResult; pRest is deleted. The prefix is dropped afterwards, so the
+// last straw takes the prefix's own entries instead of copies (equal to
+// them), leaving the prefix without entries.
+void prependToAll(Straw& prefix, ListOfStraws* pRest) {
   SheafIterator it(pRest);
-  while (it.hasNext()) it.next()->prependCopies(prefix);
-  pResult->appendList(pRest);
+  while (it.hasNext()) {
+    Straw* pStraw = it.next();
+    if (it.hasNext()) {
+      pStraw->prependCopies(prefix);
+    } else {
+      pStraw->prependEntriesOf(prefix);
+    }
+  }
+}
+
+void prependAndMoveLast(Straw& prefix, ListOfStraws* pRest, ListOfStraws* pResult) {
+  StrawList rest(pRest);
+  prependToAll(prefix, pRest);
+  pResult->appendList(rest.release());
+}
+
+// An optional gap (no STAR, nothing inside) where no gap begins at Sm
+// matches with one NIL entry, the only straw of the first element: the rest
+// is matched after that entry's last monad and each of its straws gets a
+// NIL entry in front, without the working lists of the general path. The
+// prefix straw slot stays empty meanwhile: no object reference can name an
+// entry of this element. Returns null when the general path applies.
+ListOfStraws* restAfterMissingGap(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                                  monad_m Sm, monad_m max_range, BlockString2* pBS2) {
+  const BlockString1* pFirst = pBS2->getFirst();
+  if (pFirst->getStarSet() != nullptr) return nullptr;
+  const Block* pBlock = pFirst->getBlockString0()->getBlock();
+  if (pBlock == nullptr || pBlock->getKind() != kOptGapBlock ||
+      pBlock->getOptGapBlock()->getInnerBlocks() != nullptr) {
+    return nullptr;
+  }
+  monad_m gapLast = 0;
+  if (Su.gapExists(Sm, gapLast)) return nullptr;
+  // The last monad a straw holding just the NIL entry would have.
+  const monad_m nilLast = std::max<monad_m>(0, MatchedObject(Sm - 1).getLast());
+  ListOfStraws* pRest = matchSequence(pEE, U, Su, nilLast + 1, max_range, pBS2->getRest());
+  SheafIterator it(pRest);
+  while (it.hasNext()) it.next()->prependStraw(nilStraw(Sm));
+  return pRest;
 }
 
 }  // namespace
@@ -197,6 +240,10 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
 
 ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm, monad_m max_range, BlockString* pBlockString) {
+  // One alternative: its straws are the answer as they come.
+  if (pBlockString->getOtherAlternatives() == nullptr) {
+    return matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative());
+  }
   auto pResult = std::make_unique<ListOfStraws>();
   for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
@@ -206,15 +253,33 @@ ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfM
 
 ListOfStraws* R_block_string2(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                               monad_m Sm, monad_m max_range, BlockString2* pBS2) {
+  if (ListOfStraws* pAfterNoGap = restAfterMissingGap(pEE, U, Su, Sm, max_range, pBS2)) {
+    return pAfterNoGap;
+  }
   StrawList pFirst(R_block_string1(pEE, U, Su, Sm, max_range, pBS2->getFirst()));
+  // One straw first (the common case): the rest's list is the answer.
+  SheafIterator single(pFirst.get());
+  if (single.hasNext()) {
+    Straw* pPrefix = single.next();
+    if (!single.hasNext()) {
+      pBS2->setPrefixStraw(pPrefix);
+      StrawList pRest(
+          matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()));
+      pBS2->setPrefixStraw(nullptr);
+      prependToAll(*pPrefix, pRest.get());
+      return pRest.release();
+    }
+  }
   auto pResult = std::make_unique<ListOfStraws>();
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
     pBS2->setPrefixStraw(pPrefix);
-    prependAndMove(*pPrefix,
-                   matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()),
-                   pResult.get());
+    // The prefix is read (by object references) only while the rest is
+    // matched, and dropped with pFirst.
+    prependAndMoveLast(
+        *pPrefix, matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()),
+        pResult.get());
   }
   pBS2->setPrefixStraw(nullptr);
   return pResult.release();
@@ -230,6 +295,14 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
   const monad_m hi = std::min(pPower->getHigh(), max_range);
   const monad_m lo = std::min(pPower->getLow(), hi);
   BlockString2* pAfter = pBS2->getRest()->getRest();
+  // An object block's start monads do not depend on the universe: no copy
+  // of it is made for one.
+  bool bAfterIgnoresU = false;
+  if (pAfter != nullptr && pAfter->getFirst()->getStarSet() == nullptr) {
+    const Block* pBlock = pAfter->getFirst()->getBlockString0()->getBlock();
+    bAfterIgnoresU = pBlock != nullptr && (pBlock->getKind() == kObjectBlock ||
+                                           pBlock->getKind() == kNotExistObjectBlock);
+  }
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
@@ -239,9 +312,11 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     const int64_t start64 = int64_t{last} + lo + 1;
     if (start64 > MAX_MONAD) continue;
     const monad_m start = static_cast<monad_m>(start64);
-    const SetOfMonads U2 = fromMonad(U, start);
+    // U without its monads below start is empty exactly when U ends below it.
+    if (U.isEmpty() || U.last() < start) continue;
+    const SetOfMonads U2 = bAfterIgnoresU ? SetOfMonads() : fromMonad(U, start);
     const SetOfMonads Su2 = fromMonad(Su, start);
-    if (U2.isEmpty() || Su2.isEmpty()) continue;
+    if (Su2.isEmpty()) continue;
     const int64_t limit = hi == MAX_MONAD ? Su2.last()
                                           : std::min<int64_t>(int64_t{last} + 1 + hi, Su2.last());
     if (pAfter == nullptr) {
@@ -249,12 +324,16 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
                    "R_block_string2_power_block(): We should not have a .. at the end of "
                    "something!");
     }
-    std::unique_ptr<StartMonadIterator> pSMI(pAfter->getFirst()->getSMI(pEE, U2, Su2, start));
+    std::unique_ptr<StartMonadIterator> pSMI(
+        pAfter->getFirst()->getSMI(pEE, bAfterIgnoresU ? U : U2, Su2, start));
+    // Everything found after this prefix, before the prefix goes in front.
+    auto pFound = std::make_unique<ListOfStraws>();
     while (pSMI->hasNext()) {
       const monad_m m = pSMI->next();
       if (m > limit) break;
-      prependAndMove(*pPrefix, matchSequence(pEE, U, Su, m, max_range, pAfter), pResult.get());
+      pFound->appendList(matchSequence(pEE, U, Su, m, max_range, pAfter));
     }
+    prependAndMoveLast(*pPrefix, pFound.release(), pResult.get());
   }
   pBS2->setPrefixStraw(nullptr);
   return pResult.release();
@@ -423,7 +502,10 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
     // The block's own copy of the values is read only through a reference
     // to the block (its AS name); the constraints read the candidate itself.
     if (!pObjectBlock->getObjectReferenceName().empty()) pObject->setValuesFromInstObject(*pCandidate);
-    if (!R_feature_constraints(pEE, *pCandidate, pObjectBlock->getFeatureConstraints())) continue;
+    if (!pObjectBlock->storeDecidesConstraints() &&
+        !R_feature_constraints(pEE, *pCandidate, pObjectBlock->getFeatureConstraints())) {
+      continue;
+    }
     Sheaf* pInner = nullptr;
     if (pObjectBlock->getInnerBlocks() != nullptr) {
       if (bRange) monads.add(pCandidate->getFirst(), pCandidate->getLast());

@@ -719,6 +719,16 @@ bool FeatureComparison::hasObjectReferenceUsage() const {
 
 // ---- Restriction --------------------------------------------------------------
 
+bool FeatureComparison::isDecidedBySQL() const {
+  // SQL's = with an integer literal holds only for a value numerically equal
+  // to it, and such a value is read back as that same 32-bit integer.
+  const int t = m_feature_info.getType();
+  return m_comparison_op == kEqual && m_pValue && m_pValue->getKind() == kValInteger &&
+         !m_pEnumConstNames && !m_pIntegers && !m_feature_info.isComputed() &&
+         m_parameter.empty() && featureTypeIdBasicType(t) == FEATURE_TYPE_INTEGER &&
+         !hasEnumeration(t);
+}
+
 OvexComparison* FeatureComparison::toRestriction(OvexDB* pDB) {
   if (!m_feature_info.canBePreQueried()) return nullptr;
   const int t = m_feature_info.getType();

@@ -124,6 +124,12 @@ bool FFactor::evaluate(const InstObject& object, const ObjectReferenceBinding* p
   return inverted ? !result : result;
 }
 
+bool FFactor::isDecidedBySQL() const {
+  if (m_pNegated) return false;
+  if (m_pFeatures) return m_pFeatures->isDecidedBySQL();
+  return m_pComparison->isDecidedBySQL();
+}
+
 OvexFFactor* FFactor::toRestriction(OvexDB* pDB, bool bPositive) {
   std::size_t negations = 0;
   FFactor* e = this;
@@ -273,6 +279,13 @@ bool FTerm::evaluate(const InstObject& object, const ObjectReferenceBinding* pBi
 
 // A factor that cannot be put into SQL may be left out of an AND only where
 // that weakens the condition (positive polarity).
+bool FTerm::isDecidedBySQL() const {
+  for (const FFactor* f : factors()) {
+    if (!f->isDecidedBySQL()) return false;
+  }
+  return true;
+}
+
 OvexFTerm* FTerm::toRestriction(OvexDB* pDB, bool bPositive) {
   std::unique_ptr<OvexFTerm> result;
   for (FFactor* f : factors()) {
@@ -470,6 +483,13 @@ bool FFeatures::evaluate(const InstObject& object, const ObjectReferenceBinding*
 
 // An alternative that cannot be put into SQL may be left out of an OR only
 // where that weakens the condition (negative polarity).
+bool FFeatures::isDecidedBySQL() const {
+  for (const FTerm* t : terms()) {
+    if (!t->isDecidedBySQL()) return false;
+  }
+  return true;
+}
+
 OvexFFeatures* FFeatures::toRestriction(OvexDB* pDB, bool bPositive) {
   std::unique_ptr<OvexFFeatures> result;
   for (FTerm* t : terms()) {

@@ -230,7 +230,17 @@ OvexFFeatures* ObjectBlock::getPreQueryConstraint(OvexDB* pDB) {
   }
 }
 
+void ObjectBlock::setObjectStore(SetOfMonadsWithInst* pStore, const std::string& applied_pre_query) {
+  m_pStore.reset(pStore);
+  m_store_pre_query = applied_pre_query;
+  m_bStoreDecidesConstraints = m_pFeatureConstraints && m_bCalculatePreQuery &&
+                               !applied_pre_query.empty() &&
+                               applied_pre_query == m_pre_query_string &&
+                               m_pFeatureConstraints->isDecidedBySQL();
+}
+
 void ObjectBlock::dropPreQuery() {
+  m_bStoreDecidesConstraints = false;
   m_pre_query_string.clear();
   if (m_pFeatureConstraints) m_pFeatureConstraints->dropRestriction();
 }

@@ -288,7 +288,8 @@ bool ObjectBlock::fillInst(MQLExecEnv* pEE, const SetOfMonads& monads,
   for (auto it = equal.first; it != equal.second && m_pStore == nullptr; ++it) {
     const ObjectBlock* pOther = it->second;
     if (pOther != this && pOther->getObjectStore() != nullptr) {
-      setObjectStore(new SetOfMonadsWithInst(*pOther->getObjectStore()));
+      setObjectStore(new SetOfMonadsWithInst(*pOther->getObjectStore()),
+                     pOther->getStorePreQuery());
     }
   }
   if (m_pStore == nullptr) {
@@ -298,7 +299,7 @@ bool ObjectBlock::fillInst(MQLExecEnv* pEE, const SetOfMonads& monads,
     } catch (const OvexDBException&) {
       return false;
     }
-    if (pStore != m_pStore.get()) setObjectStore(pStore);
+    if (pStore != m_pStore.get()) setObjectStore(pStore, m_pre_query_string);
     m_pStore->getInst()->setFrozen(true);
   }
   return true;

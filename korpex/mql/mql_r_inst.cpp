@@ -60,6 +60,7 @@ SetOfMonadsWithInst* R_inst(MQLExecEnv* pEE, const SetOfMonads& monads, ObjectBl
     bOK = read();
   }
   if (!bOK) throw OvexDBDBError("A OvexDBDBError occurred.");
-  pObjectBlock->setObjectStore(pStore.release());
+  // The text read with (empty when it was dropped above).
+  pObjectBlock->setObjectStore(pStore.release(), pObjectBlock->getPreQueryString());
   return pObjectBlock->getObjectStore();
 }

@@ -78,6 +78,11 @@ void Straw::prependStraw(Straw* pOther) {
   m_entries.swap(other->m_entries);
 }
 
+void Straw::prependEntriesOf(Straw& other) {
+  other.m_entries.splice(m_entries);
+  m_entries.swap(other.m_entries);
+}
+
 int64_t Straw::getNoOfMatchedObjects(bool bFocusOnly) const {
   return countObjectsFromObjectType(std::string(), bFocusOnly);
 }

@@ -128,6 +128,42 @@ TEST(FFeatures, EvaluationStopsAsSoonAsTheAnswerIsKnown) {
   EXPECT_THROW(reached->evaluate(*row), KorpexException);
 }
 
+// Rows read with a tree's SQL need no test in memory only where every row the
+// SQL lets through satisfies the tree as well.
+TEST(FFeatures, OnlyIntegerEqualityUnderAndAndOrIsDecidedBySQL) {
+  WordDatabase words;
+  struct Case {
+    FFeatures* tree;
+    bool decided;
+  } cases[] = {
+      {one(cmpInt("num", kEqual, 1)), true},
+      // num = 1 AND num = 2 OR (num = 3)
+      {orOf(new FFeatures(andOf(term(cmpInt("num", kEqual, 1)), leaf(cmpInt("num", kEqual, 2)))),
+            new FTerm(new FFactor(paren(one(cmpInt("num", kEqual, 3)))))),
+       true},
+      // A value outside 32 bits passes < and <> in SQL and is read as another.
+      {one(cmpInt("num", kLessThan, 1)), false},
+      {one(cmpInt("num", kNotEqual, 1)), false},
+      {new FFeatures(new FTerm(notOf(leaf(cmpInt("num", kEqual, 1))))), false},
+      {one(cmpInts("num", kIn, {1, 2})), false},
+      {one(cmpEnum("pos", kEqual, "adj")), false},
+      {one(cmpInt("parent", kEqual, 1)), false},
+      {one(cmpStr("surface", kEqual, "amo")), false},
+      {one(cmpInt("first_monad", kEqual, 1)), false},
+      // The pattern is left out of the SQL, which lets more rows through.
+      {new FFeatures(andOf(term(cmpInt("num", kEqual, 1)), leaf(cmpStr("surface", kTilde, "p")))),
+       false},
+      {orOf(one(cmpInt("num", kEqual, 1)), term(cmpInt("num", kGreaterThan, 5))), false},
+  };
+  for (Case& c : cases) {
+    std::unique_ptr<FFeatures> tree(c.tree);
+    restrictionOf(words, *tree);
+    std::ostringstream shown;
+    tree->dump(shown, 0);
+    EXPECT_EQ(c.decided, tree->isDecidedBySQL()) << shown.str();
+  }
+}
+
 TEST(FFeatures, Dump) {
   std::unique_ptr<FFeatures> tree(
       orOf(one(cmpInt("num", kEqual, 1)), new FTerm(notOf(leaf(cmpInts("num", kIn, {2, 3}))))));
