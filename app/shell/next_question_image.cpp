@@ -23,7 +23,8 @@ wxString NextQuestionImage(const NuboHtmlForms* forms) {
   if (forms == nullptr) return wxString();
   for (const NuboHtmlForm* form : forms->GetFormList()) {
     const std::string& action = form->action;
-    if (action.size() <= kProtocol.size() + kQuestion.size() || action.compare(0, kProtocol.size(), kProtocol) != 0 ||
+    if (action.size() <= kProtocol.size() + kQuestion.size() ||
+        action.compare(0, kProtocol.size(), kProtocol) != 0 ||
         action.compare(action.size() - kQuestion.size(), kQuestion.size(), kQuestion) != 0)
       continue;
     const std::string language =
@@ -34,8 +35,10 @@ wxString NextQuestionImage(const NuboHtmlForms* forms) {
     // pattern last; the first entry is the next question.
     std::list<std::string> entries;
     splitString(questions->GetValue(), " ", entries);
-    if (entries.size() < 2) continue;
-    return wxString::FromUTF8("imgfs:" + language + "/" + std::to_string(static_cast<std::int32_t>(stringToLong(entries.front()))));
+    // The question page asks nothing when no form id is left.
+    if (entries.size() < 2 || !isAllDigits(entries.front())) continue;
+    const std::int32_t formId = static_cast<std::int32_t>(stringToLong(entries.front()));
+    return wxString::FromUTF8("imgfs:" + language + "/" + std::to_string(formId));
   }
   return wxString();
 }
