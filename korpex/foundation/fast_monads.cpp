@@ -346,6 +346,15 @@ bool FastSetOfMonads::hasLargeGap(monad_m n) const {
   return false;
 }
 
+bool FastSetOfMonads::hasGapUpTo(monad_m n) const {
+  MSEMap::const_iterator r = m_map.begin();
+  if (r == m_map.end()) return false;
+  for (MSEMap::const_iterator s = std::next(r); s != m_map.end(); r = s, ++s) {
+    if (wide(s->second.first()) - wide(r->second.last()) <= wide(n)) return true;
+  }
+  return false;
+}
+
 std::int64_t FastSetOfMonads::getCardinality() const {
   std::int64_t count = 0;
   for (const auto& entry : m_map) count += wide(entry.second.last()) - wide(entry.second.first()) + 1;

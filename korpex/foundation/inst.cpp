@@ -35,7 +35,8 @@ void Inst::freeze() {
 
 void Inst::setFrozen(bool frozen) {
   if (frozen) {
-    freeze();
+    // Freezing again would drop the lookup finger for nothing.
+    if (!m_frozen) freeze();
   } else {
     m_frozen = false;
   }

@@ -11,11 +11,6 @@ namespace {
 const uint64_t kGeneratorSeed = 278081371u;
 const int32_t kAboveEveryMonad = 2147483647;
 
-// Key order: first monad, then id_d.
-bool keyBelow(const InstObject* o, int32_t first, int32_t id_d) {
-  return o->getFirst() < first || (o->getFirst() == first && o->getID_D() < id_d);
-}
-
 }  // namespace
 
 InstSkipList::InstSkipList()

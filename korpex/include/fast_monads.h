@@ -56,6 +56,8 @@ class FastSetOfMonads {
   bool containsMSE(const MonadSetElement& mse) const;
   bool gapExists(monad_m monad, monad_m& gapLast) const;
   bool hasLargeGap(monad_m n) const;
+  // Whether fillGaps(n) would join two ranges, i.e. change the set.
+  bool hasGapUpTo(monad_m n) const;
   std::int64_t getCardinality() const;
   void getMonadVector(std::vector<monad_m>& monads) const;
   bool operator==(const FastSetOfMonads& other) const;

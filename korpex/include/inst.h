@@ -50,6 +50,7 @@ class Inst {
   }
   // Called by the filler after its last add.
   void freeze();
+  // Freezing a frozen Inst leaves it as it is (its lookup finger too).
   void setFrozen(bool frozen);
   bool isFrozen() const { return m_frozen; }
   // Marks an Inst whose holder an object block keeps for reuse: whoever

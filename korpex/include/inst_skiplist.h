@@ -124,10 +124,7 @@ class InstSkipList {
   }
   // Links the node of that level in; its object is set.
   void link(int32_t first, InstSkipListNode* node, int level) {
-    const InstObject* last = m_tail[0]->m_object;
-    const int32_t id_d = node->m_object->getID_D();
-    if (m_tail[0] != m_header &&
-        (first < last->getFirst() || (first == last->getFirst() && id_d <= last->getID_D()))) {
+    if (m_tail[0] != m_header && !keyBelow(m_tail[0]->m_object, first, node->m_object->getID_D())) {
       linkSearching(first, node, level);
       return;
     }
@@ -141,6 +138,10 @@ class InstSkipList {
     }
     // The shortcut of the next search starts afresh.
     m_last = nullptr;
+  }
+  // Key order: first monad, then id_d.
+  static bool keyBelow(const InstObject* o, int32_t first, int32_t id_d) {
+    return o->getFirst() < first || (o->getFirst() == first && o->getID_D() < id_d);
   }
   // link for a key not above every key so far.
   void linkSearching(int32_t first, InstSkipListNode* node, int level);

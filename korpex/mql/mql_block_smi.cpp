@@ -107,10 +107,6 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
   if (isNotExist()) return new MonadSetStartMonadIterator(A, s, false);
   SetOfMonadsWithInst* pStore = R_inst(pEE, B, this, nullptr);
   // The block keeps the store it was given; a frozen Inst stays with it.
-  // Freezing again would drop the Inst's lookup finger, and every inner
-  // search would start from the head of the store.
-  if (pStore == getObjectStore() && !pStore->getInst()->isFrozen()) {
-    pStore->getInst()->setFrozen(true);
-  }
+  if (pStore == getObjectStore()) pStore->getInst()->setFrozen(true);
   return new InstStartMonadIterator(pStore, std::move(B), std::move(A), s);
 }

@@ -4,7 +4,6 @@
 // description copy that the result keeps.
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -210,20 +209,6 @@ FastSetOfMonads objectSpansJoined(const Inst& inst, monad_m d) {
   return spans;
 }
 
-// Whether filling gaps of up to d monads would join two ranges of the set.
-// The sets handed up from inner blocks were mostly joined with the same d
-// already, and rebuilding one that stays the same costs a tree per call.
-bool hasGapUpTo(const FastSetOfMonads& som, monad_m d) {
-  const std::int64_t join = d;
-  const FastSetOfMonads::MSEMap& ranges = som.getMap();
-  auto r = ranges.begin();
-  if (r == ranges.end()) return false;
-  for (auto s = std::next(r); s != ranges.end(); r = s, ++s) {
-    if (std::int64_t{s->second.first()} - r->second.last() <= join) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ObjectBlock::canUseInnermostFirst(bool& bResult) const {
@@ -268,7 +253,9 @@ bool ObjectBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pAccumulated,
       setObjectStore(pEmpty);
       return true;
     }
-    if (hasGapUpTo(found, d)) found = found.fillGaps(d);
+    // The sets handed up from inner blocks were mostly joined with the same d
+    // already, and rebuilding one that stays the same costs a tree per call.
+    if (found.hasGapUpTo(d)) found = found.fillGaps(d);
     if (!fillInst(pEE, SetOfMonads(found), &overlap, mmap)) return false;
   } else {
     if (!fillInst(pEE, context.fillGaps(d), &overlap, mmap)) return false;
