@@ -26,7 +26,7 @@ namespace {
 
 const int kMinGapWidth = 1600;
 // From this share of the database's monads on, one range is read whole.
-const int kWideRangePercent = 40;
+const int kWideRangePercent = 70;
 const int kRangesPerBatch = 200;
 
 bool hasOneRange(const SetOfMonads& som) {

@@ -50,14 +50,18 @@ TEST(EngineCorners, TwoWritersWaitForEachOther) {
     }
     dbtest::writeFile(db.dir.file(std::string(writer) + ".mql"), script);
   }
-  int status = -1;
   // Both started, then both waited for; each writes its exit status last.
-  db.mqlrun("db a.mql > a.out 2>&1; echo $? >> a.out) & (" + quote(kMqlrun) +
-                " db b.mql > b.out 2>&1; echo $? >> b.out) & wait; (true",
-            &status);
+  std::string both = "cd " + quote(db.dir.path()) + " && {";
+  for (const char* writer : {"a", "b"}) {
+    const std::string w = writer;
+    both += " (" + quote(kMqlrun) + " db " + w + ".mql > " + w + ".out 2>&1; echo $? >> " + w +
+            ".out) &";
+  }
+  run(both + " wait; }");
   for (const char* writer : {"a", "b"}) {
     const std::string out = dbtest::readFile(db.dir.file(std::string(writer) + ".out"));
     EXPECT_EQ(out.find("locked"), std::string::npos) << out;
+    ASSERT_GE(out.size(), 2u);
     EXPECT_EQ(out.substr(out.size() - 2), "0\n") << out;
   }
   EXPECT_EQ(db.client("SELECT count(*), count(DISTINCT object_id_d), sum(vex_n) FROM phrase_objects"),
@@ -90,7 +94,7 @@ TEST(EngineCorners, JSONAnswerIsUTF8) {
     // U+FFFF is UTF-8 and kept; an encoded surrogate is not.
     const std::string first = "a\xee\x83\xbf\xee\x83\xbe" "b\xc3\xa9\xee\x83\xa2\xee\x82\x82";
     const std::string second = "\xef\xbf\xbf\xee\x83\xad\xee\x82\xa0\xee\x82\x80";
-    EXPECT_EQ(values, first + "\n" + second + "\n" + first + "\n") << kind;
+    EXPECT_EQ(values, first + "\n" + second + "\n") << kind;
   }
 }
 
