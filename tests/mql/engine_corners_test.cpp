@@ -140,4 +140,39 @@ TEST(EngineCorners, IdenticalBlocksInAGroupEachMatch) {
             "[[21," + std::to_string(kBlocks) + "],[22,1],[23," + std::to_string(kBlocks) + "]]\n");
 }
 
+// The catalogue caches of a database with many object types: features found
+// in any letter case, a feature removed and added again, a type dropped and
+// made anew, an enumeration dropped and made anew.
+TEST(EngineCorners, CatalogueOfManyTypes) {
+  std::string schema;
+  for (int i = 0; i < 300; ++i) {
+    schema += "CREATE OBJECT TYPE [T" + std::to_string(i) + " a : INTEGER; B : STRING;] GO\n";
+  }
+  schema +=
+      "UPDATE OBJECT TYPE [t150 REMOVE b;] GO "
+      "UPDATE OBJECT TYPE [T150 ADD b : INTEGER DEFAULT 7; ADD C : ID_D;] GO "
+      "DROP OBJECT TYPE [T7] GO CREATE OBJECT TYPE [t7 z : INTEGER;] GO "
+      "CREATE ENUMERATION e1 = { x, y } GO DROP ENUMERATION e1 GO "
+      "CREATE ENUMERATION e1 = { z } GO CREATE OBJECT TYPE [w e : e1;] GO";
+  Database db(schema);
+  dbtest::writeFile(db.dir.file("q.mql"),
+                    "SELECT FEATURES FROM [T150] GO SELECT FEATURES FROM [t7] GO "
+                    "SELECT FEATURES FROM [t299] GO SELECT ENUMERATION CONSTANTS FROM e1 GO "
+                    "CREATE OBJECT FROM MONADS = {1} [t150 B := 3; c := 5;] GO "
+                    "CREATE OBJECT FROM MONADS = {2} [w e := z;] GO "
+                    "SELECT ALL OBJECTS WHERE [t150 GET b, c] GO");
+  int status = -1;
+  const std::string out = db.mqlrun("--output compact-json db q.mql > out.json", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(
+      run("jq -c '.mql_results[] | (.table.trows // [.sheaf.straws[].matched_objects[].features])"
+          " | .. | (.tcolumns? // (.feature_value? // empty))' " +
+          quote(db.dir.file("out.json"))),
+      "[\"a\",\"integer\",\"0\",\"false\"]\n[\"b\",\"integer\",\"7\",\"false\"]\n"
+      "[\"c\",\"id_d\",\"0\",\"false\"]\n[\"self\",\"id_d\",\"0\",\"true\"]\n"
+      "[\"z\",\"integer\",\"0\",\"false\"]\n[\"self\",\"id_d\",\"0\",\"true\"]\n"
+      "[\"a\",\"integer\",\"0\",\"false\"]\n[\"b\",\"string\",\"\",\"false\"]\n"
+      "[\"self\",\"id_d\",\"0\",\"true\"]\n[\"z\",\"1\",\"true\"]\n[\"1\"]\n[\"2\"]\n\"3\"\n\"5\"\n");
+}
+
 }  // namespace
