@@ -2,6 +2,7 @@
 // the small operations every backend shares.
 #include "ovexdb.h"
 
+#include "catalogue_caches.h"
 #include "enum_const_cache.h"
 #include "korpex_exception.h"
 #include "ovex_connection.h"
@@ -16,9 +17,9 @@ const char* const kUnknownFeatureTypeTail =
     " and mention this error message.";
 
 OvexDB::OvexDB(eBackendKind backend_kind)
-    : m_pEnumCache(new Table()),
+    : m_pEnumCache(new EnumCache()),
       m_pEnumConstCache(new EnumConstCache()),
-      m_pFeatureCache(new Table()),
+      m_pFeatureCache(new FeatureCache()),
       m_pStringSetCache(new StringSetCache()),
       m_schema_version(kOvexSchemaVersion),
       m_backend_kind(backend_kind),

@@ -10,18 +10,10 @@
 #include "ovexdb.h"
 #include "own_transaction.h"
 #include "string_func.h"
-#include "table.h"
-
-namespace {
-
-constexpr bool kEnumNamesIgnoreCase = false;
-
-}  // namespace
+#include "catalogue_caches.h"
 
 void OvexDB::addEnumToCache(int enum_id, const std::string& enum_name) {
-  m_pEnumCache->startRow();
-  m_pEnumCache->append(idDToString(enum_id));
-  m_pEnumCache->append(enum_name);
+  m_pEnumCache->add(enum_id, enum_name);
 }
 
 bool OvexDB::createEnum(const std::string& enum_name, int& enum_id) {
@@ -79,17 +71,14 @@ bool OvexDB::dropEnum(int enum_id) {
 
 void OvexDB::forgetEnumInCaches(int enum_id) {
   enum_id = featureTypeIdEnumId(enum_id);
-  TableIterator row = m_pEnumCache->find(idDToString(enum_id), 1, false);
-  if (row.hasNext()) m_pEnumCache->erase(row);
+  m_pEnumCache->forget(enum_id);
   m_pEnumConstCache->dropEnum(enum_id);
 }
 
 bool OvexDB::enumExists(const std::string& enum_name, bool& exists, int& enum_id) {
   static const char* const kMethod = "OvexDB::enumExists";
   if (!m_pConn) return false;
-  TableIterator row = m_pEnumCache->find(enum_name, 2, kEnumNamesIgnoreCase);
-  if (row.hasNext()) {
-    enum_id = static_cast<int>(stringToIdD(row.getColumn(1)));
+  if (m_pEnumCache->findId(enum_name, enum_id)) {
     exists = true;
     return true;
   }
@@ -104,9 +93,8 @@ bool OvexDB::enumExists(int enum_id, bool& exists, std::string& enum_name) {
   static const char* const kMethod = "OvexDB::enumExists";
   if (!m_pConn) return false;
   enum_id = featureTypeIdEnumId(enum_id);
-  TableIterator row = m_pEnumCache->find(idDToString(enum_id), 1, false);
-  if (row.hasNext()) {
-    enum_name = row.getColumn(2);
+  if (const std::string* cached = m_pEnumCache->findName(enum_id)) {
+    enum_name = *cached;
     exists = true;
     return true;
   }

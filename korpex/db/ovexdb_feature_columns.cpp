@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalogue_caches.h"
 #include "korpex_exception.h"
 #include "monads.h"
 #include "ovex_connection.h"
@@ -152,9 +153,7 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
   }
   if (!commitOwnTransaction(kMethod, transaction)) return false;
 
-  TableIterator row =
-      m_pFeatureCache->findTwoColumns(idDToString(object_type_id), 1, feature_name, 2, true);
-  if (row.hasNext()) m_pFeatureCache->erase(row);
+  m_pFeatureCache->forget(object_type_id, feature_name);
   // The cached strings of a dropped set would hand their id_ds to a feature
   // of the same name added later, whose set starts empty.
   if (is_from_set_string) m_pStringSetCache->clear();

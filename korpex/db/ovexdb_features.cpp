@@ -2,16 +2,15 @@
 // and the object's monads included) and the per-type listing, with the
 // feature cache that spares the MQL compiler its repeated questions.
 //
-// Feature cache row: object type id (idDToString), feature name, feature type
-// id (idDToString), default value, computed flag (boolToString). For each
-// object type it holds either no row or every feature of the type.
+// The feature cache holds, for each object type, either nothing or every
+// feature of the type.
 #include <list>
 
 #include "korpex_exception.h"
 #include "ovex_connection.h"
 #include "ovexdb.h"
 #include "string_func.h"
-#include "table.h"
+#include "catalogue_caches.h"
 
 namespace {
 
@@ -26,21 +25,17 @@ bool isMonadSetComputedName(const std::string& name) {
 void OvexDB::appendFeatureToCache(int object_type_id, const std::string& feature_name,
                                   int feature_type_id, const std::string& default_value,
                                   bool is_computed) {
-  m_pFeatureCache->appendRow({idDToString(object_type_id), feature_name,
-                              idDToString(feature_type_id), default_value,
-                              boolToString(is_computed)});
+  m_pFeatureCache->addIfMissing(
+      object_type_id, FeatureCache::Feature{feature_name, feature_type_id, default_value,
+                                            is_computed});
 }
 
 void OvexDB::addFeatureToCacheIfMissing(int object_type_id, const std::string& feature_name,
                                         int feature_type_id,
                                         const std::string& default_value,
                                         bool is_computed) {
-  TableIterator row =
-      m_pFeatureCache->findTwoColumns(idDToString(object_type_id), 1, feature_name, 2, true);
-  if (!row.hasNext()) {
-    appendFeatureToCache(object_type_id, feature_name, feature_type_id, default_value,
-                         is_computed);
-  }
+  appendFeatureToCache(object_type_id, feature_name, feature_type_id, default_value,
+                       is_computed);
 }
 
 bool OvexDB::createFeature(const std::string& object_type_name, int object_type_id,
@@ -132,12 +127,10 @@ bool OvexDB::featureExists(const std::string& feature_name, int object_type_id, 
     return true;
   }
 
-  TableIterator row =
-      m_pFeatureCache->findTwoColumns(idDToString(object_type_id), 1, feature_name, 2, true);
-  if (row.hasNext()) {
-    feature_type_id = static_cast<int>(stringToIdD(row.getColumn(3)));
-    default_value = row.getColumn(4);
-    is_computed = stringToBool(row.getColumn(5));
+  if (const FeatureCache::Feature* cached = m_pFeatureCache->find(object_type_id, feature_name)) {
+    feature_type_id = cached->type_id;
+    default_value = cached->default_value;
+    is_computed = cached->is_computed;
     exists = true;
     return true;
   }
@@ -170,19 +163,12 @@ bool OvexDB::featureExists(const std::string& feature_name, int object_type_id, 
 bool OvexDB::getFeaturesForObjectType(int object_type_id, std::list<FeatureInfo>& features) {
   static const char* const kMethod = "OvexDB::getFeaturesForObjectType";
   if (!m_pConn) return false;
-  const std::string id_text = idDToString(object_type_id);
-  bool found_in_cache = false;
-  TableIterator it = m_pFeatureCache->iterator();
-  while (it.hasNext()) {
-    const TableRow& row = it.next();
-    if (row.getColumn(1) == id_text) {
-      features.push_back(FeatureInfo(row.getColumn(2), "",
-                                     static_cast<int>(stringToIdD(row.getColumn(3))),
-                                     row.getColumn(4)));
-      found_in_cache = true;
+  if (const std::vector<FeatureCache::Feature>* cached = m_pFeatureCache->features(object_type_id)) {
+    for (const FeatureCache::Feature& f : *cached) {
+      features.push_back(FeatureInfo(f.name, "", f.type_id, f.default_value));
     }
+    return true;
   }
-  if (found_in_cache) return true;
 
   const std::string sql = "SELECT feature_name, feature_type_id, default_value, computed\n"
                           "FROM features\n"

@@ -1,6 +1,7 @@
 // Reading objects of one object type into an Inst: the feature columns of a
 // read, the values of one row, and the SELECT of the objects that start in
 // (or lie within) a range of monads.
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -285,12 +286,13 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
   // A range near the whole database is cheaper read whole and tested row by
   // row; the condition goes into the SQL only when it leaves out more than a
   // fifth of the database at one end.
-  const int F = all_m_1.first();
-  const int L = all_m_1.last();
+  // In 64 bits: the database's monads may span more than an int holds.
+  const std::int64_t F = all_m_1.first();
+  const std::int64_t L = all_m_1.last();
   const bool whole = F == first_monad && L == last_monad;
   bool restricted = false;
   if (!whole) {
-    const int d = (L - F) / 5;
+    const std::int64_t d = (L - F) / 5;
     restricted = F + d < first_monad || L - d > last_monad;
   }
 

@@ -6,6 +6,7 @@
 // every blank and line break is part of the schema.
 #include <sstream>
 
+#include "catalogue_caches.h"
 #include "enum_const_cache.h"
 #include "korpex_exception.h"
 #include "monads.h"
@@ -38,6 +39,7 @@ void OvexDB::clearCaches() {
   m_pEnumConstCache->clear();
   m_pFeatureCache->clear();
   m_ObjectTypeCache.clear();
+  m_ObjectTypeNameById.clear();
   m_pStringSetCache->clear();
 }
 

@@ -7,6 +7,7 @@
 // allows, and tests the exact overlap in code. The table form sends the set
 // in batches of at most 200 ranges.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -24,6 +25,8 @@
 namespace {
 
 const int kMinGapWidth = 1600;
+// From this share of the database's monads on, one range is read whole.
+const int kWideRangePercent = 70;
 const int kRangesPerBatch = 200;
 
 bool hasOneRange(const SetOfMonads& som) {
@@ -224,12 +227,21 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
     return true;
   };
 
+  // A read of the type's own monads over one range that covers most of the
+  // database is cheaper scanned whole than sought through the first_monad
+  // index, which SQLite, without statistics, prefers for any bound; the
+  // rows are tested for overlap in code all the same.
+  const bool wide = ownMonads && joined.getNoOfRanges() == 1 &&
+                    (std::int64_t{joined.last()} - joined.first() + 1) * 100 >=
+                        (std::int64_t{all_m_1.last()} - all_m_1.first() + 1) *
+                            kWideRangePercent;
   FastSOMConstIterator it(joined);
   while (it.hasNext()) {
     const MonadSetElement range = it.next();
     const int s = range.first();
     const int t = range.last();
-    const bool restricted = !ownMonads || all_m_1.first() != s || all_m_1.last() != t;
+    const bool restricted =
+        !ownMonads || (!wide && (all_m_1.first() != s || all_m_1.last() != t));
     std::string cond;
     if (!ownMonads) {
       cond = "(first_monad_vex_" + setName + "<=" + monadToString(t) + ")";

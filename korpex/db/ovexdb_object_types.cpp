@@ -2,6 +2,7 @@
 // object-type cache that answers most lookups without SQL.
 #include <sstream>
 
+#include "catalogue_caches.h"
 #include "korpex_exception.h"
 #include "ovex_connection.h"
 #include "ovexdb.h"
@@ -100,27 +101,29 @@ std::string OvexDB::objectsTableName(const std::string& object_type_name,
 
 void OvexDB::addToObjectTypeCache(int object_type_id, const std::string& object_type_name,
                                   int object_type_flags, int largest_object_length) {
-  m_ObjectTypeCache.emplace(
-      lowerCased(object_type_name),
-      ObjectTypeCacheEntry{object_type_id, object_type_flags, largest_object_length});
+  const std::string name = lowerCased(object_type_name);
+  if (m_ObjectTypeCache
+          .emplace(name, ObjectTypeCacheEntry{object_type_id, object_type_flags,
+                                              largest_object_length})
+          .second) {
+    m_ObjectTypeNameById.emplace(object_type_id, name);
+  }
 }
 
 void OvexDB::removeFromObjectTypeCache(const std::string& object_type_name) {
-  m_ObjectTypeCache.erase(lowerCased(object_type_name));
+  const auto cached = m_ObjectTypeCache.find(lowerCased(object_type_name));
+  if (cached == m_ObjectTypeCache.end()) return;
+  const auto named = m_ObjectTypeNameById.find(cached->second.object_type_id);
+  if (named != m_ObjectTypeNameById.end() && named->second == cached->first) {
+    m_ObjectTypeNameById.erase(named);
+  }
+  m_ObjectTypeCache.erase(cached);
 }
 
 void OvexDB::forgetObjectTypeInCaches(const std::string& object_type_name,
                                       int object_type_id) {
   removeFromObjectTypeCache(object_type_name);
-  const std::string id_text = idDToString(object_type_id);
-  TableIterator it = m_pFeatureCache->iterator();
-  while (it.hasNext()) {
-    if (it.getColumn(1) == id_text) {
-      it = m_pFeatureCache->erase(it);
-    } else {
-      it.next();
-    }
-  }
+  m_pFeatureCache->forgetType(object_type_id);
 }
 
 // ---- Creating and dropping -----------------------------------------------------
@@ -310,14 +313,14 @@ bool OvexDB::objectTypeExists(int object_type_id, bool& exists,
                               eMonadUniquenessType& uniqueness_type) {
   static const char* const kMethod = "OvexDB::objectTypeExists";
   if (!m_pConn) return false;
-  for (const auto& entry : m_ObjectTypeCache) {
-    if (entry.second.object_type_id == object_type_id) {
-      exists = true;
-      object_type_name = entry.first;
-      range_type = getRangeTypeFromFlags(entry.second.object_type_flags);
-      uniqueness_type = getMonadUniquenessTypeFromFlags(entry.second.object_type_flags);
-      return true;
-    }
+  const auto named = m_ObjectTypeNameById.find(object_type_id);
+  if (named != m_ObjectTypeNameById.end()) {
+    const ObjectTypeCacheEntry& entry = m_ObjectTypeCache.at(named->second);
+    exists = true;
+    object_type_name = named->second;
+    range_type = getRangeTypeFromFlags(entry.object_type_flags);
+    uniqueness_type = getMonadUniquenessTypeFromFlags(entry.object_type_flags);
+    return true;
   }
   const bool has_length_column = m_schema_version >= 12;
   const std::string sql = std::string("SELECT object_type_name, object_type_flags") +

@@ -211,7 +211,11 @@ bool SQLite3OvexConnection::errorMessage(std::string&) { return false; }
 bool SQLite3OvexConnection::beginTransaction() {
   if (m_pDB == nullptr || m_bTransactionInProgress) return false;
   m_bTransactionInProgress = true;
-  if (execCommand("BEGIN")) return true;
+  // Every transaction the engine begins is begun to write. Taking the write
+  // lock at once lets a second writer wait for it within the busy timeout;
+  // a deferred transaction that has read cannot take the lock later without
+  // failing at once, since waiting could deadlock.
+  if (execCommand("BEGIN IMMEDIATE")) return true;
   // No transaction of ours was opened: a later commit, abort, switch or close
   // must not end a transaction that someone else began.
   m_bTransactionInProgress = false;

@@ -42,11 +42,11 @@ bool isForbiddenControl(unsigned char c) { return c < 0x20 && c != 0x09 && c != 
 
 bool isContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
 
-// Length of the well-formed UTF-8 sequence of an XML character that starts at
-// text[i] (i indexes a byte of 0x80 or above), or 0 when there is none:
-// overlong forms, surrogates, code points above U+10FFFF and the non-characters
-// U+FFFE and U+FFFF are refused.
-size_t utf8XMLCharLength(const std::string& text, size_t i) {
+// Length of the well-formed UTF-8 sequence that starts at text[i] (i indexes
+// a byte of 0x80 or above), or 0 when there is none: overlong forms,
+// surrogates and code points above U+10FFFF are refused, and for an XML
+// character also the non-characters U+FFFE and U+FFFF.
+size_t utf8CharLength(const std::string& text, size_t i, bool bXML) {
   const size_t n = text.size();
   auto at = [&](size_t k) -> unsigned char { return static_cast<unsigned char>(text[k]); };
   const unsigned char c = at(i);
@@ -59,7 +59,7 @@ size_t utf8XMLCharLength(const std::string& text, size_t i) {
     if (!isContinuation(c1) || !isContinuation(c2)) return 0;
     if (c == 0xE0 && c1 < 0xA0) return 0;                 // overlong
     if (c == 0xED && c1 > 0x9F) return 0;                 // surrogate
-    if (c == 0xEF && c1 == 0xBF && c2 >= 0xBE) return 0;  // U+FFFE, U+FFFF
+    if (bXML && c == 0xEF && c1 == 0xBF && c2 >= 0xBE) return 0;  // U+FFFE, U+FFFF
     return 3;
   }
   if (c >= 0xF0 && c <= 0xF4) {
@@ -86,7 +86,7 @@ size_t firstXMLEscape(const std::string& text, int charset) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (isXMLSpecial(c) || isForbiddenControl(c)) return i;
     if (c >= 0x80 && bUTF8) {
-      const size_t len = utf8XMLCharLength(text, i);
+      const size_t len = utf8CharLength(text, i, true);
       if (len == 0) return i;
       i += len;
     } else {
@@ -98,6 +98,23 @@ size_t firstXMLEscape(const std::string& text, int charset) {
 }
 
 bool needsJSONEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '/' || c == '\\'; }
+
+// Index of the first byte that cannot be written into a JSON string as it
+// stands, or npos. A JSON text is UTF-8 whatever the database's charset.
+size_t firstJSONEscape(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      if (needsJSONEscape(c)) return i;
+      ++i;
+    } else {
+      const size_t len = utf8CharLength(text, i, false);
+      if (len == 0) return i;
+      i += len;
+    }
+  }
+  return std::string::npos;
+}
 
 }  // namespace
 
@@ -217,7 +234,7 @@ void OvexOutput::printEscapedXML(const std::string& text) {
       appendByteReference(out, c);
       ++i;
     } else if (c >= 0x80 && bUTF8) {
-      const size_t len = utf8XMLCharLength(text, i);
+      const size_t len = utf8CharLength(text, i, true);
       if (len == 0) {
         appendByteReference(out, c);
         ++i;
@@ -291,9 +308,8 @@ void OvexOutput::jsonEndArray() {
 }
 
 void OvexOutput::writeJSONString(const std::string& text) {
-  size_t start = 0;
-  while (start < text.size() && !needsJSONEscape(static_cast<unsigned char>(text[start]))) ++start;
-  if (start == text.size()) {
+  const size_t start = firstJSONEscape(text);
+  if (start == std::string::npos) {
     *m_pOutput << '"' << text << '"';
     return;
   }
@@ -301,6 +317,21 @@ void OvexOutput::writeJSONString(const std::string& text) {
   out.append(text, 0, start);
   for (size_t i = start; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      // A byte that is no part of a UTF-8 character becomes the private-use
+      // character U+E000 + byte, as in XML, so the text stays UTF-8 and the
+      // byte can still be told.
+      const size_t len = utf8CharLength(text, i, false);
+      if (len == 0) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\ue0%02x", static_cast<unsigned>(c));
+        out += buf;
+      } else {
+        out.append(text, i, len);
+        i += len - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '\n': out += "\\n"; break;
       case '"': out += "\\\""; break;

@@ -25,6 +25,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "infos.h"
@@ -36,6 +37,8 @@ class OvexConnection;
 class OwnTransaction;
 class Table;
 class EnumConstCache;
+class EnumCache;
+class FeatureCache;
 class StringSetCache;
 class StringSetCacheEntry;
 class SetOfMonads;
@@ -613,10 +616,12 @@ class OvexDB {
   // Members, in this order.
   std::unique_ptr<OvexConnection> m_pConn;
   std::string m_local_errormessage;
-  std::unique_ptr<Table> m_pEnumCache;
+  std::unique_ptr<EnumCache> m_pEnumCache;
   std::unique_ptr<EnumConstCache> m_pEnumConstCache;
-  std::unique_ptr<Table> m_pFeatureCache;
-  std::map<std::string, ObjectTypeCacheEntry> m_ObjectTypeCache;
+  std::unique_ptr<FeatureCache> m_pFeatureCache;
+  std::unordered_map<std::string, ObjectTypeCacheEntry> m_ObjectTypeCache;
+  // The lower-cased name of each cached object type id.
+  std::unordered_map<int, std::string> m_ObjectTypeNameById;
   std::unique_ptr<StringSetCache> m_pStringSetCache;
   int m_schema_version;
   eBackendKind m_backend_kind;

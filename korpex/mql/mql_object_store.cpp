@@ -288,6 +288,18 @@ bool ObjectBlock::fillInst(MQLExecEnv* pEE, const SetOfMonads& monads,
     }
     if (pStore != m_pStore.get()) setObjectStore(pStore, m_pre_query_string);
     m_pStore->getInst()->setFrozen(true);
+    // The blocks of one key are filled in another order than they were
+    // entered (a group's links, for one): moved to the front of its key,
+    // this answer is the first entry every later block of the key looks at,
+    // instead of one behind all the blocks still empty.
+    for (auto it = equal.first; it != equal.second; ++it) {
+      if (it->second != this) continue;
+      if (it != equal.first) {
+        const auto front = equal.first;
+        mmap.insert(front, mmap.extract(it));
+      }
+      break;
+    }
   }
   return true;
 }

@@ -350,6 +350,10 @@ TEST(OvexDBObjectsHavingMonadsIn, GapsDecideTheNumberOfReads) {
         head + "(first_monad<=1620 AND first_monad>=1601)"}},
       // 1610 - 10 = 1600
       {som({{1, 10}, {1610, 1620}}), {head + "(first_monad<=1620 AND first_monad>=1)"}},
+      // One range over 70 % of the database's monads (1..3900 of 1..5000) is
+      // read whole; the phrase at 800 is left out by the test in code.
+      {som({{1, 10}, {1610, 3900}}),
+       {"SELECT OS.object_id_d, OS.first_monad, OS.last_monad\nFROM phrase_objects OS\n"}},
   };
   for (const Case& c : cases) {
     SetOfMonadsWithInst result(std::vector<std::string>{});

@@ -237,6 +237,23 @@ TEST_F(SQLite3ConnTest, BusyIsWaitedForWithinABound) {
   EXPECT_EQ(dbtest::sqliteClient(path(), "SELECT count(*) FROM t"), "2\n");
 }
 
+// A transaction begun by the connection holds the write lock from its start:
+// another writer cannot begin until it ends, readers still read.
+TEST_F(SQLite3ConnTest, TransactionTakesTheWriteLockAtItsStart) {
+  auto c = create();
+  ASSERT_TRUE(c->execCommand("CREATE TABLE t (a INT)"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+  ASSERT_TRUE(c->beginTransaction()) << c->getLocalError();
+  EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+  EXPECT_EQ(sqlite3_exec(other, "SELECT count(*) FROM t", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(c->commitTransaction()) << c->getLocalError();
+  EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO t VALUES (1); COMMIT", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+}
+
 // A COMMIT refused because another connection still reads leaves SQLite's
 // transaction open: it stays ours to commit, and its rows are not lost.
 TEST_F(SQLite3ConnTest, CommitRefusedForALockKeepsTheTransaction) {
