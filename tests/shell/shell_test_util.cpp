@@ -36,8 +36,9 @@ void PutStandInsOnPath(const std::string& dir) {
   mkdir(dir.c_str(), 0755);
   for (const char* name : {"xdg-open", "aplay"}) {
     const std::string path = dir + "/" + name;
-    WriteFile(path, "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done >> \"" + dir +
-                        "/" + name + ".log\"\necho >> \"" + dir + "/" + name + ".log\"\n");
+    // The whole line goes out in one write, so a test that sees the log non-empty sees it whole.
+    WriteFile(path, "#!/bin/sh\nline=$(for a in \"$@\"; do printf '[%s]' \"$a\"; done)\n"
+                    "printf '%s\\n' \"$line\" >> \"" + dir + "/" + name + ".log\"\n");
     chmod(path.c_str(), 0755);
   }
   const char* path = getenv("PATH");
