@@ -512,7 +512,8 @@ def limit_the_questions(session):
     chosen = box_at_rest(main.screen, box, chosen)
     session.shot("limit-10", chosen)
     session.last = settle(session)
-    session.press_button(["form"], "the first of ten questions")
+    # The question has one box to choose in; the start page has two.
+    session.press_button(["form"], "the first of ten questions", accept=lambda grab: len(radio_buttons(grab)) == 1)
     questions, right = session.play_quiz("limited", [])
     note("Up to 10: %d questions, %d right" % (questions, right))
     check(questions == 10, "\"Up to 10\" asked %d questions" % questions)
