@@ -154,13 +154,17 @@ def irregular_verb_quizzes(lexicon):
                  tense_exercises(sel, "irr", "PIRL", voices, "S", "All four tenses")),
         ]
         other = [exercise("Infinitives", sel, infinitives("irr", voices))]
+        what = "infinitives and every form"
         if "M" in moods:
             other.insert(0, exercise("Imperatives", sel, imperatives("irr", voices)))
+            what = "imperatives, " + what
         gendered = "P" in voices
         other.append(exercise("Every form", sel, either(
             *(verb("irr", voice=v, gender="." if gendered else "-") for v in voices))))
-        quizzes.append(quiz(slug + "-other", "The verb '%s': infinitives, every form" % name,
-                            "The verb <lemmaimg %s>: infinitives and every form" % name, other))
+        # No punctuation right after a lemma's picture: its margin would
+        # stand as a space before it.
+        quizzes.append(quiz(slug + "-other", "The verb '%s': %s" % (name, what),
+                            "%s of the verb <lemmaimg %s>" % (what[0].upper() + what[1:], name), other))
         content.append(category(slug, "The verb <lemmaimg %s>" % name,
                                 "The irregular verb <lemmaimg %s>" % name, quizzes))
     return category("verbs-irr", "Irregular verbs", "Irregular verbs", content)
@@ -263,10 +267,10 @@ def pronoun_quizzes(lexicon):
     per_pronoun.append(quiz("pronouns-dem-all", "All of them", "Every demonstrative pronoun",
                             by_gender("PD", "pron_dem_.*")))
     return category("pronouns", "Pronouns", "Pronouns", [
-        quiz("pronouns-personal", "Personal pronouns (<lemmaimg ego>, <lemmaimg tu>)",
+        quiz("pronouns-personal", "Personal pronouns (<lemmaimg ego> and <lemmaimg tu>)",
              "Personal pronouns", personal),
         category("pronouns-demonstrative",
-                 "Demonstrative pronouns (<lemmaimg hic>, <lemmaimg ille>)",
+                 "Demonstrative pronouns (like <lemmaimg hic> and <lemmaimg ille>)",
                  "Demonstrative pronouns", per_pronoun),
         quiz("pronouns-relative", "The relative pronoun (<lemmaimg qui>)",
              "The relative pronoun <lemmaimg qui>", by_gender("PR", "pron_rel_.*")),

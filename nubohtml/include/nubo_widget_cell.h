@@ -3,12 +3,14 @@
 // the panel's size in the line layout and moves the panel to the cell's
 // place whenever it is drawn. The button, Enter in a text field and a choice
 // in a list that submits on selection post a form-submit event to the view.
+// A drop-down list is list-only (a wxChoice): a combo box, even read-only,
+// is a text field in GTK that takes typed text and submits something else.
 #ifndef NUBO_WIDGET_CELL_H
 #define NUBO_WIDGET_CELL_H
 
 #include <wx/arrstr.h>
 #include <wx/button.h>
-#include <wx/combobox.h>
+#include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
@@ -89,10 +91,13 @@ class NuboHtmlTextInputPanel : public wxPanel {
 
 class NuboHtmlComboBoxPanel : public wxPanel {
  public:
+  // The list shows one of its entries at every moment: the selection, else
+  // the entry labelled as the text, else the first. The entries keep their
+  // order, by which the form reads the selection: the style is not used.
   NuboHtmlComboBoxPanel(int selection, wxWindow* parent, wxWindowID id, const wxString& text, const wxPoint& pos,
                         const wxSize& size, const wxArrayString& items, long style, int formNumber,
                         bool submitOnSelect, const std::string& controlName);
-  wxComboBox* GetComboBox() const { return m_comboBox; }
+  wxChoice* GetChoice() const { return m_choice; }
 
   virtual void OnChoice(wxCommandEvent& event);
   virtual void Submit();
@@ -102,7 +107,7 @@ class NuboHtmlComboBoxPanel : public wxPanel {
   wxWindow* m_target;
   bool m_submitOnSelect;
   std::string m_controlName;
-  wxComboBox* m_comboBox;
+  wxChoice* m_choice;
 
   wxDECLARE_EVENT_TABLE();
 };

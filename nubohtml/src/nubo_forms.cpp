@@ -38,7 +38,7 @@ std::string NuboHtmlFormControl::GetValue() const {
       if (kind == kRadioBox && radioBoxPanel)
         s = radioBoxPanel->GetRadioBox()->GetSelection();
       else if (kind == kDropDown && comboBoxPanel)
-        s = comboBoxPanel->GetComboBox()->GetSelection();
+        s = comboBoxPanel->GetChoice()->GetSelection();
       if (s < 0) return options.front().first;
       if (s >= static_cast<int>(options.size())) return options.back().first;
       return std::next(options.begin(), s)->first;

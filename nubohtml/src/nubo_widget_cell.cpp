@@ -121,21 +121,25 @@ void NuboHtmlTextInputPanel::OnEnter(wxCommandEvent& event) {
 }
 
 wxBEGIN_EVENT_TABLE(NuboHtmlComboBoxPanel, wxPanel)
-  EVT_COMBOBOX(wxID_ANY, NuboHtmlComboBoxPanel::OnChoice)
+  EVT_CHOICE(wxID_ANY, NuboHtmlComboBoxPanel::OnChoice)
 wxEND_EVENT_TABLE()
 
 NuboHtmlComboBoxPanel::NuboHtmlComboBoxPanel(int selection, wxWindow* parent, wxWindowID id, const wxString& text,
                                              const wxPoint& pos, const wxSize& size, const wxArrayString& items,
-                                             long style, int formNumber, bool submitOnSelect,
+                                             long /*style*/, int formNumber, bool submitOnSelect,
                                              const std::string& controlName)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, kPanelStyle, "panel"),
       m_formNumber(formNumber),
       m_target(parent),
       m_submitOnSelect(submitOnSelect),
       m_controlName(controlName) {
-  m_comboBox = new wxComboBox(this, wxID_ANY, text, pos, size, items, style, wxDefaultValidator, "comboBox");
-  if (selection >= 0 && selection < static_cast<int>(items.size())) m_comboBox->SetSelection(selection);
-  fitInSizer(this, m_comboBox, wxHORIZONTAL, 1, wxALL);
+  m_choice = new wxChoice(this, wxID_ANY, pos, size, items, 0, wxDefaultValidator, "comboBox");
+  // What the list shows is what the form submits: never an empty face.
+  int shown = selection;
+  if (shown < 0 || shown >= static_cast<int>(m_choice->GetCount())) shown = m_choice->FindString(text, true);
+  if (shown == wxNOT_FOUND && !m_choice->IsEmpty()) shown = 0;
+  if (shown != wxNOT_FOUND) m_choice->SetSelection(shown);
+  fitInSizer(this, m_choice, wxHORIZONTAL, 1, wxALL);
 }
 
 void NuboHtmlComboBoxPanel::OnChoice(wxCommandEvent& event) {

@@ -229,6 +229,85 @@ class LatinContentTest(unittest.TestCase):
         self.assertGreater(count, 0)
         self.assertEqual(empty, [])
 
+    def test_verb_quiz_labels_name_what_their_parts_ask(self):
+        """A verb quiz's chooser label and heading name the same moods,
+        voices and tenses; each one named is asked; a label that names some
+        asks no other (every mood of a part of its own is named also beside
+        "every form")."""
+        words = {"mood": {"I": "indicative", "S": "subjunctive", "M": "imperatives?",
+                          "N": "infinitives?"},
+                 "voice": {"A": "active", "P": "passive"},
+                 "tense": {"P": "present", "I": "imperfect", "F": r"future(?! perfect)",
+                           "R": r"(?<!future )perfect", "L": "pluperfect", "T": "future perfect"}}
+
+        def named(text):
+            text = re.sub(r"<lemmaimg [^>]*>|'[^']*'", "", text).lower()
+            return {c: {v for v, w in ws.items() if re.search(r"\b%s\b" % w, text)}
+                    for c, ws in words.items()}
+
+        forms = {}
+        for e in self.images.values():
+            forms.setdefault(e["quiz_name"], set()).update(split_analyses(e["tags"]))
+
+        def asked(ex):
+            result = {c: set() for c in words}
+            for q, analyses in forms.items():
+                if re.fullmatch(ex["exercise"], q):
+                    for a in analyses:
+                        if re.fullmatch(ex["pattern"], a):
+                            fields = decode(a, self.structure)
+                            for c in words:
+                                result[c].add(fields[c])
+            return result
+
+        problems, quizzes = [], 0
+
+        def visit(nodes):
+            nonlocal quizzes
+            for node in nodes:
+                if node["type"] != "exercise_container":
+                    visit(node["content"])
+                    continue
+                if not node["anchor"].startswith("verbs-"):
+                    continue
+                quizzes += 1
+                label, heading = named(node["description"]), named(node["accumulated_description"])
+                if label != heading:
+                    problems.append("%s: the label names %s, the heading %s" % (node["anchor"], label, heading))
+                parts = [(ex["description"], asked(ex)) for ex in node["content"]]
+                every = "every form" in node["description"]
+                for c in words:
+                    whole = set().union(*(a[c] for _, a in parts))
+                    if label[c] - whole:
+                        problems.append("%s: names %s %s, asks %s" % (node["anchor"], c, label[c], whole))
+                    if not label[c]:
+                        continue
+                    # Beside "every form", the parts that ask one kind alone.
+                    alone = set().union(*(a[c] for d, a in parts if not d.startswith("Every"))) \
+                        if every else whole
+                    if alone - label[c]:
+                        problems.append("%s: names %s %s, its parts ask %s" % (node["anchor"], c, label[c], alone))
+
+        visit(self.content["quizzes"]["latin"])
+        self.assertGreater(quizzes, 50)
+        self.assertEqual(problems, [], "\n" + "\n".join(problems))
+
+    def test_no_punctuation_follows_a_lemma_picture(self):
+        """A lemma's picture keeps a margin round its word: a colon or comma
+        right after it reads as "sum :"."""
+        found = []
+
+        def visit(nodes):
+            for node in nodes:
+                for key in ("description", "accumulated_description"):
+                    if re.search(r"<lemmaimg [^>]*>[:;,.!?]", node[key]):
+                        found.append(node[key])
+                if node["type"] != "exercise_container":
+                    visit(node["content"])
+
+        visit(self.content["quizzes"]["latin"])
+        self.assertEqual(found, [])
+
     def test_home_page_quiz(self):
         fitting = set()
         for number in ("2322", "1961", "1960", "1959", "902", "904"):

@@ -8,7 +8,8 @@ A fresh HOME whose settings file accepts the terms and points the update
 host at a stand-in server on loopback; stand-in xdg-open and aplay first on
 PATH. The test plays the multiple-choice quiz "Dip your toes" and a
 full-parsing quiz (the personal pronouns in the plural) to their
-evaluation pages, steps back and forward in the history, switches the
+evaluation pages, steps back and forward in the history, runs a quiz cut to
+ten questions by its drop-down list (which takes no typed text), switches the
 sounds off in Options, looks at both pages of About, and last checks for an
 update against a served offer: the offer dialog shows the served message,
 and confirming opens the offered address with xdg-open and closes the
@@ -479,6 +480,45 @@ def play_full_parsing(session, home):
     check(len(home.calls("aplay")) == before + right, "sounds after full parsing: %r" % home.calls("aplay"))
 
 
+def limit_the_questions(session):
+    """Latin, Nouns, the first declension: the drop-down "Maximum number of
+    questions" takes no typed text (typing 3 leaves "All" on its face);
+    picked from its list, "Up to 10" runs exactly ten questions."""
+    main = session.main
+    main.focus()
+    session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
+    session.click_link(1, ["links"], "Nouns")
+    session.click_link(0, ["form"], "the first declension")
+    session.last = settle(session)
+    buttons = push_buttons(session.last)
+    check(len(buttons) >= 2, "the start page shows %d buttons, not the list and Start" % len(buttons))
+    dropdown = buttons[-2]
+    x, y = dropdown
+    box = (x - 80, y - 20, 160, 40)
+    # A click opens the list; Escape closes it and leaves the focus on it.
+    click(dropdown)
+    key("Escape")
+    xdotool("mousemove", main.left + 6, main.page_top + 6)
+    shown = box_at_rest(main.screen, box, main.screen.grab(*box))
+    session.shot("limit-all", shown)
+    key("3")
+    typed = box_at_rest(main.screen, box, main.screen.grab(*box))
+    check(typed.data == shown.data, "typing 3 changed the drop-down's face")
+    # Opened again over "All": the entry below it, "Up to 10".
+    click(dropdown)
+    key("Down", "Return")
+    xdotool("mousemove", main.left + 6, main.page_top + 6)
+    chosen = grab_when("the drop-down to show another entry", main.screen, box, lambda g: g.data != shown.data)
+    chosen = box_at_rest(main.screen, box, chosen)
+    session.shot("limit-10", chosen)
+    session.last = settle(session)
+    # The question has one box to choose in; the start page has two.
+    session.press_button(["form"], "the first of ten questions", accept=lambda grab: len(radio_buttons(grab)) == 1)
+    questions, right = session.play_quiz("limited", [])
+    note("Up to 10: %d questions, %d right" % (questions, right))
+    check(questions == 10, "\"Up to 10\" asked %d questions" % questions)
+
+
 def tool_look(main, index):
     """"enabled" or "greyed" by the whitest pixel of the toolbar's tool (the
     least of its red, green and blue): the history arrows are white (0xF4)
@@ -718,6 +758,7 @@ def main_run(program_path, out_dir, screen):
         session.shot("back")
         session.next_page(main.forward, ["evaluation"], "forward to the evaluation")
         note("back and forward")
+        limit_the_questions(session)
         answer_again_after_going_back(session)
         note("answers shown again or given again counted once")
         switch_sounds_off(session, home)

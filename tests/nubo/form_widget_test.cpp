@@ -68,13 +68,13 @@ TEST_F(ViewFixture, SubmissionsAreQueuedToTheView) {
                                                            wxDefaultSize, items, wxCB_READONLY, 5, true, "numerus");
   view->submits.clear();
   for (NuboHtmlComboBoxPanel* panel : {quiet, eager}) {
-    wxCommandEvent choice(wxEVT_COMBOBOX, panel->GetComboBox()->GetId());
-    choice.SetEventObject(panel->GetComboBox());
-    panel->GetComboBox()->GetEventHandler()->ProcessEvent(choice);
+    wxCommandEvent choice(wxEVT_CHOICE, panel->GetChoice()->GetId());
+    choice.SetEventObject(panel->GetChoice());
+    panel->GetChoice()->GetEventHandler()->ProcessEvent(choice);
   }
   runPending();
   EXPECT_EQ(view->submits, std::vector<wxString>{"5 numerus"});
-  EXPECT_EQ(eager->GetComboBox()->GetSelection(), 1);
+  EXPECT_EQ(eager->GetChoice()->GetSelection(), 1);
 }
 
 TEST_F(ViewFixture, FormValues) {
@@ -104,8 +104,12 @@ TEST_F(ViewFixture, FormValues) {
   std::vector<std::string> values;
   for (NuboHtmlFormControl* c : form->GetControlList()) values.push_back(c->name + "=" + c->GetValue());
   EXPECT_EQ(values, (std::vector<std::string>{"a=submit", "b=null", "c=v1", "d=v2", "e=ros\xC3\xA6"}));
-  list->comboBoxPanel->GetComboBox()->SetSelection(1);
+  // Made without a selection, the list shows its first entry, which it submits.
+  EXPECT_EQ(list->comboBoxPanel->GetChoice()->GetStringSelection(), "one");
+  list->comboBoxPanel->GetChoice()->SetSelection(1);
   EXPECT_EQ(list->GetValue(), "v2");
+  list->comboBoxPanel->GetChoice()->SetSelection(wxNOT_FOUND);
+  EXPECT_EQ(list->GetValue(), "v1");
   EXPECT_EQ(forms.GetFormList().size(), 1u);
   EXPECT_EQ(forms.GetForm(1), form);
   EXPECT_EQ(forms.GetForm(2), nullptr);

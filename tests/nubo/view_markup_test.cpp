@@ -102,7 +102,7 @@ TEST(NuboViewMarkup, SubmittingAFormHandsOverItsValuesByName) {
   ASSERT_NE(form, nullptr);
   wxTextCtrl* text = form->GetControl("answer")->textInputPanel->GetTextCtrl();
   wxWindow* button = form->GetControl("submit")->widgetCell->GetWindow();
-  form->GetControl("casus")->comboBoxPanel->GetComboBox()->SetSelection(1);
+  form->GetControl("casus")->comboBoxPanel->GetChoice()->SetSelection(1);
   form->GetControl("numerus")->radioBoxPanel->GetRadioBox()->SetSelection(0);
 
   wxUIActionSimulator sim;
@@ -131,6 +131,48 @@ TEST(NuboViewMarkup, SubmittingAFormHandsOverItsValuesByName) {
   wxPostEvent(f.view, third);
   pump();
   EXPECT_EQ(f.view->submits, (std::vector<std::string>{expected, expected}));
+}
+
+// The drop-down list is list-only: no text field to type into; what it
+// shows is what the form submits, however the user chose it.
+TEST(NuboViewMarkup, ADropDownListSubmitsTheEntryItShows) {
+  ViewInFrame<FormView> f(NUBO_HW_SCROLLBAR_AUTO, wxSize(600, 400));
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage(page("<form action=\"quiz://latin/question\">"
+                                   "<select name=\"question_limit\" size=\"1\">"
+                                   "<option value=\"all\" selected=\"true\" label=\"All\"/>"
+                                   "<option value=\"10\" label=\"Up to 10\"/>"
+                                   "<option value=\"15\" label=\"Up to 15\"/></select>"
+                                   "<input type=\"submit\" value=\"Start\"/></form>"),
+                              error))
+      << error;
+  pump();
+  const NuboHtmlForm* form = f.view->GetForm(1);
+  ASSERT_NE(form, nullptr);
+  wxChoice* list = form->GetControl("question_limit")->comboBoxPanel->GetChoice();
+  EXPECT_EQ(dynamic_cast<wxTextEntry*>(list), nullptr);
+  EXPECT_EQ(list->GetStringSelection(), "All");
+  wxWindow* button = form->GetControl("submit")->widgetCell->GetWindow();
+
+  // Pumps until the condition holds; the limit only ends a failed test.
+  auto until = [](const std::function<bool()>& done) {
+    wxStopWatch watch;
+    while (!done() && watch.Time() < 20000) pump(10);
+    return done();
+  };
+  wxUIActionSimulator sim;
+  list->SetFocus();
+  ASSERT_TRUE(until([&] { return list->HasFocus(); }));
+  sim.Text("3");
+  sim.Char(WXK_DOWN);
+  EXPECT_TRUE(until([&] { return list->GetSelection() != 0; }));
+  EXPECT_EQ(list->GetStringSelection(), "Up to 10");
+  sim.MouseMove(screenMiddle(button));
+  pump();
+  sim.MouseClick();
+  EXPECT_TRUE(until([&] { return !f.view->submits.empty(); }));
+  EXPECT_EQ(f.view->submits,
+            std::vector<std::string>{"GET quiz://latin/question question_limit=10 submit=Start"});
 }
 
 }  // namespace

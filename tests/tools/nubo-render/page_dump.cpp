@@ -40,8 +40,8 @@ std::string widgetText(const NuboHtmlWidgetCell* cell) {
     return std::string(" text \"") + NuboToUTF8(text->GetTextCtrl()->GetValue()) + "\"" +
            (text->GetTextCtrl()->IsEnabled() ? "" : " disabled");
   if (auto* combo = dynamic_cast<NuboHtmlComboBoxPanel*>(panel)) {
-    std::string out = " combo \"" + NuboToUTF8(combo->GetComboBox()->GetValue()) + "\" of";
-    for (const wxString& item : combo->GetComboBox()->GetStrings()) out += " " + NuboToUTF8(item);
+    std::string out = " combo \"" + NuboToUTF8(combo->GetChoice()->GetStringSelection()) + "\" of";
+    for (const wxString& item : combo->GetChoice()->GetStrings()) out += " " + NuboToUTF8(item);
     return out;
   }
   if (auto* radio = dynamic_cast<NuboHtmlRadioBoxPanel*>(panel)) {
