@@ -1038,6 +1038,8 @@ def check_parsing_boxes(session, size):
     for (x, y), greyed in zip(boxes, fixed):
         if not greyed:
             chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30", "Down", "space"]
+    # The pointer leaves the last box: a box under it is drawn in its hover shade, not the accent.
+    chain += ["mousemove", main.left + 6, main.page_top + 6]
     xdotool(*chain)
     grab = settled(main, before)
     ticked = radio_buttons(grab)
