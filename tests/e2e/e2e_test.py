@@ -10,9 +10,10 @@ PATH. The test plays the multiple-choice quiz "Dip your toes" and a
 full-parsing quiz (the personal pronouns in the plural) to their
 evaluation pages, steps back and forward in the history, switches the
 sounds off in Options, looks at both pages of About, and last checks for an
-update against a served offer: the offer dialog shows the served message,
-and confirming opens the offered address with xdg-open and closes the
-program with status 0. Then it starts the program a few more times and
+update against served offers: the longest offer taken is confirmed in a box
+that fits on the screen and that Enter declines; then the offer dialog shows
+the served message, and confirming opens the offered address with xdg-open
+and closes the program with status 0. Then it starts the program a few more times and
 prints how long it takes until the home page is painted.
 
 The program is driven from outside only: keys and clicks through xdotool,
