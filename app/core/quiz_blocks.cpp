@@ -33,9 +33,9 @@ const std::pair<const char*, const char*> kFlagImages[] = {
     {"hebrew", "aleph.png"},    {"greek", "alpha.png"}, {"spanish", "nunio.png"},
     {"italian", "italian.png"}, {"latin", "latin.png"}, {"aramaic", "aramaic.png"}};
 
-std::string format(const char* pattern, double a, int b, int c) {
+std::string format(const char* pattern, const std::string& a, int b, int c) {
   char buffer[128];
-  std::snprintf(buffer, sizeof buffer, pattern, a, b, c);
+  std::snprintf(buffer, sizeof buffer, pattern, a.c_str(), b, c);
   return buffer;
 }
 
@@ -131,6 +131,27 @@ Grade gradeFromPercentage(std::int32_t right, std::int32_t total) {
   return {"F", false, kYouCan};
 }
 
+std::string percentageRoundedDown(std::int32_t right, std::int32_t total, int decimals) {
+  const std::int64_t unit = decimals == 1 ? 10 : 100;
+  std::int64_t units = 0;  // of 1 / unit percent, rounded towards minus infinity
+  if (total != 0) {
+    std::int64_t numerator = static_cast<std::int64_t>(right) * 100 * unit;
+    std::int64_t denominator = total;
+    if (denominator < 0) {
+      numerator = -numerator;
+      denominator = -denominator;
+    }
+    units = numerator / denominator;
+    if (numerator % denominator != 0 && numerator < 0) --units;
+  }
+  const std::int64_t magnitude = units < 0 ? -units : units;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%s%lld.%0*lld", units < 0 ? "-" : "",
+                static_cast<long long>(magnitude / unit), decimals == 1 ? 1 : 2,
+                static_cast<long long>(magnitude % unit));
+  return buffer;
+}
+
 // The colour of the percentage box: green with no answers yet.
 static int percentageColour(double percentage, std::int32_t answered) {
   if (percentage >= 90.0 || answered == 0) return 0;
@@ -163,7 +184,9 @@ std::string makeScoreTable(bool good, std::int32_t remaining) {
          "<table border=\"0\" cellspacing=\"5px\" cellpadding=\"10px\" inline=\"true\"><tr "
          "border_left=\"1px solid #24356a\" border_bottom=\"1px solid #24356a\" >" +
          cell(makeScoreBox("Score", decimal(points), good ? 0 : 3)) +
-         cell(makeScoreBox("Correct", format("%.1f%%&#160;(%d&#160;of&#160;%d)", percentage, right, answered),
+         cell(makeScoreBox("Correct",
+                           format("%s%%&#160;(%d&#160;of&#160;%d)",
+                                  percentageRoundedDown(right, answered, 1), right, answered),
                            colour)) +
          cell(makeScoreBox("Remaining", decimal(remaining), 0)) +
          cell(makeScoreBox("Incorrect", decimal(answered - right), 0)) + "</tr>" + "</table>" + "</p>";
@@ -216,7 +239,8 @@ std::string makeLargeScoreTable(bool good, std::int32_t remaining) {
          "<tr><td rowspan=\"2\" valign=\"middle\">&#160;<img src=\"imgfs:horzdivider.png\"/>&#160;</td>" +
          cell(makeLargeScoreBox("Score", decimal(points), good ? 0 : 3)) +
          cell(makeLargeScoreBox("% Right",
-                                format("%.1f%%<br/>(%d of %d)", percentage, right, answered),
+                                format("%s%%<br/>(%d of %d)",
+                                       percentageRoundedDown(right, answered, 1), right, answered),
                                 percentageColour(percentage, answered))) +
          "</tr><tr>" + cell(makeLargeScoreBox("Left", decimal(remaining), 0)) +
          cell(makeLargeScoreBox("Wrong", decimal(answered - right), 0)) + "</tr></table>";

@@ -34,6 +34,12 @@ struct Grade {
 // By the truncated whole percentage right * 100 / total; "F" for no answers.
 Grade gradeFromPercentage(std::int32_t right, std::int32_t total);
 
+// right * 100 / total with the given number of decimals (1 or 2), rounded
+// down, so that 100 shows only when every answer was right: 999,999 of
+// 1,000,000 is "99.99". "0.0" (or "0.00") when total is 0. Without the
+// percent sign.
+std::string percentageRoundedDown(std::int32_t right, std::int32_t total, int decimals);
+
 // One coloured box of the score table; colours 0 green, 1 yellow, 2 orange,
 // 3 red. Label and value are inserted as they are.
 std::string makeScoreBox(const std::string& label, const std::string& value, int colour);

@@ -1,5 +1,4 @@
 // The evaluation page that closes a run.
-#include <cstdio>
 
 #include "quiz_blocks.h"
 #include "quiz_content.h"
@@ -11,11 +10,10 @@
 std::string makeEvaluationPage(const std::string& language, const QuizParams& params) {
   const std::int32_t right = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "right_answers")));
   const std::int32_t total = static_cast<std::int32_t>(stringToLong(getQuizParameter(params, "no_of_answers")));
-  char percentage[64];
-  // A run without answers (only a hand-made address has one) has nothing to
-  // divide: 0 percent, as in the running score.
-  std::snprintf(percentage, sizeof percentage, "%.2f%%",
-                total == 0 ? 0.0 : static_cast<double>(static_cast<float>(right * 100.0 / total)));
+  // Rounded down: 100 only when every answer was right. A run without
+  // answers (only a hand-made address has one) has nothing to divide: 0
+  // percent, as in the running score.
+  const std::string percentage = percentageRoundedDown(right, total, 2) + "%";
   const Grade grade = gradeFromPercentage(right, total);
   return std::string(quiz_page_text::kHead) + quiz_page_text::kSpacer + makeScoreTable(true, 0) +
          "<table border=\"0\" width=\"100%\">" +

@@ -2,6 +2,7 @@
 
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <list>
 
 #include <wx/progdlg.h>
@@ -17,25 +18,103 @@
 const char kRunningVersion[] = "1.8.1";
 const std::chrono::milliseconds kUpdateDeadline(15000);
 const std::size_t kMaxUpdateDescription = 64 * 1024;
+const std::size_t kMaxOfferVersion = 64;
+const std::size_t kMaxOfferAddress = 2048;
 
 namespace {
 
 const char kDescriptionPath[] = "/updates/version1x/vrmlat/remote_lat.json";
 
-// One address the browser will be handed: "http://" and no blank or control
-// character.
-bool IsHttpAddress(const std::string& uri) {
-  if (uri.compare(0, 7, "http://") != 0 || uri.size() == 7) return false;
-  for (unsigned char c : uri)
-    if (c <= 0x20 || c == 0x7F) return false;
+// The characters of UTF-8 text; false when it is not UTF-8 (overlong forms
+// and surrogates included).
+bool DecodeUTF8(const std::string& text, std::u32string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+      out += lead;
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    out += c;
+    i += length;
+  }
   return true;
 }
 
-std::string ChooseMessage(const JSONValue* messages, const std::string& language) {
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// Characters that change the direction of the text around them (so that
+// what shows is not what is there), and the line and paragraph separators.
+bool IsLayoutCharacter(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+}
+
+}  // namespace
+
+bool IsSoundOfferVersion(const std::string& version) {
+  std::u32string characters;
+  if (!DecodeUTF8(version, characters) || characters.size() > kMaxOfferVersion) return false;
+  for (char32_t c : characters)
+    if (IsControl(c) || IsLayoutCharacter(c)) return false;
+  return true;
+}
+
+bool IsSoundOfferAddress(const std::string& uri) {
+  std::u32string characters;
+  if (!DecodeUTF8(uri, characters) || characters.size() > kMaxOfferAddress) return false;
+  for (char32_t c : characters)
+    if (c == ' ' || IsControl(c) || IsLayoutCharacter(c)) return false;
+  std::size_t start;
+  if (uri.compare(0, 7, "http://") == 0)
+    start = 7;
+  else if (uri.compare(0, 8, "https://") == 0)
+    start = 8;
+  else
+    return false;
+  // The host part ends at the path, the query or the fragment; a user part
+  // ("user@") would let the address show one host and open another.
+  const std::size_t end = std::min(uri.find_first_of("/?#", start), uri.size());
+  const std::string host = uri.substr(start, end - start);
+  return !host.empty() && host.find('@') == std::string::npos;
+}
+
+bool IsSoundOfferMessage(const std::string& message) {
+  std::u32string characters;
+  if (!DecodeUTF8(message, characters)) return false;
+  for (char32_t c : characters)
+    if (IsControl(c) && c != '\n' && c != '\t') return false;
+  return true;
+}
+
+namespace {
+
+// The message in the language, else in "en", else the first by name; null
+// when that member is not a string.
+const JSONValue* ChooseMessage(const JSONValue* messages, const std::string& language) {
   const JSONValue* message = messages->getObjectValue(language);
   if (message == nullptr) message = messages->getObjectValue("en");
   if (message == nullptr) message = messages->getObjectValue(messages->getKeys().front());
-  return message->getString();
+  return message->getKind() == kJSONString ? message : nullptr;
 }
 
 wxString LastPiece(const std::string& uri) {
@@ -51,7 +130,8 @@ UpdateInfo::UpdateInfo()
       m_pReader(nullptr),
       m_updateAvailable(false),
       m_upgradeAvailable(false),
-      m_fetch(UpdateFetch::kNothingOffered) {}
+      m_fetch(UpdateFetch::kNothingOffered),
+      m_watched(false) {}
 
 UpdateInfo::~UpdateInfo() { Reset(); }
 
@@ -137,10 +217,30 @@ bool ParseUpdateInfo(UpdateInfo& record, const std::string& language) {
     }
     if (!matches) continue;
 
-    const std::string uri = entry->getObjectValue("uri")->getString();
-    if (!IsHttpAddress(uri)) continue;
-    const std::string version = entry->getObjectValue("version")->getString();
-    const std::string message = ChooseMessage(messages, language);
+    // What the user is shown and the browser is given must be sound, or the
+    // whole answer is not taken.
+    const JSONValue* uriValue = entry->getObjectValue("uri");
+    const JSONValue* versionValue = entry->getObjectValue("version");
+    const JSONValue* messageValue = ChooseMessage(messages, language);
+    if (uriValue->getKind() != kJSONString || versionValue->getKind() != kJSONString ||
+        messageValue == nullptr || !IsSoundOfferAddress(uriValue->getString()) ||
+        !IsSoundOfferVersion(versionValue->getString()) ||
+        !IsSoundOfferMessage(messageValue->getString())) {
+      record.m_updateAvailable = record.m_upgradeAvailable = false;
+      record.m_updateURI.clear();
+      record.m_upgradeURI.clear();
+      record.m_updateVersion.clear();
+      record.m_upgradeVersion.clear();
+      record.m_updateMessage.clear();
+      record.m_upgradeMessage.clear();
+      record.m_updateFileName.clear();
+      record.m_upgradeFileName.clear();
+      record.m_fetch = UpdateFetch::kUnreadable;
+      return false;
+    }
+    const std::string uri = uriValue->getString();
+    const std::string version = versionValue->getString();
+    const std::string message = messageValue->getString();
     if (isUpgrade) {
       record.m_upgradeAvailable = true;
       record.m_upgradeURI = uri;
@@ -172,7 +272,20 @@ HttpOutcome ExchangeWithUpdateServer(const std::string& address, std::size_t max
   return outcome;
 }
 
-bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, bool silent) {
+namespace {
+
+// The silent fetch under way, and whether a user has joined it.
+bool g_silentFetchRunning = false;
+bool g_silentFetchJoined = false;
+
+std::unique_ptr<ProgDlgTimer> NewCheckProgress() {
+  return std::unique_ptr<ProgDlgTimer>(new ProgDlgTimer(
+      "Now checking for update.  Please be patient, even if the progress bar below doesn't "
+      "move for a while.",
+      "Checking for update...", 100));
+}
+
+bool FetchAndRead(UpdateInfo& record, const std::string& language, bool silent) {
   record.Reset();
   record.m_pReader = new JSONReader();
   record.m_fetch = UpdateFetch::kFailed;
@@ -180,18 +293,19 @@ bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, 
   const std::string address = UpdateDescriptionAddress(UpdateServerHost(), app->m_testFeed);
 
   std::unique_ptr<ProgDlgTimer> progress;
-  if (!silent)
-    progress.reset(new ProgDlgTimer(
-        "Now checking for update.  Please be patient, even if the progress bar below doesn't "
-        "move for a while.",
-        "Checking for update...", 100));
+  if (!silent) progress = NewCheckProgress();
   app->Yield();
 
   std::string body;
-  const HttpOutcome outcome =
-      ExchangeWithUpdateServer(address, kMaxUpdateDescription, [&](const char* data, std::size_t size) {
+  const HttpOutcome outcome = ExchangeWithUpdateServer(
+      address, kMaxUpdateDescription,
+      [&](const char* data, std::size_t size) {
         body.append(data, size);
         return true;
+      },
+      [&] {
+        // A user who asked for a check meanwhile sees this one's progress.
+        if (progress == nullptr && g_silentFetchJoined) progress = NewCheckProgress();
       });
   if (outcome != HttpOutcome::kOk) {
     record.Reset();
@@ -199,10 +313,11 @@ bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, 
                                                         : UpdateFetch::kFailed;
     return false;
   }
-  // What is not UTF-8 is no description.
-  if (wxString::FromUTF8(body.data(), body.size()).empty() && !body.empty()) {
+  // The server answered: from here on a failure is an answer that could not
+  // be read. What is not UTF-8 (or is nothing at all) is no description.
+  if (body.empty() || wxString::FromUTF8(body.data(), body.size()).empty()) {
     record.Reset();
-    record.m_fetch = UpdateFetch::kFailed;
+    record.m_fetch = UpdateFetch::kUnreadable;
     return false;
   }
 
@@ -210,12 +325,32 @@ bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, 
   record.m_pReply = record.m_pReader->parse(body, ok);
   if (!ok) {
     record.Reset();
-    record.m_fetch = UpdateFetch::kFailed;
+    record.m_fetch = UpdateFetch::kUnreadable;
     return false;
   }
   progress.reset();
+  record.m_fetch = UpdateFetch::kNothingOffered;
   const bool offered = ParseUpdateInfo(record, language);
-  record.m_fetch = offered ? UpdateFetch::kOffered : UpdateFetch::kNothingOffered;
+  if (offered) record.m_fetch = UpdateFetch::kOffered;
+  return offered;
+}
+
+}  // namespace
+
+bool JoinRunningUpdateCheck() {
+  if (!g_silentFetchRunning) return false;
+  g_silentFetchJoined = true;
+  return true;
+}
+
+bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, bool silent) {
+  if (silent) {
+    g_silentFetchRunning = true;
+    g_silentFetchJoined = false;
+  }
+  const bool offered = FetchAndRead(record, language, silent);
+  record.m_watched = !silent || g_silentFetchJoined;
+  if (silent) g_silentFetchRunning = g_silentFetchJoined = false;
   return offered;
 }
 
@@ -238,3 +373,5 @@ ProgDlgTimer::~ProgDlgTimer() {
 }
 
 void ProgDlgTimer::Update(int value) { m_pDialog->Update(value, wxEmptyString); }
+
+void ProgDlgTimer::Notify() { m_pDialog->Pulse(wxEmptyString); }

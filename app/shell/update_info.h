@@ -4,11 +4,12 @@
 // "messages": {language: markup}, "updatefrom" or "upgradefrom": [versions]});
 // an offer applies when its list holds the running version "1.8.1".
 //
-// The reply is untrusted: anything but the expected JSON offers nothing, and
-// an offer whose "uri" is not a single "http://" address has no effect. The
-// exchange runs while the window goes on (http_exchange.h), within
-// kUpdateDeadline, and takes a description of at most kMaxUpdateDescription
-// bytes; anything else is a failed check.
+// The reply is untrusted: anything but the expected JSON offers nothing. An
+// offer is taken only when everything of it that the user sees or the
+// browser gets is sound (IsSoundOffer... below); one that is not makes the
+// whole answer unreadable. The exchange runs while the window goes on
+// (http_exchange.h), within kUpdateDeadline, and takes a description of at
+// most kMaxUpdateDescription bytes; anything else is a failed check.
 #ifndef APP_UPDATE_INFO_H
 #define APP_UPDATE_INFO_H
 
@@ -32,8 +33,23 @@ extern const std::chrono::milliseconds kUpdateDeadline;
 extern const std::size_t kMaxUpdateDescription;
 
 // How the last fetch into a record went: a failure is told apart from an
-// answer that offers nothing.
-enum class UpdateFetch { kOffered, kNothingOffered, kFailed, kCancelled };
+// answer that offers nothing. kUnreadable: the server answered, but with
+// nothing this program can read (not UTF-8 or JSON, or an offer refused).
+enum class UpdateFetch { kOffered, kNothingOffered, kFailed, kCancelled, kUnreadable };
+
+// The longest offered version text and address, in characters.
+extern const std::size_t kMaxOfferVersion;
+extern const std::size_t kMaxOfferAddress;
+// An offered version: printable text (no control, bidirectional-formatting
+// or line-separator character) of at most kMaxOfferVersion characters.
+bool IsSoundOfferVersion(const std::string& version);
+// An offered address: "http://" or "https://", a host part without a user
+// part ("@"), at most kMaxOfferAddress characters, none of them a blank, a
+// control or a bidirectional-formatting character.
+bool IsSoundOfferAddress(const std::string& uri);
+// An offer's message: UTF-8 without a control character other than newline
+// and tab (a NUL would cut it short).
+bool IsSoundOfferMessage(const std::string& message);
 
 class UpdateInfo {
  public:
@@ -61,6 +77,9 @@ class UpdateInfo {
   std::string m_updateMessage;
   std::string m_upgradeMessage;
   UpdateFetch m_fetch;
+  // The last fetch was watched by the user: it was not silent, or the user
+  // asked for a check while it ran (JoinRunningUpdateCheck).
+  bool m_watched;
 };
 
 // "<toolkit version> for VRM 1.8.1 on <operating system>".
@@ -72,13 +91,19 @@ std::string UpdateDescriptionAddress(const wxString& host, bool testFeed);
 // nothing is offered; the record's m_fetch tells which. Unless silent, a
 // progress dialog shows meanwhile.
 bool FetchUpdateInfoFromServer(UpdateInfo& record, const std::string& language, bool silent);
+// A user's check asked for while a silent fetch waits joins it: the fetch
+// shows its progress dialog from now on and its record is marked watched,
+// so that its caller shows the result. False when no silent fetch runs.
+bool JoinRunningUpdateCheck();
 // One GET of the address on the update server (the User-Agent of
 // MakeUserAgent, the deadline kUpdateDeadline); then a main window closed
 // meanwhile goes.
 HttpOutcome ExchangeWithUpdateServer(const std::string& address, std::size_t maxBody,
                                      const std::function<bool(const char*, std::size_t)>& receive,
                                      const std::function<void()>& tick = nullptr);
-// Reads the record's reply; true when an update or an upgrade applies.
+// Reads the record's reply; true when an update or an upgrade applies. An
+// applying offer that is not sound (above) makes it false, with the record's
+// m_fetch set to kUnreadable and no offer kept.
 bool ParseUpdateInfo(UpdateInfo& record, const std::string& language);
 
 // The progress dialog of a running check; deleting the timer closes it.
@@ -87,6 +112,9 @@ class ProgDlgTimer : public wxTimer {
   ProgDlgTimer(const wxString& message, const wxString& title, int maximum);
   ~ProgDlgTimer() override;
   virtual void Update(int value);
+  // Each tick pulses the bar and brings the elapsed time up to date: the
+  // window goes on while the check waits.
+  void Notify() override;
 
  private:
   wxProgressDialog* m_pDialog;

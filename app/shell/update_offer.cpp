@@ -82,9 +82,10 @@ bool OfferUpdate(UpdateInfo& record, const std::string& language, bool isUpgrade
                            "version "
                          : "Would you like to close the program and update it to the following "
                            "version ") +
-      version + "?\n\n" + uri;
+      BreakIntoLines(version) + "?\n\n" + BreakIntoLines(uri);
+  // "No" by default: Enter pressed without reading never accepts.
   if (wxMessageBox(question, isUpgrade ? "Do you want to upgrade?" : "Do you want to update?",
-                   wxYES_NO | wxICON_QUESTION, GetMainFrame()) != wxYES)
+                   wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, GetMainFrame()) != wxYES)
     return false;
   wxMessageBox(
       "The program will now close, and your favorite web browser will be opened to download the "
@@ -95,17 +96,44 @@ bool OfferUpdate(UpdateInfo& record, const std::string& language, bool isUpgrade
   if (LaunchBrowser(uri)) return true;
   wxMessageBox("Unfortunately, the program could not open the URL.  Instead, please try to "
                "copy+paste the following URL into your web browser:\n\n" +
-                   uri + "\n\nThen close the program and install from the downloaded file.",
+                   BreakIntoLines(uri) +
+                   "\n\nThen close the program and install from the downloaded file.",
                "Fejl", wxOK | wxICON_ERROR, GetMainFrame());
   return false;
 }
 
 void VRMFrame::OnCheckForUpdate(wxCommandEvent&) { CheckForUpdate(); }
 
+wxString BreakIntoLines(const wxString& text, std::size_t width) {
+  wxString broken;
+  for (std::size_t start = 0; start < text.length(); start += width) {
+    if (start > 0) broken += "\n";
+    broken += text.Mid(start, width);
+  }
+  return broken;
+}
+
+void TellUpdateCheckOutcome(UpdateFetch fetch, wxWindow* parent) {
+  if (fetch == UpdateFetch::kNothingOffered)
+    wxMessageBox("No update is currently available.", "No Update Available",
+                 wxOK | wxICON_INFORMATION, parent);
+  else if (fetch == UpdateFetch::kFailed)
+    wxMessageBox("The update server could not be reached. Please try again later.",
+                 "Check for update", wxOK | wxICON_WARNING, parent);
+  else if (fetch == UpdateFetch::kUnreadable)
+    wxMessageBox("The update server's answer could not be read.", "Check for update",
+                 wxOK | wxICON_WARNING, parent);
+}
+
 void VRMFrame::CheckForUpdate() {
-  // The window answers input while a check waits for the server; a second
-  // check meanwhile is ignored.
-  if (IsHttpExchangeRunning() || m_checkingForUpdate) return;
+  // The window answers input while a check waits for the server: a second
+  // check meanwhile is ignored, but one asked for while the silent check of
+  // the start-up waits joins it (its progress shows, then its outcome).
+  if (m_checkingForUpdate) return;
+  if (IsHttpExchangeRunning()) {
+    JoinRunningUpdateCheck();
+    return;
+  }
   m_checkingForUpdate = true;
   struct Done {
     bool& flag;
@@ -120,12 +148,7 @@ void VRMFrame::CheckForUpdate() {
   UpdateFetch fetch = UpdateFetch::kFailed;
   if (!GetApp()->FetchUpdateInfo(updateAvailable, upgradeAvailable, updateVersion,
                                  upgradeVersion, updateMessage, upgradeMessage, false, &fetch)) {
-    if (fetch == UpdateFetch::kNothingOffered)
-      wxMessageBox("No update is currently available.", "No Update Available",
-                   wxOK | wxICON_INFORMATION, this);
-    else if (fetch == UpdateFetch::kFailed)
-      wxMessageBox("The update server could not be reached. Please try again later.",
-                   "Check for update", wxOK | wxICON_WARNING, this);
+    TellUpdateCheckOutcome(fetch, this);
     return;
   }
   if (updateAvailable && ShowUpdateDialog(false, updateMessage)) {

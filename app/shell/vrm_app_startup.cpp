@@ -18,6 +18,8 @@
 #include "tags.h"
 #include "toolkit_check_marks.h"
 #include "toolkit_gl.h"
+#include "update_info.h"
+#include "update_offer.h"
 #include "vrm_accessors.h"
 #include "vrm_app.h"
 #include "vrm_dates.h"
@@ -119,10 +121,14 @@ bool VRMApp::OnInit() {
   std::string upgradeVersion;
   std::string updateMessage;
   std::string upgradeMessage;
+  UpdateFetch fetch = UpdateFetch::kFailed;
   if (FetchUpdateInfo(updateAvailable, upgradeAvailable, updateVersion, upgradeVersion,
-                      updateMessage, upgradeMessage, true) &&
-      GetMainFrame() != nullptr)
-    GetMainFrame()->CheckForUpdate();
+                      updateMessage, upgradeMessage, true, &fetch)) {
+    if (GetMainFrame() != nullptr) GetMainFrame()->CheckForUpdate();
+  } else if (m_pUpdateInfo->m_watched && GetMainFrame() != nullptr) {
+    // A user asked for a check while this one waited: the outcome is theirs.
+    TellUpdateCheckOutcome(fetch, GetMainFrame());
+  }
 
   DateFromDaysSince2000(DaysSince2000(0), m_lastCheckYear, m_lastCheckMonth, m_lastCheckDay);
   SaveDateOfLastCheck();

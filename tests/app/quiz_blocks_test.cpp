@@ -116,16 +116,21 @@ TEST(QuizBlocksTest, ScoreTableColoursAndCounts) {
   RecordingHost host;
   const struct {
     int answered, right;
-    int colour;  // of the Correct box
-  } cases[] = {{0, 0, 0}, {10, 9, 0}, {1000, 899, 1}, {4, 3, 1}, {2, 1, 2}, {1000, 499, 3}};
+    const char* percentage;  // rounded down: 100 only when every answer was right
+    int colour;              // of the Correct box
+  } cases[] = {{0, 0, "0.0", 0},        {10, 9, "90.0", 0},         {1000, 899, "89.9", 1},
+               {4, 3, "75.0", 1},       {2, 1, "50.0", 2},          {1000, 499, "49.9", 3},
+               {3, 2, "66.6", 2},       {1000, 999, "99.9", 0},     {1000000, 999999, "99.9", 0},
+               {1000, 1000, "100.0", 0}};
   for (const auto& c : cases) {
     host.answered = c.answered;
     host.rightAnswers = c.right;
     const std::string table = makeScoreTable(false, 4);
-    char percentage[64];
-    std::snprintf(percentage, sizeof percentage, "%.1f%%&#160;(%d&#160;of&#160;%d)", host.GetPercentageRight(),
-                  c.right, c.answered);
-    EXPECT_NE(table.find(makeScoreBox("Correct", percentage, c.colour)), std::string::npos) << c.answered;
+    const std::string value = std::string(c.percentage) + "%&#160;(" + std::to_string(c.right) +
+                              "&#160;of&#160;" + std::to_string(c.answered) + ")";
+    EXPECT_NE(table.find(makeScoreBox("Correct", value, c.colour)), std::string::npos) << value;
+    const std::string large = makeLargeScoreTable(false, 4);
+    EXPECT_NE(large.find(std::string(c.percentage) + "%<br/>("), std::string::npos) << value;
   }
   host.points = -2;
   host.answered = 7;

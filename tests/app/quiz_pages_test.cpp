@@ -287,8 +287,10 @@ TEST_F(QuizPagesTest, EvaluationPage) {
     const char* percentage;
     const char* grade;
     bool trophy;
-  } cases[] = {{9, 10, "90.00%", "A", false}, {25, 25, "100.00%", "A+", true}, {1, 3, "33.33%", "F", false},
-               {2, 3, "66.67%", "D", false}};
+  } cases[] = {{9, 10, "90.00%", "A", false},           {25, 25, "100.00%", "A+", true},
+               {1, 3, "33.33%", "F", false},            {2, 3, "66.66%", "D", false},
+               // Rounded down: 100 only when every answer was right.
+               {999999, 1000000, "99.99%", "A+", true}, {29, 10000, "0.29%", "F", false}};
   for (const auto& c : cases) {
     const Page evaluation = page("quiz://latin/evaluate?right_answers=" + std::to_string(c.right) +
                                  "&no_of_answers=" + std::to_string(c.total));
@@ -475,11 +477,11 @@ class QuizRunTest : public QuizPagesTest {
 
 TEST_F(QuizRunTest, MultipleChoiceRun) {
   run("multiplechoice", {true, false, true}, "all");
-  EXPECT_TRUE(shows(L"<p>Percentage right: 66.67%<br/>Right answers: 2<br/>Total answers: 3</p>"));
+  EXPECT_TRUE(shows(L"<p>Percentage right: 66.66%<br/>Right answers: 2<br/>Total answers: 3</p>"));
   EXPECT_TRUE(shows(L"<font size=\"32\">D</font>"));
   EXPECT_EQ(m_host.points, 5);
   EXPECT_EQ(m_host.answered, 3);
-  EXPECT_TRUE(shows(pageFromUTF8(makeScoreBox("Correct", "66.7%&#160;(2&#160;of&#160;3)", 2))));
+  EXPECT_TRUE(shows(pageFromUTF8(makeScoreBox("Correct", "66.6%&#160;(2&#160;of&#160;3)", 2))));
 }
 
 TEST_F(QuizRunTest, FullParsingRunWithALimit) {

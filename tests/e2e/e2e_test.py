@@ -11,9 +11,10 @@ full-parsing quiz (the personal pronouns in the plural) to their
 evaluation pages, steps back and forward in the history, runs a quiz cut to
 ten questions by its drop-down list (which takes no typed text), switches the
 sounds off in Options, looks at both pages of About, and last checks for an
-update against a served offer: the offer dialog shows the served message,
-and confirming opens the offered address with xdg-open and closes the
-program with status 0. Then it starts the program a few more times and
+update against served offers: the longest offer taken is confirmed in a box
+that fits on the screen and that Enter declines; then the offer dialog shows
+the served message, and confirming opens the offered address with xdg-open
+and closes the program with status 0. Then it starts the program a few more times and
 prints how long it takes until the home page is painted.
 
 The program is driven from outside only: keys and clicks through xdotool,
@@ -28,6 +29,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -723,11 +725,36 @@ def follow_update_offer(session, server, program):
     confirm = window("Do you want to update\\?")
     focus(confirm)
     session.shot("update-confirm", screen.grab(*geometry(confirm)))
-    key("Return")
+    # "Yes" is not the default: it is chosen by its key.
+    key("alt+y")
     focus(window("Instructions"))
     key("Return")
     program.check_clean_exit()
     return address
+
+
+def blind_enter_declines(session, server, home):
+    """An offer with the longest address and version the program takes: the
+    confirmation fits on the screen, and Enter pressed there declines."""
+    address = "http://127.0.0.1:%d/downloads/" % server.port
+    address += "v" * (2048 - len(address))
+    server.offer = {"uri": address, "version": "9" * 64, "messages": {"en": "A long one."},
+                    "updatefrom": ["1.8.1"]}
+    screen = session.main.screen
+    session.main.focus()
+    key("alt+h", "c")
+    focus(window("Update available"))
+    key("alt+y")
+    confirm = window("Do you want to update\\?")
+    focus(confirm)
+    left, top, width, height = geometry(confirm)
+    check(left >= 0 and top >= 0 and left + width <= screen.width and top + height <= screen.height,
+          "the confirmation does not fit on the screen: %r" % ((left, top, width, height),))
+    session.shot("update-confirm-long", screen.grab(left, top, width, height))
+    key("Return")
+    window_gone("Do you want to update\\?")
+    session.main.focus()
+    check(home.calls("xdg-open") == [], "xdg-open calls: %r" % home.calls("xdg-open"))
 
 
 def main_run(program_path, out_dir, screen):
@@ -765,12 +792,15 @@ def main_run(program_path, out_dir, screen):
         note("sounds switched off in Options")
         look_at_about(session)
         note("About and License")
+        blind_enter_declines(session, server, home)
+        note("the longest offer: its confirmation fits, Enter declines")
         address = follow_update_offer(session, server, program)
         note("update offered, confirmed, xdg-open called, program closed")
 
         check(home.calls("xdg-open") == [[address]], "xdg-open calls: %r" % home.calls("xdg-open"))
-        # The silent check, the interactive one and the offer's second fetch.
-        check(len(server.requests) == 3, "update requests: %r" % server.requests)
+        # The silent check, and twice the interactive one and the offer's
+        # second fetch.
+        check(len(server.requests) == 5, "update requests: %r" % server.requests)
         settings = home.settings()
         today = datetime.datetime.now(datetime.timezone.utc).date()
         check(settings.get("LicenseAgreement", {}).get("HasBeenAgreedTo") == "1", "settings: %r" % settings)
@@ -841,6 +871,46 @@ def silent_update_server(program_path, out_dir, screen):
         print(program.output())
         raise
     finally:
+        server.close()
+        home.remove()
+
+
+def joined_startup_check(program_path, out_dir, screen):
+    """"Check for update..." while the start-up check waits for the server:
+    the waiting check's progress dialog shows, then its outcome, and no
+    second request is made."""
+    server = UpdateServer()
+    server.hold = threading.Event()
+    home = Home(server.host)
+    program = Program(program_path, home, os.path.join(out_dir, "program-output-joined.txt"))
+    try:
+        wait_home_painted(screen, program.started)
+        main = MainWindow(screen, window("Vormindel"))
+        session = Session(main, out_dir)
+        wait_for("the start-up check's request", lambda: server.requests)
+        main.focus()
+        key("alt+h", "c")
+        progress = window("Checking for update\\.\\.\\.")
+        session.shot("update-joined-progress", screen.grab(*geometry(progress)))
+        server.hold.set()
+        outcome = window("No Update Available")
+        session.shot("update-joined-outcome", screen.grab(*geometry(outcome)))
+        window_gone("Checking for update\\.\\.\\.")
+        focus(outcome)
+        key("Return")
+        window_gone("No Update Available")
+        check(len(server.requests) == 1, "update requests: %r" % server.requests)
+        main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-joined.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        if server.hold is not None:
+            server.hold.set()
         server.close()
         home.remove()
 
@@ -1146,6 +1216,8 @@ def main():
         box = (links[0] - margin, links[1] - margin, links[2] + margin, links[3] + margin)
         times = [timed_start(program_path, out_dir, screen, box) for _ in range(STARTUP_RUNS)]
         silent_update_server(program_path, out_dir, screen)
+        joined_startup_check(program_path, out_dir, screen)
+        note("a check asked for while the start-up check waits shows its progress and outcome")
         without_content(program_path, out_dir, screen)
     except Failure as failure:
         print("FAIL: %s (screenshots in %s)" % (failure, out_dir))

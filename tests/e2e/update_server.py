@@ -17,12 +17,16 @@ class UpdateServer:
     def __init__(self):
         self.offer = None
         self.requests = []  # (time.monotonic(), path, User-Agent)
+        # When set to a threading.Event, each request waits until it is set.
+        self.hold = None
         server = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 server.requests.append((time.monotonic(), self.path,
                                         self.headers.get("User-Agent", "")))
+                if server.hold is not None:
+                    server.hold.wait(600)
                 if self.path != DESCRIPTION_PATH:
                     self.send_error(404)
                     return

@@ -71,24 +71,48 @@ void ModalScript::Notify() {
   }
 }
 
+namespace {
+
+void ReadMessageBox(void* dialog, MessageBoxShown* shown) {
+  static auto title = Symbol<const char* (*)(void*)>("gtk_window_get_title");
+  static auto get = Symbol<void (*)(void*, const char*, ...)>("g_object_get");
+  static auto freeText = Symbol<void (*)(void*)>("g_free");
+  char* text = nullptr;
+  char* secondary = nullptr;
+  get(dialog, "text", &text, "secondary-text", &secondary, static_cast<void*>(nullptr));
+  if (shown != nullptr) {
+    shown->caption = title(dialog) != nullptr ? title(dialog) : "";
+    shown->text = text != nullptr ? text : "";
+    if (secondary != nullptr) shown->text += std::string("\n\n") + secondary;
+  }
+  freeText(text);
+  freeText(secondary);
+}
+
+}  // namespace
+
+ModalStep PressEnterInMessageBox(MessageBoxShown* shown, wxSize* size) {
+  return [shown, size]() {
+    static auto width = Symbol<int (*)(void*)>("gtk_widget_get_allocated_width");
+    static auto height = Symbol<int (*)(void*)>("gtk_widget_get_allocated_height");
+    static auto activateDefault = Symbol<int (*)(void*)>("gtk_window_activate_default");
+    void* dialog = ShownMessageDialog();
+    // Laid out once it has a size of its own.
+    if (dialog == nullptr || width(dialog) <= 1) return false;
+    ReadMessageBox(dialog, shown);
+    *size = wxSize(width(dialog), height(dialog));
+    // What Enter does in a GTK window.
+    activateDefault(dialog);
+    return true;
+  };
+}
+
 ModalStep AnswerMessageBox(bool yes, MessageBoxShown* shown) {
   return [yes, shown]() {
-    static auto title = Symbol<const char* (*)(void*)>("gtk_window_get_title");
-    static auto get = Symbol<void (*)(void*, const char*, ...)>("g_object_get");
-    static auto freeText = Symbol<void (*)(void*)>("g_free");
     static auto respond = Symbol<void (*)(void*, int)>("gtk_dialog_response");
     void* dialog = ShownMessageDialog();
     if (dialog == nullptr) return false;
-    char* text = nullptr;
-    char* secondary = nullptr;
-    get(dialog, "text", &text, "secondary-text", &secondary, static_cast<void*>(nullptr));
-    if (shown != nullptr) {
-      shown->caption = title(dialog) != nullptr ? title(dialog) : "";
-      shown->text = text != nullptr ? text : "";
-      if (secondary != nullptr) shown->text += std::string("\n\n") + secondary;
-    }
-    freeText(text);
-    freeText(secondary);
+    ReadMessageBox(dialog, shown);
     if (!yes) respond(dialog, kGtkResponseNo);
     else respond(dialog, HasYesButton(dialog) ? kGtkResponseYes : kGtkResponseOk);
     return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/gdicmn.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
@@ -39,6 +40,9 @@ struct MessageBoxShown {
 // Answers the next message box shown ("Yes"/"OK" when yes, else "No"),
 // noting what it showed.
 ModalStep AnswerMessageBox(bool yes, MessageBoxShown* shown);
+// Presses Enter in the next message box shown (its default button), noting
+// what it showed and its size on the screen once it has one.
+ModalStep PressEnterInMessageBox(MessageBoxShown* shown, wxSize* size);
 // Acts on the shown dialog of that title (a dialog of the toolkit's own).
 // The action may take several ticks: it returns true when done.
 ModalStep OnDialog(const wxString& title, std::function<bool(wxDialog&)> act);

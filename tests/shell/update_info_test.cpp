@@ -111,8 +111,7 @@ TEST(UpdateDescription, AnythingElseOffersNothing) {
       Offers(matching + R"(, {"version": "2", "messages": {"en": "m"}})"),
       Offers(Entry("updatefrom", R"(["1.8.1"])", "http://a.example/u", "{}")),
       Offers(Entry("updatefrom", R"(["1.8.1"])", "http://a.example/u", R"("en")")),
-      // Offers whose address is not one http:// address.
-      Offers(Entry("updatefrom", R"(["1.8.1"])", "https://a.example/u")),
+      // Offers whose address is not one http:// or https:// address.
       Offers(Entry("updatefrom", R"(["1.8.1"])", "file:///etc/passwd")),
       Offers(Entry("updatefrom", R"(["1.8.1"])", "http://a.example/u --x")),
       Offers(Entry("updatefrom", R"(["1.8.1"])", "http://")),
@@ -174,4 +173,86 @@ TEST(UpdateDescription, FetchedFromTheServerInTheSetting) {
                                    upgradeMessage, false));
   EXPECT_TRUE(RunEventsUntil([] { return !ProgressDialogShown(); }));
   SetUpdateServerSetting("");
+}
+
+namespace {
+
+// The update entry for this version with these JSON values.
+std::string RawEntry(const std::string& uri, const std::string& version,
+                     const std::string& message) {
+  return R"({"uri": )" + uri + R"(, "version": )" + version + R"(, "messages": {"en": )" +
+         message + R"(}, "updatefrom": ["1.8.1"]})";
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+}  // namespace
+
+TEST(UpdateDescription, OnlySoundOffersAreTaken) {
+  const std::string uri = Quoted("http://dl.example.org/v.dmg");
+  const std::string version = Quoted("1.9.0");
+  const std::string message = Quoted("New!");
+  const std::string longest = "http://a.example/" + std::string(2048 - 17, 'x');
+  const std::string rlo = "\xE2\x80\xAE";  // U+202E, right-to-left override
+  const struct {
+    std::string entry;
+    bool taken;
+  } cases[] = {
+      {RawEntry(uri, version, message), true},
+      {RawEntry(Quoted("https://dl.example.org/v.dmg"), version, message), true},
+      {RawEntry(Quoted(longest), Quoted(std::string(64, '9')), message), true},
+      {RawEntry(Quoted("http://a.example/f\xC3\xBCr/x@y?a=b@c"), Quoted("1.9 \xCE\xB2"), message), true},
+      {RawEntry(uri, version, Quoted("<p>Two\\nlines\\tand a tab</p>")), true},
+      // Too long.
+      {RawEntry(Quoted(longest + "x"), version, message), false},
+      {RawEntry(Quoted("http://a.example/" + std::string(60000, 'x')), version, message), false},
+      {RawEntry(uri, Quoted(std::string(65, '9')), message), false},
+      {RawEntry(uri, Quoted(std::string(5000, '9')), message), false},
+      // Showing one address and opening another.
+      {RawEntry(Quoted("http://a.example/" + rlo + "gmd.exe"), version, message), false},
+      {RawEntry(Quoted("http://a.example/\\u202egmd.exe"), version, message), false},
+      {RawEntry(Quoted("http://a.example/\xE2\x80\x8Fx"), version, message), false},  // U+200F
+      {RawEntry(Quoted("http://dl.example.org@127.0.0.1/v.dmg"), version, message), false},
+      {RawEntry(Quoted("https://user:pw@dl.example.org/v.dmg"), version, message), false},
+      {RawEntry(Quoted("http://a.example/\\u0085x"), version, message), false},
+      {RawEntry(Quoted("http://a.example/\\nx"), version, message), false},
+      {RawEntry(Quoted("ftp://a.example/v.dmg"), version, message), false},
+      {RawEntry(Quoted("http:///v.dmg"), version, message), false},
+      {RawEntry("5", version, message), false},
+      // A version that is not one line of printable text.
+      {RawEntry(uri, Quoted("1.9\\n2.0"), message), false},
+      {RawEntry(uri, Quoted("1.9" + rlo + "0"), message), false},
+      {RawEntry(uri, Quoted("1.9\\u0000"), message), false},
+      {RawEntry(uri, "190", message), false},
+      // A message with a NUL or another control character, or not a string.
+      {RawEntry(uri, version, Quoted(std::string("Vorm\0indel is out.", 19))), false},
+      {RawEntry(uri, version, Quoted("Vorm\\u0000indel")), false},
+      {RawEntry(uri, version, Quoted("bell\\u0007")), false},
+      {RawEntry(uri, version, Quoted("C1\\u009b")), false},
+      {RawEntry(uri, version, "5"), false},
+      {RawEntry(uri, version, "null"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry.substr(0, 200));
+    UpdateInfo record;
+    record.m_pReader = new JSONReader();
+    bool ok = false;
+    record.m_pReply = record.m_pReader->parse(Offers(c.entry), ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ParseUpdateInfo(record, "en"), c.taken);
+    EXPECT_EQ(record.m_updateAvailable, c.taken);
+    // A refused offer makes the whole answer unreadable, not empty.
+    EXPECT_EQ(record.m_fetch, c.taken ? UpdateFetch::kNothingOffered : UpdateFetch::kUnreadable);
+    if (!c.taken) {
+      EXPECT_EQ(record.m_updateURI, "");
+    }
+  }
+
+  // Only offers for this version are looked at: an unsound one for another
+  // version does not spoil the answer.
+  const std::string other = R"({"uri": "http://x@y/", "version": 5, "messages": {"en": 5},
+                                "updatefrom": ["1.0"]})";
+  const Read read = ReadDescription(Offers(other + ", " + RawEntry(uri, version, message)));
+  EXPECT_TRUE(read.update);
+  EXPECT_EQ(read.updateURI, "http://dl.example.org/v.dmg");
 }
