@@ -1012,7 +1012,8 @@ def check_parsing_boxes(session, size):
 
 def check_answer_fits(session, size):
     """The answer page shows its whole lexical form and needs no sideways
-    scrolling; the button that leads on is in view and has the focus."""
+    scrolling; it shows from its top, and the button that leads on has the
+    focus."""
     main = session.main
     session.press_button(["answer"], "the verb's answer page")
     grab = session.last
@@ -1024,9 +1025,7 @@ def check_answer_fits(session, size):
     check(text[2] < right_edge - 6 - 15, "%dx%d: the answer page's text runs to the window's edge" % size)
     check(moved_sideways(main, grab) == 0, "%dx%d: the answer page scrolls sideways" % size)
     check(horizontal_thumb(main) is None, "%dx%d: a horizontal scroll bar on the answer page" % size)
-    # The pointer off the button (it may hover where "Check answer" was).
-    xdotool("mousemove", main.left + 6, main.page_top + 6)
-    check(push_buttons(settled(main, grab, 1.0)), "%dx%d: no button in view on the answer page" % size)
+    verdict_in_view(grab, size)
     # Enter presses the focused "Next question".
     session.next_page(lambda: key("Return"), ["form"], "Enter on the answer page")
 
