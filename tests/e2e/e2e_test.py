@@ -997,7 +997,8 @@ def check_parsing_boxes(session, size):
     for (x, y), greyed in zip(boxes, fixed):
         if not greyed:
             chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30", "Down", "space"]
-    xdotool(*chain)
+    # The pointer off the boxes: a selected button under it looks paler.
+    xdotool(*(chain + ["mousemove", main.left + 6, main.page_top + 6]))
     grab = settled(main, before)
     ticked = radio_buttons(grab)
     session.shot("fit-%dx%d-ticked" % size, grab)
