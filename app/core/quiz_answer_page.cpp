@@ -32,11 +32,11 @@ constexpr int kAnswerPageMargins = 140;
 constexpr int kVerdictWidth = 250;
 // Pixels of the page's width that the two columns of the comparison table do
 // not get: the scroll bar and the margins and paddings around the table.
-constexpr int kComparisonMargins = 110;
+constexpr int kComparisonMargins = 90;
 // The padding of the comparison table's cells, on either side.
 constexpr int kComparisonPadding = 20;
 // " of the lemma " between the two word images, with the cells' spacing.
-constexpr int kOfTheLemmaWidth = 110;
+constexpr int kOfTheLemmaWidth = 130;
 
 int imageWidth(QuizHost& host, const std::string& location) { return std::max(host.GetImageWidth(location), 0); }
 
@@ -156,15 +156,18 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
   const std::string gloss = getLemmaGloss(language, lemmaId);
   const LexicalForm lexical = lexicalForm(language, id, lemmaId);
   std::string out = std::string(quiz_page_text::kHead) + quiz_page_text::kSpacer + makeScoreTable(right, remaining) +
-                    "<table border=\"0\" width=\"100%\">" + "<tr><td valign=\"top\"><div margin_left=\"20px\" margin_right=\"20px\">" +
+                    "<table border=\"0\" width=\"100%\">" +
+                    "<tr><td valign=\"top\"><div margin_left=\"20px\" margin_right=\"20px\">" +
                     "<h1 margin_top=\"10px\"><font size=\"+8\" color=\"#24356a\">Answer</font></h1>\n\n" +
                     "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">" + "<tr>" +
                     "<td width=\"50%\" align=\"left\" valign=\"top\"" +
                     // Below the question, the lexical form has no column to keep apart.
                     (lexical.below ? ">" : " border_right=\"1px solid #24356a\">") +
                     "<div margin_right=\"20px\">" +
-                    (right ? "<p margin_top=\"10px\" white_space=\"nowrap\"><b><font size=\"+5\" color=\"#40a033\">Answer is correct</font></b></p>\n\n"
-                           : "<p margin_top=\"10px\" white_space=\"nowrap\"><b><font size=\"+5\" color=\"#a04033\">Answer is not correct</font></b></p>\n\n") +
+                    // The verdict on one line, however narrow the column.
+                    "<p margin_top=\"10px\" white_space=\"nowrap\"><b>" +
+                    (right ? "<font size=\"+5\" color=\"#40a033\">Answer is correct</font></b></p>\n\n"
+                           : "<font size=\"+5\" color=\"#a04033\">Answer is not correct</font></b></p>\n\n") +
                     (notCountedAgain ? "<p>This answer was not counted again.</p>" : "") +
                     "<p margin_top=\"10px\"><img src=\"imgfs:" + language + "/" + id + "\"/></p>" + "</div></td>" +
                     (lexical.below ? "</tr><tr><td align=\"left\" valign=\"top\">" +

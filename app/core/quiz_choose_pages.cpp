@@ -93,7 +93,8 @@ std::string makeStartPage(const std::string& language, const QuizParams& params)
                     "     <input type=\"hidden\" name=\"no_of_answers\" value=\"0\"/>\n" +
                     "     <input type=\"hidden\" name=\"quiz_name\" value=\"" +
                     sanitizeQuizName(memberText(node, "description")) + "\"/>\n" +
-                    "     <table width=\"" + std::to_string(startTableWidth()) + "\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\n" +
+                    "     <table width=\"" + std::to_string(startTableWidth()) +
+                    "\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\n" +
                     "     <tr>\n     <td valign=\"top\">\n" + "Choose forms to quiz:<br/>\n" +
                     "<radiobox name=\"question_array\">\n";
   bool first = true;

@@ -296,7 +296,7 @@ TEST_F(QuizPagesTest, AnswerPageFitsTheWindow) {
 // The verdict stays on one line and keeps its distance from the column
 // line, as does the note of an answer not counted again; a form of the
 // lemma and the lemma stand beside each other where the "Your answer"
-// column has room for the row (half the window less 110, less its padding),
+// column has room for the row (half the window less 90, less its padding),
 // else one below the other in one cell.
 TEST_F(QuizPagesTest, AnswerPageKeepsItsColumnsApart) {
   page(answerURL("10", "&choice=" + urlEncode(":NGSF:")));
@@ -306,14 +306,15 @@ TEST_F(QuizPagesTest, AnswerPageKeepsItsColumnsApart) {
   EXPECT_TRUE(shows(L"<tr><td valign=\"top\"><div margin_left=\"20px\" margin_right=\"20px\"><h1"));
   const std::wstring form = L"<img src=\"imgfs:latin/9/small\" descent=\"8\"/>";
   const std::wstring lemma = L"<img src=\"imgfs:latin/10001/small\" descent=\"8\"/>";
-  const std::wstring row = L"<tr><td>" + form + L"</td><td nowrap=\"true\"> of the lemma </td><td>" + lemma + L"</td></tr>";
+  const std::wstring row =
+      L"<tr><td>" + form + L"</td><td nowrap=\"true\"> of the lemma </td><td>" + lemma + L"</td></tr>";
   const std::wstring stacked = L"<tr><td>" + form + L"<br/>of the lemma<br/>" + lemma + L"</td></tr>";
-  // At 1020 the column has (1020 - 110) / 2 - 40 = 415 pixels; the words
-  // between the images take 110.
+  // At 1020 the column has (1020 - 90) / 2 - 40 = 425 pixels; the words
+  // between the images take 130.
   const struct {
     int clientWidth, formWidth, lemmaWidth;
     std::wstring shown;
-  } cases[] = {{1020, 150, 155, row}, {1020, 150, 156, stacked}, {800, 100, 95, row}, {800, 100, 96, stacked}};
+  } cases[] = {{1020, 150, 145, row}, {1020, 150, 146, stacked}, {800, 100, 85, row}, {800, 100, 86, stacked}};
   for (const auto& c : cases) {
     m_host.clientWidth = c.clientWidth;
     m_host.imageWidths["imgfs:latin/9/small"] = c.formWidth;
