@@ -25,9 +25,20 @@ std::string smallImage(const std::string& language, const std::string& id) {
 }
 
 // Pixels of the page's width that the verdict and the lexical form do not
-// get: the view's scroll bar, the margins and paddings around the columns
-// and the lexical form's own left margin.
-constexpr int kAnswerPageMargins = 100;
+// get: the view's scroll bar, the margins and paddings around the columns,
+// the room kept on either side of the column line.
+constexpr int kAnswerPageMargins = 140;
+// The width "Answer is not correct", the wider verdict, takes on one line.
+constexpr int kVerdictWidth = 250;
+// Pixels of the page's width that the two columns of the comparison table do
+// not get: the scroll bar and the margins and paddings around the table.
+constexpr int kComparisonMargins = 90;
+// The padding of the comparison table's cells, on either side.
+constexpr int kComparisonPadding = 20;
+// " of the lemma " between the two word images, with the cells' spacing.
+constexpr int kOfTheLemmaWidth = 130;
+
+int imageWidth(QuizHost& host, const std::string& location) { return std::max(host.GetImageWidth(location), 0); }
 
 // Where the lexical form goes and how large: the large word image beside
 // the question word when it fits there, else the small one, beside it when
@@ -44,13 +55,43 @@ LexicalForm lexicalForm(const std::string& language, const std::string& formId, 
   if (QuizHost* host = GetQuizHost()) {
     int width, height;
     getMainFrameClientSize(width, height);
-    const int beside = width - kAnswerPageMargins - std::max(host->GetImageWidth("imgfs:" + language + "/" + formId), 0);
+    const int question = std::max(imageWidth(*host, "imgfs:" + language + "/" + formId), kVerdictWidth);
+    const int beside = width - kAnswerPageMargins - question;
     small = host->GetImageWidth(large) > beside;
     below = small && host->GetImageWidth(large + "/small") > beside;
   }
   return {"<img src=\"" + large + (small ? "/small" : "") + "\" descent=\"" + getLemmaImageDescent(language, !small) +
               "\"/>",
           below};
+}
+
+// The forms of the lemma that a wrong answer describes, each beside its
+// lemma; where the "Your answer" column has no room for a row that wide, the
+// three pieces are lines of one cell.
+std::string sameLemmaForms(const std::string& language, const TagList& forms) {
+  bool stacked = false;
+  if (QuizHost* host = GetQuizHost()) {
+    int width, height;
+    getMainFrameClientSize(width, height);
+    const int room = (width - kComparisonMargins) / 2 - 2 * kComparisonPadding;
+    for (const std::string& form : forms) {
+      const std::string lemma = getImageLemma(language, stringToLong(form));
+      const int row = imageWidth(*host, "imgfs:" + language + "/" + form + "/small") + kOfTheLemmaWidth +
+                      imageWidth(*host, "imgfs:" + language + "/" + lemma + "/small");
+      if (row > room) stacked = true;
+    }
+  }
+  std::string out = forms.size() == 1 ? "<p>Your answer corresponds to the following form:</p>\n"
+                                      : "<p>Your answer corresponds to one of the following forms:</p>\n";
+  out += "<table border=\"0\">\n";
+  for (const std::string& form : forms) {
+    const std::string lemma = smallImage(language, getImageLemma(language, stringToLong(form)));
+    out += stacked ? "<tr><td>" + smallImage(language, form) + "<br/>of the lemma<br/>" + lemma +
+                         "</td></tr>\n"
+                   : "<tr><td>" + smallImage(language, form) + "</td><td nowrap=\"true\"> of the lemma </td><td>" +
+                         lemma + "</td>" + "</tr>\n";
+  }
+  return out + "</table>\n";
 }
 
 }  // namespace
@@ -115,14 +156,20 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
   const std::string gloss = getLemmaGloss(language, lemmaId);
   const LexicalForm lexical = lexicalForm(language, id, lemmaId);
   std::string out = std::string(quiz_page_text::kHead) + quiz_page_text::kSpacer + makeScoreTable(right, remaining) +
-                    "<table border=\"0\" width=\"100%\">" + "<tr><td valign=\"top\"><div margin_left=\"20px\">" +
+                    "<table border=\"0\" width=\"100%\">" +
+                    "<tr><td valign=\"top\"><div margin_left=\"20px\" margin_right=\"20px\">" +
                     "<h1 margin_top=\"10px\"><font size=\"+8\" color=\"#24356a\">Answer</font></h1>\n\n" +
                     "<table width=\"100%\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">" + "<tr>" +
-                    "<td width=\"50%\" align=\"left\" valign=\"top\" border_right=\"1px solid #24356a\">" +
-                    (right ? "<p margin_top=\"10px\"><b><font size=\"+5\" color=\"#40a033\">Answer is correct</font></b></p>\n\n"
-                           : "<p margin_top=\"10px\"><b><font size=\"+5\" color=\"#a04033\">Answer is not correct</font></b></p>\n\n") +
+                    "<td width=\"50%\" align=\"left\" valign=\"top\"" +
+                    // Below the question, the lexical form has no column to keep apart.
+                    (lexical.below ? ">" : " border_right=\"1px solid #24356a\">") +
+                    "<div margin_right=\"20px\">" +
+                    // The verdict on one line, however narrow the column.
+                    "<p margin_top=\"10px\" white_space=\"nowrap\"><b>" +
+                    (right ? "<font size=\"+5\" color=\"#40a033\">Answer is correct</font></b></p>\n\n"
+                           : "<font size=\"+5\" color=\"#a04033\">Answer is not correct</font></b></p>\n\n") +
                     (notCountedAgain ? "<p>This answer was not counted again.</p>" : "") +
-                    "<p margin_top=\"10px\"><img src=\"imgfs:" + language + "/" + id + "\"/></p>" + "</td>" +
+                    "<p margin_top=\"10px\"><img src=\"imgfs:" + language + "/" + id + "\"/></p>" + "</div></td>" +
                     (lexical.below ? "</tr><tr><td align=\"left\" valign=\"top\">" +
                                          std::string("<p margin_top=\"10px\">Lexical form: ")
                                    : "<td width=\"50%\" align=\"right\" valign=\"top\">" +
@@ -141,16 +188,7 @@ std::string makeAnswerPage(const std::string& language, const QuizParams& params
                     "\">Your answer</font></th><th bgcolor=\"#40a033\"><font color=\"#ffffff\">Correct answers</font></th></tr>" +
                     "<tr><td valign=\"top\" border_right=\"1px solid #24356a\" border_bottom=\"1px solid #24356a\">" +
                     "<p>You answered:</p>\n\n" + "<ul>\n  <li>" + answerDescription + "</li>\n</ul>\n\n";
-  if (!sameLemma.empty()) {
-    out += sameLemma.size() == 1 ? "<p>Your answer corresponds to the following form:</p>\n"
-                                 : "<p>Your answer corresponds to one of the following forms:</p>\n";
-    out += "<table border=\"0\">\n";
-    for (const std::string& form : sameLemma) {
-      out += "<tr><td>" + smallImage(language, form) + "</td><td> of the lemma </td><td>" +
-             smallImage(language, getImageLemma(language, stringToLong(form))) + "</td>" + "</tr>\n";
-    }
-    out += "</table>\n";
-  }
+  if (!sameLemma.empty()) out += sameLemmaForms(language, sameLemma);
   out += "</td><td valign=\"top\" border_bottom=\"1px solid #24356a\">";
   if (correct.size() == 1 && right) {
     out += "<p>No other answers would have been correct as well.</p>";

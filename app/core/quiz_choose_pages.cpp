@@ -1,9 +1,11 @@
 // The chooser of a language's quiz categories and the start page of a quiz.
+#include <algorithm>
 #include <cstdio>
 
 #include "quiz_blocks.h"
 #include "arena.h"
 #include "quiz_content.h"
+#include "quiz_host.h"
 #include "quiz_pages.h"
 #include "quiz_url.h"
 #include "quiz_page_text.h"
@@ -18,6 +20,19 @@ std::string memberText(const JSONValue* node, const char* key) {
 std::string heading(const std::string& language) {
   return "<h1><font size=\"+8\" color=\"#24356a\">Choose " + getLanguageDisplayName(language) +
          " quiz</font></h1>\n";
+}
+
+// The start page's table: 780 pixels wide where the main window has room
+// for that, else as wide as the room the window leaves beside the view's
+// scroll bar, the page's padding and its left margin.
+constexpr int kStartTableWidth = 780;
+constexpr int kStartPageMargins = 60;
+
+int startTableWidth() {
+  if (GetQuizHost() == nullptr) return kStartTableWidth;
+  int width, height;
+  getMainFrameClientSize(width, height);
+  return std::max(std::min(kStartTableWidth, width - kStartPageMargins), 0);
 }
 
 const char* const kLimits[] = {"10", "15", "20", "25", "30", nullptr,
@@ -78,7 +93,8 @@ std::string makeStartPage(const std::string& language, const QuizParams& params)
                     "     <input type=\"hidden\" name=\"no_of_answers\" value=\"0\"/>\n" +
                     "     <input type=\"hidden\" name=\"quiz_name\" value=\"" +
                     sanitizeQuizName(memberText(node, "description")) + "\"/>\n" +
-                    "     <table width=\"780\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\n" +
+                    "     <table width=\"" + std::to_string(startTableWidth()) +
+                    "\" border=\"0\" cellpadding=\"0\" cellspacing=\"0\">\n" +
                     "     <tr>\n     <td valign=\"top\">\n" + "Choose forms to quiz:<br/>\n" +
                     "<radiobox name=\"question_array\">\n";
   bool first = true;

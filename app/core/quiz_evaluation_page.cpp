@@ -31,7 +31,8 @@ std::string makeEvaluationPage(const std::string& language, const QuizParams& pa
                           grade.message + "</p>"
                     : "<p align=\"center\">" + grade.message + "</p>") +
          "</td></tr>\n</table>\n" + "</div></td>" + "</tr></table>" +
-         "<form method=\"GET\" action=\"quiz://" + language + "/choose\">" +
+         // The button keeps the page's margin, as the table above it does.
+         "<div margin_left=\"20px\"><form method=\"GET\" action=\"quiz://" + language + "/choose\">" +
          "<input type=\"submit\" value=\"Choose another " + getLanguageDisplayName(language) + " quiz\"/>\n" +
-         "</form>" + "<p></p>" + quiz_page_text::kFoot;
+         "</form></div>" + "<p></p>" + quiz_page_text::kFoot;
 }

@@ -24,7 +24,8 @@ std::wstring getQuizPage(const std::string& url);
 // The percent-decoded anchor after "#", or empty.
 std::wstring getQuizURLAnchor(const std::string& url);
 // The anchor an answer page places right before the button that leads on
-// ("Next question", "On to evaluation"); the main window scrolls to it.
+// ("Next question", "On to evaluation"): the main window gives that button
+// the keyboard focus, and an address ending in "#leadon" scrolls to it.
 constexpr const char* kLeadOnAnchor = "leadon";
 // The page of the builder the command names, or an error page; where the
 // exceptions of page building end. An address whose counts (right_answers,

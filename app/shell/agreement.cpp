@@ -39,17 +39,21 @@ engine written for this program, which stores its data with SQLite.</p>
 wxWindows Library Licence. See <a href="http://www.wxwidgets.org/">http://www.wxwidgets.org/</a>.</p>
 <h2>FreeType</h2>
 <p>Word images are drawn with FreeType.</p>
-<pre>Portions of this software are copyright (C) The FreeType
-Project (www.freetype.org).  All rights reserved.</pre>
+<pre>Portions of this software are copyright (C)
+The FreeType Project (www.freetype.org).
+All rights reserved.</pre>
 <h2>HarfBuzz</h2>
 <p>Text is shaped with HarfBuzz.</p>
-<pre>HarfBuzz is licensed under the so-called "Old MIT" license.
+<pre>HarfBuzz is licensed under the so-called
+"Old MIT" license.
 Copyright (C) the HarfBuzz authors.
-Permission is hereby granted, without written agreement and without
-license or royalty fees, to use, copy, modify, and distribute this
-software and its documentation for any purpose, provided that the
-above copyright notice and the following two paragraphs appear in
-all copies of this software.</pre>
+Permission is hereby granted, without written
+agreement and without license or royalty fees,
+to use, copy, modify, and distribute this
+software and its documentation for any
+purpose, provided that the above copyright
+notice and the following two paragraphs
+appear in all copies of this software.</pre>
 <br/>
 </body>
 </html>

@@ -16,7 +16,9 @@ MyHtmlWindow::MyHtmlWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos,
 bool MyHtmlWindow::SetPage(const wxString& markup, std::string& error) {
   try {
     const bool result = NuboHtmlWindow::SetPage(markup, error);
-    SetFocus();
+    // The toolkit passes the focus on to the page's first control; the page
+    // still shows from its top.
+    SetFocusQuietly();
     return result;
   } catch (const KorpexException&) {
     return false;

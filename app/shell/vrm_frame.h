@@ -60,7 +60,8 @@ class VRMFrame : public wxFrame, public QuizHost {
   // Link dispatch and page history.
   void GoToURL(const std::string& url, bool fromHistory);
   void ShowQuizPage(const std::string& url);
-  // Gives the keyboard focus to the page's first submit button.
+  // Gives the keyboard focus to the page's first submit button, without
+  // scrolling to it.
   void FocusSubmitButton();
   void OpenExternalURL(const std::string& url);
   bool OpenURLInBrowser(const wxString& url);

@@ -45,8 +45,9 @@ void VRMFrame::ShowQuizPage(const std::string& url) {
   const std::wstring anchor = getQuizURLAnchor(url);
   if (!anchor.empty()) {
     m_pHtmlWindow->ScrollToAnchor(wxString(anchor));
-  } else if (m_pHtmlWindow->ScrollToAnchor(kLeadOnAnchor)) {
-    // An answer page: its button that leads on is in view; Enter presses it.
+  } else if (m_pHtmlWindow->HasAnchor(kLeadOnAnchor)) {
+    // An answer page shows from its top, verdict first; its button that
+    // leads on takes the focus where it stands, so Enter goes on.
     FocusSubmitButton();
   }
   // The next question's word image is made once this page is painted.
@@ -61,7 +62,7 @@ void VRMFrame::FocusSubmitButton() {
     const NuboHtmlFormControl* submit = form->GetControl("submit");
     if (!submit || !submit->widgetCell) continue;
     if (auto* panel = dynamic_cast<NuboHtmlButtonPanel*>(submit->widgetCell->GetWindow())) {
-      panel->GetButton()->SetFocus();
+      m_pHtmlWindow->FocusControlQuietly(panel->GetButton());
       return;
     }
   }

@@ -114,6 +114,19 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   // Scrolls so that the named anchor is near the top; false (and scrolled
   // to the top) when the page has no such anchor.
   bool ScrollToAnchor(const wxString& anchor);
+  // True when the page has an anchor of that name.
+  bool HasAnchor(const wxString& anchor) const;
+  // Takes the keyboard focus without scrolling: the toolkit hands it on to
+  // the page's first control, if there is one, and the view stays where it
+  // is, so that a page just shown shows from its top.
+  void SetFocusQuietly();
+  // Gives a control of the page the keyboard focus without scrolling to it.
+  // While that control keeps the focus, the keys that scroll a page (Page
+  // Up, Page Down, the arrows, Home, End) scroll the view.
+  //
+  // Any other focus that a control of the page gets (Tab, a click) scrolls
+  // the view just enough to show it.
+  void FocusControlQuietly(wxWindow* control);
   bool LoadFile(const wxString& fileName, std::string& errorText);
 
   bool HistoryBack();
@@ -176,6 +189,8 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
 
  protected:
   bool DoSetPage(const wxString& source, std::string& errorText);
+  // The view scrolls to a focused control itself, from its cell's place.
+  bool ShouldScrollToChildOnFocus(wxWindow* child) override;
   // Builds the cell tree and the forms of the markup, measuring on dc; the
   // root is null after a refused parse.
   virtual bool ParsePage(const wxString& source, wxDC& dc, NuboHtmlContainerCell*& root, NuboHtmlForms*& forms,
@@ -211,6 +226,13 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   void OnCopy(wxCommandEvent& event);
   void OnClipboardEvent(wxClipboardTextEvent& event);
   void OnFormSubmitEvent(wxCommandEvent& event);
+  void OnChildFocus(wxChildFocusEvent& event);
+  void OnCharHook(wxKeyEvent& event);
+  // The view's child (a form widget's panel) that holds the window, or null.
+  wxWindow* PageWidgetOf(wxWindow* window) const;
+  // Scrolls as little as shows the page rectangle (its top where it is
+  // taller than the view).
+  void ScrollIntoView(const wxRect& rect);
 
   NuboHtmlForms* m_forms;  // owned
   bool m_created;
@@ -240,6 +262,12 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   int m_historyPosition;
   bool m_historyEnabled;
   std::vector<wxWindow*> m_retiredWidgets;  // owned, no longer children
+  // The panel whose focus does not scroll (the view itself: the panel that
+  // the view's own focus goes to); the user's next key, click or focus on
+  // another control ends that.
+  wxWindow* m_quietFocus;
+  // The control whose page keys scroll the view while it has the focus.
+  wxWindow* m_keyScrollControl;
 
   wxDECLARE_DYNAMIC_CLASS(NuboHtmlWindow);
   wxDECLARE_EVENT_TABLE();

@@ -31,9 +31,10 @@ class NuboHtmlWidgetCell : public NuboHtmlCell {
   void Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom, NuboHtmlRenderingInfo& info) override;
   void DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRenderingInfo& info) override;
   wxWindow* GetWindow() const { return m_window; }
+  // Moves the window to the cell's place in the scrolled view.
+  void PlaceWindow();
 
  private:
-  void PlaceWindow();
 
   wxWindow* m_window;
 

@@ -40,6 +40,8 @@ wxBEGIN_EVENT_TABLE(NuboHtmlWindow, wxScrolledWindow)
   EVT_KEY_UP(NuboHtmlWindow::OnKeyUp)
   EVT_MENU(wxID_COPY, NuboHtmlWindow::OnCopy)
   EVT_TEXT_COPY(wxID_ANY, NuboHtmlWindow::OnClipboardEvent)
+  EVT_CHILD_FOCUS(NuboHtmlWindow::OnChildFocus)
+  EVT_CHAR_HOOK(NuboHtmlWindow::OnCharHook)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -99,6 +101,8 @@ void NuboHtmlWindow::Init() {
   m_drawLocks = 0;
   m_historyPosition = -1;
   m_historyEnabled = true;
+  m_quietFocus = nullptr;
+  m_keyScrollControl = nullptr;
 }
 
 bool NuboHtmlWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -160,6 +164,9 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
   delete m_selection;
   m_selection = nullptr;
   m_selectionStartCell = nullptr;
+  // Their controls go with the page.
+  m_quietFocus = nullptr;
+  m_keyScrollControl = nullptr;
   if (!m_created) {
     m_setPagePending = true;
     errorText = kNotYetCreated;

@@ -103,6 +103,18 @@ TEST_F(QuizPagesTest, StartPage) {
   EXPECT_EQ(limits, std::vector<std::string>({"all", "10", "15", "20", "25", "30", "40", "50", "75", "100", "150",
                                               "200", "300", "400", "500"}));
   EXPECT_EQ(form.submit, "Start the quiz");
+  // The table of the two columns is 780 pixels wide where the main window
+  // has room for that, narrower where it has not.
+  const struct {
+    int clientWidth;
+    const wchar_t* table;
+  } widths[] = {{1020, L"<table width=\"780\" border"}, {840, L"<table width=\"780\" border"},
+                {800, L"<table width=\"740\" border"}};
+  for (const auto& w : widths) {
+    m_host.clientWidth = w.clientWidth;
+    page("quiz://latin/start?slug=amo");
+    EXPECT_TRUE(shows(w.table)) << w.clientWidth;
+  }
   // A slug that names a category, not a quiz: no form of its children's
   // descriptions (which may show lemma images) but the "Sorry!" page.
   const Page category = page("quiz://latin/start?slug=verbs");
@@ -232,8 +244,8 @@ TEST_F(QuizPagesTest, AnswerPageShowsTheLemma) {
   EXPECT_TRUE(shows(L"Lexical form: <img src=\"imgfs:latin/10001\" descent=\"23\"/><br/>meaning 'rose'</p>"));
   // The wrong answer fits another form of the lemma.
   EXPECT_TRUE(shows(L"<p>Your answer corresponds to the following form:</p>\n<table border=\"0\">\n"
-                    L"<tr><td><img src=\"imgfs:latin/9/small\" descent=\"8\"/></td><td> of the lemma </td><td>"
-                    L"<img src=\"imgfs:latin/10001/small\" descent=\"8\"/></td></tr>\n</table>\n"));
+                    L"<tr><td><img src=\"imgfs:latin/9/small\" descent=\"8\"/></td><td nowrap=\"true\"> of the "
+                    L"lemma </td><td><img src=\"imgfs:latin/10001/small\" descent=\"8\"/></td></tr>\n</table>\n"));
   // The choice is a pattern that matches inside an analysis.
   page(answerURL("10", "&choice=" + urlEncode(":NNSF"), "NN.."));
   EXPECT_TRUE(shows(L"Answer is correct"));
@@ -250,23 +262,23 @@ TEST_F(QuizPagesTest, AnswerPageShowsTheLemma) {
 }
 
 // The lexical form is the large word image where the main window has room
-// for it beside the question word, else the small one, below the question
-// when even that has no room beside it; the button that leads on has an
-// anchor right before it, to which the main window scrolls.
+// for it beside the question word (or the verdict, where that is wider),
+// else the small one, below the question when even that has no room beside
+// it; the button that leads on has an anchor right before it.
 TEST_F(QuizPagesTest, AnswerPageFitsTheWindow) {
   const wchar_t* beside = L"<td width=\"50%\" align=\"right\" valign=\"top\"><p margin_top=\"0\" margin_left=\"20px\">";
   const wchar_t* below = L"</td></tr><tr><td align=\"left\" valign=\"top\"><p margin_top=\"10px\">";
   const std::wstring large = L"Lexical form: <img src=\"imgfs:latin/10001\" descent=\"23\"/>";
   const std::wstring small = L"Lexical form: <img src=\"imgfs:latin/10001/small\" descent=\"8\"/>";
-  // The window's client area is 1020 wide: 920 for the question word and
-  // the lexical form.
+  // The window's client area is 1020 wide: 880 for the question word (at
+  // least the verdict's 250) and the lexical form.
   const struct {
     int question, large, small;  // widths of the word images; -1 unknown
     const wchar_t* place;
     std::wstring lexicalForm;
   } cases[] = {
-      {-1, -1, -1, beside, large},  {400, 520, 200, beside, large}, {-1, 920, 200, beside, large},
-      {400, 521, 520, beside, small}, {400, 900, 521, below, small},
+      {-1, -1, -1, beside, large},    {400, 480, 200, beside, large},  {-1, 630, 200, beside, large},
+      {100, 631, 200, beside, small}, {400, 481, 480, beside, small}, {400, 900, 481, below, small},
   };
   for (const auto& c : cases) {
     m_host.imageWidths["imgfs:latin/10"] = c.question;
@@ -279,6 +291,38 @@ TEST_F(QuizPagesTest, AnswerPageFitsTheWindow) {
   }
   page(answerURL("10", "&choice=" + urlEncode(":NNSF:"), "NN.."));
   EXPECT_TRUE(shows(L"<a name=\"leadon\"></a><p><input type=\"submit\" value=\"On to evaluation\"/></p>"));
+}
+
+// The verdict stays on one line and keeps its distance from the column
+// line, as does the note of an answer not counted again; a form of the
+// lemma and the lemma stand beside each other where the "Your answer"
+// column has room for the row (half the window less 90, less its padding),
+// else one below the other in one cell.
+TEST_F(QuizPagesTest, AnswerPageKeepsItsColumnsApart) {
+  page(answerURL("10", "&choice=" + urlEncode(":NGSF:")));
+  EXPECT_TRUE(shows(L"<td width=\"50%\" align=\"left\" valign=\"top\" border_right=\"1px solid #24356a\">"
+                    L"<div margin_right=\"20px\"><p margin_top=\"10px\" white_space=\"nowrap\"><b><font "
+                    L"size=\"+5\" color=\"#a04033\">Answer is not correct</font></b></p>"));
+  EXPECT_TRUE(shows(L"<tr><td valign=\"top\"><div margin_left=\"20px\" margin_right=\"20px\"><h1"));
+  const std::wstring form = L"<img src=\"imgfs:latin/9/small\" descent=\"8\"/>";
+  const std::wstring lemma = L"<img src=\"imgfs:latin/10001/small\" descent=\"8\"/>";
+  const std::wstring row =
+      L"<tr><td>" + form + L"</td><td nowrap=\"true\"> of the lemma </td><td>" + lemma + L"</td></tr>";
+  const std::wstring stacked = L"<tr><td>" + form + L"<br/>of the lemma<br/>" + lemma + L"</td></tr>";
+  // At 1020 the column has (1020 - 90) / 2 - 40 = 425 pixels; the words
+  // between the images take 130.
+  const struct {
+    int clientWidth, formWidth, lemmaWidth;
+    std::wstring shown;
+  } cases[] = {{1020, 150, 145, row}, {1020, 150, 146, stacked}, {800, 100, 85, row}, {800, 100, 86, stacked}};
+  for (const auto& c : cases) {
+    m_host.clientWidth = c.clientWidth;
+    m_host.imageWidths["imgfs:latin/9/small"] = c.formWidth;
+    m_host.imageWidths["imgfs:latin/10001/small"] = c.lemmaWidth;
+    m_host.answeredQuestions = AnsweredQuestions();
+    page(answerURL("10", "&choice=" + urlEncode(":NGSF:")));
+    EXPECT_TRUE(shows(c.shown)) << c.clientWidth << " " << c.formWidth << " " << c.lemmaWidth;
+  }
 }
 
 TEST_F(QuizPagesTest, EvaluationPage) {
@@ -301,6 +345,8 @@ TEST_F(QuizPagesTest, EvaluationPage) {
     EXPECT_EQ(evaluation.images, c.trophy ? std::vector<std::string>({"imgfs:trophy.png"}) : std::vector<std::string>());
     EXPECT_EQ(evaluation.forms.at(0).action, "quiz://latin/choose");
     EXPECT_EQ(evaluation.forms.at(0).submit, "Choose another Latin quiz");
+    // The button keeps the page's left margin.
+    EXPECT_TRUE(shows(L"<div margin_left=\"20px\"><form method=\"GET\" action=\"quiz://latin/choose\">"));
   }
   EXPECT_TRUE(m_host.calls.empty());
 }

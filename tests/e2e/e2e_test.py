@@ -1108,9 +1108,8 @@ def check_parsing_boxes(session, size):
     for (x, y), greyed in zip(boxes, fixed):
         if not greyed:
             chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30", "Down", "space"]
-    # The pointer leaves the last box: a box under it is drawn in its hover shade, not the accent.
-    chain += ["mousemove", main.left + 6, main.page_top + 6]
-    xdotool(*chain)
+    # The pointer off the boxes: a selected button under it looks paler.
+    xdotool(*(chain + ["mousemove", main.left + 6, main.page_top + 6]))
     grab = settled(main, before)
     ticked = radio_buttons(grab)
     session.shot("fit-%dx%d-ticked" % size, grab)
@@ -1125,7 +1124,8 @@ def check_parsing_boxes(session, size):
 
 def check_answer_fits(session, size):
     """The answer page shows its whole lexical form and needs no sideways
-    scrolling; the button that leads on is in view and has the focus."""
+    scrolling; it shows from its top, and the button that leads on has the
+    focus."""
     main = session.main
     session.press_button(["answer"], "the verb's answer page")
     grab = session.last
@@ -1137,9 +1137,7 @@ def check_answer_fits(session, size):
     check(text[2] < right_edge - 6 - 15, "%dx%d: the answer page's text runs to the window's edge" % size)
     check(moved_sideways(main, grab) == 0, "%dx%d: the answer page scrolls sideways" % size)
     check(horizontal_thumb(main) is None, "%dx%d: a horizontal scroll bar on the answer page" % size)
-    # The pointer off the button (it may hover where "Check answer" was).
-    xdotool("mousemove", main.left + 6, main.page_top + 6)
-    check(push_buttons(settled(main, grab, 1.0)), "%dx%d: no button in view on the answer page" % size)
+    verdict_in_view(grab, size)
     # Enter presses the focused "Next question".
     session.next_page(lambda: key("Return"), ["form"], "Enter on the answer page")
 
@@ -1203,6 +1201,195 @@ def fit_run(program_path, out_dir, screen):
         home.remove()
 
 
+# The answer page as a learner reads it, at 800x600 and 1020x730: the quiz
+# of the third conjugation in -io, one verb at a time, passive, with the
+# verb of the longest lexical form (accipio, accipere, accepi, acceptum).
+READING_SIZES = FIT_SIZES
+CAPIO_VERB = 2  # accipio, in the start page's list of verbs
+# Full parsing by keyboard alone: the question page comes with the focus in
+# its first category box; in each open box Down to the value and space, Tab
+# on to the next box: future perfect, indicative, second person, plural,
+# masculine ("accepti eritis"). The last Tab goes on to "Check answer".
+CAPIO_ANSWER = (6, 1, 2, 2, 1)
+CAPIO_ANSWER_KEYS = [k for downs in CAPIO_ANSWER for k in ["Down"] * downs + ["space", "Tab"]]
+
+
+def button_boxes(grab):
+    """The boxes (left, top, right, bottom) of the push buttons, top to
+    bottom."""
+    points = [p for p in grab.points_between(*BUTTON_FACE) if grab.pixel(*p)[0] - grab.pixel(*p)[2] >= 2]
+    return sorted((b for b in blobs(points, gap=2) if b[2] - b[0] >= 40 and b[3] - b[1] >= 12), key=lambda b: b[1])
+
+
+def text_inside(main, grab, size, what):
+    """The page's text and word images keep off the window's right edge
+    (and its scroll bar), and nothing needs sideways scrolling."""
+    text = dark_box(grab)
+    check(text is not None, "%dx%d: no text on %s" % (size + (what,)))
+    right_edge = main.left + main.width - 1
+    # A word image keeps 6 white pixels round its word; the scroll bar is 15 wide.
+    check(text[2] < right_edge - 6 - 15, "%dx%d: the text of %s runs to the window's edge (%d)"
+          % (size + (what, text[2])))
+    check(horizontal_thumb(main) is None, "%dx%d: a horizontal scroll bar on %s" % (size + (what,)))
+
+
+def verdict_in_view(grab, size):
+    """The page shows from its top: the heading "Answer", below it the
+    verdict (in its colour) and the asked word, above the answer table."""
+    blue = sorted({y for x, y in grab.points(HEADING_BLUE) if x < grab.left + 250})
+    check(blue, "%dx%d: the heading is not in view on the answer page" % size)
+    # The heading's rows: the first band of the colour (list bullets follow).
+    heading = [blue[0]]
+    for y in blue[1:]:
+        if y - heading[-1] > 4:
+            break
+        heading.append(y)
+    rows = {}
+    for colour in (RIGHT_GREEN, WRONG_RED):
+        for x, y in grab.points(colour):
+            rows.setdefault(y, []).append(x)
+    # The table's header is a band of full rows of the colour; the verdict's
+    # letters lie above it.
+    header = min((y for y, xs in rows.items() if len(xs) > 200 and y > max(heading)), default=grab.top + grab.height)
+    verdict = [y for y, xs in rows.items() if max(heading) < y < header]
+    check(len(verdict) >= 10, "%dx%d: the verdict is not in view on the answer page" % size)
+    word = [p for p in grab.points((0, 0, 0)) if max(verdict) < p[1] < header and p[0] < grab.left + grab.width // 2]
+    check(len(word) > 100, "%dx%d: the asked word is not in view on the answer page" % size)
+
+
+def read_answer_page(session, size):
+    """The capio example from its start page to its answer page and on."""
+    main = session.main
+    name = "reading-%dx%d" % size
+    session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
+    session.click_link(0, ["links"], "Verbs")
+    session.click_link(3, ["links"], "the third conjugation in -io")
+    session.click_link(-1, ["form"], "one verb at a time, passive")
+    start = settle(session)
+    session.shot(name + "-start", start)
+    text_inside(main, start, size, "the start page")
+    verbs, kind = radio_buttons(start)[:2]
+    click(verbs)
+    key(*(["Down"] * CAPIO_VERB + ["space"]))
+    click(kind)
+    key("Down", "space")
+    scroll_down(session)
+    session.press_button(["form"], "accipio's question", accept=lambda grab: len(radio_buttons(grab)) >= 5)
+    question = settle(session)
+    session.shot(name + "-question", question)
+    # "Check answer" lies below the view at 800x600; the last Tab brings it in.
+    hidden = not push_buttons(question)
+    check(hidden or size != (800, 600), "800x600: \"Check answer\" in view before scrolling")
+    xdotool("key", "--delay", "60", *CAPIO_ANSWER_KEYS)
+    settled(main, question if hidden else None)
+    tabbed = settle(session)
+    session.shot(name + "-tabbed", tabbed)
+    check(push_buttons(tabbed), "%dx%d: Tab to \"Check answer\" did not bring it into view" % size)
+    check(len(radio_buttons(tabbed)) >= 2, "%dx%d: no answer ticked" % size)
+    session.next_page(lambda: key("Return"), ["answer"], "Enter on \"Check answer\"")
+    arrival = settle(session)
+    session.shot(name + "-answer", arrival)
+    verdict_in_view(arrival, size)
+    text_inside(main, arrival, size, "the answer page")
+    # The button that leads on has the focus: the page keys still scroll.
+    key("Next")
+    down = settled(main, arrival)
+    if size == (800, 600):
+        check(down.data != arrival.data, "800x600: Page Down did not scroll the answer page")
+    key("Prior")
+    check(settled(main, down if down.data != arrival.data else None).data == arrival.data,
+          "%dx%d: Page Up did not bring the answer page back to its top" % size)
+    scroll_down(session)
+    end = settle(session)
+    session.shot(name + "-answer-end", end)
+    text_inside(main, end, size, "the answer page's end")
+    check(moved_sideways(main, end) == 0, "%dx%d: the answer page scrolls sideways" % size)
+    session.next_page(lambda: key("Return"), ["form"], "Enter on the answer page")
+
+
+def evaluation_button_inside(session, size):
+    """"Dip your toes" to its evaluation: the button back to the chooser
+    lies inside the page's margins."""
+    main = session.main
+    session.next_page(lambda: key("ctrl+a"), ["links"], "the home page")
+    session.click_link(0, ["form"], "Dip your toes")
+    session.play_quiz("reading-%dx%d" % size, [])
+    grab = settle(session)
+    session.shot("reading-%dx%d-evaluation" % size, grab)
+    boxes = button_boxes(grab)
+    check(boxes, "%dx%d: no button on the evaluation page" % size)
+    check(boxes[-1][0] >= main.left + 20, "%dx%d: the evaluation's button stands left of the margin (%d)"
+          % (size + (boxes[-1][0] - main.left,)))
+    text_inside(main, grab, size, "the evaluation page")
+
+
+def reading_run(program_path, out_dir, screen):
+    """The answer page of the capio example at 800x600 and 1020x730, and the
+    evaluation page at 800x600."""
+    server = UpdateServer()
+    home = Home(server.host)
+    program = Program(program_path, home, os.path.join(out_dir, "program-output-reading.txt"))
+    try:
+        wait_home_painted(screen, program.started)
+        window_id = window("Vormindel")
+        for number, size in enumerate(READING_SIZES):
+            session = Session(resize_main(screen, window_id, *size), out_dir)
+            session.shots = 70 + 10 * number
+            read_answer_page(session, size)
+            note("%dx%d: the answer page shows its verdict first and fits" % size)
+        session = Session(resize_main(screen, window_id, 800, 600), out_dir)
+        session.shots = 90
+        evaluation_button_inside(session, (800, 600))
+        note("800x600: the evaluation's button inside the margins")
+        session.main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-reading.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+
+
+def terms_dialog(program_path, out_dir, screen):
+    """A first start: the terms dialog's view shows every line of the terms
+    without a horizontal scroll bar; Escape declines and ends the program."""
+    server = UpdateServer()
+    home = Home(server.host)
+    with open(home.settings_path, "w") as out:
+        out.write("[Update]\nServer=%s\n" % server.host)
+    program = Program(program_path, home, os.path.join(out_dir, "program-output-terms.txt"))
+    try:
+        dialog = window("License Agreement", 60)
+        box = geometry(dialog)
+        grab = grab_when("the terms in their dialog", screen, box, lambda g: g.count((0, 0, 0)) > 500, 60)
+        grab = box_at_rest(screen, box, grab)
+        grab.save_png(os.path.join(out_dir, "99-terms.png"))
+        # The foot of the 500x400 view (10 pixels in from the dialog's
+        # edges), where a horizontal scroll bar would show.
+        left, top, width, height = box
+        foot = screen.grab(left, top + 380, width, 32)
+        rows = {}
+        for x, y in foot.points(SCROLL_THUMB):
+            rows.setdefault(y, []).append(x)
+        widest = max((len(xs) for xs in rows.values()), default=0)
+        check(widest < 40, "a horizontal scroll bar in the terms dialog (%d pixels)" % widest)
+        focus(dialog)
+        key("Escape")
+        program.check_clean_exit()
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-terms.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+
+
 def main():
     program_path, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(out_dir, exist_ok=True)
@@ -1212,6 +1399,8 @@ def main():
         history_tools_at_double_scale(program_path, out_dir, screen)
         note("history tools at GDK_SCALE=2")
         fit_run(program_path, out_dir, screen)
+        reading_run(program_path, out_dir, screen)
+        terms_dialog(program_path, out_dir, screen)
         margin = 20
         box = (links[0] - margin, links[1] - margin, links[2] + margin, links[3] + margin)
         times = [timed_start(program_path, out_dir, screen, box) for _ in range(STARTUP_RUNS)]
