@@ -96,6 +96,13 @@ class NuboQDParser {
   static bool isNewline(int c);
   static bool encodingFromName(const std::string& name, int& code);
 
+  // The value of a decimal reference's text after '#': kNotScalar for a
+  // negative value or one beyond U+10FFFF, kNoDigits when no digit follows
+  // the optional blanks and sign.
+  static constexpr long kNotScalar = -1;
+  static constexpr long kNoDigits = -2;
+  static long readDecimalReference(const std::string& text);
+
  private:
   static const size_t kBlockSize = 1048576;
 

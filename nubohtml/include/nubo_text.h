@@ -6,14 +6,16 @@
 
 #include <string>
 
-// Strict UTF-8: bytes that do not convert give the empty text.
-inline wxString NuboFromUTF8(const std::string& bytes) {
-  return wxString::FromUTF8(bytes.data(), bytes.size());
-}
+// UTF-8 bytes as text. A byte sequence that is not UTF-8 (a stray byte, a
+// truncated or over-long form, a surrogate, a value beyond U+10FFFF)
+// becomes U+FFFD, one for each maximal part of a sequence, as browsers
+// decode: text is never dropped for one bad byte, and never holds a
+// character the toolkit cannot pass on.
+wxString NuboFromUTF8(const std::string& bytes);
+wxString NuboFromUTF8(const char* bytes, size_t length);
 
-inline std::string NuboToUTF8(const wxString& text) {
-  wxScopedCharBuffer buffer = text.utf8_str();
-  return std::string(buffer.data(), buffer.length());
-}
+// Text as UTF-8 bytes; a character that is no Unicode scalar value (a lone
+// surrogate, a value beyond U+10FFFF) is written as U+FFFD.
+std::string NuboToUTF8(const wxString& text);
 
 #endif  // NUBO_TEXT_H

@@ -8,6 +8,8 @@
 #include <wx/dc.h>
 #include <wx/string.h>
 
+#include <vector>
+
 #include "nubo_html_cell.h"
 
 class NuboHtmlWordCell : public NuboHtmlCell {
@@ -37,6 +39,24 @@ class NuboHtmlWordCell : public NuboHtmlCell {
  protected:
   wxString m_text;
   bool m_breakAllowed;
+
+ private:
+  // A text longer than kPieceLength characters is measured and drawn in
+  // pieces the toolkit can handle: each tab alone (it moves to the next tab
+  // stop, counted here, which keeps tabs linear), and runs of at most
+  // kPieceLength other characters. A piece's x is its offset in the cell.
+  // Shorter texts have no pieces and go to the toolkit whole.
+  static const size_t kPieceLength = 1024;
+  struct Piece {
+    size_t start;
+    int x;
+  };
+  std::vector<Piece> m_pieces;
+
+  void MeasureInPieces(const wxDC& dc);
+  size_t PieceEnd(size_t index) const;
+  // Draws the characters [from, to) where the whole text's layout puts them.
+  void DrawRange(wxDC& dc, size_t from, size_t to, int tx, int ty) const;
 
   wxDECLARE_ABSTRACT_CLASS(NuboHtmlWordCell);
 };

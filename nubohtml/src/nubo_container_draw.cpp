@@ -3,6 +3,7 @@
 #include <wx/dcmemory.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "nubo_container_cell.h"
@@ -64,32 +65,52 @@ void NuboHtmlContainerCell::DrawBox(wxDC& dc, int x0, int y0, int viewTop, int v
     const int bh = m_backgroundImage.GetHeight();
     const int W = m_backgroundRepeat ? std::max(bw, m_width) : std::min(bw, m_width);
     const int H = m_backgroundRepeat ? std::max(bh, bandHeight) : std::min(bh, m_height);
-    if (W > 0 && H > 0) {
-      wxBitmap canvas(W, H);
+    // Only the part of the canvas the device context shows is made and
+    // tiled, across as well as down: the toolkit cannot make a bitmap tens
+    // of thousands of pixels wide, and a wide box would cost its whole width.
+    wxCoord dcWidth = 0, dcHeight = 0;
+    dc.GetSize(&dcWidth, &dcHeight);
+    const int64_t showLeft = std::min(dc.DeviceToLogicalX(0), dc.DeviceToLogicalX(dcWidth));
+    const int64_t showRight = std::max(dc.DeviceToLogicalX(0), dc.DeviceToLogicalX(dcWidth));
+    const int64_t showTop = std::min(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(dcHeight));
+    const int64_t showBottom = std::max(dc.DeviceToLogicalY(0), dc.DeviceToLogicalY(dcHeight));
+    const int64_t left = std::max<int64_t>(x0, showLeft), right = std::min<int64_t>(int64_t{x0} + W, showRight);
+    const int64_t top = std::max<int64_t>(y0, showTop), bottom = std::min<int64_t>(int64_t{y0} + H, showBottom);
+    if (W > 0 && H > 0 && left < right && top < bottom) {
+      const int cw = static_cast<int>(right - left), ch = static_cast<int>(bottom - top);
+      const int ox = static_cast<int>(left - x0), oy = static_cast<int>(top - y0);
+      wxBitmap canvas(cw, ch);
       wxMemoryDC mdc(canvas);
       mdc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
       mdc.SetPen(*wxTRANSPARENT_PEN);
-      mdc.DrawRectangle(0, 0, W, H);
+      mdc.DrawRectangle(0, 0, cw, ch);
       mdc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
       // Tiles beyond the canvas would be clipped: they are not drawn, so a
-      // box millions of pixels high costs no more than the band shown.
+      // box millions of pixels high or wide costs no more than the part shown.
       const int tileWidth = std::min(m_width, W);
       const int tileHeight = std::min(m_height, H);
+      auto tileAt = [&](int64_t px, int64_t py) {
+        mdc.DrawBitmap(m_backgroundImage, static_cast<int>(px - ox), static_cast<int>(py - oy), true);
+      };
+      // From the first column and row that reach into the canvas to its
+      // far edges, within the box's tiled extent.
+      const int64_t columnEnd = std::min<int64_t>(tileWidth, int64_t{ox} + cw);
+      const int64_t rowEnd = std::min<int64_t>(tileHeight, int64_t{oy} + ch);
       switch (m_backgroundRepeat) {
         case 0:
-          mdc.DrawBitmap(m_backgroundImage, 0, 0, true);
+          tileAt(0, 0);
           break;
         case 1:
-          for (int i = 0; i * bw < tileWidth; ++i) mdc.DrawBitmap(m_backgroundImage, i * bw, 0, true);
+          for (int64_t i = ox / bw; i * bw < columnEnd; ++i) tileAt(i * bw, 0);
           break;
         case 2:
-          for (int j = 0; j * bh < tileHeight; ++j) mdc.DrawBitmap(m_backgroundImage, 0, j * bh, true);
+          for (int64_t j = oy / bh; j * bh < rowEnd; ++j) tileAt(0, j * bh);
           break;
         default:
-          for (int i = 0; i * bw < tileWidth; ++i)
-            for (int j = 0; j * bh < tileHeight; ++j) mdc.DrawBitmap(m_backgroundImage, i * bw, j * bh, true);
+          for (int64_t i = ox / bw; i * bw < columnEnd; ++i)
+            for (int64_t j = oy / bh; j * bh < rowEnd; ++j) tileAt(i * bw, j * bh);
       }
-      dc.Blit(x0, y0, W, H, &mdc, 0, 0, wxCOPY, false);
+      dc.Blit(static_cast<int>(left), static_cast<int>(top), cw, ch, &mdc, 0, 0, wxCOPY, false);
       mdc.SelectObject(wxNullBitmap);
     }
   }

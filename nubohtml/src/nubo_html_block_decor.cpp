@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "nubo_container_cell.h"
+#include "nubo_decoded_images.h"
 #include "nubo_html_handler.h"
 #include "nubo_html_tag.h"
 #include "nubo_parsing_structure.h"
@@ -109,10 +110,8 @@ void NuboQDHTMLHandler::readBackgroundImage(const NuboHtmlTag& tag, const NuboAt
   std::unique_ptr<wxFSFile> file(fileSystem->OpenFile(location, wxFS_READ | wxFS_SEEKABLE));
   if (!file) return;
   if (file->GetStream()) {
-    wxLogNull quiet;
-    wxImage image;
-    if (image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_ANY) && image.IsOk() && parsingStructure->GetWindow())
-      target->SetBackgroundImage(wxBitmap(image), mode);
+    const wxImage image = NuboDecodedImages::Load(*file->GetStream());
+    if (image.IsOk() && parsingStructure->GetWindow()) target->SetBackgroundImage(wxBitmap(image), mode);
   }
   styleText += " background_image=\"" + location + "\"; background_repeat = " + word + ";";
 }

@@ -188,7 +188,9 @@ void NuboQDHTMLHandler::startInput(const NuboAttributeMap& attributes) {
   const std::string value = attributeOr(attributes, "value", "hidden_value");
   std::string label = attributeOr(attributes, "label", "");
   const int fallback = kind == NuboHtmlFormControl::kTextInput ? 15 : -1;
-  const int size = intAttributeOr(attributes, "size", fallback);
+  // A size below 1 asks for no control the toolkit can make: the default.
+  int size = intAttributeOr(attributes, "size", fallback);
+  if (size < 1) size = fallback;
   const int maxLength = intAttributeOr(attributes, "maxlength", fallback);
   if (kind == NuboHtmlFormControl::kSubmit) {
     name = "submit";
@@ -207,7 +209,8 @@ void NuboQDHTMLHandler::startInput(const NuboAttributeMap& attributes) {
 void NuboQDHTMLHandler::startSelect(const NuboAttributeMap& attributes, bool radioBox) {
   currentControlName = attributeOr(attributes, "name", "hidden_name");
   const bool flag = attributeOr(attributes, radioBox ? "disabled" : "submitOnSelect", "") == "true";
-  const int size = intAttributeOr(attributes, radioBox ? "size" : "width", -1);
+  int size = intAttributeOr(attributes, radioBox ? "size" : "width", -1);
+  if (size < 1) size = -1;  // the toolkit's default width
   NuboHtmlForm* form = currentForm();
   if (!form) return;
   NuboHtmlFormControl* control = addControl(

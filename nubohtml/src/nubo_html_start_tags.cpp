@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "nubo_container_cell.h"
+#include "nubo_decoded_images.h"
 #include "nubo_exception.h"
 #include "nubo_html_handler.h"
 #include "nubo_html_tag.h"
@@ -54,10 +55,7 @@ wxImage loadImage(wxFileSystem* fileSystem, const wxString& location) {
   wxImage image;
   if (!fileSystem) return image;
   std::unique_ptr<wxFSFile> file(fileSystem->OpenFile(location, wxFS_READ | wxFS_SEEKABLE));
-  if (file && file->GetStream()) {
-    wxLogNull quiet;
-    image.LoadFile(*file->GetStream(), wxBITMAP_TYPE_ANY);
-  }
+  if (file && file->GetStream()) image = NuboDecodedImages::Load(*file->GetStream());
   return image;
 }
 
@@ -238,8 +236,9 @@ void NuboQDHTMLHandler::startImage(const NuboHtmlTag& tag, const NuboAttributeMa
   std::string src;
   if (!exactAttribute(attributes, "src", &src)) return;
   int width = -1, height = -1;
-  if (!tag.GetParamAsInt("WIDTH", &width)) width = -1;
-  if (!tag.GetParamAsInt("HEIGHT", &height)) height = -1;
+  // A negative size is no size: the picture's own is taken.
+  if (!tag.GetParamAsInt("WIDTH", &width) || width < 0) width = -1;
+  if (!tag.GetParamAsInt("HEIGHT", &height) || height < 0) height = -1;
   int align = NuboHtmlImageCell::kAlignBottom;
   if (tag.HasParam("ALIGN")) {
     const wxString text = tag.GetParam("ALIGN");

@@ -4,13 +4,13 @@
 #include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
-#include <wx/sstream.h>
 #include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include "nubo_container_cell.h"
 #include "nubo_html_window.h"
 #include "nubo_small_cells.h"
+#include "nubo_text.h"
 
 namespace {
 
@@ -82,11 +82,17 @@ bool NuboHtmlWindow::LoadPage(const wxString& location, std::string& errorText) 
       status->SetStatusText(_("Loading : ") + location, m_relatedStatusField);
       Refresh(false);
     }
-    wxString text;
+    // Bytes that are not UTF-8 become U+FFFD instead of emptying the page.
+    std::string bytes;
     if (wxInputStream* in = file->GetStream()) {
-      wxStringOutputStream out(&text, wxConvUTF8);
-      in->Read(out);
+      char buffer[64 * 1024];
+      while (in->CanRead()) {
+        in->Read(buffer, sizeof buffer);
+        if (in->LastRead() == 0) break;
+        bytes.append(buffer, in->LastRead());
+      }
     }
+    const wxString text = NuboFromUTF8(bytes);
     m_fileSystem->ChangePathTo(file->GetLocation());
     ok = SetPage(text, errorText);
     m_openedPage = file->GetLocation();

@@ -11,10 +11,14 @@ NuboHtmlImageCell::NuboHtmlImageCell(NuboHtmlParsingStructure*, wxFSFile* file, 
     : m_bitmapWidth(width), m_bitmapHeight(height), m_showFrame(false), m_mapName(mapName) {
   m_canLiveOnPagebreak = false;
   if (width != 0 && height != 0) {
+    NuboDecodedImages::Verdict verdict = NuboDecodedImages::kUndecodable;
     if (file) {
-      const wxBitmap bitmap = NuboDecodedImages::Decode(file);
+      const wxBitmap bitmap = NuboDecodedImages::Decode(file, &verdict);
       if (bitmap.IsOk()) SetImage(bitmap, imageScale);
-    } else {
+    }
+    // A picture too large to decode shows as a missing one, at the size
+    // the markup gives, and the page goes on.
+    if (!file || verdict == NuboDecodedImages::kTooLarge) {
       if (width == -1 && height == -1) {
         m_bitmapWidth = 29;
         m_bitmapHeight = 31;

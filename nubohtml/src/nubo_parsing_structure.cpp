@@ -30,9 +30,9 @@ void NuboHtmlParsingStructure::SetForms(NuboHtmlForms* forms) {
 
 bool NuboHtmlParsingStructure::Parse(const wxString& markup, int fontScale, std::string& errorText) {
   errorText.clear();
-  // Strict conversion: markup that is not valid text parses as nothing.
-  wxScopedCharBuffer utf8 = markup.utf8_str();
-  std::istringstream stream(utf8.length() ? std::string(utf8.data(), utf8.length()) : std::string());
+  // A character without a UTF-8 form becomes U+FFFD: the page around it
+  // still parses.
+  std::istringstream stream(NuboToUTF8(markup));
   try {
     NuboQDHTMLHandler handler(this, fontScale);
     NuboQDParser parser;

@@ -387,22 +387,26 @@ void NuboQDParser::handleEntity() {
   std::string& target = (m_state == kQuote) ? m_attrValue : m_text;
   const std::string& e = m_entityName;
   if (!e.empty() && e[0] == '#') {
+    // Read on the value as written: no wrapping, no truncation to the low
+    // bits. kNotScalar stands for anything that is no Unicode scalar value.
     long value = 0;
-    if (e.size() == 1) {
-      value = 0;
-    } else if (e[1] == 'x' || e[1] == 'X') {
+    if (e.size() > 1 && (e[1] == 'x' || e[1] == 'X')) {
       std::string digits = e.substr(2);
       if (!isHexString(digits)) throwError("Invalid hex-string in entity &" + e + ";.");
-      value = hexToLong(digits);
+      digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+      value = digits.size() > 6 ? kNotScalar : hexToLong(digits);
     } else {
-      value = stringToLong(e.substr(1));
+      value = readDecimalReference(e.substr(1));
+      if (value == kNoDigits) throwError("Invalid decimal-string in entity &" + e + ";.");
     }
+    const bool scalar = value >= 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
     if (m_encoding == kUTF8) {
+      // As browsers do: what no UTF-8 text can hold becomes U+FFFD.
       std::string bytes;
-      encodeUTF8(value, bytes);
+      encodeUTF8(scalar ? value : 0xFFFD, bytes);
       target += bytes;
     } else {
-      if (value >= 256)
+      if (value < 0 || value >= 256)
         throwError("Entity &" + e +
                    "; out of range; document is non-UTF8, and so we can handle only single-byte "
                    "data.");
@@ -422,6 +426,22 @@ void NuboQDParser::handleEntity() {
     target += '\'';
   else
     throwError("Unknown entity: &" + e + ";");
+}
+
+long NuboQDParser::readDecimalReference(const std::string& text) {
+  // strtol's form: leading blanks, a sign, digits up to the first other byte.
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const size_t first = i;
+  long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > 0x10FFFF) return kNotScalar;  // too long to be a character
+  }
+  if (i == first) return kNoDigits;
+  return negative && value != 0 ? kNotScalar : value;
 }
 
 std::string NuboQDParser::getAttribute(const NuboAttributeMap& attributes, const std::string& name) {

@@ -3,9 +3,13 @@
 #include <wx/brush.h>
 #include <wx/pen.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cwctype>
+#include <unordered_map>
 
 #include "nubo_container_cell.h"
+#include "nubo_geometry.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(NuboHtmlWordCell, NuboHtmlCell);
 wxIMPLEMENT_ABSTRACT_CLASS(NuboHtmlNegativeSpaceCell, NuboHtmlCell);
@@ -13,6 +17,16 @@ wxIMPLEMENT_ABSTRACT_CLASS(NuboHtmlNegativeSpaceCell, NuboHtmlCell);
 namespace {
 
 bool isSpaceChar(wxUniChar c) { return std::iswspace(static_cast<wint_t>(c.GetValue())) != 0; }
+
+// The logical x range the device context can show: what lies outside is
+// not handed to the toolkit, whose drawing coordinates are bounded.
+void visibleRange(const wxDC& dc, int64_t* left, int64_t* right) {
+  wxCoord w = 0, h = 0;
+  dc.GetSize(&w, &h);
+  *left = dc.DeviceToLogicalX(0);
+  *right = dc.DeviceToLogicalX(w);
+  if (*right < *left) std::swap(*left, *right);
+}
 
 }  // namespace
 
@@ -39,12 +53,79 @@ void NuboSwitchToNormalColours(wxDC& dc, const NuboHtmlRenderingInfo& info) {
 }
 
 NuboHtmlWordCell::NuboHtmlWordCell(const wxString& text, const wxDC& dc) : m_text(text), m_breakAllowed(true) {
+  m_canLiveOnPagebreak = false;
+  if (m_text.length() > kPieceLength) {
+    MeasureInPieces(dc);
+    return;
+  }
   wxCoord w = 0, h = 0, d = 0;
   dc.GetTextExtent(m_text, &w, &h, &d);
   m_width = w;
   m_height = h;
   m_descent = d;
-  m_canLiveOnPagebreak = false;
+}
+
+void NuboHtmlWordCell::MeasureInPieces(const wxDC& dc) {
+  wxCoord tab = 0, tabHeight = 0, tabDescent = 0;
+  dc.GetTextExtent("\t", &tab, &tabHeight, &tabDescent);
+  const size_t n = m_text.length();
+  int64_t x = 0;
+  int height = 0, descent = 0;
+  bool measured = false;
+  std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> extents;
+  size_t i = 0;
+  while (i < n) {
+    m_pieces.push_back(Piece{i, NuboClampLength(x)});
+    if (m_text[i] == '\t') {
+      // Tab stops every tab width from the cell's start, as the toolkit
+      // places them in one text.
+      if (tab > 0) x = (x / tab + 1) * tab;
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < n && end - i < kPieceLength && m_text[end] != '\t') ++end;
+    // Pieces between tabs repeat (columns of a table in text): each
+    // different one is measured once.
+    const wxString text = m_text.Mid(i, end - i);
+    auto known = extents.find(text);
+    if (known == extents.end()) {
+      wxCoord w = 0, h = 0, d = 0;
+      dc.GetTextExtent(text, &w, &h, &d);
+      known = extents.emplace(text, wxSize(w, h)).first;
+      descent = std::max<int>(descent, d);
+    }
+    x += known->second.x;
+    height = std::max<int>(height, known->second.y);
+    measured = true;
+    i = end;
+  }
+  m_width = NuboClampLength(x);
+  m_height = measured ? height : tabHeight;
+  m_descent = measured ? descent : tabDescent;
+}
+
+size_t NuboHtmlWordCell::PieceEnd(size_t index) const {
+  return index + 1 < m_pieces.size() ? m_pieces[index + 1].start : m_text.length();
+}
+
+void NuboHtmlWordCell::DrawRange(wxDC& dc, size_t from, size_t to, int tx, int ty) const {
+  int64_t left, right;
+  visibleRange(dc, &left, &right);
+  auto it = std::upper_bound(m_pieces.begin(), m_pieces.end(), from,
+                             [](size_t i, const Piece& p) { return i < p.start; });
+  for (size_t k = static_cast<size_t>(it - m_pieces.begin()) - 1; k < m_pieces.size(); ++k) {
+    const Piece& piece = m_pieces[k];
+    if (piece.start >= to) break;
+    if (m_text[piece.start] == '\t') continue;
+    const int64_t pieceLeft = int64_t{tx} + piece.x;
+    const int64_t pieceRight = int64_t{tx} + (k + 1 < m_pieces.size() ? m_pieces[k + 1].x : m_width);
+    if (pieceRight < left) continue;
+    if (pieceLeft > right) break;
+    const size_t a = std::max(from, piece.start), b = std::min(to, PieceEnd(k));
+    const int offset = a > piece.start ? dc.GetTextExtent(m_text.Mid(piece.start, a - piece.start)).x : 0;
+    dc.DrawText(m_text.Mid(a, b - a), NuboAddLengths(pieceLeft, offset), ty);
+  }
 }
 
 NuboHtmlWordCell::NuboHtmlWordCell(int width, int height, int descent) : m_text(" "), m_breakAllowed(true) {
@@ -78,7 +159,21 @@ wxPoint NuboHtmlWordCell::SplitAtSelection(const wxDC& dc, const wxPoint& from, 
   if (t.y >= m_height) t.x = m_width;
 
   wxArrayInt extents;
-  dc.GetPartialTextExtents(m_text, extents);
+  if (m_pieces.empty()) {
+    dc.GetPartialTextExtents(m_text, extents);
+  } else {
+    for (size_t k = 0; k < m_pieces.size(); ++k) {
+      const Piece& piece = m_pieces[k];
+      const int next = k + 1 < m_pieces.size() ? m_pieces[k + 1].x : m_width;
+      if (m_text[piece.start] == '\t') {
+        extents.push_back(next);
+        continue;
+      }
+      wxArrayInt partial;
+      dc.GetPartialTextExtents(m_text.Mid(piece.start, PieceEnd(k) - piece.start), partial);
+      for (int e : partial) extents.push_back(NuboAddLengths(piece.x, e));
+    }
+  }
   const int length = static_cast<int>(m_text.length());
   auto indexAt = [&](int x, int begin) {
     for (int i = begin; i < length && i < static_cast<int>(extents.size()); ++i) {
@@ -113,21 +208,36 @@ void NuboHtmlWordCell::Draw(wxDC& dc, int x, int y, int, int, NuboHtmlRenderingI
       range = first ? s->GetFromCharacterPos() : s->GetToCharacterPos();
     }
     const int start = range.x, end = range.y;
-    int w1 = 0;
-    if (start > 0) {
-      wxString before = m_text.Left(start);
-      dc.DrawText(before, tx, ty);
-      w1 = dc.GetTextExtent(before).x;
-    }
-    NuboSwitchToSelectedColours(dc, info);
-    wxString selected = m_text.Mid(start, end > start ? end - start : 0);
-    dc.DrawText(selected, tx + w1, ty);
-    selectedAtEnd = true;
-    if (end < static_cast<int>(m_text.length())) {
-      int w2 = dc.GetTextExtent(selected).x;
-      NuboSwitchToNormalColours(dc, info);
-      dc.DrawText(m_text.Mid(end), tx + w1 + w2, ty);
-      selectedAtEnd = false;
+    if (!m_pieces.empty()) {
+      const size_t length = m_text.length();
+      const size_t a = std::min<size_t>(std::max(start, 0), length);
+      const size_t b = std::min<size_t>(std::max(end, start > 0 ? start : 0), length);
+      if (a > 0) DrawRange(dc, 0, a, tx, ty);
+      NuboSwitchToSelectedColours(dc, info);
+      DrawRange(dc, a, b, tx, ty);
+      selectedAtEnd = true;
+      if (b < length) {
+        NuboSwitchToNormalColours(dc, info);
+        DrawRange(dc, b, length, tx, ty);
+        selectedAtEnd = false;
+      }
+    } else {
+      int w1 = 0;
+      if (start > 0) {
+        wxString before = m_text.Left(start);
+        dc.DrawText(before, tx, ty);
+        w1 = dc.GetTextExtent(before).x;
+      }
+      NuboSwitchToSelectedColours(dc, info);
+      wxString selected = m_text.Mid(start, end > start ? end - start : 0);
+      dc.DrawText(selected, tx + w1, ty);
+      selectedAtEnd = true;
+      if (end < static_cast<int>(m_text.length())) {
+        int w2 = dc.GetTextExtent(selected).x;
+        NuboSwitchToNormalColours(dc, info);
+        dc.DrawText(m_text.Mid(end), tx + w1 + w2, ty);
+        selectedAtEnd = false;
+      }
     }
   } else {
     const bool solid = dc.GetBackgroundMode() == wxBRUSHSTYLE_SOLID;
@@ -135,7 +245,10 @@ void NuboHtmlWordCell::Draw(wxDC& dc, int x, int y, int, int, NuboHtmlRenderingI
       NuboSwitchToSelectedColours(dc, info);
     else if (info.selectionState == NuboHtmlRenderingInfo::kOutside && solid)
       NuboSwitchToNormalColours(dc, info);
-    dc.DrawText(m_text, tx, ty);
+    if (m_pieces.empty())
+      dc.DrawText(m_text, tx, ty);
+    else
+      DrawRange(dc, 0, m_text.length(), tx, ty);
     selectedAtEnd = info.selectionState == NuboHtmlRenderingInfo::kInside;
   }
 

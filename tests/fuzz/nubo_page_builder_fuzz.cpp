@@ -21,6 +21,7 @@
 
 #include "nubo_container_cell.h"
 #include "nubo_parsing_structure.h"
+#include "nubo_text.h"
 #include "nubo_window_interface.h"
 
 namespace {
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const wxString markup = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
+  const wxString markup = NuboFromUTF8(reinterpret_cast<const char*>(data), size);
   // Each page numbers its widgets afresh, as the view's page setting does.
   NuboResetFormWidgetIds();
   {

@@ -11,11 +11,16 @@
 #include <wx/file.h>
 #include <wx/filename.h>
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "nubo_container_cell.h"
+#include "nubo_decoded_images.h"
+#include "nubo_word_cell.h"
 #include "page_builder.h"
+#include "toolkit_assertions.h"
 
 namespace {
 
@@ -144,4 +149,202 @@ TEST(NuboHostileMarkup, ContainersLeftOpenAreLimitedToo) {
   const Outcome items =
       buildAndUse(kHead + repeat("<ol><li>", 2490) + "x" + repeat("</li></ol>", 2490) + "</body></html>");
   EXPECT_TRUE(items.ok) << items.error;
+}
+
+// Faults of text, images and sizes: every page below once hung the render,
+// exhausted memory, tripped a toolkit assertion or dropped text. Each must
+// be built and used without a toolkit assertion, with the text around the
+// fault in its cells.
+namespace {
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+// The page with the window its widgets live in, which outlives it.
+struct Built {
+  std::unique_ptr<MarkupPages> pages;
+  BuiltPage page;
+  std::string dump;
+  wxString assertions;
+};
+
+Built buildUseAndDump(const std::string& body) {
+  Built built;
+  built.pages.reset(new MarkupPages());
+  wxFileSystem images;
+  images.ChangePathTo(wxString(TEST_SOURCE_DIR) + "/images/", true);
+  built.pages->settings().fileSystem = &images;
+  ToolkitAssertions::take();
+  built.page = built.pages->build(kHead + body + "</body></html>");
+  if (built.page.ok) {
+    useEveryWay(built.page.root.get());
+    built.dump = DumpCellTree(built.page.root.get(), false);
+  }
+  built.assertions = ToolkitAssertions::take();
+  return built;
+}
+
+// The word cells of a tree, in order.
+void collectWords(NuboHtmlCell* cell, std::vector<NuboHtmlWordCell*>& words) {
+  for (NuboHtmlCell* c = cell->GetFirstChild(); c; c = c->GetNext()) {
+    if (auto* word = dynamic_cast<NuboHtmlWordCell*>(c)) words.push_back(word);
+    collectWords(c, words);
+  }
+}
+
+NuboHtmlWordCell* wordEndingWith(NuboHtmlContainerCell* root, const wxString& end) {
+  std::vector<NuboHtmlWordCell*> words;
+  collectWords(root, words);
+  for (NuboHtmlWordCell* word : words)
+    if (word->GetText().length() > 1 && word->GetText().EndsWith(end)) return word;
+  return nullptr;
+}
+
+// The sizes of the image cells in a dump, joined by blanks.
+std::string imageSizes(const std::string& dump) {
+  std::string sizes;
+  const std::string kind = "NuboHtmlImageCell ";
+  for (size_t at = dump.find(kind); at != std::string::npos; at = dump.find(kind, at + 1)) {
+    const size_t size = dump.find(' ', at + kind.size()) + 1;
+    sizes += (sizes.empty() ? "" : " ") + dump.substr(size, dump.find_first_of(" \n", size) - size);
+  }
+  return sizes;
+}
+
+int textWidth(const wxString& text) {
+  MarkupPages pages;
+  pages.dc().SetFont(wxFont(wxFontInfo(14).FaceName("Arial")));
+  return pages.dc().GetTextExtent(text).x;
+}
+
+}  // namespace
+
+// References beyond Unicode and bytes that are not UTF-8 become U+FFFD; the
+// words around them stay whole.
+TEST(NuboHostileMarkup, TextOutsideUnicodeBecomesReplacementCharacters) {
+  const std::string one = "\"A" + kReplacement + "B\"";
+  const struct {
+    std::string body;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"<p>A&#x110000;B</p>", {one}},
+      {"<p>A&#4294967361;B</p>", {one}},
+      {"<p>A&#-1;B</p>", {one}},
+      {"<p>A&#x7FFFFFFF;B</p>", {one}},
+      {"<p>A&#xD800;B</p>", {one}},
+      {"<p>A\xF4\x9E\x99\x8B" "B</p>", {"\"A" + kReplacement + kReplacement + kReplacement + kReplacement + "B\""}},
+      {"<p>caf\xE9 cr\xE8me</p>", {"\"caf" + kReplacement + "\"", "\"cr" + kReplacement + "me\""}},
+      {"<p a=\"\xFF\">A\xED\xA0\x80" "B</p>", {"\"A" + kReplacement + kReplacement + kReplacement + "B\""}},
+  };
+  for (const auto& c : cases) {
+    const Built built = buildUseAndDump(c.body);
+    ASSERT_TRUE(built.page.ok) << c.body << ": " << built.page.error;
+    for (const std::string& word : c.words) EXPECT_NE(built.dump.find(word), std::string::npos) << c.body;
+    EXPECT_EQ(built.assertions, "") << c.body;
+  }
+  EXPECT_EQ(buildUseAndDump("<p>A&#;B</p>").page.error,
+            "Invalid decimal-string in entity &#;. near line 1, column " + std::to_string(kHead.size() + 7) + "!\n");
+}
+
+// Tabs in pre stand at tab stops, each a tab's width after the last: a
+// hundred thousand of them are laid out without measuring the line whole.
+TEST(NuboHostileMarkup, TabsInPreAreLinear) {
+  const int tabs = 100000;
+  const Built built = buildUseAndDump("<pre>" + repeat("\t", tabs) + "B</pre><p>after</p>");
+  ASSERT_TRUE(built.page.ok) << built.page.error;
+  NuboHtmlWordCell* line = wordEndingWith(built.page.root.get(), "\tB");
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->GetText().length(), static_cast<size_t>(tabs) + 1);
+  EXPECT_GE(line->GetWidth(), tabs);
+  EXPECT_NE(built.dump.find("\"after\""), std::string::npos);
+  EXPECT_EQ(built.assertions, "");
+}
+
+// A word wider than the toolkit can measure in one piece keeps its width:
+// it is measured in pieces.
+TEST(NuboHostileMarkup, VeryLongWordKeepsItsWidth) {
+  const int letters = 234000;
+  const Built built = buildUseAndDump("<p>A " + repeat("m", letters) + "z B</p>");
+  ASSERT_TRUE(built.page.ok) << built.page.error;
+  NuboHtmlWordCell* word = wordEndingWith(built.page.root.get(), "mz");
+  ASSERT_NE(word, nullptr);
+  const double perLetter = textWidth(wxString('m', 1000)) / 1000.0;
+  EXPECT_NEAR(word->GetWidth(), perLetter * letters, letters / 500.0);
+  EXPECT_NE(built.dump.find("\"A\""), std::string::npos);
+  EXPECT_NE(built.dump.find("\"B\""), std::string::npos);
+  EXPECT_EQ(built.assertions, "");
+}
+
+// A picture that declares 20,000 x 20,000 pixels is not decoded: it shows as
+// a missing picture at the size the markup gives, or the small default.
+TEST(NuboHostileMarkup, ImageBombIsNotDecoded) {
+  const Built plain = buildUseAndDump("<p>A <img src=\"bomb-20000x20000.png\"/> B</p>");
+  ASSERT_TRUE(plain.page.ok) << plain.page.error;
+  EXPECT_EQ(imageSizes(plain.dump), "29x31") << plain.dump;
+  const Built sized = buildUseAndDump("<p>A <img src=\"bomb-20000x20000.png\" width=\"50\"/> B</p>");
+  EXPECT_EQ(imageSizes(sized.dump), "50x33") << sized.dump;
+  for (const Built* built : {&plain, &sized}) {
+    EXPECT_NE(built->dump.find("\"B\""), std::string::npos);
+    EXPECT_EQ(built->assertions, "");
+  }
+}
+
+// Sizes no toolkit object can take: negative image sizes are absent, a wide
+// box's tiled background is made only where it shows, and a control's size
+// below 1 is its default.
+TEST(NuboHostileMarkup, SizesOutsideTheToolkitsRange) {
+  const Built image = buildUseAndDump("<p>A <img src=\"red-40x20.png\" width=\"-100\" height=\"-100\"/> B</p>");
+  EXPECT_EQ(imageSizes(image.dump), "40x20") << image.dump;
+  EXPECT_NE(image.dump.find("\"B\""), std::string::npos);
+
+  const Built wide = buildUseAndDump(
+      "<table width=\"40000\"><tr><td background_image=\"red-40x20.png\">A</td></tr></table>"
+      "<p background_image=\"red-40x20.png\" background_repeat=\"repeat-x\" width=\"40000\">B</p>");
+  ASSERT_TRUE(wide.page.ok) << wide.page.error;
+  EXPECT_NE(wide.dump.find("\"B\""), std::string::npos);
+  EXPECT_EQ(wide.assertions, "");
+
+  // The same controls without the attributes: the sizes they take by default.
+  auto controls = [](const std::string& size, const std::string& width) {
+    return buildUseAndDump("<form><input type=\"text\"" + size + "/><input type=\"submit\" value=\"Go\"" + size +
+                           "/><select" + width + "><option value=\"v\" label=\"option\"/></select>"
+                           "<radiobox" + size + "><option value=\"r\" label=\"radio\"/></radiobox></form><p>B</p>");
+  };
+  const Built standard = controls("", "");
+  for (const std::string number : {"-5", "0", "-2147483648"}) {
+    const Built odd = controls(" size=\"" + number + "\"", " width=\"" + number + "\"");
+    ASSERT_TRUE(odd.page.ok) << odd.page.error;
+    EXPECT_EQ(odd.dump, standard.dump) << number;
+    EXPECT_EQ(odd.assertions, "") << number;
+  }
+  EXPECT_NE(standard.dump.find("\"B\""), std::string::npos);
+}
+
+// The size a file declares is read from its header, in the format the
+// toolkit would decode it with; a GIF's frames add up.
+TEST(NuboHostileMarkup, ImageHeadersDeclareTheirSize) {
+  const std::string jpegHead = std::string("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC2\x00\x11\x08", 13);
+  const std::string bmp = std::string("BM", 2) + std::string(12, '\0') + std::string("\x28\0\0\0\x40\x9C\0\0\xFD\xFF\xFF\xFF", 12) +
+                          std::string(28, '\0');
+  const std::string gif = std::string("GIF89a\x0A\0\x0A\0\0\0\0", 13) + std::string("\x2C\0\0\0\0\x2C\x01\xC8\0\0\x02\0", 12) +
+                          std::string("\x2C\0\0\0\0\x64\0\x64\0\0\x02\0", 12) + ";";
+  const struct {
+    std::string name;
+    std::string bytes;
+    bool read;
+    uint64_t pixels, side;
+  } cases[] = {
+      {"png", readFile(wxString(TEST_SOURCE_DIR) + "/images/bomb-20000x20000.png"), true, 400000000, 20000},
+      {"jpeg", jpegHead + std::string("\x4E\x20\x4E\x21\x03", 5) + std::string(20, '\0'), true, 20000ull * 20001, 20001},
+      {"bmp", bmp, true, 120000, 40000},
+      {"gif", gif, true, 300 * 200 + 100 * 100, 300},
+      {"xpm", "/* XPM */\nstatic const char *x[] = {\n\"40 30 1 1\",\n\". c None\",\n", true, 1200, 40},
+      {"text", "no picture", false, 0, 0},
+      {"jpeg without frame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    uint64_t pixels = 0, side = 0;
+    EXPECT_EQ(NuboDecodedImages::DeclaredSize(c.bytes, &pixels, &side), c.read) << c.name;
+    EXPECT_EQ(pixels, c.pixels) << c.name;
+    EXPECT_EQ(side, c.side) << c.name;
+  }
 }

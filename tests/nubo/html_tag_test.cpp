@@ -29,7 +29,8 @@ TEST(NuboHtmlTag, NamesAndValuesInCapitals) {
   EXPECT_EQ(quoted.GetAllParams(), "TITLE='SAY \"HI\"'");
   NuboHtmlTag broken("p", NuboAttributeMap{{"title", "bad \xC3 byte"}});
   EXPECT_TRUE(broken.HasParam("TITLE"));
-  EXPECT_EQ(broken.GetParam("TITLE"), "");
+  // A byte that is not UTF-8 is U+FFFD; the rest of the value stays.
+  EXPECT_EQ(broken.GetParam("TITLE"), wxString::FromUTF8("BAD \xEF\xBF\xBD BYTE"));
 }
 
 TEST(NuboHtmlTag, Colours) {

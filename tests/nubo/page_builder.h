@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "nubo_text.h"
 #include "page_build.h"
 #include "page_dump.h"
 
@@ -38,7 +39,7 @@ class MarkupPages {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><html><body" + bodyAttributes + ">" + body + "</body></html>";
   }
   BuiltPage build(const std::string& markup) {
-    return BuildPage(wxString::FromUTF8(markup.data(), markup.size()), m_dc, m_settings);
+    return BuildPage(NuboFromUTF8(markup), m_dc, m_settings);
   }
   // The detailed dump of a page laid out at the width; the error text when
   // the page is refused.

@@ -190,7 +190,7 @@ TEST(NuboMiniDOMTag, MarkupOfTags) {
   ordered.SetAttribute("a", "1>0");
   EXPECT_EQ(ordered.ToString(), "<td B=\"1\" a=\"1&gt;0\" b=\"2\"/>");
   EXPECT_EQ(NuboMiniDOMTag::EscapeAttributeValue("it's \xC3\xA6"), "it's \xC3\xA6");
-  EXPECT_EQ(NuboMiniDOMTag("p", 1, {{"bad", "\xFF"}}).ToString(), "<p bad=\"\">");
+  EXPECT_EQ(NuboMiniDOMTag("p", 1, {{"bad", "\xFF"}}).ToString(), wxString::FromUTF8("<p bad=\"\xEF\xBF\xBD\">"));
   try {
     NuboMiniDOMTag("p", 3).ToString();
     ADD_FAILURE() << "kind 3 was written";

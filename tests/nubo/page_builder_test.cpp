@@ -1,6 +1,8 @@
 // The page builder and its parse entry, on markup.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "nubo_parsing_structure.h"
 #include "nubo_tag_cell.h"
 #include "page_builder.h"
@@ -89,16 +91,22 @@ TEST(NuboParseEntry, RefusedPagesGiveTheirErrorText) {
   }
 }
 
-TEST(NuboParseEntry, MarkupThatIsNotTextParsesAsNothing) {
+// A character of the markup that has no UTF-8 form (beyond U+10FFFF, a lone
+// surrogate) becomes U+FFFD; the page around it is built.
+TEST(NuboParseEntry, CharactersWithoutUTF8FormBecomeReplacementCharacters) {
   MarkupPages pages;
-  wxString markup = wxString::FromUTF8(MarkupPages::document("<p>x</p>").c_str());
-  markup += wxUniChar(0x110000);  // beyond Unicode: no UTF-8 form
+  wxString markup = "<?xml version=\"1.0\" encoding=\"utf-8\"?><html><body><p>x";
+  markup += wxUniChar(0x110000);
+  markup += wxUniChar(0xD800);
+  markup += wxString::FromUTF8("y</p></body></html>");
   std::string error;
   NuboHtmlParsingStructure structure(nullptr);
   structure.SetDC(&pages.dc(), 1.0);
-  EXPECT_FALSE(structure.Parse(markup, 100, error));
-  EXPECT_EQ(error, "missing end tag near line 1, column 1!\n");
-  EXPECT_EQ(structure.GetRootCell(), nullptr);
+  EXPECT_TRUE(structure.Parse(markup, 100, error)) << error;
+  std::unique_ptr<NuboHtmlContainerCell> root(static_cast<NuboHtmlContainerCell*>(structure.GetRootCell()));
+  structure.SetRootCell(nullptr);
+  ASSERT_TRUE(root);
+  EXPECT_NE(DumpCellTree(root.get()).find("\"x\xEF\xBF\xBD\xEF\xBF\xBDy\""), std::string::npos);
 }
 
 }  // namespace

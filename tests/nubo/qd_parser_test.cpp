@@ -32,7 +32,6 @@ TEST(NuboQDParser, EventSequences) {
       {D + "<p a=\"&lt;&amp;&gt;&quot;&apos;\"/>", "{T[\n]<p a=[<&>\"']></p>}"},
       {D + "<p>&lt;&amp;&gt;&quot;&apos;</p>", "{T[\n]<p>T[<&>\"']</p>}"},
       {D + "<p>&#65;&#x42;&#X43;&#68abc;&#233;&#8364;</p>", "{T[\n]<p>T[ABCD\xC3\xA9\xE2\x82\xAC]</p>}"},
-      {D + "<p>&#;</p>", "{T[\n]<p>T[" + std::string(1, '\0') + "]</p>}"},
       {D + "<p>&#128512;</p>", "{T[\n]<p>T[\xF0\x9F\x98\x80]</p>}"},
       {D + "<p>a" + std::string(1, '\0') + "b</p>", "{T[\n]<p>T[a" + std::string(1, '\0') + "b]</p>}"},
       // End tags are not matched with start tags: only the depth counts.
@@ -75,6 +74,9 @@ TEST(NuboQDParser, Refusals) {
       {D + "<?pi?>", "{T[\n]!" + at("Error: Unknown state: OPEN_XMLDECLARATION", 2, 3)},
       {D + "<p>&#x;</p>", "{T[\n]<p>!" + at(hexError, 2, 7)},
       {D + "<p>&#xg1;</p>", "{T[\n]<p>!" + at("Invalid hex-string in entity &#xg1;.", 2, 9)},
+      // A decimal reference without digits is refused as a hexadecimal one is.
+      {D + "<p>&#;</p>", "{T[\n]<p>!" + at("Invalid decimal-string in entity &#;.", 2, 6)},
+      {D + "<p a=\"&#-x;\"/>", "{T[\n]!" + at("Invalid decimal-string in entity &#-x;.", 2, 11)},
       {D + "<p>&AMP;</p>", "{T[\n]<p>!" + at("Unknown entity: &AMP;", 2, 8)},
       {D + "<p>&;</p>", "{T[\n]<p>!" + at("Unknown entity: &;", 2, 5)},
       {D + "<p a=\"&nbsp;\"/>", "{T[\n]!" + at("Unknown entity: &nbsp;", 2, 12)},
@@ -86,6 +88,22 @@ TEST(NuboQDParser, Refusals) {
       {D + "<!DOCTYPE html><p/>", "{T[\n]!" + at("missing end tag", 2, 20)},
       {D + "<p>", "{T[\n]<p>!" + at("missing end tag", 2, 4)},
       {D, "{!" + at("missing end tag", 2, 1)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseEvents(c.input), c.events) << c.input;
+}
+
+// A reference is read on its written value; one that is no Unicode scalar
+// value (negative, a surrogate, beyond U+10FFFF, too long to read) becomes
+// U+FFFD, in text and in attribute values, and the text around it stays.
+TEST(NuboQDParser, ReferencesOutsideUnicodeBecomeReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";
+  const std::vector<Case> cases = {
+      {D + "<p>A&#x110000;B</p>", "{T[\n]<p>T[A" + r + "B]</p>}"},
+      {D + "<p>A&#4294967361;B</p>", "{T[\n]<p>T[A" + r + "B]</p>}"},
+      {D + "<p>A&#-1;B&#x7FFFFFFF;C&#xD800;D&#57343;E</p>", "{T[\n]<p>T[A" + r + "B" + r + "C" + r + "D" + r + "E]</p>}"},
+      {D + "<p>&#99999999999999999999999;&#xFFFFFFFFFFFFFFFF0041;</p>", "{T[\n]<p>T[" + r + r + "]</p>}"},
+      {D + "<p>&#x10FFFF;&#x000000000041;&#-0;&#0065;</p>", "{T[\n]<p>T[\xF4\x8F\xBF\xBF" "A" + std::string(1, '\0') + "A]</p>}"},
+      {D + "<p a=\"x&#xDFFF;y\"/>", "{T[\n]<p a=[x" + r + "y]></p>}"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseEvents(c.input), c.events) << c.input;
 }
@@ -106,6 +124,10 @@ TEST(NuboQDParser, DeclaredEncodingDecidesHowReferencesAreWritten) {
        "{<p>!" +
            at("Entity &#8364; out of range; document is non-UTF8, and so we can handle only single-byte data.", 1,
               39)},
+      {"<?xml encoding='iso-8859-1'?><p>&#-1;</p>",
+       "{<p>!" +
+           at("Entity &#-1; out of range; document is non-UTF8, and so we can handle only single-byte data.", 1,
+              37)},
   };
   for (const Case& c : cases) EXPECT_EQ(parseEvents(c.input), c.events) << c.input;
 }

@@ -24,6 +24,7 @@
 #include <sstream>
 #include <string>
 
+#include "nubo_text.h"
 #include "page_build.h"
 #include "page_dump.h"
 
@@ -58,7 +59,7 @@ int render(const Options& o, const std::string& markup) {
   settings.window = view;
   settings.fileSystem = &fileSystem;
   settings.pixelScale = o.scale;
-  BuiltPage page = BuildPage(wxString::FromUTF8(markup.data(), markup.size()), dc, settings);
+  BuiltPage page = BuildPage(NuboFromUTF8(markup), dc, settings);
   int status = 0;
   if (!page.ok) {
     std::cout << page.error;
