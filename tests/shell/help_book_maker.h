@@ -19,7 +19,9 @@ struct ZipEntrySpec {
 void WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries);
 
 // Changes the unpacked size that every entry declares, in its local header
-// and in the central directory (and its checksum, when one is given).
+// and in the central directory (and its checksum, when one is given). A
+// reader stops at the first entry whose size is wrong, so the entry meant to
+// lie comes first.
 void DeclareSizes(const std::string& path, uint32_t size, int64_t crc = -1);
 
 #endif  // TESTS_SHELL_HELP_BOOK_MAKER_H

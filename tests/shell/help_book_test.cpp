@@ -38,11 +38,12 @@ TEST_F(HelpBookTest, OnlyABookThatUnpacksWholeWithinTheLimitPasses) {
   WriteFile(file("cut"), guide.substr(0, guide.size() / 2));
   WriteFile(file("tail-cut"), guide.substr(0, guide.size() - 10));
   WriteZip(file("no-project"), {{"index.html", "<html></html>", 0}});
-  WriteZip(file("small"), {{"book.hhp", "[OPTIONS]\n", 0}, {"index.html", "", limit}});
+  WriteZip(file("small"), {{"book.hhp", "[OPTIONS]\n", 0}, {"index.html", "", limit - 10}});
   WriteZip(file("bomb"), {{"book.hhp", "[OPTIONS]\n", 0}, {"index.html", "", limit + 1}});
   WriteZip(file("many"), {{"book.hhp", "[OPTIONS]\n", 0}, {"a.html", "", limit / 2},
                           {"b.html", "", limit / 2}, {"c.html", "", limit / 2}});
-  WriteZip(file("liar"), {{"book.hhp", "[OPTIONS]\n", 0}, {"index.html", "", 4 * limit}});
+  // Declared as 100 bytes, unpacking to four times the limit.
+  WriteZip(file("liar"), {{"index.html", "", 4 * limit}, {"book.hhp", "[OPTIONS]\n", 0}});
   DeclareSizes(file("liar"), 100);
   // A checksum that does not match what the entry unpacks to.
   WriteZip(file("bad-crc"), {{"book.hhp", "[OPTIONS]\n", 0}, {"index.html", "<p>x</p>", 0}});

@@ -221,7 +221,7 @@ TEST(ProgramDialogs, HelpRefusesABookItCannotShow) {
       {[&] { WriteFile(book, "PK\x03\x04 not really"); }, "is missing or is not a readable help book"},
       // 1.2 GB declared as 100 bytes would take long to make; 65 MB shows it.
       {[&] {
-         WriteZip(book, {{"book.hhp", "[OPTIONS]\n", 0}, {"index.html", "", 65u << 20}});
+         WriteZip(book, {{"index.html", "", 65u << 20}, {"book.hhp", "[OPTIONS]\n", 0}});
          DeclareSizes(book, 100);
        },
        "unpacks to more than 64 MB"},

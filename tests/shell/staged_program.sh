@@ -147,21 +147,33 @@ left=$(cd "$HOME" && ls -A | grep '^\.VormindelLatinApp.' || true)
 [ -z "$left" ] || fail "temporary settings files left: $left"
 
 # A save killed between writing the new settings and putting them in place
-# (at the rename, by strace) leaves the old settings file whole. Skipped
-# where strace cannot trace (no ptrace in the container).
+# (at the rename, by strace) leaves the old settings file whole. strace
+# cannot pick a rename by its target, so the N-th rename of the run is
+# killed, N counting up until that is the one onto the settings file (the
+# first, unless something else renames first). Skipped where strace cannot
+# trace (no ptrace in the container).
 if strace -f -o /dev/null true 2>/dev/null; then
-  fresh_home
-  settings="$HOME/.VormindelLatinApp"
-  printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n[Options]\nPlaySounds=0\n' > "$settings"
-  before=$(sha256sum < "$settings")
-  # Killed by the tracer, the sanitized build never reaches its leak check.
-  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
-    strace -f -qq -o /dev/null -P "$settings" -e trace=rename,renameat,renameat2 \
-      -e inject=rename,renameat,renameat2:signal=SIGKILL "$program" > "$out/killed.log" 2>&1 & pid=$!
-  ended $pid || { kill $pid; fail "the save was never killed at its rename"; }
-  wait $pid
-  [ -f "$settings" ] || fail "no settings file after a save killed at its rename"
-  [ "$(sha256sum < "$settings")" = "$before" ] || fail "settings changed by a killed save: $(cat "$settings")"
+  killed=
+  for n in 1 2 3 4 5; do
+    fresh_home
+    settings="$HOME/.VormindelLatinApp"
+    printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n[Options]\nPlaySounds=0\n' > "$settings"
+    before=$(sha256sum < "$settings")
+    # Killed by the tracer, the sanitized build never reaches its leak check.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      strace -f -qq -o "$out/killed-$n.strace" -e trace=rename,renameat,renameat2 \
+        -e inject=rename,renameat,renameat2:signal=SIGKILL:when=$n "$program" > "$out/killed-$n.log" 2>&1 & pid=$!
+    ended $pid || { kill $pid; fail "no rename was killed"; }
+    wait $pid
+    # The n-th rename (the killed one) was onto the settings file.
+    if grep -E 'rename(at2?)?\(' "$out/killed-$n.strace" | sed -n "${n}p" | grep -qF "\"$settings\""; then
+      [ -f "$settings" ] || fail "no settings file after a save killed at its rename"
+      [ "$(sha256sum < "$settings")" = "$before" ] || fail "settings changed by a killed save: $(cat "$settings")"
+      killed=$n
+      break
+    fi
+  done
+  [ -n "$killed" ] || fail "no rename onto the settings file among the first five"
 else
   echo "strace cannot trace here: the save killed at its rename is not tried"
 fi
