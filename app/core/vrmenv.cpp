@@ -46,15 +46,32 @@ bool queryFirstFeature(KorpexEnv* pEnv, const std::string& mql, std::string& val
 }
 
 // The engine over the keyed database at the path, and the name that the
-// database stores for itself; null when it does not open or answer.
+// database stores for itself; null when it does not open or answer. The
+// program only reads its content, so the file is opened read-only: nothing,
+// not even a stale journal found beside it, can make SQLite change it (such
+// a file is refused instead, as a damaged one).
 std::unique_ptr<KorpexEnv> openNamedDatabase(const std::string& pathUtf8, std::string& databaseName) {
   std::unique_ptr<KorpexEnv> env(new KorpexEnv(kOutputConsole, kCSUTF8, "", "", contentKey(),
-                                               pathUtf8, kSQLite3));
+                                               pathUtf8, kSQLite3, kOpenReadOnly));
   if (!env->connectionOk()) return nullptr;
   if (!queryFirstFeature(env.get(), "SELECT ALL OBJECTS WHERE [db GET dbname,editionname]GO",
                          databaseName))
     return nullptr;
   return env;
+}
+
+// Whether a parsed content document holds any content: an object keyed by
+// language with at least one language that is an object with members. A
+// document without one ("{}", a language that is a number) would show the
+// home page and then fail every quiz; it counts as unreadable instead.
+bool holdsContent(const JSONValue& root) {
+  if (root.getKind() != kJSONObject) return false;
+  for (const JSONValue::Member& language : root.getMembers()) {
+    if (language.value != nullptr && language.value->getKind() == kJSONObject &&
+        !language.value->getMembers().empty())
+      return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -108,7 +125,7 @@ bool VRMEnv::registerWithDocument(const std::string& databaseName,
         root.reset(reader.parseInPlace(document, ok));
       }))
     return false;
-  if (!ok || root == nullptr) return false;
+  if (!ok || root == nullptr || !holdsContent(*root)) return false;
   m_formIndexes.clear();
   m_environments[databaseName] = std::move(env);
   m_roots[databaseName] = std::move(root);

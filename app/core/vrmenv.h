@@ -5,9 +5,12 @@
 // Afterwards it answers lookups by language and key in that tree, and
 // fetches stored images by name with one query each.
 //
-// A content database that does not open, answer or parse registers nothing
-// and start-up goes on without content: no exception, no message of its own
+// A content database that does not open, answer or parse, or whose document
+// holds no language with content ("{}"), registers nothing and start-up goes
+// on without content: no exception, no message of its own
 // (the engine reports a failed statement on standard error).
+//
+// The content database is opened read-only: the program never changes it.
 //
 // The program's start-up opens its database with the document read later:
 // the engine serves images at once (the first window needs them), and the

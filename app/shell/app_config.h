@@ -8,10 +8,23 @@
 #include <wx/config.h>
 #include <wx/string.h>
 
+#include <string>
+
 // The global configuration, created on first use.
 wxConfigBase* AppConfig();
-// Flushes (all groups) without a message when the file cannot be written.
-void FlushAppConfig(wxConfigBase* config);
+// Saves the configuration when it has changed since it was read or last
+// saved: the whole file is written beside the settings file, flushed to the
+// disk and renamed over it, so that at every moment one whole settings file
+// is there. A save that fails leaves the old file and no temporary file,
+// and the first failure of a run is told to the user once the event loop
+// has time (never at exit). False when the file could not be saved.
+bool FlushAppConfig(wxConfigBase* config);
+// The settings file: ~/.VormindelLatinApp.
+wxString AppConfigPath();
+// Replaces the file at path with text as FlushAppConfig does (a temporary
+// file named path + six characters); false, with the file as it was and no
+// temporary file, when that fails.
+bool ReplaceFileWhole(const std::string& path, const std::string& text);
 
 // The boolean under key in the current group: "1" or "0" as the toolkit
 // writes them, "true" or "false"; anything else counts as missing.

@@ -155,11 +155,9 @@ void VRMApp::CompleteStartUp() {
 }
 
 int VRMApp::OnExit() {
+  // The last save; the configuration never saves itself (FlushAppConfig
+  // does, and a failure here says nothing: the event loop has ended).
   SaveAgreementFlag();
-  // The settings go now, while a failure can still be silenced: a file that
-  // cannot be written (HOME read-only, the settings name taken by a folder)
-  // fails its last flush, and left to the toolkit's clean-up that failure
-  // would be logged after the application object is gone.
   {
     wxLogNull quiet;
     delete wxConfigBase::Set(nullptr);

@@ -152,9 +152,9 @@ class VRMFrame : public wxFrame, public QuizHost {
   // program; true while Back or Forward re-shows a page.
   AnsweredQuestions m_answeredQuestions;
   bool m_showingFromHistory;
-  // Every use of Help makes a viewer of the guide that stays for the rest
-  // of the run (the window's life).
-  std::vector<std::unique_ptr<wxHtmlHelpController>> m_helpControllers;
+  // The viewer of the guide: one window at a time, which Help brings to the
+  // front while it is open.
+  std::unique_ptr<wxHtmlHelpController> m_helpController;
   bool m_closeAfterExchange = false;
   bool m_checkingForUpdate = false;
 

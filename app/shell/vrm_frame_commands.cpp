@@ -12,6 +12,7 @@
 
 #include "about_page.h"
 #include "agreement.h"
+#include "help_book.h"
 #include "my_html_window.h"
 #include "vrm_app.h"
 #include "vrm_frame.h"
@@ -68,11 +69,28 @@ void VRMFrame::OnAbout(wxCommandEvent&) {
 }
 
 void VRMFrame::OnHelp(wxCommandEvent&) {
-  // Kept for the rest of the run so that its window stays open.
-  m_helpControllers.emplace_back(new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr));
-  wxHtmlHelpController* help = m_helpControllers.back().get();
-  help->AddBook(wxFileName(GetDocDir() + "Users-Guide.htb"), false);
-  help->DisplayContents();
+  // One help window: while it is open, Help brings it to the front.
+  wxFrame* open = m_helpController ? m_helpController->GetFrame() : nullptr;
+  if (open != nullptr) {
+    open->Iconize(false);
+    open->Raise();
+    return;
+  }
+  // The book is read through before the viewer gets it: one the viewer
+  // could not show, or could not finish unpacking, is refused.
+  wxFileName book(GetDocDir() + "Users-Guide.htb");
+  book.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+  const wxString path = book.GetFullPath();
+  const HelpBookCheck check = CheckHelpBook(path);
+  if (check != HelpBookCheck::kReadable) {
+    wxMessageBox(HelpBookRefusal(path, check), "Help", wxOK | wxICON_ERROR, this);
+    return;
+  }
+  // Its window closed, the last viewer goes; the new one reads the book as
+  // it is now. Kept afterwards so that its window stays open.
+  m_helpController.reset(new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr));
+  m_helpController->AddBook(book, false);
+  m_helpController->DisplayContents();
 }
 
 void VRMFrame::OnVisitWebsite(wxCommandEvent&) {

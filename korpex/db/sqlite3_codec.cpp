@@ -183,16 +183,22 @@ void codecCipherPage(const CodecKey& key, uint32_t pgno, unsigned char* page, si
 extern "C" {
 
 int sqlite3_open_encrypted(const char* filename, const void* key, int nKey, sqlite3** ppDb) {
-  if (key == nullptr || nKey <= 0) return sqlite3_open(filename, ppDb);
+  return sqlite3_open_encrypted_v2(filename, key, nKey, ppDb,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+int sqlite3_open_encrypted_v2(const char* filename, const void* key, int nKey, sqlite3** ppDb,
+                              int flags) {
+  if (key == nullptr || nKey <= 0) return sqlite3_open_v2(filename, ppDb, flags, nullptr);
   *ppDb = nullptr;
   CodecKey check;
   if (codecDeriveKey(key, nKey, &check) != SQLITE_OK) return SQLITE_ERROR;
   wipe(&check, sizeof check);
   const char* vfs = codecVfsName();
   if (vfs == nullptr) return SQLITE_ERROR;
-  if (sqlite3_open_v2(filename, ppDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, vfs) != SQLITE_OK) {
-    return SQLITE_ERROR;
-  }
+  // The VFS hands the flags on to the file system as they are, so a
+  // read-only open reaches the disk read-only.
+  if (sqlite3_open_v2(filename, ppDb, flags, vfs) != SQLITE_OK) return SQLITE_ERROR;
   return sqlite3CodecAttach(*ppDb, 0, key, nKey);
 }
 

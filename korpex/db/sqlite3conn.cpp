@@ -53,7 +53,9 @@ SQLite3OvexConnection::SQLite3OvexConnection(const std::string& database_name,
 }
 
 SQLite3OvexConnection::SQLite3OvexConnection(const std::string& database_name,
-                                             const std::string& key, bool& opened) {
+                                             const std::string& key, bool& opened,
+                                             eOpenMode mode)
+    : m_openMode(mode) {
   opened = useDatabase(database_name.empty() ? std::string("ovex") : database_name, key, false);
 }
 
@@ -78,16 +80,17 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
 
   turnOffMemoryStatisticsOnce();
   m_bKeyed = !key.empty();
+  const int access = m_openMode == kOpenReadOnly ? SQLITE_OPEN_READONLY
+                                                 : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
   int rc;
   if (!key.empty()) {
     const int length = static_cast<int>(key.size());
-    rc = sqlite3_open_encrypted(database_name.c_str(), key.data(), length, &m_pDB);
+    rc = sqlite3_open_encrypted_v2(database_name.c_str(), key.data(), length, &m_pDB, access);
     if (rc == SQLITE_OK) rc = sqlite3_key(m_pDB, key.data(), length);
   } else {
     // A connection is only ever used by one thread at a time, so SQLite
     // need not lock the handle on every call (a row read makes several).
-    rc = sqlite3_open_v2(database_name.c_str(), &m_pDB,
-                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    rc = sqlite3_open_v2(database_name.c_str(), &m_pDB, access | SQLITE_OPEN_NOMUTEX, nullptr);
   }
   // The codec derives its key from these three forms only.
   const bool bBadKeyLength =

@@ -51,11 +51,12 @@ bool isSQLiteJournalFile(const std::string& path) {
 
 }  // namespace
 
-SQLite3OvexDB::SQLite3OvexDB(const std::string& db_name, const std::string& key)
+SQLite3OvexDB::SQLite3OvexDB(const std::string& db_name, const std::string& key,
+                             eOpenMode mode)
     : OvexDB(kSQLite3) {
   m_max_identifier_length = 1024;
   bool opened = false;
-  m_pConn.reset(new SQLite3OvexConnection(db_name, key, opened));
+  m_pConn.reset(new SQLite3OvexConnection(db_name, key, opened, mode));
   // The connection has opened the file already; our own switch sets the
   // synchronous mode, clears the caches and reads the schema version. When
   // the connection stands on the very file and key asked for, closing and

@@ -21,6 +21,7 @@
 #include <ostream>
 #include <string>
 
+#include "open_mode.h"
 #include "ovex_output.h"
 #include "string_func.h"
 
@@ -40,13 +41,17 @@ class KorpexEnv {
   // database the file path; "" opens no database), 5 and 6 the absent
   // backends. Kinds 1, 2 and 3 throw KorpexException with their plain
   // messages, every other kind "Unknown backend"; nothing is left
-  // allocated then. Host and user are accepted and ignored.
+  // allocated then. Host and user are accepted and ignored. The open mode
+  // (SQLite only) holds for every database the engine opens: read-only for a
+  // user that must never change its file.
   KorpexEnv(std::ostream* pOutStream, eOutputKind output_kind, eCharsets charset,
             std::string host, std::string user, std::string password,
-            std::string initial_db, eBackendKind backend_kind);
+            std::string initial_db, eBackendKind backend_kind,
+            eOpenMode open_mode = kOpenReadWrite);
   // The same, writing to standard output.
   KorpexEnv(eOutputKind output_kind, eCharsets charset, std::string host, std::string user,
-            std::string password, std::string initial_db, eBackendKind backend_kind);
+            std::string password, std::string initial_db, eBackendKind backend_kind,
+            eOpenMode open_mode = kOpenReadWrite);
   KorpexEnv(const KorpexEnv&) = delete;
   KorpexEnv& operator=(const KorpexEnv&) = delete;
   virtual ~KorpexEnv();
@@ -130,7 +135,7 @@ class KorpexEnv {
  private:
   void init(std::ostream* pOutStream, eOutputKind output_kind, eCharsets charset,
             const std::string& password, const std::string& initial_db,
-            eBackendKind backend_kind);
+            eBackendKind backend_kind, eOpenMode open_mode);
 
   // Destroyed in reverse order: the writer (flushing), the database object
   // (closing the database), then the environment. A subclass may reach the

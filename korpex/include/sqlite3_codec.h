@@ -55,6 +55,12 @@ extern "C" {
 int sqlite3_open_encrypted(const char* filename, const void* key, int nKey,
                            sqlite3** ppDb);
 
+// The same with SQLite's open flags (SQLITE_OPEN_READONLY, or
+// SQLITE_OPEN_READWRITE with or without SQLITE_OPEN_CREATE); the form above
+// opens read-write and creates a missing file.
+int sqlite3_open_encrypted_v2(const char* filename, const void* key, int nKey,
+                              sqlite3** ppDb, int flags);
+
 // Attach `key` to the main database (the name of the _v2 form is ignored).
 int sqlite3_key(sqlite3* db, const void* key, int nKey);
 int sqlite3_key_v2(sqlite3* db, const char* zDbName, const void* key, int nKey);

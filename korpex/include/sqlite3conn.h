@@ -18,14 +18,17 @@
 
 #include "korpex_exception.h"
 #include "ovex_connection.h"
+#include "open_mode.h"
 
 class SQLite3OvexConnection : public OvexConnection {
  public:
   // An empty name stands for "ovex". A failed open leaves a usable object
   // without a database and the reason in the local error text.
   SQLite3OvexConnection(const std::string& database_name, const std::string& key);
-  // The same, telling whether the open succeeded.
-  SQLite3OvexConnection(const std::string& database_name, const std::string& key, bool& opened);
+  // The same, telling whether the open succeeded; every open of this
+  // connection uses the mode.
+  SQLite3OvexConnection(const std::string& database_name, const std::string& key, bool& opened,
+                        eOpenMode mode = kOpenReadWrite);
   ~SQLite3OvexConnection() override;
 
   bool connectionOk() override;
@@ -79,6 +82,7 @@ class SQLite3OvexConnection : public OvexConnection {
   sqlite3* m_pDB = nullptr;
   sqlite3_stmt* m_pStmt = nullptr;
   bool m_bKeyed = false;
+  eOpenMode m_openMode = kOpenReadWrite;
   // The cause of the last step's ERROR, as its reset told it.
   int m_lastStepCause = 0;
   static constexpr int kSchemaRetries = 3;

@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 
+#include "open_mode.h"
 #include "ovexdb.h"
 
 class SQLite3OvexConnection;
@@ -33,8 +34,10 @@ class SQLite3OvexDB : public OvexDB {
   typedef std::map<std::string, IndexDefinition> IndexMap;
 
   // Opens the named database (with the key when not empty). A failure does
-  // not show here: it stays in the error texts and later queries fail.
-  SQLite3OvexDB(const std::string& db_name, const std::string& key);
+  // not show here: it stays in the error texts and later queries fail. The
+  // mode holds for every database this object opens.
+  SQLite3OvexDB(const std::string& db_name, const std::string& key,
+                eOpenMode mode = kOpenReadWrite);
   ~SQLite3OvexDB() override;
 
   bool setNextObjectID_DIfNotHigher(int id_d) override;

@@ -21,7 +21,7 @@ namespace {
 // The database object of a backend kind; the backends this engine does not
 // carry throw their fixed texts before anything is built.
 std::unique_ptr<OvexDB> newDatabaseObject(eBackendKind kind, const std::string& initial_db,
-                                          const std::string& password) {
+                                          const std::string& password, eOpenMode open_mode) {
   switch (kind) {
     case kPostgreSQL:
       throw KorpexException(
@@ -31,7 +31,7 @@ std::unique_ptr<OvexDB> newDatabaseObject(eBackendKind kind, const std::string& 
     case kSQLite2:
       throw KorpexException("SQLite 2.X.X is no longer supported.");
     case kSQLite3:
-      return std::make_unique<SQLite3OvexDB>(initial_db, password);
+      return std::make_unique<SQLite3OvexDB>(initial_db, password, open_mode);
     case kZRT:
       return std::make_unique<ZRTOvexDB>(initial_db, password);
     case kZRT2:
@@ -45,20 +45,20 @@ std::unique_ptr<OvexDB> newDatabaseObject(eBackendKind kind, const std::string& 
 
 KorpexEnv::KorpexEnv(std::ostream* pOutStream, eOutputKind output_kind, eCharsets charset,
                      std::string /*host*/, std::string /*user*/, std::string password,
-                     std::string initial_db, eBackendKind backend_kind) {
-  init(pOutStream, output_kind, charset, password, initial_db, backend_kind);
+                     std::string initial_db, eBackendKind backend_kind, eOpenMode open_mode) {
+  init(pOutStream, output_kind, charset, password, initial_db, backend_kind, open_mode);
 }
 
 KorpexEnv::KorpexEnv(eOutputKind output_kind, eCharsets charset, std::string /*host*/,
                      std::string /*user*/, std::string password, std::string initial_db,
-                     eBackendKind backend_kind) {
-  init(&std::cout, output_kind, charset, password, initial_db, backend_kind);
+                     eBackendKind backend_kind, eOpenMode open_mode) {
+  init(&std::cout, output_kind, charset, password, initial_db, backend_kind, open_mode);
 }
 
 void KorpexEnv::init(std::ostream* pOutStream, eOutputKind output_kind, eCharsets charset,
                      const std::string& password, const std::string& initial_db,
-                     eBackendKind backend_kind) {
-  m_pDB = newDatabaseObject(backend_kind, initial_db, password);
+                     eBackendKind backend_kind, eOpenMode open_mode) {
+  m_pDB = newDatabaseObject(backend_kind, initial_db, password, open_mode);
   m_pOut = std::make_unique<OvexOutput>(charset, pOutStream, output_kind, 3);
   m_pEE = std::make_unique<MQLExecEnv>(m_pDB.get(), m_pOut.get());
 }

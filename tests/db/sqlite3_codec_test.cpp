@@ -558,14 +558,14 @@ TEST(PageCodec, KeyedDatabaseBehavesLikeAPlainOne) {
 
 // A child process opens the keyed file, runs a large transaction whose pages
 // spill into the database file, and is killed before it commits.
-void crashInTheMiddleOfATransaction(const std::string& path) {
+void crashInTheMiddleOfATransaction(const std::string& path, const std::string& key = kKey7) {
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::close(ready[0]);
-    SQLite3OvexConnection c(path, kKey7);
+    SQLite3OvexConnection c(path, key);
     bool ok = c.execCommand("PRAGMA cache_size = 5") && c.beginTransaction() &&
               c.execCommand("UPDATE words SET note = upper(note) || form") &&
               c.execCommand("INSERT INTO words (form, note) SELECT form || 'x', note FROM words");
@@ -634,6 +634,51 @@ INSTANTIATE_TEST_SUITE_P(
                    EXPECT_EQ(dbtest::sqliteClient(path, "PRAGMA user_version"), "16777216\n");
                  }}),
     [](const ::testing::TestParamInfo<Recovery>& info) { return std::string(info.param.name); });
+
+// A read-only open changes nothing on the disk, with or without a key: it
+// reads, refuses every write and any creation, and refuses a file with a
+// hot journal beside it instead of rolling the journal back, so that both
+// files stay as they are (a read-write open then still recovers the file).
+TEST(PageCodec, ReadOnlyOpenChangesNoFile) {
+  for (const std::string& key : {kKey7, std::string()}) {
+    SCOPED_TRACE(key.empty() ? "plain" : "keyed");
+    TempDir dir;
+    const std::string path = dir.file("words.db");
+    std::string before;
+    {
+      SQLite3OvexConnection c("", "");
+      ASSERT_TRUE(c.useDatabase(path, key, true));
+      fill(c, 400);
+      before = readAll(c);
+    }
+    const std::string committed = dbtest::readFile(path);
+    {
+      bool opened = false;
+      SQLite3OvexConnection c(path, key, opened, kOpenReadOnly);
+      ASSERT_TRUE(opened) << c.getLocalError();
+      EXPECT_EQ(readAll(c), before);
+      EXPECT_FALSE(c.execCommand("INSERT INTO words (form) VALUES ('x')"));
+      EXPECT_NE(c.getLocalError().find("readonly"), std::string::npos) << c.getLocalError();
+      EXPECT_FALSE(c.useDatabase(dir.file("new.db"), key, true));
+      EXPECT_FALSE(fileExists(dir.file("new.db")));
+    }
+    EXPECT_TRUE(dbtest::readFile(path) == committed);
+
+    crashInTheMiddleOfATransaction(path, key);
+    ASSERT_TRUE(fileExists(path + "-journal"));
+    const std::string file = dbtest::readFile(path);
+    const std::string journal = dbtest::readFile(path + "-journal");
+    {
+      bool opened = false;
+      SQLite3OvexConnection c(path, key, opened, kOpenReadOnly);
+      EXPECT_FALSE(opened && c.execSelect("SELECT count(*) FROM words"));
+    }
+    EXPECT_TRUE(dbtest::readFile(path) == file);
+    EXPECT_TRUE(dbtest::readFile(path + "-journal") == journal);
+    SQLite3OvexConnection c(path, key);
+    EXPECT_EQ(readAll(c), before);
+  }
+}
 
 // ---- the key is a secret --------------------------------------------------
 

@@ -15,7 +15,9 @@ update against served offers: the longest offer taken is confirmed in a box
 that fits on the screen and that Enter declines; then the offer dialog shows
 the served message, and confirming opens the offered address with xdg-open
 and closes the program with status 0. Then it starts the program a few more times and
-prints how long it takes until the home page is painted.
+prints how long it takes until the home page is painted. Last, a copy of the
+program starts beside a stale journal of its content database, which it
+must leave alone.
 
 The program is driven from outside only: keys and clicks through xdotool,
 windows found by title, pages told apart by the colours the quiz pages
@@ -24,8 +26,10 @@ of links). Screenshots of every step go to OUTPUT_DIR.
 """
 
 import datetime
+import hashlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -961,6 +965,60 @@ def without_content(program_path, out_dir, screen):
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def stale_journal(program_path, out_dir, screen):
+    """A stale rollback journal beside the content database (8 KB, a valid
+    journal header whose transaction began on an empty file): the program
+    never rolls it back, which would empty the database. The home page says
+    the content could not be opened, and both files stay byte for byte as
+    they were."""
+    folder = tempfile.mkdtemp(prefix="vormindel-journal-")
+    os.mkdir(os.path.join(folder, "bin"))
+    os.mkdir(os.path.join(folder, "Resources"))
+    program_copy = os.path.join(folder, "bin", "vormindel")
+    shutil.copy(program_path, program_copy)
+    database = os.path.join(folder, "Resources", "latin")
+    shutil.copy(os.path.join(os.path.dirname(os.path.dirname(program_path)), "Resources", "latin"), database)
+    journal = database + "-journal"
+    with open(database, "rb") as f:
+        page_size = struct.unpack(">H", f.read(18)[16:18])[0]
+    # Magic, record count, checksum nonce, page count before the
+    # transaction, sector size, page size; the rest of the 8 KB zeros.
+    header = bytes.fromhex("d9d505f920a163d7") + struct.pack(">IIIII", 0, 0x5EED, 0, 512, page_size)
+    with open(journal, "wb") as f:
+        f.write(header + bytes(8192 - len(header)))
+
+    def digests():
+        return [hashlib.sha256(open(p, "rb").read()).hexdigest() if os.path.exists(p) else None
+                for p in (database, journal)]
+
+    before = digests()
+    server = UpdateServer()
+    home = Home(server.host)
+    program = Program(program_copy, home, os.path.join(out_dir, "program-output-journal.txt"))
+    try:
+        screen_box = (0, 0, screen.width, screen.height)
+        grab = grab_when("the notice on the home page", screen, screen_box,
+                         lambda g: g.count(NOTICE_RED) > 200, 60)
+        grab.save_png(os.path.join(out_dir, "stale-journal.png"))
+        focus(window("Vormindel"))
+        key("ctrl+q")
+        program.check_clean_exit()
+        after = digests()
+        check(after == before, "the content database or its journal changed: sha256 %r, then %r"
+              % (before, after))
+        note("stale journal: the content was refused, both files unchanged (sha256 %s..., %s...)"
+             % (before[0][:12], before[1][:12]))
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure-journal.png"))
+        program.kill()
+        print(program.output())
+        raise
+    finally:
+        server.close()
+        home.remove()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def timed_start(program_path, out_dir, screen, box):
     """One more start with terms accepted and nothing offered: the time to
     the painted home page and to the silent update request that follows it."""
@@ -1408,6 +1466,7 @@ def main():
         joined_startup_check(program_path, out_dir, screen)
         note("a check asked for while the start-up check waits shows its progress and outcome")
         without_content(program_path, out_dir, screen)
+        stale_journal(program_path, out_dir, screen)
     except Failure as failure:
         print("FAIL: %s (screenshots in %s)" % (failure, out_dir))
         return 1

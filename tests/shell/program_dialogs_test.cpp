@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <wx/checkbox.h>
 #include <wx/frame.h>
@@ -11,6 +16,7 @@
 #include <wx/notebook.h>
 
 #include "app_config.h"
+#include "help_book_maker.h"
 #include "modal_script.h"
 #include "my_html_window.h"
 #include "nubo_container_cell.h"
@@ -21,6 +27,7 @@
 #include "raw_server.h"
 #include "update_info.h"
 #include "update_server.h"
+#include "vrm_accessors.h"
 #include "vrm_app.h"
 #include "vrm_frame.h"
 
@@ -66,6 +73,17 @@ wxFrame* ShownFrameTitled(const wxString& part) {
       return frame;
   }
   return nullptr;
+}
+
+int CountHelpWindows() {
+  int count = 0;
+  for (wxWindow* window : wxTopLevelWindows) {
+    wxFrame* frame = dynamic_cast<wxFrame*>(window);
+    if (frame != nullptr && frame != GetMainFrame() && frame->IsShown() &&
+        frame->GetTitle().StartsWith("Help: "))
+      ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -167,8 +185,63 @@ TEST(ProgramDialogs, HelpOpensTheUsersGuide) {
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->GetOpenedPage().EndsWith("/doc/Users-Guide.htb#zip:index.html"))
       << page->GetOpenedPage();
+  // Help again brings the same window to the front; no second one opens.
+  GetMainFrame()->GetEventHandler()->ProcessEvent(command);
+  RunEventsFor(300);
+  EXPECT_EQ(CountHelpWindows(), 1);
+  EXPECT_EQ(ShownFrameTitled("Help: "), help);
   help->Close(true);
   RunEventsFor(200);
+  EXPECT_EQ(CountHelpWindows(), 0);
+  // Closed, it opens afresh.
+  GetMainFrame()->GetEventHandler()->ProcessEvent(command);
+  EXPECT_TRUE(RunEventsUntil([] { return CountHelpWindows() == 1; }));
+  ShownFrameTitled("Help: ")->Close(true);
+  RunEventsFor(200);
+}
+
+// A book the viewer could not show, or could not finish unpacking, is
+// refused before the viewer gets it, with a message that names the file.
+TEST(ProgramDialogs, HelpRefusesABookItCannotShow) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  char folder[] = "/tmp/vrm-help-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  mkdir((dir + "/bin").c_str(), 0755);
+  mkdir((dir + "/doc").c_str(), 0755);
+  const std::string book = dir + "/doc/Users-Guide.htb";
+  const std::string programDir = GetProgramDir().utf8_string();
+  SetProgramDir(dir + "/bin");
+  const struct {
+    std::function<void()> make;
+    const char* why;
+  } cases[] = {
+      {[&] {}, "is missing or is not a readable help book"},
+      {[&] { WriteFile(book, ""); }, "is missing or is not a readable help book"},
+      {[&] { WriteFile(book, "PK\x03\x04 not really"); }, "is missing or is not a readable help book"},
+      // 1.2 GB declared as 100 bytes would take long to make; 65 MB shows it.
+      {[&] {
+         WriteZip(book, {{"index.html", "", 65u << 20}, {"book.hhp", "[OPTIONS]\n", 0}});
+         DeclareSizes(book, 100);
+       },
+       "unpacks to more than 64 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    c.make();
+    MessageBoxShown shown;
+    ModalScript refused({AnswerMessageBox(true, &shown)});
+    RunCommand(wxID_HELP, refused);
+    EXPECT_EQ(shown.caption, "Help");
+    EXPECT_EQ(shown.text,
+              "The User's Guide could not be opened: the file " + book + " " + c.why + ".");
+    EXPECT_EQ(CountHelpWindows(), 0);
+  }
+  SetProgramDir(programDir);
+  std::remove(book.c_str());
+  rmdir((dir + "/doc").c_str());
+  rmdir((dir + "/bin").c_str());
+  rmdir(folder);
 }
 
 TEST(ProgramDialogs, WebSiteOpensInTheBrowser) {

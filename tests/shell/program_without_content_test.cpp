@@ -10,6 +10,7 @@
 
 #include "content_key.h"
 #include "korpex_environment.h"
+#include "mql_literal.h"
 #include "my_html_window.h"
 #include "running_program.h"
 #include "shell_test_util.h"
@@ -83,51 +84,59 @@ TEST(ProgramWithoutContent, TheToolbarDrawsItsOwnImages) {
 }
 
 // Start-up shows the home page before it reads the content document. A
-// document that turns out unreadable then takes the quizzes off the home
-// page on show, which says instead that the content could not be opened.
+// document that turns out unreadable, or that holds no content (an empty
+// object, a language that is no object), then takes the quizzes off the
+// home page on show, which says instead that the content could not be
+// opened.
 TEST(ProgramWithoutContent, AnUnreadableDocumentTakesTheQuizzesOffTheHomePage) {
   VRMFrame* frame = RunningProgram();
   ASSERT_NE(frame, nullptr);
   VRMApp& app = *GetApp();
   char folder[] = "/tmp/vrm-broken-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/latin";
-  {
-    KorpexEnv maker(kOutputConsole, kCSUTF8, "", "", contentKey(), "", kSQLite3);
-    bool compiler = false;
-    ASSERT_TRUE(maker.executeString(
-                    "CREATE DATABASE '" + path + "' WITH KEY '" + contentKey() +
-                        "' GO USE DATABASE '" + path + "' WITH KEY '" + contentKey() +
-                        "' GO CREATE OBJECT TYPE [db dbname : STRING; editionname : STRING;"
-                        " json : STRING;] GO CREATE OBJECT FROM MONADS = { 1 } [db dbname :="
-                        " \"latin\"; editionname := \"t\"; json := \"{ \\\"latin\\\" : \";] GO",
-                    compiler, false, true) &&
-                compiler);
-  }
   VRMEnv* const own = app.m_pVRMEnv;
-  VRMEnv broken{VRMEnv::Empty()};
-  broken.beginDatabase(path);
-  app.m_pVRMEnv = &broken;
-  SetVRMEnv(&broken);
+  int made = 0;
+  for (const char* document : {"{ \"latin\" : ", "{}", "{\"latin\":5}", "{\"latin\":{}}"}) {
+    SCOPED_TRACE(document);
+    const std::string path = std::string(folder) + "/latin" + std::to_string(made++);
+    {
+      KorpexEnv maker(kOutputConsole, kCSUTF8, "", "", contentKey(), "", kSQLite3);
+      bool compiler = false;
+      ASSERT_TRUE(maker.executeString(
+                      "CREATE DATABASE " + mqlStringLiteral(path) + " WITH KEY " +
+                          mqlStringLiteral(contentKey()) + " GO USE DATABASE " +
+                          mqlStringLiteral(path) + " WITH KEY " + mqlStringLiteral(contentKey()) +
+                          " GO CREATE OBJECT TYPE [db dbname : STRING; editionname : STRING;"
+                          " json : STRING;] GO CREATE OBJECT FROM MONADS = { 1 } [db dbname :="
+                          " \"latin\"; editionname := \"t\"; json := " +
+                          mqlStringLiteral(document) + ";] GO",
+                      compiler, false, true) &&
+                  compiler);
+    }
+    VRMEnv broken{VRMEnv::Empty()};
+    broken.beginDatabase(path);
+    app.m_pVRMEnv = &broken;
+    SetVRMEnv(&broken);
 
-  frame->GoToURL("home:", false);
-  EXPECT_TRUE(ViewText(frame->GetHtmlWindow()).Contains("Dip your toes"));
-  app.CompleteStartUp();
-  const wxString home = ViewText(frame->GetHtmlWindow());
-  EXPECT_TRUE(home.Contains("The Latin content could not be opened")) << home;
-  EXPECT_FALSE(home.Contains("Dip your toes")) << home;
-  // Away from the home page the page on show stays.
-  broken.beginDatabase(path);
-  frame->GoToURL("statistics://", false);
-  app.CompleteStartUp();
-  EXPECT_TRUE(ViewText(frame->GetHtmlWindow()).Contains("Vormindel Information"));
-  EXPECT_FALSE(ViewText(frame->GetHtmlWindow()).Contains("Welcome"));
+    frame->GoToURL("home:", false);
+    EXPECT_TRUE(ViewText(frame->GetHtmlWindow()).Contains("Dip your toes"));
+    app.CompleteStartUp();
+    const wxString home = ViewText(frame->GetHtmlWindow());
+    EXPECT_TRUE(home.Contains("The Latin content could not be opened")) << home;
+    EXPECT_FALSE(home.Contains("Dip your toes")) << home;
+    // Away from the home page the page on show stays.
+    broken.beginDatabase(path);
+    frame->GoToURL("statistics://", false);
+    app.CompleteStartUp();
+    EXPECT_TRUE(ViewText(frame->GetHtmlWindow()).Contains("Vormindel Information"));
+    EXPECT_FALSE(ViewText(frame->GetHtmlWindow()).Contains("Welcome"));
 
-  app.m_pVRMEnv = own;
-  SetVRMEnv(own);
+    app.m_pVRMEnv = own;
+    SetVRMEnv(own);
+    std::remove(path.c_str());
+  }
   app.ResetStatisticsCaches();
   frame->GoToURL("home:", false);
   EXPECT_TRUE(ViewText(frame->GetHtmlWindow()).Contains("Dip your toes"));
-  std::remove(path.c_str());
   rmdir(folder);
 }

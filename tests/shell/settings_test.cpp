@@ -2,10 +2,20 @@
 // check, the statistics caches, and damaged files that give the defaults.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app_config.h"
 #include "korpex_exception.h"
+#include "modal_script.h"
 #include "quiz_content.h"
 #include "tags.h"
 #include "shell_test_util.h"
@@ -163,4 +173,115 @@ TEST(Settings, StatisticsAreComputedOncePerLanguage) {
   }
   SetVRMEnv(nullptr);
   app.ResetStatisticsCaches();
+}
+
+namespace {
+
+// Files in HOME whose names begin with the settings file's name and go on:
+// temporary settings files.
+std::vector<std::string> TemporarySettingsFiles() {
+  std::vector<std::string> found;
+  const std::string prefix = ".VormindelLatinApp";
+  DIR* home = opendir(getenv("HOME"));
+  if (home == nullptr) return found;
+  while (const dirent* entry = readdir(home)) {
+    const std::string name = entry->d_name;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+      found.push_back(name);
+  }
+  closedir(home);
+  return found;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+// A save writes a new file beside the old one and renames it into place:
+// the old file is whole until then, keeps its permissions, and a flush with
+// nothing changed writes nothing.
+TEST(Settings, ASaveReplacesTheFileWhole) {
+  ReplaceSettings("[Options]\nPlaySounds=0\n");
+  chmod(SettingsPath().c_str(), 0640);
+  wxConfigBase* config = AppConfig();
+  config->Write("/Update/DateOfLastCheck", "2020-2-3");
+  const ino_t before = InodeOf(SettingsPath());
+  EXPECT_TRUE(FlushAppConfig(config));
+  EXPECT_EQ(ReadSettings(), "[Options]\nPlaySounds=0\n[Update]\nDateOfLastCheck=2020-2-3\n");
+  EXPECT_NE(InodeOf(SettingsPath()), before);
+  struct stat st;
+  ASSERT_EQ(stat(SettingsPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_TRUE(TemporarySettingsFiles().empty());
+
+  const ino_t saved = InodeOf(SettingsPath());
+  VRMApp& app = *GetApp();
+  app.LoadAgreementFlag();
+  config->Write("/Options/PlaySounds", false);
+  EXPECT_TRUE(FlushAppConfig(config));
+  EXPECT_EQ(InodeOf(SettingsPath()), saved);
+  chmod(SettingsPath().c_str(), 0644);
+}
+
+// A save that cannot be completed leaves the old file as it was and no
+// temporary file: here the new file cannot be written whole (the process
+// may write only small files), and then a folder stands in the file's place.
+TEST(Settings, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+  struct rlimit limit;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+  struct rlimit small = limit;
+  small.rlim_cur = 1024;
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool saved = ReplaceFileWhole(SettingsPath(), std::string(4096, 'x'));
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+  EXPECT_TRUE(TemporarySettingsFiles().empty());
+
+  ForgetConfig();
+  std::remove(SettingsPath().c_str());
+  ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0);
+  EXPECT_FALSE(ReplaceFileWhole(SettingsPath(), "[Options]\nPlaySounds=1\n"));
+  struct stat st;
+  EXPECT_TRUE(stat(SettingsPath().c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  EXPECT_TRUE(TemporarySettingsFiles().empty());
+  rmdir(SettingsPath().c_str());
+}
+
+// Settings that cannot be saved are told once in a run, when the event loop
+// has time; later failed saves say nothing more.
+TEST(Settings, SettingsThatCannotBeSavedAreToldOnce) {
+  ForgetConfig();
+  std::remove(SettingsPath().c_str());
+  ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0);
+  VRMApp& app = *GetApp();
+  app.m_agreed = true;
+  MessageBoxShown shown;
+  {
+    ModalScript told({AnswerMessageBox(true, &shown)});
+    app.SaveAgreementFlag();
+    EXPECT_TRUE(RunEventsUntil([&] { return told.Finished(); }));
+  }
+  EXPECT_EQ(shown.caption, "Settings not saved");
+  EXPECT_NE(shown.text.find("Your settings cannot be saved: the program could not write the file " +
+                            SettingsPath() + "."),
+            std::string::npos)
+      << shown.text;
+  {
+    ModalScript again({AnswerMessageBox(true, nullptr)});
+    app.m_lastCheckYear = 2021;
+    app.SaveDateOfLastCheck();
+    app.SaveAgreementFlag();
+    RunEventsFor(500);
+    EXPECT_FALSE(again.Finished());
+  }
+  EXPECT_TRUE(TemporarySettingsFiles().empty());
+  ForgetConfig();
+  rmdir(SettingsPath().c_str());
 }

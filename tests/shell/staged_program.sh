@@ -4,7 +4,8 @@
 # server setting pointing at nothing. A first start shows the terms of use;
 # declining ends the process; accepting shows the home page in the main
 # window (screenshot saved for a human to look at), Ctrl-Q exits with status
-# 0 and the settings file then holds the three keys.
+# 0 and the settings file then holds the three keys. Settings that cannot be
+# written are told once; a save killed at its rename keeps the old file.
 #   staged_program.sh PROGRAM OUTPUT_DIR
 set -u
 program=$1
@@ -122,7 +123,8 @@ for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
   grep -q "$key" "$HOME/.VormindelLatinApp" || fail "settings lack $key: $(cat "$HOME/.VormindelLatinApp")"
 done
 # Settings that cannot be written (a folder where the file should be): the
-# program still runs and ends with status 0.
+# program says so once, still runs and ends with status 0, and leaves no
+# temporary settings files behind.
 fresh_home
 rm "$HOME/.VormindelLatinApp"
 mkdir "$HOME/.VormindelLatinApp"
@@ -132,10 +134,48 @@ until_colours "$dialog" 0 20 "$out/terms-unwritable.png" || fail "terms-of-use d
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 click_in "$dialog" 45 $((HEIGHT - 32))
 main=$(window "Vormindel") || fail "no main window (unwritable settings)"
+notice=$(window "Settings not saved") || { kill $pid; fail "no word that the settings cannot be saved"; }
+import -window root "$out/settings-not-saved.png"
+xdotool windowfocus --sync "$notice" key Return
 until_colours "$main" 160x40+0+24 40 "$out/main-unwritable.png" || fail "no toolbar images"
 xdotool windowfocus --sync "$main" key ctrl+q
 ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (unwritable settings)"; }
 wait $pid; status=$?
 [ $status -eq 0 ] || fail "exit status $status with unwritable settings: $(head -c 2000 "$out/unwritable.log")"
+[ -d "$HOME/.VormindelLatinApp" ] || fail "the folder in the settings' place is gone"
+left=$(cd "$HOME" && ls -A | grep '^\.VormindelLatinApp.' || true)
+[ -z "$left" ] || fail "temporary settings files left: $left"
+
+# A save killed between writing the new settings and putting them in place
+# (at the rename, by strace) leaves the old settings file whole. strace
+# cannot pick a rename by its target, so the N-th rename of the run is
+# killed, N counting up until that is the one onto the settings file (the
+# first, unless something else renames first). Skipped where strace cannot
+# trace (no ptrace in the container).
+if strace -f -o /dev/null true 2>/dev/null; then
+  killed=
+  for n in 1 2 3 4 5; do
+    fresh_home
+    settings="$HOME/.VormindelLatinApp"
+    printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n[Options]\nPlaySounds=0\n' > "$settings"
+    before=$(sha256sum < "$settings")
+    # Killed by the tracer, the sanitized build never reaches its leak check.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      strace -f -qq -o "$out/killed-$n.strace" -e trace=rename,renameat,renameat2 \
+        -e inject=rename,renameat,renameat2:signal=SIGKILL:when=$n "$program" > "$out/killed-$n.log" 2>&1 & pid=$!
+    ended $pid || { kill $pid; fail "no rename was killed"; }
+    wait $pid
+    # The n-th rename (the killed one) was onto the settings file.
+    if grep -E 'rename(at2?)?\(' "$out/killed-$n.strace" | sed -n "${n}p" | grep -qF "\"$settings\""; then
+      [ -f "$settings" ] || fail "no settings file after a save killed at its rename"
+      [ "$(sha256sum < "$settings")" = "$before" ] || fail "settings changed by a killed save: $(cat "$settings")"
+      killed=$n
+      break
+    fi
+  done
+  [ -n "$killed" ] || fail "no rename onto the settings file among the first five"
+else
+  echo "strace cannot trace here: the save killed at its rename is not tried"
+fi
 
 echo "screenshots in $out"

@@ -323,7 +323,8 @@ TEST_F(ImgfsTest, AStoredImageIsFetchedFromTheDatabaseOnce) {
                         "' GO CREATE OBJECT TYPE [db dbname : STRING; editionname : STRING;"
                         " json : STRING;] GO CREATE OBJECT TYPE [image imagename : STRING;"
                         " imagedata : STRING;] GO CREATE OBJECT FROM MONADS = { 1 } [db dbname :="
-                        " \"latin\"; editionname := \"t\"; json := \"{}\";] GO CREATE OBJECT FROM"
+                        " \"latin\"; editionname := \"t\"; json := \"{\\\"latin\\\" : {\\\"strings\\\" : {}}}\";]"
+                        " GO CREATE OBJECT FROM"
                         " MONADS = { 2 } [image imagename := \"stored-once.png\"; imagedata := \"" +
                         base64Of(png) + "\";] GO",
                     compiler, false, true) &&
@@ -338,7 +339,15 @@ TEST_F(ImgfsTest, AStoredImageIsFetchedFromTheDatabaseOnce) {
   ASSERT_TRUE(first.ok);
   EXPECT_TRUE(allPixels(first, RGBAColour(0x33, 0x66, 0xcc, 255), 0));
 
-  ASSERT_TRUE(content.executeMQL("latin", "DELETE OBJECTS BY MONADS = { 2 } [image] GO"));
+  // The content environment only reads its database: another engine
+  // removes the image.
+  {
+    KorpexEnv writer(kOutputConsole, kCSUTF8, "", "", contentKey(), path, kSQLite3);
+    bool compiler = false;
+    ASSERT_TRUE(writer.executeString("DELETE OBJECTS BY MONADS = { 2 } [image] GO", compiler,
+                                     false, true) &&
+                compiler);
+  }
   ASSERT_EQ(content.getImageData("stored-once.png"), "");
   std::string openedAs;
   const DecodedImage second = open("imgfs:stored-once.png", &openedAs);

@@ -1,0 +1,27 @@
+// Crafted help books for the tests: zips written with the toolkit, some of
+// whose declared sizes or checksums are then changed.
+#ifndef TESTS_SHELL_HELP_BOOK_MAKER_H
+#define TESTS_SHELL_HELP_BOOK_MAKER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One entry: the text, followed by that many zero bytes.
+struct ZipEntrySpec {
+  std::string name;
+  std::string text;
+  size_t zeros;
+};
+
+// A zip of the entries, deflated.
+void WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries);
+
+// Changes the unpacked size that every entry declares, in its local header
+// and in the central directory (and its checksum, when one is given). A
+// reader stops at the first entry whose size is wrong, so the entry meant to
+// lie comes first.
+void DeclareSizes(const std::string& path, uint32_t size, int64_t crc = -1);
+
+#endif  // TESTS_SHELL_HELP_BOOK_MAKER_H
