@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ovex_output.h"
+#include "query_memory.h"
 #include "string_func.h"
 
 namespace {
@@ -135,6 +136,11 @@ int SetOfMonads::getNoOfRanges() const {
   int count = 0;
   for (const LVlistNode<MonadSetElement>* n = m_list.root(); n != nullptr; n = n->next()) ++count;
   return count;
+}
+
+std::size_t SetOfMonads::allocatedBytes() const {
+  return static_cast<std::size_t>(getNoOfRanges()) *
+         query_memory::allocatedSize(sizeof(LVlistNode<MonadSetElement>));
 }
 
 void SetOfMonads::setBoundsFromRanges() {

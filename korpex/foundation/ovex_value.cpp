@@ -1,11 +1,13 @@
 #include "ovex_value.h"
 
+#include <cstdint>
 #include <utility>
 
 #include "enum_const_cache.h"
 #include "infos.h"
 #include "korpex_exception.h"
 #include "monads.h"
+#include "query_memory.h"
 #include "string_list.h"
 
 namespace {
@@ -114,6 +116,39 @@ OvexValue& OvexValue::operator=(OvexValue&& other) noexcept {
     other.m_payload.integer = 0;
   }
   return *this;
+}
+
+std::size_t OvexValue::allocatedBytes() const {
+  using query_memory::allocatedSize;
+  std::size_t bytes = allocatedSize(sizeof(OvexValue));
+  switch (m_kind) {
+    case kEVString: {
+      const std::string& text = *m_payload.pString;
+      bytes += allocatedSize(sizeof(std::string));
+      // A short text lives inside the string object itself.
+      const auto data = reinterpret_cast<std::uintptr_t>(text.data());
+      const auto self = reinterpret_cast<std::uintptr_t>(&text);
+      if (data < self || data >= self + sizeof(std::string)) {
+        bytes += allocatedSize(text.capacity() + 1);
+      }
+      break;
+    }
+    case kEVListOfInteger:
+    case kEVListOfID_D: {
+      bytes += allocatedSize(sizeof(IntegerList));
+      for (ParserListConstIterator<long> it = m_payload.pList->const_iterator(); it.hasNext();
+           it.next()) {
+        bytes += allocatedSize(sizeof(ParserListNode<long>));
+      }
+      break;
+    }
+    case kEVSetOfMonads:
+      bytes += allocatedSize(sizeof(SetOfMonads)) + m_payload.pSOM->allocatedBytes();
+      break;
+    default:
+      break;
+  }
+  return bytes;
 }
 
 void OvexValue::freePayload() {

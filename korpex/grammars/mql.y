@@ -134,8 +134,9 @@ std::string* takeString(Token* token) {
   return text;
 }
 
-// Integers in MQL are the low 32 bits of the token's value, as a signed
-// number; all arithmetic on them wraps, as 32-bit arithmetic does.
+// The low 32 bits of a value, as a signed number. Every written integer is
+// judged on its whole value first (takeBounded, takeIdD, takeMonad); a value
+// refused is cut only so that its rule has something to build.
 int wrapToInt32(std::int64_t value) {
   const std::uint32_t bits = static_cast<std::uint32_t>(value);
   return bits <= 0x7fffffffu ? static_cast<int>(bits)
@@ -190,6 +191,36 @@ int takeIdD(Token* token, MQLExecEnv* pEE) {
                     std::to_string(kMaxObjectIdD) + ".\n");
   }
   return takeInteger(token);
+}
+
+// A written integer, judged on its whole value, minus sign included, before
+// it is cut to 32 bits: outside low to high it refuses the statement, naming
+// the integer as `what`.
+int takeBounded(std::int64_t value, std::int64_t low, std::int64_t high, const char* what,
+                MQLExecEnv* pEE) {
+  if (value < low || value > high) {
+    refuse(pEE, std::string("The ") + what + " " + std::to_string(value) + " lies outside " +
+                    std::to_string(low) + " to " + std::to_string(high) + ".\n");
+  }
+  return wrapToInt32(value);
+}
+
+// The token's value, written with a minus sign or without; the token is
+// freed.
+std::int64_t takeWritten(Token* token, bool bNegated) {
+  const std::int64_t value = token->integer;
+  delete token;
+  return bNegated ? -value : value;
+}
+
+// An integer value (of a feature, an enumeration constant, a comparison).
+int takeSignedInteger(Token* token, bool bNegated, MQLExecEnv* pEE) {
+  return takeBounded(takeWritten(token, bNegated), INT32_MIN, INT32_MAX, "integer", pEE);
+}
+
+// A count of monads: a power block's limit, a maximum range.
+int takeMonadCount(Token* token, const char* what, MQLExecEnv* pEE) {
+  return takeBounded(takeWritten(token, false), 0, MAX_MONAD, what, pEE);
 }
 
 // A written monad, judged on the whole value before it is cut to 32 bits.
@@ -591,12 +622,12 @@ ec_update(A) ::= KEY_REMOVE ec_name(N). {
   A = new ECUpdate(false, takeString(N), 0, ECUpdate::kRemove, nullptr);
 }
 ec_initialization(A) ::= KEY_EQUALS signed_integer(V). { A = V; }
-signed_integer(A) ::= INTEGER(T). { A = takeInteger(T); }
-signed_integer(A) ::= KEY_DASH INTEGER(T). {
-  A = wrapToInt32(-static_cast<std::int64_t>(static_cast<std::uint32_t>(takeInteger(T))));
-}
+signed_integer(A) ::= INTEGER(T). { A = takeSignedInteger(T, false, pEE); }
+signed_integer(A) ::= KEY_DASH INTEGER(T). { A = takeSignedInteger(T, true, pEE); }
 signed_integer(A) ::= KEY_NIL. { A = 0; }
-unsigned_integer(A) ::= INTEGER(T). { A = takeInteger(T); }
+unsigned_integer(A) ::= INTEGER(T). {
+  A = takeBounded(takeWritten(T, false), 0, INT32_MAX, "RANGE number", pEE);
+}
 drop_enumeration_statement(A) ::= KEY_DROP choice_ENUM_ERATION enumeration_name(N). {
   A = new DropEnumerationStatement(pEE, takeString(N));
 }
@@ -656,7 +687,7 @@ with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_MAX_M KEY_MONADS. {
   A = new MaxRange(MAX_MONAD);
 }
 with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE INTEGER(T) KEY_MONADS. {
-  A = new MaxRange(takeInteger(T));
+  A = new MaxRange(takeMonadCount(T, "maximum range", pEE));
 }
 with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_FEATURE feature_name(F) KEY_FROM
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
@@ -1166,7 +1197,7 @@ power(A) ::= KEY_POWER KEY_BETWEEN limit(L) KEY_AND limit(H). { A = new Power(L,
 restrictor(A) ::= . { A = 2100000000; }
 restrictor(A) ::= KEY_LESS_THAN limit(L). { A = wrapToInt32(static_cast<std::int64_t>(L) - 1); }
 restrictor(A) ::= KEY_LESS_THAN_OR_EQUAL limit(L). { A = L; }
-limit(A) ::= INTEGER(T). { A = takeInteger(T); }
+limit(A) ::= INTEGER(T). { A = takeMonadCount(T, "power block limit", pEE); }
 
 //////////////////////////////////////////////////////////////////////////////
 

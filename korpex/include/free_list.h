@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <new>
 
+#include "query_memory.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define KORPEX_POOLED_ALLOCATION 0
 #elif defined(__has_feature)
@@ -92,21 +94,45 @@ class FreeList {
   }
 };
 
-template <class T>
+// kCounted: the objects count toward the memory of the query being matched
+// (query_memory.h), at the size the general allocator takes for them.
+template <class T, bool kCounted = false>
 class Pooled {
  public:
-#if KORPEX_POOLED_ALLOCATION
   static void* operator new(std::size_t size) {
-    return size == sizeof(T) ? FreeList<sizeof(T)>::take() : ::operator new(size);
+    if constexpr (kCounted) {
+      query_memory::charge(query_memory::allocatedSize(size));
+      try {
+        return take(size);
+      } catch (...) {
+        query_memory::release(query_memory::allocatedSize(size));
+        throw;
+      }
+    } else {
+      return take(size);
+    }
   }
   static void operator delete(void* p, std::size_t size) {
     if (p == nullptr) return;
+    if constexpr (kCounted) query_memory::release(query_memory::allocatedSize(size));
+    give(p, size);
+  }
+
+ private:
+#if KORPEX_POOLED_ALLOCATION
+  static void* take(std::size_t size) {
+    return size == sizeof(T) ? FreeList<sizeof(T)>::take() : ::operator new(size);
+  }
+  static void give(void* p, std::size_t size) {
     if (size == sizeof(T)) {
       FreeList<sizeof(T)>::give(p);
     } else {
       ::operator delete(p);
     }
   }
+#else
+  static void* take(std::size_t size) { return ::operator new(size); }
+  static void give(void* p, std::size_t) { ::operator delete(p); }
 #endif
 };
 

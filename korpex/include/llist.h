@@ -11,6 +11,7 @@
 #ifndef LLIST_H
 #define LLIST_H
 
+#include <type_traits>
 #include <utility>
 
 #include "free_list.h"
@@ -23,8 +24,14 @@ class LVlistIterator;
 template <class T>
 class LVlistConstIterator;
 
+// Whether the nodes of lists of T count toward the memory of the query
+// being matched (query_memory.h). The matcher's lists say so where their
+// element types are declared, before any list of them is used.
 template <class T>
-class LVlistNode : public Pooled<LVlistNode<T>> {
+struct CountsAsQueryMemory : std::false_type {};
+
+template <class T>
+class LVlistNode : public Pooled<LVlistNode<T>, CountsAsQueryMemory<T>::value> {
  public:
   explicit LVlistNode(const T& value) : m_pNext(nullptr), m_value(value) {}
 

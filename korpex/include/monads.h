@@ -134,6 +134,9 @@ class SetOfMonads {
   monad_m last() const { return m_last; }
   bool isEmpty() const { return m_list.isEmpty(); }
   int getNoOfRanges() const;
+  // The bytes the general allocator holds for the ranges (the set object
+  // itself not included).
+  std::size_t allocatedBytes() const;
 
   SOMConstIterator constIterator() const { return SOMConstIterator(this); }
 

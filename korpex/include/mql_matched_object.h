@@ -35,7 +35,7 @@ class Sheaf;
 class SheafTree;
 class String2SOMMap;
 
-class MatchedObject : public Pooled<MatchedObject> {
+class MatchedObject : public Pooled<MatchedObject, true> {
  public:
   // Entry codes held where an object entry holds its id_d.
   static const int kNIL = -1;
@@ -102,6 +102,10 @@ class MatchedObject : public Pooled<MatchedObject> {
   // The inner sheaf, or null.
   const Sheaf* getSheaf() const { return m_pSheaf; }
   Sheaf* getSheaf() { return m_pSheaf; }
+  // Takes the inner sheaf (may be null) over, freeing one held before. For
+  // a sheaf made before its entry: it stays the caller's until the entry
+  // exists.
+  void setSheaf(Sheaf* pSheaf);
   // No inner sheaf, a failed one, or one without straws.
   bool sheafIsEmpty() const;
 

@@ -38,31 +38,16 @@ class ObjectBlockBase;
 class OvexOutput;
 class String2SOMMap;
 
-// The answer of one statement may hold at most this many straws at a time,
-// the matcher's working lists included.
-constexpr int64_t kMaxStrawsAlive = 1000000;
+class Straw;
 
-// Thrown when a straw would pass the bound of a StrawLimit; the statement
-// fails with this database error. The message carries no class prefix.
-class StrawLimitError : public OvexDBException {
- public:
-  StrawLimitError();
-};
+// The matcher's lists, straws, sheaves and entries count toward the memory
+// of the query being matched (query_memory.h).
+template <>
+struct CountsAsQueryMemory<Straw*> : std::true_type {};
+template <>
+struct CountsAsQueryMemory<MatchedObject*> : std::true_type {};
 
-// While it lives, at most `max` more straws than when it was made may be
-// alive on this thread; making one beyond throws StrawLimitError.
-class StrawLimit {
- public:
-  explicit StrawLimit(int64_t max);
-  StrawLimit(const StrawLimit&) = delete;
-  StrawLimit& operator=(const StrawLimit&) = delete;
-  ~StrawLimit();
-
- private:
-  int64_t m_previous;
-};
-
-class Straw : public Pooled<Straw> {
+class Straw : public Pooled<Straw, true> {
  public:
   Straw();
   // Deep copies of every entry, in order.
@@ -109,7 +94,7 @@ class Straw : public Pooled<Straw> {
   LVlist<MatchedObject*> m_entries;
 };
 
-class ListOfStraws : public Pooled<ListOfStraws> {
+class ListOfStraws : public Pooled<ListOfStraws, true> {
  public:
   ListOfStraws();
   ListOfStraws(const ListOfStraws& other);
@@ -155,7 +140,7 @@ class ListOfStraws : public Pooled<ListOfStraws> {
   LVlist<Straw*> m_straws;
 };
 
-class Sheaf {
+class Sheaf : public Pooled<Sheaf, true> {
  public:
   // bFail true: a failed sheaf; false: an ordinary sheaf without straws.
   explicit Sheaf(bool bFail);

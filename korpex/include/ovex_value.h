@@ -7,6 +7,7 @@
 #ifndef OVEX_VALUE_H
 #define OVEX_VALUE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -80,6 +81,10 @@ class OvexValue {
   void setString(const std::string& str);
 
   bool compare(const OvexValue& other, eComparisonOp op) const;
+
+  // The bytes the general allocator holds for this value when it was made
+  // with new: the value itself and whatever it owns.
+  std::size_t allocatedBytes() const;
 
   std::string toString() const;
   // As toString, but a value of an enumeration feature (kind 1 with type

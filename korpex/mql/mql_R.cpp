@@ -39,9 +39,16 @@ SetOfMonads fromMonad(const SetOfMonads& som, monad_m m) {
 }
 
 Straw* nilStraw(monad_m Sm) {
-  Straw* pStraw = new Straw();
+  auto pStraw = std::make_unique<Straw>();
   pStraw->append(new MatchedObject(Sm - 1));
-  return pStraw;
+  return pStraw.release();
+}
+
+// A new straw of the one entry (taken over) appended to the list.
+void appendStrawOf(ListOfStraws* pList, std::unique_ptr<MatchedObject> pEntry) {
+  auto pStraw = std::make_unique<Straw>();
+  pStraw->append(pEntry.release());
+  pList->append(pStraw.release());
 }
 
 // Matches the next element of a sequence by the dispatch rule.
@@ -106,10 +113,10 @@ ListOfStraws* restAfterMissingGap(MQLExecEnv* pEE, const SetOfMonads& U, const S
   if (Su.gapExists(Sm, gapLast)) return nullptr;
   // The last monad a straw holding just the NIL entry would have.
   const monad_m nilLast = std::max<monad_m>(0, MatchedObject(Sm - 1).getLast());
-  ListOfStraws* pRest = matchSequence(pEE, U, Su, nilLast + 1, max_range, pBS2->getRest());
-  SheafIterator it(pRest);
+  StrawList pRest(matchSequence(pEE, U, Su, nilLast + 1, max_range, pBS2->getRest()));
+  SheafIterator it(pRest.get());
   while (it.hasNext()) it.next()->prependStraw(nilStraw(Sm));
-  return pRest;
+  return pRest.release();
 }
 
 }  // namespace
@@ -126,27 +133,30 @@ namespace {
 // The end of R_blocks: a failed sheaf when nothing was found or the caller
 // asked to stop, else a sheaf over the straws. A top-level call with a
 // result callback reports the end there and returns no straws.
-Sheaf* endBlocks(MQLExecEnv* pEE, bool bCallback, bool bFound, ListOfStraws* pResult) {
+Sheaf* endBlocks(MQLExecEnv* pEE, bool bCallback, bool bFound, StrawList pResult) {
   const bool bFail = !pEE->m_bContinue || !bFound;
   if (bCallback) {
-    delete pResult;
+    pResult.reset();
     pEE->m_pCallback->endSheaf(bFail);
     return new Sheaf(bFail);
   }
   if (bFail) {
-    delete pResult;
+    pResult.reset();
     return new Sheaf(true);
   }
-  return new Sheaf(pResult);
+  // The list stays ours until the sheaf exists to take it.
+  Sheaf* pSheaf = new Sheaf(pResult.get());
+  pResult.release();
+  return pSheaf;
 }
 
 // The RANGE selection of one batch of straws (see R_blocks). Returns the
 // selected straws (possibly none); sets bStop once no later start monad can
 // add to the selection.
-ListOfStraws* selectRange(ListOfStraws* pFound, const UsingRange& range, int64_t& count,
+ListOfStraws* selectRange(StrawList pFound, const UsingRange& range, int64_t& count,
                           bool& bStop) {
   auto pFiltered = std::make_unique<ListOfStraws>();
-  const int64_t n = pFiltered->appendRetrieved(pFound);
+  const int64_t n = pFiltered->appendRetrieved(pFound.release());
   const int64_t i = range.getStart();
   const int64_t j = range.getEnd();
   if (n == 0) return nullptr;
@@ -183,7 +193,7 @@ Sheaf* R_blocks_unordered(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMona
     if (pList->isEmpty()) bFound = false;
     pResult->appendList(pList.release());
   }
-  return endBlocks(pEE, bCallback, bFound, pResult.release());
+  return endBlocks(pEE, bCallback, bFound, std::move(pResult));
 }
 
 }  // namespace
@@ -199,7 +209,7 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
   if (bCallback) {
     bool bKeep = true;
     pEE->m_bContinue = pEE->m_pCallback->startSheaf(bKeep);
-    if (!pEE->m_bContinue) return endBlocks(pEE, bCallback, false, pResult.release());
+    if (!pEE->m_bContinue) return endBlocks(pEE, bCallback, false, std::move(pResult));
   }
   std::unique_ptr<StartMonadIterator> pSMI(pBS->getSMI(pEE, U, Su, Su.first()));
   bool bFound = false;
@@ -207,33 +217,31 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
   int64_t count = 0;
   while (pEE->m_bContinue && pSMI->hasNext()) {
     const monad_m Sm = pSMI->next();
-    ListOfStraws* pFound = R_block_string(pEE, U, Su, Sm, max_range, pBS);
-    if (pFound->isEmpty()) {
-      delete pFound;
-      continue;
-    }
+    StrawList pFound(R_block_string(pEE, U, Su, Sm, max_range, pBS));
+    if (pFound->isEmpty()) continue;
     bFound = true;
     bool bStop = false;
     if (pRange != nullptr) {
-      pFound = selectRange(pFound, *pRange, count, bStop);
+      pFound.reset(selectRange(std::move(pFound), *pRange, count, bStop));
       if (bStop) break;
       if (pFound == nullptr) continue;
     }
     if (bCallback) {
-      ListOfStraws* pBatch = pFound;
+      StrawList pBatch;
       if (pRange == nullptr) {
-        pBatch = new ListOfStraws();
-        pBatch->appendRetrieved(pFound);
+        pBatch = std::make_unique<ListOfStraws>();
+        pBatch->appendRetrieved(pFound.release());
+      } else {
+        pBatch = std::move(pFound);
       }
-      pEE->m_bContinue = pEE->m_pCallback->nextStraws(pBatch);
-      delete pBatch;
+      pEE->m_bContinue = pEE->m_pCallback->nextStraws(pBatch.get());
     } else if (pRange != nullptr) {
-      pResult->appendList(pFound);
+      pResult->appendList(pFound.release());
     } else {
-      pResult->appendRetrieved(pFound);
+      pResult->appendRetrieved(pFound.release());
     }
   }
-  return endBlocks(pEE, bCallback, bFound, pResult.release());
+  return endBlocks(pEE, bCallback, bFound, std::move(pResult));
 }
 
 // ---- Block strings -------------------------------------------------------------
@@ -403,11 +411,7 @@ ListOfStraws* R_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& 
                                                            : pBlock->getGapBlock();
       std::unique_ptr<MatchedObject> pEntry(
           R_gap_block(pEE, Su, Sm, pGap, pBlock->getKind() == kOptGapBlock ? NIL_mo : EMPTY_mo));
-      if (pEntry != nullptr) {
-        Straw* pStraw = new Straw();
-        pStraw->append(pEntry.release());
-        pResult->append(pStraw);
-      }
+      if (pEntry != nullptr) appendStrawOf(pResult.get(), std::move(pEntry));
       break;
     }
     case kObjectBlock:
@@ -428,17 +432,18 @@ MatchedObject* R_gap_block(MQLExecEnv* pEE, const SetOfMonads& Su, monad_m Sm,
   if (Su.gapExists(Sm, gapLast)) {
     SetOfMonads gap;
     gap.add(Sm, gapLast);
-    Sheaf* pInner = nullptr;
+    std::unique_ptr<Sheaf> pInner;
     if (pGapBlock->getInnerBlocks() != nullptr) {
-      pInner = innerBlocks(pEE, gap, gap, pGapBlock->getInnerBlocks());
-      if (pInner->isFail()) {
-        delete pInner;
-        return nullptr;
-      }
+      pInner.reset(innerBlocks(pEE, gap, gap, pGapBlock->getInnerBlocks()));
+      if (pInner->isFail()) return nullptr;
     }
     const int retrieval = pGapBlock->getRetrieval();
-    return new MatchedObject(gap, pGapBlock->getObjectBlockBase(), retrieval != kRetrievalNoRetrieve,
-                             retrieval == kRetrievalFocus, pInner);
+    // The entry takes the inner sheaf over once it exists.
+    auto pEntry = std::make_unique<MatchedObject>(gap, pGapBlock->getObjectBlockBase(),
+                                                  retrieval != kRetrievalNoRetrieve,
+                                                  retrieval == kRetrievalFocus, nullptr);
+    pEntry->setSheaf(pInner.release());
+    return pEntry.release();
   }
   if (mo_kind == EMPTY_mo) return nullptr;
   if (mo_kind == NIL_mo) return new MatchedObject(Sm - 1);
@@ -447,15 +452,12 @@ MatchedObject* R_gap_block(MQLExecEnv* pEE, const SetOfMonads& Su, monad_m Sm,
 
 namespace {
 
-// The inner blocks of an object or gap block; a database failure in them
-// (a store filled only now) is passed on as the caller's own.
+// The inner blocks of an object or gap block. A failure in them passes on
+// as it is, so that its kind, and with it its text (a PCRE error, the memory
+// bound), reaches the statement.
 Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                    Blocks* pBlocks) {
-  try {
-    return R_blocks(pEE, U, Su, pBlocks, false, MAX_MONAD);
-  } catch (const OvexDBException& e) {
-    throw OvexDBException(e.what());
-  }
+  return R_blocks(pEE, U, Su, pBlocks, false, MAX_MONAD);
 }
 
 bool firstLastHolds(int firstlast, monad_m Sm, const InstObject& object, const SetOfMonads& Su) {
@@ -506,36 +508,30 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
         !R_feature_constraints(pEE, *pCandidate, pObjectBlock->getFeatureConstraints())) {
       continue;
     }
-    Sheaf* pInner = nullptr;
+    std::unique_ptr<Sheaf> pInner;
     if (pObjectBlock->getInnerBlocks() != nullptr) {
       if (bRange) monads.add(pCandidate->getFirst(), pCandidate->getLast());
       SetOfMonads range;
       range.add(Sm, pCandidate->getLast());
-      pInner = innerBlocks(pEE, range, monads, pObjectBlock->getInnerBlocks());
-      if (pInner->isFail()) {
-        delete pInner;
-        continue;
-      }
+      pInner.reset(innerBlocks(pEE, range, monads, pObjectBlock->getInnerBlocks()));
+      if (pInner->isFail()) continue;
     }
     const ObjectBlockBase* pDescription = pObjectBlock->getDescriptionCopy();
-    if (pDescription == nullptr) {
-      delete pInner;
-      KORPEX_THROW(KorpexException, "ObjectBlockBase was 0");
-    }
+    if (pDescription == nullptr) KORPEX_THROW(KorpexException, "ObjectBlockBase was 0");
+    // The entry takes the inner sheaf over once it exists.
     auto pEntry =
         bRange ? std::make_unique<MatchedObject>(pCandidate->getID_D(), pCandidate->getFirst(),
-                                                 pCandidate->getLast(), pInner, pDescription)
-               : std::make_unique<MatchedObject>(pCandidate->getID_D(), monads, pInner,
+                                                 pCandidate->getLast(), nullptr, pDescription)
+               : std::make_unique<MatchedObject>(pCandidate->getID_D(), monads, nullptr,
                                                  pDescription);
+    pEntry->setSheaf(pInner.release());
     // The retrieved values, read where the block's object keeps them.
     for (int i = 0; i < pObjectBlock->getNoOfFeatureRetrievalFeatures(); ++i) {
       const FeatureListMember* pFeature = pObjectBlock->getFeatureRetrievalFeature(i);
       pEntry->addOvexValue(static_cast<unsigned int>(pFeature->getOutputIndex()),
                            new OvexValue(pCandidate->getFeature(pFeature->getMQLObjectIndex())));
     }
-    Straw* pStraw = new Straw();
-    pStraw->append(pEntry.release());
-    pResult->append(pStraw);
+    appendStrawOf(pResult, std::move(pEntry));
   }
 }
 

@@ -16,12 +16,6 @@ namespace {
 
 const char kMoreThanOneDefault[] = "You cannot have more than one default\n";
 
-// The next value after `value`, wrapping as 32-bit integers do, so that a
-// constant after one numbered 2147483647 is no undefined arithmetic.
-int nextValue(int value) {
-  return static_cast<int>(static_cast<std::uint32_t>(value) + 1u);
-}
-
 }  // namespace
 
 ECDeclaration::ECDeclaration(bool bIsDefault, std::string* pName, int* pValue,
@@ -90,7 +84,14 @@ bool CreateEnumerationStatement::symbol(bool& bResult) {
 
   int running = 0;
   for (ECDeclaration* p : declarations) {
-    p->m_value = p->m_pValue ? *p->m_pValue : nextValue(running);
+    // A constant without a value may not run past the largest integer.
+    if (p->m_pValue == nullptr && running == INT32_MAX) {
+      bResult = false;
+      errors()->append("The value of enumeration constant " + *p->m_pName +
+                       " would lie above 2147483647.\n");
+      return true;
+    }
+    p->m_value = p->m_pValue ? *p->m_pValue : running + 1;
     running = p->m_value;
   }
 

@@ -11,8 +11,31 @@
 #include "mql_object_block_base.h"
 #include "mql_sheaf.h"
 #include "ovex_value.h"
+#include "query_memory.h"
 #include "sheaf_tree.h"
 #include "string_func.h"
+
+// An entry's own set of monads and its vector of values count toward the
+// memory of the query being matched; the entry charges them when it makes
+// them and gives them back when it frees them.
+namespace {
+
+std::size_t setBytes(const SetOfMonads& monads) {
+  return query_memory::allocatedSize(sizeof(SetOfMonads)) + monads.allocatedBytes();
+}
+
+std::size_t vectorBytes(std::size_t slots) {
+  return query_memory::allocatedSize(sizeof(std::vector<OvexValue*>)) +
+         (slots == 0 ? 0 : query_memory::allocatedSize(slots * sizeof(OvexValue*)));
+}
+
+SetOfMonads* newCountedSet(const SetOfMonads& monads) {
+  std::unique_ptr<SetOfMonads> set(new SetOfMonads(monads));
+  query_memory::charge(setBytes(*set));
+  return set.release();
+}
+
+}  // namespace
 
 MatchedObject::MatchedObject()
     : m_pSheaf(nullptr),
@@ -87,7 +110,7 @@ MatchedObject::MatchedObject(const MatchedObject& other, NoInnerSheaf) : Matched
   m_id_d = other.m_id_d;
   m_pObjectBlock = other.isNIL() ? nullptr : other.m_pObjectBlock;
   if (other.isSetForm()) {
-    m_pMonads = new SetOfMonads(*other.m_pMonads);
+    m_pMonads = newCountedSet(*other.m_pMonads);
   } else {
     m_first = other.m_first;
   }
@@ -104,9 +127,17 @@ MatchedObject::MatchedObject(const MatchedObject& other, NoInnerSheaf) : Matched
 
 MatchedObject::~MatchedObject() {
   delete m_pSheaf;
-  if (isSetForm()) delete m_pMonads;
+  if (isSetForm()) {
+    query_memory::release(setBytes(*m_pMonads));
+    delete m_pMonads;
+  }
   if (!isInstObjectBacked() && m_pValueVec != nullptr) {
-    for (OvexValue* pValue : *m_pValueVec) delete pValue;
+    for (OvexValue* pValue : *m_pValueVec) {
+      if (pValue == nullptr) continue;
+      query_memory::release(pValue->allocatedBytes());
+      delete pValue;
+    }
+    query_memory::release(vectorBytes(m_pValueVec->size()));
     delete m_pValueVec;
   }
 }
@@ -120,7 +151,7 @@ void MatchedObject::setMonads(const SetOfMonads& monads) {
     m_first = monads.first();
     m_last = monads.last();
   } else {
-    m_pMonads = new SetOfMonads(monads);
+    m_pMonads = newCountedSet(monads);
     m_last = -monads.last();
   }
 }
@@ -134,16 +165,21 @@ void MatchedObject::addOvexValue(unsigned int index, OvexValue* pValue) {
   }
   if (m_pValueVec == nullptr) {
     if (m_pObjectBlock == nullptr) KORPEX_THROW(KorpexException, "pObjectBlock was 0");
-    m_pValueVec = new std::vector<OvexValue*>(
-        static_cast<size_t>(m_pObjectBlock->getNoOfFeatureRetrievalFeatures()), nullptr);
+    const size_t slots = static_cast<size_t>(m_pObjectBlock->getNoOfFeatureRetrievalFeatures());
+    auto pVec = std::make_unique<std::vector<OvexValue*>>(slots, nullptr);
+    query_memory::charge(vectorBytes(slots));
+    m_pValueVec = pVec.release();
   }
   if (index >= m_pValueVec->size()) {
     KORPEX_THROW(KorpexException, "value index " + uintToString(index) + " lies beyond the " +
                                       intToString(static_cast<int>(m_pValueVec->size())) +
                                       " value slots of the matched object");
   }
-  delete (*m_pValueVec)[index];
-  (*m_pValueVec)[index] = value.release();
+  query_memory::charge(value->allocatedBytes());
+  OvexValue*& slot = (*m_pValueVec)[index];
+  if (slot != nullptr) query_memory::release(slot->allocatedBytes());
+  delete slot;
+  slot = value.release();
 }
 
 int MatchedObject::getID_D() const {
@@ -188,6 +224,12 @@ SetOfMonads MatchedObject::getMonads() const {
   SetOfMonads result;
   result.add(m_first, m_last);
   return result;
+}
+
+void MatchedObject::setSheaf(Sheaf* pSheaf) {
+  if (pSheaf == m_pSheaf) return;
+  delete m_pSheaf;
+  m_pSheaf = pSheaf;
 }
 
 bool MatchedObject::sheafIsEmpty() const {

@@ -20,6 +20,7 @@
 #include "mql_sheaf.h"
 #include "mql_topograph.h"
 #include "ovexdb.h"
+#include "query_memory.h"
 #include "string_func.h"
 
 //////////////////////////////////////////////////////////////////////////////
@@ -171,7 +172,7 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     Sheaf* pSheaf = nullptr;
     try {
       // Everything the matcher builds counts, its working lists included.
-      StrawLimit limit(kMaxStrawsAlive);
+      QueryMemoryLimit limit(queryMemoryBound());
       pSheaf = R_topograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
     } catch (const OvexDBException& e) {
       // A pattern PCRE cannot run and an answer too large say why; other
@@ -179,7 +180,7 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
       // object.
       if (dynamic_cast<const PCREMatchError*>(&e) != nullptr) {
         pEE->m_pDB->appendLocalError(e.what());
-      } else if (dynamic_cast<const StrawLimitError*>(&e) != nullptr) {
+      } else if (dynamic_cast<const QueryMemoryError*>(&e) != nullptr) {
         pEE->m_pDB->appendLocalError(std::string(e.what()) + "\n");
       }
       // No result will own the descriptions copied for it.

@@ -13,27 +13,7 @@
 
 // ---- Straw ----
 
-namespace {
-
-// Straws alive on this thread, and the most that may be.
-thread_local int64_t t_strawsAlive = 0;
-thread_local int64_t t_strawBound = INT64_MAX;
-
-}  // namespace
-
-StrawLimitError::StrawLimitError()
-    : OvexDBException("The answer exceeds " + std::to_string(kMaxStrawsAlive) + " straws.") {}
-
-StrawLimit::StrawLimit(int64_t max) : m_previous(t_strawBound) {
-  t_strawBound = std::min(m_previous, t_strawsAlive + max);
-}
-
-StrawLimit::~StrawLimit() { t_strawBound = m_previous; }
-
-Straw::Straw() : m_last(0) {
-  if (t_strawsAlive >= t_strawBound) throw StrawLimitError();
-  ++t_strawsAlive;
-}
+Straw::Straw() : m_last(0) {}
 
 // Delegates, so that the destructor frees a copy that fails half-way.
 Straw::Straw(const Straw& other) : Straw() {
@@ -51,7 +31,6 @@ Straw& Straw::operator=(const Straw& other) {
 }
 
 Straw::~Straw() {
-  --t_strawsAlive;
   for (LVlistNode<MatchedObject*>* n = m_entries.root(); n != nullptr; n = n->next()) {
     delete n->value();
   }

@@ -38,6 +38,7 @@
 #include "mql_statement.h"
 #include "ovex_output.h"
 #include "ovexdb.h"
+#include "query_memory.h"
 #include "sqlite3ovexdb.h"
 
 namespace fs = std::filesystem;
@@ -227,6 +228,10 @@ void setUp() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  // A query's matching may hold 2 GiB, which under the sanitizers is more
+  // than the whole process may use here: a runaway query is to stay a
+  // refused statement, not an out-of-memory finding.
+  setQueryMemoryBoundForTesting(std::int64_t{256} << 20);
   setUp();
   return 0;
 }

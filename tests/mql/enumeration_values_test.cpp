@@ -24,7 +24,8 @@ TEST(EnumerationValues, CreateNumbersAndChoosesTheDefault) {
       {"CREATE ENUMERATION cases = { nom = 0, gen, DEFAULT dat } GO",
        "nom|0|N\ngen|1|N\ndat|2|Y\n"},
       {"CREATE ENUM cases = { a = 10, b, c = -3, d } GO", "c|-3|N\nd|-2|N\na|10|Y\nb|11|N\n"},
-      {"CREATE ENUM cases = { a = 2147483647, b } GO", "b|-2147483648|N\na|2147483647|Y\n"},
+      {"CREATE ENUM cases = { a = 2147483647, b = -2147483648 } GO",
+       "b|-2147483648|N\na|2147483647|Y\n"},
   };
   for (const auto& c : cases) {
     FreshEngine fresh;

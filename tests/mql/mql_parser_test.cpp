@@ -94,7 +94,7 @@ const char* const kAcceptedStatements[] = {
     "UPDATE MONAD SET m REPLACE {1} GO",
     "DROP MONAD SET m GO",
     "CREATE ENUMERATION e = { a, DEFAULT b = 2, c = -3, d = nil } GO",
-    "CREATE ENUM e = { a = -9999999999 } GO",
+    "CREATE ENUM e = { a = -2147483648 } GO",
     "UPDATE ENUMERATION e = { ADD f = 1, DEFAULT g = 2, UPDATE DEFAULT a = 3, UPDATE b = 4,"
     " REMOVE c } GO",
     "DROP ENUM e GO",
@@ -179,10 +179,10 @@ const char* const kAcceptedQueries[] = {
     "[w] .. < 5 [v]",
     "[w] .. <= 5 [v]",
     "[w] .. BETWEEN 1 AND 5 [v]",
-    "[w] .. < 2147483648 [v] .. < 0 [u]",
+    "[w] .. < 2100000000 [v] .. < 0 [u]",
     "[w [v [u]]]",
     "[w RANGE(3) [v] OR [u]]",
-    "[w f = -2147483648 and g = 9999999999 and h = -9999999999]",
+    "[w f = -2147483648 and g = 2147483647]",
 };
 
 TEST(MQLParserTest, AcceptsEveryStatementForm) {

@@ -1,0 +1,92 @@
+// What one query's matching may hold is bounded in bytes. Past the bound
+// the statement fails with a database error that says so, whether the
+// bound is met at the top of the query or inside an object block or a gap
+// block; everything built is freed and the next statement answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fresh_engine.h"
+#include "query_memory.h"
+
+namespace {
+
+const char kTooLarge[] = "The answer exceeds the memory a query may use (2 GiB).";
+
+// Lowers the bound for the test's life.
+class LowerBound {
+ public:
+  explicit LowerBound(std::int64_t bytes) { setQueryMemoryBoundForTesting(bytes); }
+  ~LowerBound() { setQueryMemoryBoundForTesting(0); }
+};
+
+// 110 adjacent words, each with a text too long to live inside its
+// string; the first 100 lie in one phrase.
+class QueryMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string words;
+    for (int m = 1; m <= 110; ++m) {
+      words += "CREATE OBJECT FROM MONADS = { " + std::to_string(m) +
+               " } [s := \"the text of word number " + std::to_string(m) + "\";]\n";
+    }
+    ASSERT_TRUE(engine.run("CREATE OBJECT TYPE [word s : STRING;] GO "
+                           "CREATE OBJECT TYPE [phrase] GO "
+                           "CREATE OBJECT FROM MONADS = { 1-100 } [phrase] GO "
+                           "CREATE OBJECTS WITH OBJECT TYPE [word] " + words + " GO",
+                           false) &&
+                engine.compiler)
+        << engine->getDBError() << engine->getCompilerError();
+  }
+
+  dbtest::FreshEngine engine;
+};
+
+TEST_F(QueryMemory, AQueryPastTheBoundFailsFreesWhatItBuiltAndTheNextAnswers) {
+  const LowerBound bound(1 << 20);
+  struct Case {
+    const char* query;
+    const char* error;
+  } cases[] = {
+      {"SELECT ALL OBJECTS WHERE [word GET s]*", kTooLarge},
+      {"SELECT ALL OBJECTS WHERE [phrase [word GET s]*]", kTooLarge},
+      {"SELECT ALL OBJECTS IN { 1, 102 } WHERE [gap [word GET s]*]", kTooLarge},
+      // PCRE's own limit inside a block keeps its text too.
+      {"SELECT ALL OBJECTS WHERE [phrase [word s ~ \"^(.+)+x$\"]]",
+       "Error matching the regular expression of feature s.  PCRE reported: match limit "
+       "exceeded."},
+  };
+  for (const Case& c : cases) {
+    // A statement without a sheaf frees the answer before it.
+    ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
+    const std::int64_t before = queryMemoryInUse();
+    EXPECT_FALSE(engine.run(std::string(c.query) + " GO")) << c.query;
+    EXPECT_TRUE(engine.compiler) << c.query;
+    EXPECT_NE(engine->getDBError().find(c.error), std::string::npos)
+        << c.query << ": " << engine->getDBError();
+    EXPECT_EQ(before, queryMemoryInUse()) << c.query;
+    engine.written();
+
+    EXPECT_TRUE(engine.run("SELECT ALL OBJECTS WHERE [word first_monad = 107 GET s] GO") &&
+                engine.compiler)
+        << c.query << ": " << engine->getDBError();
+    EXPECT_NE(engine.written().find("(s=\"the text of word number 107\")"), std::string::npos)
+        << c.query;
+  }
+}
+
+// Under the bound the same kind of query answers, and its answer counts
+// until it is freed.
+TEST_F(QueryMemory, AnAnswerWithinTheBoundCountsWhileItLives) {
+  ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
+  const std::int64_t before = queryMemoryInUse();
+  ASSERT_TRUE(engine.run("SELECT ALL OBJECTS WHERE [phrase [word GET s]*{1-3}] GO", false) &&
+              engine.compiler)
+      << engine->getDBError();
+  EXPECT_GT(lastQueryMemoryPeak(), 0);
+  EXPECT_GT(queryMemoryInUse(), before);
+  ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
+  EXPECT_EQ(before, queryMemoryInUse());
+}
+
+}  // namespace
