@@ -25,6 +25,7 @@ paint (answer and evaluation headers, the selected radio buttons, the blue
 of links). Screenshots of every step go to OUTPUT_DIR.
 """
 
+import contextlib
 import datetime
 import hashlib
 import os
@@ -35,6 +36,7 @@ import sys
 import tempfile
 import threading
 import time
+import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -643,14 +645,45 @@ def answer_again_after_going_back(session):
     raise Failure("no wrong first answer in three runs of Dip your toes")
 
 
+@contextlib.contextmanager
+def program_run(screen, out_dir, name, program_path, server=None, prepare=None, folder=None):
+    """Starts the program in a fresh HOME against an update server (a new
+    UpdateServer unless one is given), prepare(home) first. On a failure it
+    keeps a screenshot and prints the program's output; at the end it
+    releases held requests, closes the server, removes the HOME and the
+    folder. The run's program may be replaced by a later start."""
+    server = server or UpdateServer()
+    home = Home(server.host)
+    suffix = "-" + name if name else ""
+    run = types.SimpleNamespace(server=server, home=home, program=None)
+    try:
+        if prepare is not None:
+            prepare(home)
+        run.program = Program(program_path, home, os.path.join(out_dir, "program-output%s.txt" % suffix))
+        yield run
+    except Exception:
+        screen.grab().save_png(os.path.join(out_dir, "failure%s.png" % suffix))
+        if run.program is not None:
+            run.program.kill()
+            print(run.program.output())
+        raise
+    finally:
+        if getattr(server, "hold", None) is not None:
+            server.hold.set()
+        server.close()
+        home.remove()
+        if folder is not None:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
 def history_tools_at_double_scale(program_path, out_dir, screen):
     """The program started with GDK_SCALE=2: the history tools' look on the
     home page and after one page."""
-    server = UpdateServer()
-    home = Home(server.host)
-    home.env["GDK_SCALE"] = "2"
-    program = Program(program_path, home, os.path.join(out_dir, "program-output-scale2.txt"))
-    try:
+    def doubled(home):
+        home.env["GDK_SCALE"] = "2"
+
+    with program_run(screen, out_dir, "scale2", program_path, prepare=doubled) as run:
+        program = run.program
         # The doubled home page shows its first link only.
         wait_for("the home page", lambda: screen.grab().lines(LINK_BLUE), 60)
         main = MainWindow(screen, window("Vormindel"))
@@ -659,13 +692,6 @@ def history_tools_at_double_scale(program_path, out_dir, screen):
         main.focus()
         key("ctrl+q")
         program.check_clean_exit()
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure-scale2.png"))
-        program.kill()
-        raise
-    finally:
-        server.close()
-        home.remove()
 
 
 def switch_sounds_off(session, home):
@@ -763,10 +789,8 @@ def blind_enter_declines(session, server, home):
 
 def main_run(program_path, out_dir, screen):
     """The learner's session; returns where the home page's links are."""
-    server = UpdateServer()
-    home = Home(server.host)
-    program = Program(program_path, home, os.path.join(out_dir, "program-output.txt"))
-    try:
+    with program_run(screen, out_dir, "", program_path) as run:
+        server, home, program = run.server, run.home, run.program
         startup, links = wait_home_painted(screen, program.started)
         note("first start: home page painted after %.0f ms (looked at every 100-200 ms)" % (startup * 1000))
         main = MainWindow(screen, window("Vormindel"))
@@ -812,14 +836,6 @@ def main_run(program_path, out_dir, screen):
         check(settings.get("Update", {}).get("DateOfLastCheck") == "%d-%d-%d" % (today.year, today.month, today.day),
               "settings: %r" % settings)
         return links
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure.png"))
-        program.kill()
-        print(program.output())
-        raise
-    finally:
-        server.close()
-        home.remove()
 
 
 NOTICE_RED = (0xA0, 0x40, 0x33)  # the home page's notice that the content is missing
@@ -831,10 +847,8 @@ def silent_update_server(program_path, out_dir, screen):
     comes); the check gives up within its time-out; the interactive check
     then says the server could not be reached. A second start is closed
     while its check waits, and exits normally."""
-    server = SilentServer()
-    home = Home(server.host)
-    program = Program(program_path, home, os.path.join(out_dir, "program-output-silent.txt"))
-    try:
+    with program_run(screen, out_dir, "silent", program_path, server=SilentServer()) as run:
+        server, home, program = run.server, run.home, run.program
         wait_home_painted(screen, program.started)
         main = MainWindow(screen, window("Vormindel"))
         main.focus()
@@ -861,7 +875,7 @@ def silent_update_server(program_path, out_dir, screen):
         program.check_clean_exit()
 
         closing = Program(program_path, home, os.path.join(out_dir, "program-output-closing.txt"))
-        program = closing
+        run.program = closing
         wait_home_painted(screen, closing.started)
         wait_for("the silent check's connection", lambda: server.accepted == 3)
         focus(window("Vormindel"))
@@ -869,14 +883,6 @@ def silent_update_server(program_path, out_dir, screen):
         closing.check_clean_exit()
         wait_for("the check's connection to close", lambda: server.open_connections() == 0)
         note("closed while the check waited: exit status 0")
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure-silent.png"))
-        program.kill()
-        print(program.output())
-        raise
-    finally:
-        server.close()
-        home.remove()
 
 
 def joined_startup_check(program_path, out_dir, screen):
@@ -885,9 +891,8 @@ def joined_startup_check(program_path, out_dir, screen):
     second request is made."""
     server = UpdateServer()
     server.hold = threading.Event()
-    home = Home(server.host)
-    program = Program(program_path, home, os.path.join(out_dir, "program-output-joined.txt"))
-    try:
+    with program_run(screen, out_dir, "joined", program_path, server=server) as run:
+        program = run.program
         wait_home_painted(screen, program.started)
         main = MainWindow(screen, window("Vormindel"))
         session = Session(main, out_dir)
@@ -907,16 +912,6 @@ def joined_startup_check(program_path, out_dir, screen):
         main.focus()
         key("ctrl+q")
         program.check_clean_exit()
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure-joined.png"))
-        program.kill()
-        print(program.output())
-        raise
-    finally:
-        if server.hold is not None:
-            server.hold.set()
-        server.close()
-        home.remove()
 
 
 def without_content(program_path, out_dir, screen):
@@ -927,10 +922,8 @@ def without_content(program_path, out_dir, screen):
     os.mkdir(os.path.join(folder, "bin"))
     bare = os.path.join(folder, "bin", "vormindel")
     shutil.copy(program_path, bare)
-    server = UpdateServer()
-    home = Home(server.host)
-    program = Program(bare, home, os.path.join(out_dir, "program-output-bare.txt"))
-    try:
+    with program_run(screen, out_dir, "bare", bare, folder=folder) as run:
+        program = run.program
         screen_box = (0, 0, screen.width, screen.height)
         grab_when("the notice on the home page", screen, screen_box,
                   lambda g: g.count(NOTICE_RED) > 200, 60)
@@ -954,15 +947,6 @@ def without_content(program_path, out_dir, screen):
         main.focus()
         key("ctrl+q")
         program.check_clean_exit()
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure-bare.png"))
-        program.kill()
-        print(program.output())
-        raise
-    finally:
-        server.close()
-        home.remove()
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 def stale_journal(program_path, out_dir, screen):
@@ -992,10 +976,8 @@ def stale_journal(program_path, out_dir, screen):
                 for p in (database, journal)]
 
     before = digests()
-    server = UpdateServer()
-    home = Home(server.host)
-    program = Program(program_copy, home, os.path.join(out_dir, "program-output-journal.txt"))
-    try:
+    with program_run(screen, out_dir, "journal", program_copy, folder=folder) as run:
+        program = run.program
         screen_box = (0, 0, screen.width, screen.height)
         grab = grab_when("the notice on the home page", screen, screen_box,
                          lambda g: g.count(NOTICE_RED) > 200, 60)
@@ -1008,24 +990,13 @@ def stale_journal(program_path, out_dir, screen):
               % (before, after))
         note("stale journal: the content was refused, both files unchanged (sha256 %s..., %s...)"
              % (before[0][:12], before[1][:12]))
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure-journal.png"))
-        program.kill()
-        print(program.output())
-        raise
-    finally:
-        server.close()
-        home.remove()
-        shutil.rmtree(folder, ignore_errors=True)
 
 
 def timed_start(program_path, out_dir, screen, box):
     """One more start with terms accepted and nothing offered: the time to
     the painted home page and to the silent update request that follows it."""
-    server = UpdateServer()
-    home = Home(server.host)
-    program = Program(program_path, home, os.path.join(out_dir, "program-output-timed.txt"))
-    try:
+    with program_run(screen, out_dir, "timed", program_path) as run:
+        server, program = run.server, run.program
         painted, _ = wait_home_painted(screen, program.started, box)
         wait_for("the silent update check", lambda: server.requests, 30)
         requested = server.requests[0][0] - program.started
@@ -1033,12 +1004,6 @@ def timed_start(program_path, out_dir, screen, box):
         key("ctrl+q")
         program.check_clean_exit()
         return painted, requested
-    except Exception:
-        program.kill()
-        raise
-    finally:
-        server.close()
-        home.remove()
 
 
 FIT_SIZES = ((800, 600), (1020, 730))
@@ -1227,10 +1192,8 @@ def fit_run(program_path, out_dir, screen):
     """The quiz pages fit their window at 800x600 and at 1020x730: the
     verb oppugno in full parsing, its question and its answer page; then a
     window too narrow for the page scrolls sideways."""
-    server = UpdateServer()
-    home = Home(server.host)
-    program = Program(program_path, home, os.path.join(out_dir, "program-output-fit.txt"))
-    try:
+    with program_run(screen, out_dir, "fit", program_path) as run:
+        program = run.program
         wait_home_painted(screen, program.started)
         window_id = window("Vormindel")
         for size in FIT_SIZES:
@@ -1249,14 +1212,6 @@ def fit_run(program_path, out_dir, screen):
         main.focus()
         key("ctrl+q")
         program.check_clean_exit()
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure-fit.png"))
-        program.kill()
-        print(program.output())
-        raise
-    finally:
-        server.close()
-        home.remove()
 
 
 # The answer page as a learner reads it, at 800x600 and 1020x730: the quiz
@@ -1384,10 +1339,8 @@ def evaluation_button_inside(session, size):
 def reading_run(program_path, out_dir, screen):
     """The answer page of the capio example at 800x600 and 1020x730, and the
     evaluation page at 800x600."""
-    server = UpdateServer()
-    home = Home(server.host)
-    program = Program(program_path, home, os.path.join(out_dir, "program-output-reading.txt"))
-    try:
+    with program_run(screen, out_dir, "reading", program_path) as run:
+        program = run.program
         wait_home_painted(screen, program.started)
         window_id = window("Vormindel")
         for number, size in enumerate(READING_SIZES):
@@ -1402,25 +1355,19 @@ def reading_run(program_path, out_dir, screen):
         session.main.focus()
         key("ctrl+q")
         program.check_clean_exit()
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure-reading.png"))
-        program.kill()
-        print(program.output())
-        raise
-    finally:
-        server.close()
-        home.remove()
 
 
 def terms_dialog(program_path, out_dir, screen):
     """A first start: the terms dialog's view shows every line of the terms
     without a horizontal scroll bar; Escape declines and ends the program."""
     server = UpdateServer()
-    home = Home(server.host)
-    with open(home.settings_path, "w") as out:
-        out.write("[Update]\nServer=%s\n" % server.host)
-    program = Program(program_path, home, os.path.join(out_dir, "program-output-terms.txt"))
-    try:
+
+    def terms_not_agreed(home):
+        with open(home.settings_path, "w") as out:
+            out.write("[Update]\nServer=%s\n" % server.host)
+
+    with program_run(screen, out_dir, "terms", program_path, server=server, prepare=terms_not_agreed) as run:
+        program = run.program
         dialog = window("License Agreement", 60)
         box = geometry(dialog)
         grab = grab_when("the terms in their dialog", screen, box, lambda g: g.count((0, 0, 0)) > 500, 60)
@@ -1438,14 +1385,6 @@ def terms_dialog(program_path, out_dir, screen):
         focus(dialog)
         key("Escape")
         program.check_clean_exit()
-    except Exception:
-        screen.grab().save_png(os.path.join(out_dir, "failure-terms.png"))
-        program.kill()
-        print(program.output())
-        raise
-    finally:
-        server.close()
-        home.remove()
 
 
 def main():
