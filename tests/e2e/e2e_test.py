@@ -270,8 +270,28 @@ class MainWindow:
         focus(self.id)
 
 
+def solid_band(grab, colour, width=150, rows=20):
+    """Whether the colour fills a band of at least width x rows pixels: a
+    table header's background, which no heading's text has."""
+    by_row = {}
+    for x, y in grab.points(colour):
+        by_row.setdefault(y, []).append(x)
+    full = 0
+    for xs in by_row.values():
+        xs.sort()
+        run = longest = 1
+        for a, b in zip(xs, xs[1:]):
+            run = run + 1 if b == a + 1 else 1
+            longest = max(longest, run)
+        full += longest >= width
+    return full >= rows
+
+
 def page_kind(grab):
-    if grab.count(HEADING_BLUE) > HEADER_AREA:
+    # An evaluation table sized to short texts has a header smaller than
+    # HEADER_AREA, but still a solid one.
+    blue = grab.count(HEADING_BLUE)
+    if blue > HEADER_AREA or (blue > HEADER_AREA // 4 and solid_band(grab, HEADING_BLUE)):
         return "evaluation"
     if grab.count(RIGHT_GREEN) > 2 * HEADER_AREA or grab.count(WRONG_RED) > HEADER_AREA:
         return "answer"
