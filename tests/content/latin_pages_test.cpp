@@ -58,9 +58,11 @@ TEST_F(LatinPagesTest, EveryAnalysisIsDescribedAndKeepsItsCode) {
 }
 
 // The home page's "Dip your toes" quiz: each question offers four analyses,
-// the right one among them.
+// the right one among them; the forms come in the order the guide gives.
 TEST_F(LatinPagesTest, HomePageQuizOffersFourChoicesWithTheRightOne) {
+  std::string asked;
   for (const char* id : {"2322", "1961", "1960", "1959", "902", "904"}) {
+    asked += (asked.empty() ? "" : ", ") + getFormText(kLatin, id);
     std::unique_ptr<JSONValue> choices(
         makeMultipleChoiceChoices(kLatin, std::stoll(id), "VP-I......", 4));
     ASSERT_NE(choices, nullptr) << id;
@@ -71,6 +73,7 @@ TEST_F(LatinPagesTest, HomePageQuizOffersFourChoicesWithTheRightOne) {
       return v->getObjectValue("value")->getString() == right;
     })) << id;
   }
+  EXPECT_EQ(asked, "sunt, estis, sumus, est, sum, es");
 }
 
 TEST_F(LatinPagesTest, FullParsingListsOneRadioBoxPerCategory) {

@@ -32,7 +32,7 @@ MODEL_WORDS = {
     "verbs.txt": ["amo", "moneo", "video", "rego", "capio", "audio", "sum", "possum", "eo",
                   "volo", "fero"],
     "nouns.txt": ["rosa", "dominus", "filius", "bellum", "rex", "nomen", "urbs", "hostis",
-                  "manus", "cornu", "res", "deus", "domus", "bos"],
+                  "manus", "cornu", "res", "deus", "domus", "vis", "bos"],
     "adjectives.txt": ["bonus", "fortis", "acer", "felix"],
     "pronouns.txt": ["ego", "tu", "is", "hic", "ille", "qui", "quis"],
 }
@@ -318,6 +318,41 @@ class LatinContentTest(unittest.TestCase):
         for entry in self.images.values():
             fitting |= {a for a in split_analyses(entry["tags"]) if re.fullmatch("VP-I......", a)}
         self.assertGreaterEqual(len(fitting), 4)
+
+    def test_lexical_forms_name_forms_the_lemma_has(self):
+        """A dictionary entry names forms by their place: a noun's nominative
+        and genitive, a verb's present, infinitive and perfect (the supine
+        and the participles are not drilled). Each named form that the lemma
+        has must carry the analysis its place says, or a question would grade
+        the entry's own reading wrong."""
+        by_lemma = {}
+        for entry in self.images.values():
+            forms = by_lemma.setdefault(entry["lemma"], {})
+            for analysis in split_analyses(entry["tags"]):
+                forms.setdefault(entry["form"], []).append((analysis[0], decode(analysis, self.structure)))
+        noun = [{"case": "N"}, {"case": "G"}]
+        verb = [{"tense": "P", "mood": "I", "person": "1", "number": "S"},
+                {"tense": "P", "mood": "N", "voice": {"A", "-"}},
+                {"tense": "R", "mood": "I", "person": "1", "number": "S"}]
+        problems, named = [], 0
+        for lemma, meta in self.content["imagelist"]["lemma_metadata"].items():
+            forms = by_lemma.get(lemma, {})
+            codes = {code for analyses in forms.values() for code, _ in analyses}
+            parts = [p.strip() for p in meta["lemma"].split(",")]
+            if codes == {"V"}:
+                places = verb
+            elif codes == {"N"}:
+                places, parts = noun, [parts[0], parts[1].split()[0]]
+            else:
+                continue
+            for form, place in zip(parts, places):
+                named += 1
+                if form not in forms:
+                    problems.append("%s: %s is no form of the lemma" % (meta["lemma"], form))
+                elif not any(f and matches(f, place) for _, f in forms[form]):
+                    problems.append("%s: %s is not %s" % (meta["lemma"], form, sorted(place.items())))
+        self.assertGreater(named, 200)
+        self.assertEqual(problems, [], "\n" + "\n".join(problems))
 
     def test_ids_and_glosses(self):
         self.assertIn("10000", self.lemmas)

@@ -172,6 +172,39 @@ TEST(ProgramDialogs, AboutShowsItsTwoPages) {
   EXPECT_TRUE(license.Contains("Disclaimer of warranty")) << license;
 }
 
+// The terms of a first start: every licence notice whole, HarfBuzz's two
+// paragraphs included, and no line wider than the dialog's view.
+TEST(ProgramDialogs, TermsShowEveryNoticeWholeWithinTheView) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  VRMApp& app = *GetApp();
+  app.m_agreed = false;
+  wxString terms;
+  wxSize page, view;
+  Clicker clicker;
+  ModalScript script({OnDialog("License Agreement", [&](wxDialog& dialog) {
+                        NuboHtmlWindow* html = FindWidget<NuboHtmlWindow>(&dialog);
+                        terms = ViewText(html);
+                        if (!terms.Contains("Text is shaped with HarfBuzz.")) return false;
+                        page = html->GetVirtualSize();
+                        view = html->GetClientSize();
+                        return true;
+                      }),
+                      OnDialog("License Agreement", [&](wxDialog& dialog) {
+                        return clicker.Click(dialog.FindWindow(wxID_OK));
+                      })});
+  EXPECT_TRUE(app.ShowAgreementDialog());
+  EXPECT_TRUE(script.Finished());
+  EXPECT_TRUE(terms.Contains("provided that the above copyright notice and the following two "
+                             "paragraphs appear in all copies of this software. IN NO EVENT SHALL "
+                             "THE COPYRIGHT HOLDER BE LIABLE TO ANY PARTY FOR DIRECT,"))
+      << terms;
+  EXPECT_TRUE(terms.Contains("POSSIBILITY OF SUCH DAMAGE. THE COPYRIGHT HOLDER SPECIFICALLY "
+                             "DISCLAIMS ANY WARRANTIES,"))
+      << terms;
+  EXPECT_TRUE(terms.EndsWith("SUPPORT, UPDATES, ENHANCEMENTS, OR MODIFICATIONS.")) << terms;
+  EXPECT_LE(page.x, view.x) << "the terms are " << page.x << " px wide in a " << view.x << "-px view";
+}
+
 TEST(ProgramDialogs, HelpOpensTheUsersGuide) {
   ASSERT_NE(RunningProgram(), nullptr);
   wxCommandEvent command(wxEVT_MENU, wxID_HELP);

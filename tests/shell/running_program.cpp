@@ -30,7 +30,7 @@ VRMFrame* RunningProgram() {
   return GetMainFrame();
 }
 
-wxString ViewText(const MyHtmlWindow* view) {
+wxString ViewText(const NuboHtmlWindow* view) {
   wxString text = CellText(view->GetRootCell());
   while (text.Replace("  ", " ") > 0) {
   }

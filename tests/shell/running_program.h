@@ -7,7 +7,7 @@
 #include <wx/string.h>
 #include <wx/window.h>
 
-class MyHtmlWindow;
+class NuboHtmlWindow;
 class VRMFrame;
 
 // Starts the program on the first call (terms accepted, the update server
@@ -15,7 +15,7 @@ class VRMFrame;
 VRMFrame* RunningProgram();
 
 // The text a page view shows, leaf by leaf, runs of blanks as one.
-wxString ViewText(const MyHtmlWindow* view);
+wxString ViewText(const NuboHtmlWindow* view);
 
 // The first widget of that class under the window.
 template <class Widget>
