@@ -1,7 +1,8 @@
 // The program's per-user settings file, read so that a damaged file never
 // stops the program: the toolkit's global configuration, created quietly
-// (a file it cannot read or parse gives an empty configuration, not a
-// message), and typed reads that take a value of the wrong type as missing.
+// (a file it cannot parse gives an empty configuration, not a message; one
+// it cannot read is kept from it, below), and typed reads that take a value
+// of the wrong type as missing.
 #ifndef APP_APP_CONFIG_H
 #define APP_APP_CONFIG_H
 
