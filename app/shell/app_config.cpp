@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <wx/app.h>
@@ -22,6 +23,47 @@ namespace {
 // toolkit's own save did with its changes flag.
 wxConfigBase* g_savedConfig = nullptr;
 std::string g_savedText;
+// The settings file exists but could not be read (or not in a form a save
+// would keep): it is never written over while that object lives, and the
+// first save withheld is told to the user.
+bool g_leaveFile = false;
+bool g_readInPart = false;
+bool g_toldLeft = false;
+
+// What the settings file is, tested before the toolkit reads it.
+enum class SettingsFile {
+  kForTheToolkit,  // absent, readable or a folder: the toolkit reads it as it can
+  kUnreadable,     // there, but it cannot be read: the defaults, the file left alone
+  kHoldsNul,       // read by the toolkit, but a save would cut its lines at the NUL
+};
+
+SettingsFile TestSettingsFile(const std::string& path) {
+  // Without waiting: a FIFO with no writer would otherwise hold the start.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? SettingsFile::kForTheToolkit : SettingsFile::kUnreadable;
+  SettingsFile kind = SettingsFile::kForTheToolkit;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    kind = SettingsFile::kUnreadable;
+  } else if (S_ISREG(st.st_mode)) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) kind = SettingsFile::kUnreadable;
+      if (n <= 0) break;
+      if (std::memchr(buffer, '\0', static_cast<size_t>(n)) != nullptr) {
+        kind = SettingsFile::kHoldsNul;
+        break;
+      }
+    }
+  } else if (!S_ISDIR(st.st_mode)) {
+    // A FIFO or a device: nothing a settings file can be.
+    kind = SettingsFile::kUnreadable;
+  }
+  ::close(fd);
+  return kind;
+}
 
 // The file's text as the toolkit writes it.
 std::string ConfigText(wxFileConfig& config) {
@@ -43,29 +85,77 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Tells the user once per run, when the event loop next has time, that the
-// settings cannot be saved. At exit the loop has ended and nothing is shown.
-void SaySettingsNotSaved(const wxString& path) {
-  static bool said = false;
-  if (said || wxTheApp == nullptr) return;
-  said = true;
-  wxTheApp->CallAfter([path] {
-    wxMessageBox("Your settings cannot be saved: the program could not write the file " + path +
-                     ".\nThey will be lost when the program ends.",
-                 "Settings not saved", wxOK | wxICON_WARNING,
+// Tells the user about the settings file when the event loop next has time.
+// At exit the loop has ended and nothing is shown.
+void SayAboutSettings(const wxString& text) {
+  if (wxTheApp == nullptr) return;
+  wxTheApp->CallAfter([text] {
+    wxMessageBox(text, "Settings not saved", wxOK | wxICON_WARNING,
                  wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr);
   });
+}
+
+// Once per run: the settings cannot be saved.
+void SaySettingsNotSaved(const wxString& path) {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  SayAboutSettings("Your settings cannot be saved: the program could not write the file " + path +
+                   ".\nThey will be lost when the program ends.");
+}
+
+// Once per settings object (once per run): the file is left as it is.
+void SaySettingsNotRead(const wxString& path) {
+  if (g_toldLeft) return;
+  g_toldLeft = true;
+  SayAboutSettings("Your settings could not be read: the program could not read the file " + path +
+                   (g_readInPart ? ".\nIt uses what it could read of them for now and leaves the "
+                                   "file as it is."
+                                 : ".\nIt uses its default settings for now and leaves the file "
+                                   "as it is."));
+}
+
+// The file a save replaces: the path with its symbolic links followed, each
+// read as it stands (a relative target taken from its link's folder), so
+// that a dangling link names the file to make. False for a loop.
+bool FileBehindLinks(const std::string& path, std::string& file) {
+  std::string current = path;
+  // As many links as the system itself follows.
+  for (int links = 0; links <= 40; ++links) {
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      file = current;
+      return true;
+    }
+    char target[4096];
+    const ssize_t n = ::readlink(current.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return false;
+    const std::string link(target, static_cast<size_t>(n));
+    const std::string::size_type slash = current.rfind('/');
+    current = link[0] == '/' || slash == std::string::npos ? link
+                                                            : current.substr(0, slash + 1) + link;
+  }
+  return false;
 }
 
 }  // namespace
 
 wxConfigBase* AppConfig() {
   wxLogNull quiet;
+  const bool fresh = wxConfigBase::Get(false) == nullptr;
+  // The toolkit does not say when it could not read the file (it starts
+  // empty, and its save would then replace the file), so the file is tested
+  // first; one that cannot be read gives the defaults and is left alone.
+  const SettingsFile kind =
+      fresh ? TestSettingsFile(AppConfigPath().utf8_string()) : SettingsFile::kForTheToolkit;
+  if (kind == SettingsFile::kUnreadable) {
+    wxMemoryInputStream nothing("", 0);
+    wxConfigBase::Set(new wxFileConfig(nothing));
+  }
   // The toolkit's file reader asserts on some malformed lines (an entry
   // without a name) and then carries on; a damaged file must not show the
   // assertion dialog.
   wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
-  const bool fresh = wxConfigBase::Get(false) == nullptr;
   wxConfigBase* config = wxConfigBase::Get(true);
   wxSetAssertHandler(handler);
   wxFileConfig* file = dynamic_cast<wxFileConfig*>(config);
@@ -76,6 +166,9 @@ wxConfigBase* AppConfig() {
     if (fresh || g_savedConfig != config) {
       g_savedConfig = config;
       g_savedText = ConfigText(*file);
+      g_leaveFile = kind != SettingsFile::kForTheToolkit;
+      g_readInPart = kind == SettingsFile::kHoldsNul;
+      g_toldLeft = false;
     }
   }
   return config;
@@ -86,7 +179,10 @@ wxString AppConfigPath() {
                                                              : wxString("VormindelLatinApp"));
 }
 
-bool ReplaceFileWhole(const std::string& path, const std::string& text) {
+bool ReplaceFileWhole(const std::string& linkedPath, const std::string& text) {
+  // A link stays a link: the file it leads to is replaced.
+  std::string path;
+  if (!FileBehindLinks(linkedPath, path)) return false;
   // Beside the file, so that the rename stays on one file system.
   std::string temp = path + "XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
@@ -129,6 +225,10 @@ bool FlushAppConfig(wxConfigBase* config) {
   std::string text = ConfigText(*file);
   if (g_savedConfig == config && text == g_savedText) return true;
   const wxString path = AppConfigPath();
+  if (g_savedConfig == config && g_leaveFile) {
+    SaySettingsNotRead(path);
+    return false;
+  }
   if (!ReplaceFileWhole(path.utf8_string(), text)) {
     SaySettingsNotSaved(path);
     return false;

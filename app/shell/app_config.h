@@ -1,7 +1,8 @@
 // The program's per-user settings file, read so that a damaged file never
 // stops the program: the toolkit's global configuration, created quietly
-// (a file it cannot read or parse gives an empty configuration, not a
-// message), and typed reads that take a value of the wrong type as missing.
+// (a file it cannot parse gives an empty configuration, not a message; one
+// it cannot read is kept from it, below), and typed reads that take a value
+// of the wrong type as missing.
 #ifndef APP_APP_CONFIG_H
 #define APP_APP_CONFIG_H
 
@@ -10,20 +11,26 @@
 
 #include <string>
 
-// The global configuration, created on first use.
+// The global configuration, created on first use. A settings file that is
+// there but cannot be read (no permission, a FIFO, a device, a loop of
+// links) gives the defaults, and one holding a NUL byte is read as the
+// toolkit can; neither is ever written over while the object lives.
 wxConfigBase* AppConfig();
 // Saves the configuration when it has changed since it was read or last
 // saved: the whole file is written beside the settings file, flushed to the
 // disk and renamed over it, so that at every moment one whole settings file
 // is there. A save that fails leaves the old file and no temporary file,
 // and the first failure of a run is told to the user once the event loop
-// has time (never at exit). False when the file could not be saved.
+// has time (never at exit); so is the first save withheld from a file that
+// could not be read. False when the file was not saved.
 bool FlushAppConfig(wxConfigBase* config);
 // The settings file: ~/.VormindelLatinApp.
 wxString AppConfigPath();
 // Replaces the file at path with text as FlushAppConfig does (a temporary
-// file named path + six characters); false, with the file as it was and no
-// temporary file, when that fails.
+// file named as the file + six characters, in its folder); a symbolic link
+// at path is kept and the file it leads to replaced (made, when the link
+// dangles). False, with the file as it was and no temporary file, when that
+// fails.
 bool ReplaceFileWhole(const std::string& path, const std::string& text);
 
 // The boolean under key in the current group: "1" or "0" as the toolkit

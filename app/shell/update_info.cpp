@@ -62,28 +62,24 @@ bool DecodeUTF8(const std::string& text, std::u32string& out) {
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// Characters that change the direction of the text around them (so that
-// what shows is not what is there), and the line and paragraph separators.
-bool IsLayoutCharacter(char32_t c) {
-  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+// Only printable ASCII: any other character can pass for something it is
+// not (a no-break space for a line break, a full-width letter for a plain
+// one, a direction mark reversing the text around it), and a server that
+// means an address with such characters sends it percent-encoded.
+bool IsPrintableASCII(const std::string& text, unsigned char lowest) {
+  for (unsigned char c : text)
+    if (c < lowest || c > '~') return false;
+  return true;
 }
 
 }  // namespace
 
 bool IsSoundOfferVersion(const std::string& version) {
-  std::u32string characters;
-  if (!DecodeUTF8(version, characters) || characters.size() > kMaxOfferVersion) return false;
-  for (char32_t c : characters)
-    if (IsControl(c) || IsLayoutCharacter(c)) return false;
-  return true;
+  return version.size() <= kMaxOfferVersion && IsPrintableASCII(version, ' ');
 }
 
 bool IsSoundOfferAddress(const std::string& uri) {
-  std::u32string characters;
-  if (!DecodeUTF8(uri, characters) || characters.size() > kMaxOfferAddress) return false;
-  for (char32_t c : characters)
-    if (c == ' ' || IsControl(c) || IsLayoutCharacter(c)) return false;
+  if (uri.size() > kMaxOfferAddress || !IsPrintableASCII(uri, '!')) return false;
   std::size_t start;
   if (uri.compare(0, 7, "http://") == 0)
     start = 7;

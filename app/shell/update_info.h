@@ -40,12 +40,12 @@ enum class UpdateFetch { kOffered, kNothingOffered, kFailed, kCancelled, kUnread
 // The longest offered version text and address, in characters.
 extern const std::size_t kMaxOfferVersion;
 extern const std::size_t kMaxOfferAddress;
-// An offered version: printable text (no control, bidirectional-formatting
-// or line-separator character) of at most kMaxOfferVersion characters.
+// An offered version: printable ASCII (U+0020 to U+007E) of at most
+// kMaxOfferVersion characters.
 bool IsSoundOfferVersion(const std::string& version);
 // An offered address: "http://" or "https://", a host part without a user
-// part ("@"), at most kMaxOfferAddress characters, none of them a blank, a
-// control or a bidirectional-formatting character.
+// part ("@"), at most kMaxOfferAddress characters, all of them printable
+// ASCII other than the blank (U+0021 to U+007E).
 bool IsSoundOfferAddress(const std::string& uri);
 // An offer's message: UTF-8 without a control character other than newline
 // and tab (a NUL would cut it short).

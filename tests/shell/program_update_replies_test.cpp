@@ -41,6 +41,14 @@ TEST(ProgramUpdateReplies, AnAnswerThatCannotBeReadIsSaidSo) {
   UpdateServer server;
   ASSERT_GT(server.Port(), 0);
   SetUpdateServerSetting(server.Host());
+  // No-break spaces that would push "evil.exe" onto a line of its own, and
+  // full-width letters that would make the confirmation taller than the
+  // screen.
+  std::string spaced = "http://a.example/Vormindel-1.9.0.dmg";
+  for (int i = 0; i < 70; ++i) spaced += "\xC2\xA0";
+  spaced += "evil.exe";
+  std::string wide = "http://a.example/";
+  while (wide.size() < 2048 - 4) wide += "\xEF\xBC\xB7";  // U+FF37
   const std::string cases[] = {
       "",                          // an empty 200 reply
       "{\"MacOSX\": [\xff\xfe]}",  // not UTF-8
@@ -51,6 +59,9 @@ TEST(ProgramUpdateReplies, AnAnswerThatCannotBeReadIsSaidSo) {
       UpdateEntry("http://dl.example.org@127.0.0.1/v.dmg", "1.9.0", R"("New!")"),
       UpdateEntry("http://a.example/" + std::string(60000, 'x'), "1.9.0", R"("New!")"),
       UpdateEntry("http://a.example/v.dmg", std::string(5000, '9'), R"("New!")"),
+      UpdateEntry(spaced, "1.9.0", R"("New!")"),
+      UpdateEntry(wide, "1.9.0", R"("New!")"),
+      UpdateEntry("http://a.example/v.dmg", "1.9\xC2\xA0" "0", R"("New!")"),
       // A message cut short by a NUL, or not a message at all.
       UpdateEntry("http://a.example/v.dmg", "1.9.0", std::string("\"Vorm\0indel is out.\"", 21)),
       UpdateEntry("http://a.example/v.dmg", "1.9.0", "5"),
@@ -64,6 +75,19 @@ TEST(ProgramUpdateReplies, AnAnswerThatCannotBeReadIsSaidSo) {
     EXPECT_EQ(shown.caption, "Check for update");
     EXPECT_EQ(shown.text, "The update server's answer could not be read.");
   }
+
+  // Such an offer met at the offer's own fetch ends it as an error.
+  server.Serve(UpdateEntry("http://a.example/v.dmg", "1.9.0", R"("New!")"));
+  MessageBoxShown error;
+  ModalScript second({OnDialog("Update available",
+                               [&](wxDialog& dialog) {
+                                 server.Serve(UpdateEntry(spaced, "1.9.0", R"("New!")"));
+                                 dialog.EndModal(wxID_YES);
+                                 return true;
+                               }),
+                      AnswerMessageBox(true, &error)});
+  RunCheck(second);
+  EXPECT_EQ(error.text, "An error occurred while checking for updates.\n\nPlease try again later.");
   SetUpdateServerSetting("127.0.0.1:1");
 }
 

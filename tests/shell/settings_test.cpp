@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,20 +180,23 @@ TEST(Settings, StatisticsAreComputedOncePerLanguage) {
 
 namespace {
 
-// Files in HOME whose names begin with the settings file's name and go on:
-// temporary settings files.
-std::vector<std::string> TemporarySettingsFiles() {
+// Files in the folder whose names begin with the file's name and go on:
+// temporary files of its saves.
+std::vector<std::string> TemporaryFilesOf(const std::string& folder, const std::string& prefix) {
   std::vector<std::string> found;
-  const std::string prefix = ".VormindelLatinApp";
-  DIR* home = opendir(getenv("HOME"));
-  if (home == nullptr) return found;
-  while (const dirent* entry = readdir(home)) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return found;
+  while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
       found.push_back(name);
   }
-  closedir(home);
+  closedir(dir);
   return found;
+}
+
+std::vector<std::string> TemporarySettingsFiles() {
+  return TemporaryFilesOf(getenv("HOME"), ".VormindelLatinApp");
 }
 
 ino_t InodeOf(const std::string& path) {
@@ -284,4 +290,160 @@ TEST(Settings, SettingsThatCannotBeSavedAreToldOnce) {
   EXPECT_TRUE(TemporarySettingsFiles().empty());
   ForgetConfig();
   rmdir(SettingsPath().c_str());
+}
+
+namespace {
+
+// Runs what is queued for the event loop's next pass (a message box among
+// it is answered by the script before this returns).
+void RunQueuedCalls() {
+  bool ran = false;
+  wxTheApp->CallAfter([&ran] { ran = true; });
+  EXPECT_TRUE(RunEventsUntil([&ran] { return ran; }));
+}
+
+// A settings file worth keeping: the terms accepted, a server, many groups.
+std::string ValuableSettings() {
+  std::string text = "[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n";
+  for (int i = 0; i < 1000; ++i) text += "[Group" + std::to_string(i) + "]\nkey=value\n";
+  return text;
+}
+
+}  // namespace
+
+// A settings file that is there but cannot be read, or whose save would
+// not keep it, is never written over: the program runs on what it could
+// read and says so once.
+TEST(Settings, AFileThatCannotBeReadIsLeftAsItIs) {
+  const std::string kept = ValuableSettings();
+  const std::string withNul = std::string("[LicenseAgreement]\nHasBeenAgreedTo=1\na=b") + '\0' +
+                              "c\n[H]\nk=v\n[Update]\nServer=127.0.0.1:1\n";
+  const std::string unreadable =
+      ".\nIt uses its default settings for now and leaves the file as it is.";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    bool agreed;  // what the program reads
+    std::string said;
+  };
+  const std::string path = SettingsPath();
+  const std::string loop = std::string(getenv("HOME")) + "/loop";
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }, false, unreadable},
+      {"a loop of links",
+       [&] {
+         ASSERT_EQ(symlink("loop", path.c_str()), 0);
+         ASSERT_EQ(symlink(path.c_str(), loop.c_str()), 0);
+       },
+       false, unreadable},
+      {"mode 000", [&] { WriteFile(path, kept); ASSERT_EQ(chmod(path.c_str(), 0), 0); }, false,
+       unreadable},
+      {"a NUL byte", [&] { WriteFile(path, withNul); }, true,
+       ".\nIt uses what it could read of them for now and leaves the file as it is."},
+  };
+  VRMApp& app = *GetApp();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetConfig();
+    std::remove(path.c_str());
+    std::remove(loop.c_str());
+    c.make();
+    struct stat made;
+    ASSERT_EQ(lstat(path.c_str(), &made), 0);
+    const std::string before = S_ISREG(made.st_mode) ? ReadFile(path) : "";
+    // A file of mode 000 is unreadable to an ordinary user (root reads it
+    // anyway): the program tests it as user nobody.
+    const bool asNobody = getuid() == 0 && (made.st_mode & 0777) == 0;
+    if (asNobody) {
+      chmod(getenv("HOME"), 0711);
+      setfsuid(65534);
+      const int fd = open(path.c_str(), O_RDONLY);
+      if (fd >= 0) {
+        close(fd);
+        setfsuid(0);
+        chmod(getenv("HOME"), 0700);
+        std::printf("mode 000 not tried: the test cannot act as another user\n");
+        continue;
+      }
+    }
+    app.m_agreed = !c.agreed;
+    app.LoadAgreementFlag();
+    if (asNobody) {
+      setfsuid(0);
+      chmod(getenv("HOME"), 0700);
+    }
+    EXPECT_EQ(app.m_agreed, c.agreed);
+
+    MessageBoxShown shown;
+    {
+      ModalScript told({AnswerMessageBox(true, &shown)});
+      app.m_lastCheckYear = 2022;
+      app.SaveDateOfLastCheck();
+      EXPECT_TRUE(RunEventsUntil([&] { return told.Finished(); }));
+    }
+    EXPECT_EQ(shown.caption, "Settings not saved");
+    EXPECT_EQ(shown.text,
+              "Your settings could not be read: the program could not read the file " + path + c.said);
+    {
+      ModalScript again({AnswerMessageBox(true, nullptr)});
+      app.m_agreed = true;
+      app.SaveAgreementFlag();
+      app.SaveDateOfLastCheck();
+      RunQueuedCalls();
+      EXPECT_FALSE(again.Finished());
+    }
+    struct stat after;
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, made.st_ino);
+    EXPECT_EQ(after.st_mode, made.st_mode);
+    if (S_ISREG(made.st_mode)) {
+      EXPECT_EQ(ReadFile(path), before);
+    }
+    EXPECT_TRUE(TemporarySettingsFiles().empty());
+  }
+  ForgetConfig();
+  std::remove(path.c_str());
+  std::remove(loop.c_str());
+}
+
+// A settings file that is a symbolic link is saved through it: the link
+// stays, the file it leads to (through further links, relative ones taken
+// from their own folder) is replaced in its folder, or made when missing.
+TEST(Settings, ALinkedFileIsSavedThroughTheLink) {
+  const std::string home = getenv("HOME");
+  const std::string path = SettingsPath();
+  mkdir((home + "/links").c_str(), 0755);
+  mkdir((home + "/kept").c_str(), 0755);
+  const struct {
+    const char* name;
+    std::string target;  // of the settings file's link
+    std::string file;    // the file saved
+    bool there;
+  } cases[] = {
+      {"through two links", home + "/links/settings", home + "/kept/settings", true},
+      {"dangling", "kept/new-settings", home + "/kept/new-settings", false},
+  };
+  std::remove((home + "/links/settings").c_str());
+  ASSERT_EQ(symlink("../kept/settings", (home + "/links/settings").c_str()), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForgetConfig();
+    std::remove(path.c_str());
+    std::remove(c.file.c_str());
+    if (c.there) WriteFile(c.file, "[Options]\nPlaySounds=0\n");
+    ASSERT_EQ(symlink(c.target.c_str(), path.c_str()), 0);
+    wxConfigBase* config = AppConfig();
+    config->Write("/Update/DateOfLastCheck", "2020-2-3");
+    EXPECT_TRUE(FlushAppConfig(config));
+    EXPECT_EQ(ReadFile(c.file), std::string(c.there ? "[Options]\nPlaySounds=0\n" : "") +
+                                    "[Update]\nDateOfLastCheck=2020-2-3\n");
+    char link[4096];
+    const ssize_t n = readlink(path.c_str(), link, sizeof link);
+    EXPECT_EQ(std::string(link, n > 0 ? n : 0), c.target);
+    EXPECT_TRUE(TemporarySettingsFiles().empty());
+    EXPECT_TRUE(TemporaryFilesOf(home + "/kept", "settings").empty());
+    EXPECT_TRUE(TemporaryFilesOf(home + "/kept", "new-settings").empty());
+  }
+  ForgetConfig();
+  std::remove(path.c_str());
 }

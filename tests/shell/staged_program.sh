@@ -5,7 +5,9 @@
 # declining ends the process; accepting shows the home page in the main
 # window (screenshot saved for a human to look at), Ctrl-Q exits with status
 # 0 and the settings file then holds the three keys. Settings that cannot be
-# written are told once; a save killed at its rename keeps the old file.
+# written are told once, and so are settings that cannot be read (a FIFO, a
+# file of mode 000), which are left as they are; linked settings are saved
+# through the link; a save killed at its rename keeps the old file.
 #   staged_program.sh PROGRAM OUTPUT_DIR
 set -u
 program=$1
@@ -122,29 +124,93 @@ quiet_run accepted
 for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
   grep -q "$key" "$HOME/.VormindelLatinApp" || fail "settings lack $key: $(cat "$HOME/.VormindelLatinApp")"
 done
-# Settings that cannot be written (a folder where the file should be): the
-# program says so once, still runs and ends with status 0, and leaves no
-# temporary settings files behind.
+# A start whose settings the program cannot keep: the terms come (nothing
+# was read or will be kept), then a "Settings not saved" notice, and
+# the program still runs and ends with status 0, leaving no temporary
+# settings files behind. PREFIX... runs the program.
+#   told_about_settings NAME PREFIX...
+told_about_settings() {
+  local name=$1; shift
+  "$@" "$program" > "$out/$name.log" 2>&1 & pid=$!
+  dialog=$(window "License Agreement") || { kill $pid; fail "no terms-of-use dialog ($name)"; }
+  until_colours "$dialog" 0 20 "$out/terms-$name.png" || fail "terms-of-use dialog not painted ($name)"
+  eval "$(xdotool getwindowgeometry --shell "$dialog")"
+  click_in "$dialog" 45 $((HEIGHT - 32))
+  main=$(window "Vormindel") || fail "no main window ($name)"
+  notice=$(window "Settings not saved") || { kill $pid; fail "no word about the settings ($name)"; }
+  import -window root "$out/settings-$name.png"
+  xdotool windowfocus --sync "$notice" key Return
+  until_colours "$main" 160x40+0+24 40 "$out/main-$name.png" || fail "no toolbar images ($name)"
+  xdotool windowfocus --sync "$main" key ctrl+q
+  ended $pid || { kill $pid; fail "Ctrl-Q did not end the program ($name)"; }
+  wait $pid; status=$?
+  [ $status -eq 0 ] || fail "exit status $status ($name): $(head -c 2000 "$out/$name.log")"
+  quiet_run "$name"
+  left=$(cd "$HOME" && ls -A | grep '^\.VormindelLatinApp.' || true)
+  [ -z "$left" ] || fail "temporary settings files left ($name): $left"
+}
+
+# Settings that cannot be written (a folder where the file should be).
 fresh_home
 rm "$HOME/.VormindelLatinApp"
 mkdir "$HOME/.VormindelLatinApp"
-"$program" > "$out/unwritable.log" 2>&1 & pid=$!
-dialog=$(window "License Agreement") || fail "no terms-of-use dialog (unwritable settings)"
-until_colours "$dialog" 0 20 "$out/terms-unwritable.png" || fail "terms-of-use dialog not painted"
-eval "$(xdotool getwindowgeometry --shell "$dialog")"
-click_in "$dialog" 45 $((HEIGHT - 32))
-main=$(window "Vormindel") || fail "no main window (unwritable settings)"
-notice=$(window "Settings not saved") || { kill $pid; fail "no word that the settings cannot be saved"; }
-import -window root "$out/settings-not-saved.png"
-xdotool windowfocus --sync "$notice" key Return
-until_colours "$main" 160x40+0+24 40 "$out/main-unwritable.png" || fail "no toolbar images"
-xdotool windowfocus --sync "$main" key ctrl+q
-ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (unwritable settings)"; }
-wait $pid; status=$?
-[ $status -eq 0 ] || fail "exit status $status with unwritable settings: $(head -c 2000 "$out/unwritable.log")"
+told_about_settings unwritable
 [ -d "$HOME/.VormindelLatinApp" ] || fail "the folder in the settings' place is gone"
-left=$(cd "$HOME" && ls -A | grep '^\.VormindelLatinApp.' || true)
-[ -z "$left" ] || fail "temporary settings files left: $left"
+
+# Settings that cannot be read: the program runs on its defaults and leaves
+# the file untouched. Run without a network (the update server setting is in
+# the file it cannot read).
+valuable_settings() {
+  printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n'
+  for i in $(seq 1 1000); do printf '[Group%d]\nkey=value\n' "$i"; done
+}
+if unshare -n true 2>/dev/null; then
+  # A FIFO: the start does not wait for a writer, and the FIFO stays.
+  fresh_home
+  rm "$HOME/.VormindelLatinApp"
+  mkfifo "$HOME/.VormindelLatinApp"
+  told_about_settings fifo unshare -n
+  [ -p "$HOME/.VormindelLatinApp" ] || fail "the FIFO in the settings' place is gone"
+
+  # A file of mode 000, for an ordinary user (nobody, in a HOME of its own).
+  if setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+    fresh_home
+    settings="$HOME/.VormindelLatinApp"
+    valuable_settings > "$settings"
+    before=$(sha256sum < "$settings")
+    chmod 000 "$settings"
+    cp "${XAUTHORITY:-/dev/null}" "$HOME/.Xauthority"
+    chown -R 65534:65534 "$HOME"
+    XAUTHORITY="$HOME/.Xauthority" told_about_settings mode000 unshare -n \
+      setpriv --reuid=65534 --regid=65534 --clear-groups
+    [ "$(stat -c %a "$settings")" = 0 ] || fail "the settings' mode changed to $(stat -c %a "$settings")"
+    [ "$(sha256sum < "$settings")" = "$before" ] || fail "settings of mode 000 changed"
+  else
+    echo "cannot run as another user: the settings file of mode 000 is not tried"
+  fi
+else
+  echo "no network namespace: settings that cannot be read are not tried"
+fi
+
+# A settings file that is a link to a file in another folder: the link
+# stays, the file behind it is saved.
+fresh_home
+mkdir "$HOME/kept"
+printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n' > "$HOME/kept/settings"
+rm "$HOME/.VormindelLatinApp"
+ln -s kept/settings "$HOME/.VormindelLatinApp"
+"$program" > "$out/linked.log" 2>&1 & pid=$!
+main=$(window "Vormindel") || fail "no main window (linked settings)"
+until_colours "$main" 160x40+0+24 40 "$out/main-linked.png" || fail "no toolbar images (linked settings)"
+xdotool windowfocus --sync "$main" key ctrl+q
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (linked settings)"; }
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "exit status $status with linked settings"
+quiet_run linked
+[ "$(readlink "$HOME/.VormindelLatinApp")" = kept/settings ] || fail "the settings link is gone"
+for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
+  grep -q "$key" "$HOME/kept/settings" || fail "linked settings lack $key: $(cat "$HOME/kept/settings")"
+done
 
 # A save killed between writing the new settings and putting them in place
 # (at the rename, by strace) leaves the old settings file whole. strace

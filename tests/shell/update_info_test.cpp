@@ -194,6 +194,10 @@ TEST(UpdateDescription, OnlySoundOffersAreTaken) {
   const std::string message = Quoted("New!");
   const std::string longest = "http://a.example/" + std::string(2048 - 17, 'x');
   const std::string rlo = "\xE2\x80\xAE";  // U+202E, right-to-left override
+  std::string nbsp70;  // U+00A0, no-break space
+  for (int i = 0; i < 70; ++i) nbsp70 += "\xC2\xA0";
+  std::string fullWidth;  // U+FF37, full-width W
+  for (int i = 0; i < 600; ++i) fullWidth += "\xEF\xBC\xB7";
   const struct {
     std::string entry;
     bool taken;
@@ -201,7 +205,7 @@ TEST(UpdateDescription, OnlySoundOffersAreTaken) {
       {RawEntry(uri, version, message), true},
       {RawEntry(Quoted("https://dl.example.org/v.dmg"), version, message), true},
       {RawEntry(Quoted(longest), Quoted(std::string(64, '9')), message), true},
-      {RawEntry(Quoted("http://a.example/f\xC3\xBCr/x@y?a=b@c"), Quoted("1.9 \xCE\xB2"), message), true},
+      {RawEntry(Quoted("http://a.example/fur/x@y?a=b@c~!"), Quoted("1.9 beta ~!"), message), true},
       {RawEntry(uri, version, Quoted("<p>Two\\nlines\\tand a tab</p>")), true},
       // Too long.
       {RawEntry(Quoted(longest + "x"), version, message), false},
@@ -219,6 +223,17 @@ TEST(UpdateDescription, OnlySoundOffersAreTaken) {
       {RawEntry(Quoted("ftp://a.example/v.dmg"), version, message), false},
       {RawEntry(Quoted("http:///v.dmg"), version, message), false},
       {RawEntry("5", version, message), false},
+      // Anything but printable ASCII: a character that passes for another
+      // (a no-break space, a full-width letter), or that the server should
+      // have percent-encoded.
+      {RawEntry(Quoted("http://a.example/f\xC3\xBCr/x@y?a=b@c"), Quoted("1.9 \xCE\xB2"), message), false},
+      {RawEntry(Quoted("http://a.example/Vormindel-1.9.0.dmg" + nbsp70 + "evil.exe"), version, message),
+       false},
+      {RawEntry(Quoted("http://a.example/\\u00a0x"), version, message), false},
+      {RawEntry(Quoted("http://a.example/" + fullWidth), version, message), false},
+      {RawEntry(uri, Quoted("1.9\xC2\xA0" "0"), message), false},
+      {RawEntry(uri, Quoted("\xEF\xBC\xB7"), message), false},
+      {RawEntry(Quoted("http://a.example/\\u007fx"), version, message), false},
       // A version that is not one line of printable text.
       {RawEntry(uri, Quoted("1.9\\n2.0"), message), false},
       {RawEntry(uri, Quoted("1.9" + rlo + "0"), message), false},
