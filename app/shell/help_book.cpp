@@ -55,22 +55,19 @@ class NestingDepth {
     m_added.assign(2 * size_t(m_leaves), 0);
     m_highest.assign(2 * size_t(m_leaves), 0);
   }
+  // Only the nodes a file's pairs reached are set back.
   void Clear() {
-    if (!m_used) return;
-    std::fill(m_added.begin(), m_added.end(), 0);
-    std::fill(m_highest.begin(), m_highest.end(), 0);
-    m_used = false;
+    for (size_t node : m_touched) m_added[node] = m_highest[node] = 0;
+    m_touched.clear();
   }
   // One more pair around the points first..last.
-  void AddPair(int first, int last) {
-    m_used = true;
-    Add(1, 0, m_leaves - 1, first, last);
-  }
+  void AddPair(int first, int last) { Add(1, 0, m_leaves - 1, first, last); }
   int Highest() const { return m_highest[1]; }
 
  private:
   void Add(size_t node, int from, int to, int first, int last) {
     if (last < from || to < first) return;
+    m_touched.push_back(node);
     if (first <= from && to <= last) {
       ++m_added[node];
       ++m_highest[node];
@@ -83,7 +80,7 @@ class NestingDepth {
   }
 
   int m_leaves = 1;
-  bool m_used = false;
+  std::vector<size_t> m_touched;
   std::vector<int> m_added;
   std::vector<int> m_highest;
 };
