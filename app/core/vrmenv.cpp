@@ -1,6 +1,10 @@
 #include "vrmenv.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <functional>
+#include <vector>
 
 #include "content_key.h"
 #include "form_tag_index.h"
@@ -45,12 +49,37 @@ bool queryFirstFeature(KorpexEnv* pEnv, const std::string& mql, std::string& val
   return withFirstFeature(pEnv, mql, [&](const std::string& text) { value = text; });
 }
 
+// SQLite opens the database, and the journal it finds beside it, for
+// reading; the open of a FIFO there waits for a writer for good. Only
+// regular files are opened (a symlink to one too); a journal of another
+// kind refuses the database as a damaged one.
+bool isRegularFile(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// SQLite looks for the journal beside the file that a symlink leads to;
+// both places are looked at.
+bool journalIsAbsentOrRegular(const std::string& databasePath) {
+  std::vector<std::string> journals{databasePath + "-journal"};
+  if (char* resolved = ::realpath(databasePath.c_str(), nullptr)) {
+    journals.push_back(std::string(resolved) + "-journal");
+    ::free(resolved);
+  }
+  for (const std::string& journal : journals) {
+    struct stat status;
+    if (::stat(journal.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return false;
+  }
+  return true;
+}
+
 // The engine over the keyed database at the path, and the name that the
 // database stores for itself; null when it does not open or answer. The
 // program only reads its content, so the file is opened read-only: nothing,
 // not even a stale journal found beside it, can make SQLite change it (such
 // a file is refused instead, as a damaged one).
 std::unique_ptr<KorpexEnv> openNamedDatabase(const std::string& pathUtf8, std::string& databaseName) {
+  if (!isRegularFile(pathUtf8) || !journalIsAbsentOrRegular(pathUtf8)) return nullptr;
   std::unique_ptr<KorpexEnv> env(new KorpexEnv(kOutputConsole, kCSUTF8, "", "", contentKey(),
                                                pathUtf8, kSQLite3, kOpenReadOnly));
   if (!env->connectionOk()) return nullptr;

@@ -77,7 +77,8 @@ void VRMFrame::OnHelp(wxCommandEvent&) {
     return;
   }
   // The book is read through before the viewer gets it: one the viewer
-  // could not show, or could not finish unpacking, is refused.
+  // could not show, could not finish unpacking or would freeze or crash
+  // on, or a file that is not a regular file, is refused.
   wxFileName book(GetDocDir() + "Users-Guide.htb");
   book.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
   const wxString path = book.GetFullPath();

@@ -22,6 +22,31 @@ void Put32(std::string& s, size_t at, uint32_t v) {
 
 }  // namespace
 
+const char kHelpProject[] =
+    "[OPTIONS]\nContents file=contents.hhc\nIndex file=index.hhk\nDefault topic=index.html\n"
+    "Title=Crafted\n";
+
+std::vector<ZipEntrySpec> HelpBookFiles(const std::string& contents,
+                                        const std::vector<ZipEntrySpec>& more,
+                                        const std::string& project) {
+  std::vector<ZipEntrySpec> files = {
+      {"book.hhp", project, 0},
+      {"contents.hhc", contents, 0},
+      {"index.hhk", "<ul><li><object type=\"text/sitemap\"><param name=\"Name\" value=\"Page\">"
+                    "<param name=\"Local\" value=\"index.html\"></object></ul>",
+       0},
+      {"index.html", "<html><head><title>Page</title></head><body><p>Text</body></html>", 0}};
+  files.insert(files.end(), more.begin(), more.end());
+  return files;
+}
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string repeated;
+  repeated.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 void WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries) {
   wxFileOutputStream file(wxString::FromUTF8(path));
   wxZipOutputStream zip(file, 9);

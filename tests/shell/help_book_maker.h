@@ -15,6 +15,19 @@ struct ZipEntrySpec {
   size_t zeros;
 };
 
+// The project of a small help book, naming "contents.hhc", "index.hhk" and
+// "index.html" as its contents, index and first page.
+extern const char kHelpProject[];
+
+// The files of a small help book: the project, then the three files it
+// names (the contents given), then `more`.
+std::vector<ZipEntrySpec> HelpBookFiles(const std::string& contents,
+                                        const std::vector<ZipEntrySpec>& more = {},
+                                        const std::string& project = kHelpProject);
+
+// The text that many times over.
+std::string Repeated(const std::string& text, size_t times);
+
 // A zip of the entries, deflated.
 void WriteZip(const std::string& path, const std::vector<ZipEntrySpec>& entries);
 

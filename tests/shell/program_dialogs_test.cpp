@@ -233,8 +233,9 @@ TEST(ProgramDialogs, HelpOpensTheUsersGuide) {
   RunEventsFor(200);
 }
 
-// A book the viewer could not show, or could not finish unpacking, is
-// refused before the viewer gets it, with a message that names the file.
+// A book the viewer could not show, could not finish unpacking or would
+// crash on, or a file that is no regular file, is refused before the
+// viewer gets it, with a message that names the file.
 TEST(ProgramDialogs, HelpRefusesABookItCannotShow) {
   ASSERT_NE(RunningProgram(), nullptr);
   char folder[] = "/tmp/vrm-help-XXXXXX";
@@ -258,6 +259,15 @@ TEST(ProgramDialogs, HelpRefusesABookItCannotShow) {
          DeclareSizes(book, 100);
        },
        "unpacks to more than 64 MB"},
+      // Contents nested 50,000 levels deep would crash the viewer.
+      {[&] { WriteZip(book, HelpBookFiles(Repeated("<ul>", 50000) + Repeated("</ul>", 50000))); },
+       "is missing or is not a readable help book"},
+      // Opening a FIFO would wait for a writer for good.
+      {[&] {
+         std::remove(book.c_str());
+         mkfifo(book.c_str(), 0644);
+       },
+       "is missing or is not a readable help book"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

@@ -1,12 +1,17 @@
 // The running program when its content cannot be read: the statistics page
 // says so on every visit, the home page says what could not be opened and
-// where the program looked, and the toolbar keeps its tools.
+// where the program looked, and the toolbar keeps its tools. A FIFO in
+// place of the content or of its journal is refused, not waited on.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "content_key.h"
 #include "korpex_environment.h"
@@ -14,6 +19,7 @@
 #include "my_html_window.h"
 #include "running_program.h"
 #include "shell_test_util.h"
+#include "startup_size.h"
 #include "styled_toolbar.h"
 #include "toolbar_fallback.h"
 #include "vrm_accessors.h"
@@ -139,4 +145,70 @@ TEST(ProgramWithoutContent, AnUnreadableDocumentTakesTheQuizzesOffTheHomePage) {
   frame->GoToURL("home:", false);
   EXPECT_TRUE(ViewText(frame->GetHtmlWindow()).Contains("Dip your toes"));
   rmdir(folder);
+}
+
+// Start-up opens only a regular file as the content, and finds its journal
+// absent or a regular file: a FIFO in either place would keep the main
+// window from ever appearing. Refused, the home page says the content could
+// not be opened, as for a missing or damaged file; through a symlink the
+// content opens.
+TEST(ProgramWithoutContent, AFifoInPlaceOfTheContentOrItsJournalIsRefused) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  VRMApp& app = *GetApp();
+  char folder[] = "/tmp/vrm-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string dir = folder;
+  mkdir((dir + "/bin").c_str(), 0755);
+  mkdir((dir + "/Resources").c_str(), 0755);
+  const std::string content = dir + "/Resources/latin";
+  const std::string copy = dir + "/Resources/copy";
+  std::filesystem::copy_file(STAGE_DIR "/Resources/latin", copy);
+  const std::string programDir = GetProgramDir().utf8_string();
+  SetProgramDir(dir + "/bin");
+  VRMEnv* const own = app.m_pVRMEnv;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    bool opens;
+  } cases[] = {
+      {"a FIFO as the content", [&] { mkfifo(content.c_str(), 0644); }, false},
+      {"a FIFO as the journal",
+       [&] {
+         std::filesystem::copy_file(copy, content);
+         mkfifo((content + "-journal").c_str(), 0644);
+       },
+       false},
+      {"a FIFO as the journal beside a symlink's file",
+       [&] {
+         symlink(copy.c_str(), content.c_str());
+         mkfifo((copy + "-journal").c_str(), 0644);
+       },
+       false},
+      {"a symlink to the content", [&] { symlink(copy.c_str(), content.c_str()); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& path : {content, content + "-journal", copy + "-journal"})
+      std::remove(path.c_str());
+    c.make();
+    std::unique_ptr<VRMEnv> env(CreateContentEnvironment());
+    app.m_pVRMEnv = env.get();
+    SetVRMEnv(env.get());
+    frame->GoToURL("home:", false);
+    app.CompleteStartUp();
+    const wxString home = ViewText(frame->GetHtmlWindow());
+    EXPECT_EQ(home.Contains("The Latin content could not be opened: the program looked for it at " +
+                            content + "."),
+              !c.opens)
+        << home;
+    EXPECT_EQ(home.Contains("Dip your toes"), c.opens) << home;
+    app.m_pVRMEnv = own;
+    SetVRMEnv(own);
+  }
+  SetProgramDir(programDir);
+  app.ResetStatisticsCaches();
+  frame->GoToURL("home:", false);
+  EXPECT_TRUE(ViewText(frame->GetHtmlWindow()).Contains("Dip your toes"));
+  std::filesystem::remove_all(dir);
 }

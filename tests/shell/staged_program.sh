@@ -7,7 +7,8 @@
 # 0 and the settings file then holds the three keys. Settings that cannot be
 # written are told once, and so are settings that cannot be read (a FIFO, a
 # file of mode 000), which are left as they are; linked settings are saved
-# through the link; a save killed at its rename keeps the old file.
+# through the link; a FIFO as the content or its journal does not keep the
+# main window away; a save killed at its rename keeps the old file.
 #   staged_program.sh PROGRAM OUTPUT_DIR
 set -u
 program=$1
@@ -210,6 +211,34 @@ quiet_run linked
 [ "$(readlink "$HOME/.VormindelLatinApp")" = kept/settings ] || fail "the settings link is gone"
 for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
   grep -q "$key" "$HOME/kept/settings" || fail "linked settings lack $key: $(cat "$HOME/kept/settings")"
+done
+
+# A FIFO in place of the content database, or of its journal beside a good
+# copy, is refused, not waited on: the main window appears (its home page
+# saying that the content could not be opened; screenshots saved) and
+# Ctrl-Q ends the program. The program runs from a folder of its own whose
+# other files lead to the staged ones.
+stage=$(cd "$(dirname "$program")/.." && pwd)
+for place in latin latin-journal; do
+  fresh_home
+  printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n' >> "$HOME/.VormindelLatinApp"
+  tree=$(mktemp -d)
+  mkdir "$tree/bin" "$tree/Resources"
+  ln -s "$program" "$tree/bin/vormindel"
+  ln -s "$stage/doc" "$tree/doc"
+  for item in "$stage"/Resources/*; do
+    [ "$(basename "$item")" = latin ] || ln -s "$item" "$tree/Resources/"
+  done
+  [ $place = latin-journal ] && cp "$stage/Resources/latin" "$tree/Resources/latin"
+  mkfifo "$tree/Resources/$place"
+  "$tree/bin/vormindel" > "$out/fifo-$place.log" 2>&1 & pid=$!
+  main=$(window "Vormindel") || { kill $pid; fail "no main window with a FIFO as $place"; }
+  until_colours "$main" 0 20 "$out/fifo-$place.png" || fail "main window not painted (FIFO as $place)"
+  xdotool windowfocus --sync "$main" key ctrl+q
+  ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (FIFO as $place)"; }
+  wait $pid; status=$?
+  [ $status -eq 0 ] || fail "exit status $status with a FIFO as $place: $(head -c 2000 "$out/fifo-$place.log")"
+  rm -rf "$tree"
 done
 
 # A save killed between writing the new settings and putting them in place
