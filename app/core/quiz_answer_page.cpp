@@ -1,6 +1,7 @@
 // The answer page: grades one answer, counts it in the running score (once
 // per question of a run) and shows it beside the form's correct analyses.
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "content_regex.h"
@@ -24,6 +25,19 @@ std::string smallImage(const std::string& language, const std::string& id) {
          "\"/>";
 }
 
+// The small word image of a lemma as the pictures of its comma-separated
+// parts, side by side: the same picture, which a line can break between
+// its parts where the whole is wider than the room it has.
+std::string smallImageInParts(const std::string& language, const std::string& id) {
+  std::string out;
+  const std::size_t parts = splitFormText(getFormText(language, id)).size();
+  for (std::size_t part = 1; part <= parts; ++part) {
+    out += "<img src=\"imgfs:" + language + "/" + id + "/small/" + std::to_string(part) + "\" descent=\"" +
+           getLemmaImageDescent(language, false) + "\"/>";
+  }
+  return out;
+}
+
 // Pixels of the page's width that the verdict and the lexical form do not
 // get: the view's scroll bar, the margins and paddings around the columns,
 // the room kept on either side of the column line.
@@ -42,8 +56,9 @@ int imageWidth(QuizHost& host, const std::string& location) { return std::max(ho
 
 // Where the lexical form goes and how large: the large word image beside
 // the question word when it fits there, else the small one, beside it when
-// that fits and below it when not, so that the whole form is in view
-// without scrolling sideways.
+// that fits and below it when not, there in its parts when even the page's
+// width is too narrow for it, so that the whole form is in view without
+// scrolling sideways.
 struct LexicalForm {
   std::string image;
   bool below;
@@ -51,7 +66,7 @@ struct LexicalForm {
 
 LexicalForm lexicalForm(const std::string& language, const std::string& formId, const std::string& lemmaId) {
   const std::string large = "imgfs:" + language + "/" + lemmaId;
-  bool small = false, below = false;
+  bool small = false, below = false, inParts = false;
   if (QuizHost* host = GetQuizHost()) {
     int width, height;
     getMainFrameClientSize(width, height);
@@ -59,7 +74,9 @@ LexicalForm lexicalForm(const std::string& language, const std::string& formId, 
     const int beside = width - kAnswerPageMargins - question;
     small = host->GetImageWidth(large) > beside;
     below = small && host->GetImageWidth(large + "/small") > beside;
+    inParts = below && host->GetImageWidth(large + "/small") > width - kAnswerPageMargins;
   }
+  if (inParts) return {smallImageInParts(language, lemmaId), below};
   return {"<img src=\"" + large + (small ? "/small" : "") + "\" descent=\"" + getLemmaImageDescent(language, !small) +
               "\"/>",
           below};
@@ -67,25 +84,29 @@ LexicalForm lexicalForm(const std::string& language, const std::string& formId, 
 
 // The forms of the lemma that a wrong answer describes, each beside its
 // lemma; where the "Your answer" column has no room for a row that wide, the
-// three pieces are lines of one cell.
+// three pieces are lines of one cell, and a lemma wider than the column is
+// shown in its parts.
 std::string sameLemmaForms(const std::string& language, const TagList& forms) {
   bool stacked = false;
+  std::set<std::string> wide;
   if (QuizHost* host = GetQuizHost()) {
     int width, height;
     getMainFrameClientSize(width, height);
     const int room = (width - kComparisonMargins) / 2 - 2 * kComparisonPadding;
     for (const std::string& form : forms) {
       const std::string lemma = getImageLemma(language, stringToLong(form));
-      const int row = imageWidth(*host, "imgfs:" + language + "/" + form + "/small") + kOfTheLemmaWidth +
-                      imageWidth(*host, "imgfs:" + language + "/" + lemma + "/small");
+      const int lemmaWidth = imageWidth(*host, "imgfs:" + language + "/" + lemma + "/small");
+      const int row = imageWidth(*host, "imgfs:" + language + "/" + form + "/small") + kOfTheLemmaWidth + lemmaWidth;
       if (row > room) stacked = true;
+      if (lemmaWidth > room) wide.insert(lemma);
     }
   }
   std::string out = forms.size() == 1 ? "<p>Your answer corresponds to the following form:</p>\n"
                                       : "<p>Your answer corresponds to one of the following forms:</p>\n";
   out += "<table border=\"0\">\n";
   for (const std::string& form : forms) {
-    const std::string lemma = smallImage(language, getImageLemma(language, stringToLong(form)));
+    const std::string id = getImageLemma(language, stringToLong(form));
+    const std::string lemma = wide.count(id) ? smallImageInParts(language, id) : smallImage(language, id);
     out += stacked ? "<tr><td>" + smallImage(language, form) + "<br/>of the lemma<br/>" + lemma +
                          "</td></tr>\n"
                    : "<tr><td>" + smallImage(language, form) + "</td><td nowrap=\"true\"> of the lemma </td><td>" +

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "json_value.h"
 #include "tags.h"
@@ -74,5 +75,9 @@ std::string getFormTags(const std::string& language, const std::string& formId);
 std::string getLemmaGloss(const std::string& language, const std::string& lemmaId);
 // The written form (ids below 10000) or lemma (10000 and above).
 std::string getFormText(const std::string& language, const std::string& id);
+// The parts of a written form that are separated by ", ", each but the last
+// with its comma: the parts joined with blanks are the text again. A form
+// without that separator is one part.
+std::vector<std::string> splitFormText(const std::string& text);
 
 #endif  // APP_QUIZ_CONTENT_H

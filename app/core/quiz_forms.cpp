@@ -131,3 +131,14 @@ std::string getFormText(const std::string& language, const std::string& id) {
   }
   return getImageListEntry(language, id, "lemma_metadata", "lemma");
 }
+
+std::vector<std::string> splitFormText(const std::string& text) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0, comma;
+  while ((comma = text.find(", ", start)) != std::string::npos) {
+    parts.push_back(text.substr(start, comma + 1 - start));
+    start = comma + 2;
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}

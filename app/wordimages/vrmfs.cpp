@@ -1,5 +1,6 @@
 #include "vrmfs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,8 +120,8 @@ wxFSFile* VRMFSHandler::OpenFile(wxFileSystem& fs, const wxString& location) {
   const std::string path = GetRightLocation(location).utf8_string();
   std::vector<std::string> parts;
   splitStringToVector(path, "/", parts);
-  if (parts.empty() || parts.size() > 3)
-    KORPEX_THROW(KorpexException, "url did not have one, two, or three parts: " + path);
+  if (parts.empty() || parts.size() > 4)
+    KORPEX_THROW(KorpexException, "url did not have one, two, three, or four parts: " + path);
 
   std::string memoryName;
   if (parts.size() == 1) {
@@ -134,11 +135,15 @@ wxFSFile* VRMFSHandler::OpenFile(wxFileSystem& fs, const wxString& location) {
   } else {
     const std::string& language = parts[0];
     const std::int32_t formId = static_cast<std::int32_t>(stringToLong(parts[1]));
-    const bool small = parts.size() == 3;
+    const bool small = parts.size() >= 3;
+    const std::int32_t textPart = parts.size() == 4 ? static_cast<std::int32_t>(stringToLong(parts[3])) : 0;
+    if (parts.size() == 4 && textPart < 1)
+      KORPEX_THROW(KorpexException, "url names no part of the text: " + path);
     const bool highResolution = path.find("@2x") != std::string::npos;
-    memoryName = wordImageName(language, formId, small, highResolution);
+    memoryName = wordImageName(language, formId, small, highResolution, textPart);
     if (placedNames().count(memoryName) == 0) {
-      const std::string data = renderWordImage(language, formId, small, highResolution);
+      const std::string data = textPart == 0 ? renderWordImage(language, formId, small, highResolution)
+                                             : renderWordImagePart(language, formId, textPart, highResolution);
       if (!placeImage(memoryName, data, wxBITMAP_TYPE_BMP)) return nullptr;
     }
   }
@@ -158,25 +163,91 @@ wxString VRMFSHandler::FindNext() {
 }
 
 std::string wordImageName(const std::string& language, std::int32_t formId, bool small,
-                          bool highResolution) {
+                          bool highResolution, std::int32_t textPart) {
   char number[16];
   std::snprintf(number, sizeof number, "%05d", static_cast<int>(formId));
-  return language + (small ? "_small_" : "_") + number + ".bmp" + (highResolution ? "@2x" : "");
+  return language + (small ? "_small_" : "_") + number +
+         (textPart > 0 ? "_" + std::to_string(textPart) : std::string()) + ".bmp" +
+         (highResolution ? "@2x" : "");
 }
 
-std::string renderWordImage(const std::string& language, std::int32_t formId, bool small,
-                            bool highResolution) {
-  const std::string text = getFormText(language, int32ToString(formId));
+namespace {
+
+// The renderer set to the language's face at the size of a small or large
+// word image; throws when there is none.
+FontEnv& wordImageRenderer(const std::string& language, bool small) {
   FontEnv* env = GetFontEnv();
   if (env == nullptr) KORPEX_THROW(KorpexException, "renderWordImage: no text renderer");
   const WordFont& font = wordFontOf(language);
   env->setFont(font.family, font.code, small ? kSmallPoints : kLargePoints);
-  std::unique_ptr<VRMBitmap> bitmap(
-      env->makeImage(text, kPixelOrderRGBA, kWordImageMargin, highResolution));
+  return *env;
+}
+
+std::unique_ptr<VRMBitmap> draw(FontEnv& env, const std::string& text, bool highResolution) {
+  return std::unique_ptr<VRMBitmap>(env.makeImage(text, kPixelOrderRGBA, kWordImageMargin, highResolution));
+}
+
+std::string bmpAsBase64(VRMBitmap* bitmap) {
   if (bitmap == nullptr) return std::string();
   unsigned char* bytes = nullptr;
   std::size_t size = 0;
   if (!bitmap->makeBMP(bytes, size)) return std::string();
   std::unique_ptr<unsigned char, decltype(&std::free)> owned(bytes, &std::free);
   return base64Encode(bytes, static_cast<std::int32_t>(size));
+}
+
+// The column of the word image of a text at which the pen stands after
+// `before`, a start of that text, and before the blank that follows it. A
+// text that starts with a blank has its box begin at the pen's first place,
+// one that ends with a blank has it end at the pen's last: the image of
+// " " + before + " " is as much wider than that of " " as the pen moved over
+// `before` and one blank.
+std::int32_t penColumnAfter(FontEnv& env, const std::string& before, bool highResolution) {
+  const std::unique_ptr<VRMBitmap> blank = draw(env, " ", highResolution);
+  const std::unique_ptr<VRMBitmap> moved = draw(env, " " + before + " ", highResolution);
+  if (blank == nullptr || moved == nullptr) return 0;
+  const std::int32_t blankAdvance = blank->getWidth() - 2 * kWordImageMargin;
+  return kWordImageMargin + moved->getWidth() - blank->getWidth() - blankAdvance;
+}
+
+}  // namespace
+
+std::string renderWordImage(const std::string& language, std::int32_t formId, bool small,
+                            bool highResolution) {
+  const std::string text = getFormText(language, int32ToString(formId));
+  FontEnv& env = wordImageRenderer(language, small);
+  return bmpAsBase64(draw(env, text, highResolution).get());
+}
+
+std::string renderWordImagePart(const std::string& language, std::int32_t formId, std::int32_t textPart,
+                                bool highResolution) {
+  const std::string text = getFormText(language, int32ToString(formId));
+  const std::vector<std::string> parts = splitFormText(text);
+  if (textPart < 1 || static_cast<std::size_t>(textPart) > parts.size())
+    KORPEX_THROW(KorpexException, "renderWordImagePart: the text of " + int32ToString(formId) + " has no part " +
+                                      int32ToString(textPart));
+  FontEnv& env = wordImageRenderer(language, true);
+  // The parts before this one, and those up to this one.
+  std::string before, upTo;
+  for (std::int32_t i = 0; i < textPart; ++i) {
+    before = upTo;
+    upTo += (i > 0 ? " " : "") + parts[i];
+  }
+  const std::unique_ptr<VRMBitmap> whole = draw(env, text, highResolution);
+  const std::int32_t width = whole == nullptr ? 0 : whole->getWidth();
+  if (width < 1) return bmpAsBase64(whole.get());
+  // The part runs from the blank before it (the image's left edge for the
+  // first part) to the end of its last glyph (the image's right edge for
+  // the last part): the parts side by side are the whole, and a line that
+  // begins with a part other than the first begins with a blank about as
+  // wide as the image's margin.
+  std::int32_t from = textPart == 1 ? 0 : penColumnAfter(env, before, highResolution);
+  std::int32_t to = static_cast<std::size_t>(textPart) == parts.size() ? width
+                                                                       : penColumnAfter(env, upTo, highResolution);
+  from = std::min(std::max(from, 0), width - 1);
+  to = std::min(std::max(to, from + 1), width);
+  VRMBitmap piece(to - from, whole->getHeight(), kPixelOrderRGBA, env.getHorizontalDPI(), env.getVerticalDPI());
+  for (std::int32_t y = 0; y < whole->getHeight(); ++y)
+    for (std::int32_t x = from; x < to; ++x) piece.setPixel(x - from, y, whole->getPixel(x, y));
+  return bmpAsBase64(&piece);
 }

@@ -199,6 +199,13 @@ std::string answerURL(const std::string& form, const std::string& answer, const 
          "&question_image_number=" + form + "&question_array=" + urlEncode(array) + answer;
 }
 
+// The content with another text for the lemma of rosa.
+std::string latinDocumentWithLemma(const std::string& text) {
+  std::string document = content_fixture::latinDocument();
+  const std::string lemma = "\"lemma\" : \"rosa\"";
+  return document.replace(document.find(lemma), lemma.size(), "\"lemma\" : \"" + text + "\"");
+}
+
 TEST_F(QuizPagesTest, AnswerPageGrades) {
   const struct {
     std::string url;
@@ -264,12 +271,16 @@ TEST_F(QuizPagesTest, AnswerPageShowsTheLemma) {
 // The lexical form is the large word image where the main window has room
 // for it beside the question word (or the verdict, where that is wider),
 // else the small one, below the question when even that has no room beside
-// it; the button that leads on has an anchor right before it.
+// it, and there in its parts when the page is narrower than it; the button
+// that leads on has an anchor right before it.
 TEST_F(QuizPagesTest, AnswerPageFitsTheWindow) {
+  useDocument(latinDocumentWithLemma("rosa, rosae"));
   const wchar_t* beside = L"<td width=\"50%\" align=\"right\" valign=\"top\"><p margin_top=\"0\" margin_left=\"20px\">";
   const wchar_t* below = L"</td></tr><tr><td align=\"left\" valign=\"top\"><p margin_top=\"10px\">";
   const std::wstring large = L"Lexical form: <img src=\"imgfs:latin/10001\" descent=\"23\"/>";
   const std::wstring small = L"Lexical form: <img src=\"imgfs:latin/10001/small\" descent=\"8\"/>";
+  const std::wstring parts = L"Lexical form: <img src=\"imgfs:latin/10001/small/1\" descent=\"8\"/>"
+                             L"<img src=\"imgfs:latin/10001/small/2\" descent=\"8\"/>";
   // The window's client area is 1020 wide: 880 for the question word (at
   // least the verdict's 250) and the lexical form.
   const struct {
@@ -277,8 +288,9 @@ TEST_F(QuizPagesTest, AnswerPageFitsTheWindow) {
     const wchar_t* place;
     std::wstring lexicalForm;
   } cases[] = {
-      {-1, -1, -1, beside, large},    {400, 480, 200, beside, large},  {-1, 630, 200, beside, large},
-      {100, 631, 200, beside, small}, {400, 481, 480, beside, small}, {400, 900, 481, below, small},
+      {-1, -1, -1, beside, large},     {400, 480, 200, beside, large},  {-1, 630, 200, beside, large},
+      {100, 631, 200, beside, small},  {400, 481, 480, beside, small},  {400, 900, 481, below, small},
+      {400, 1200, 880, below, small},  {400, 1200, 881, below, parts},
   };
   for (const auto& c : cases) {
     m_host.imageWidths["imgfs:latin/10"] = c.question;
@@ -297,8 +309,10 @@ TEST_F(QuizPagesTest, AnswerPageFitsTheWindow) {
 // line, as does the note of an answer not counted again; a form of the
 // lemma and the lemma stand beside each other where the "Your answer"
 // column has room for the row (half the window less 90, less its padding),
-// else one below the other in one cell.
+// else one below the other in one cell, the lemma in its parts where the
+// column is narrower than it.
 TEST_F(QuizPagesTest, AnswerPageKeepsItsColumnsApart) {
+  useDocument(latinDocumentWithLemma("rosa, rosae"));
   page(answerURL("10", "&choice=" + urlEncode(":NGSF:")));
   EXPECT_TRUE(shows(L"<td width=\"50%\" align=\"left\" valign=\"top\" border_right=\"1px solid #24356a\">"
                     L"<div margin_right=\"20px\"><p margin_top=\"10px\" white_space=\"nowrap\"><b><font "
@@ -309,12 +323,16 @@ TEST_F(QuizPagesTest, AnswerPageKeepsItsColumnsApart) {
   const std::wstring row =
       L"<tr><td>" + form + L"</td><td nowrap=\"true\"> of the lemma </td><td>" + lemma + L"</td></tr>";
   const std::wstring stacked = L"<tr><td>" + form + L"<br/>of the lemma<br/>" + lemma + L"</td></tr>";
+  const std::wstring inParts = L"<tr><td>" + form + L"<br/>of the lemma<br/><img src=\"imgfs:latin/10001/small/1\" "
+                               L"descent=\"8\"/><img src=\"imgfs:latin/10001/small/2\" descent=\"8\"/></td></tr>";
   // At 1020 the column has (1020 - 90) / 2 - 40 = 425 pixels; the words
   // between the images take 130.
   const struct {
     int clientWidth, formWidth, lemmaWidth;
     std::wstring shown;
-  } cases[] = {{1020, 150, 145, row}, {1020, 150, 146, stacked}, {800, 100, 85, row}, {800, 100, 86, stacked}};
+  } cases[] = {{1020, 150, 145, row},    {1020, 150, 146, stacked}, {800, 100, 85, row},
+               {800, 100, 86, stacked},  {800, 100, 315, stacked},  {800, 100, 316, inParts},
+               {1020, 100, 426, inParts}};
   for (const auto& c : cases) {
     m_host.clientWidth = c.clientWidth;
     m_host.imageWidths["imgfs:latin/9/small"] = c.formWidth;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
@@ -42,6 +43,7 @@ const char kDocument[] = R"doc({
     },
     "lemma_metadata" : {
       "10000" : { "lemma" : "amō", "gloss" : "love" },
+      "10002" : { "lemma" : "amō, amāre, amāvī, amātum", "gloss" : "love" },
       "123456" : { "lemma" : "rēgīna", "gloss" : "queen" }
     }
   } },
@@ -180,8 +182,64 @@ TEST_F(ImgfsTest, HebrewAndAramaicWordsUseEzraRightToLeft) {
 TEST_F(ImgfsTest, WrongNumberOfPartsThrows) {
   wxFileSystem fs;
   VRMFSHandler handler;
-  EXPECT_EQ(textThrownBy([&] { delete handler.OpenFile(fs, "imgfs:latin/42/small/x"); }),
-            "url did not have one, two, or three parts: latin/42/small/x");
+  EXPECT_EQ(textThrownBy([&] { delete handler.OpenFile(fs, "imgfs:latin/42/small/1/x"); }),
+            "url did not have one, two, three, or four parts: latin/42/small/1/x");
+  EXPECT_EQ(textThrownBy([&] { delete handler.OpenFile(fs, "imgfs:latin/10002/small/x"); }),
+            "url names no part of the text: latin/10002/small/x");
+  EXPECT_EQ(textThrownBy([&] { delete handler.OpenFile(fs, "imgfs:latin/10002/small/5"); }),
+            "renderWordImagePart: the text of 10002 has no part 5");
+}
+
+namespace {
+
+// The first and last columns of an image that hold ink (pixels other than
+// its top left one, which lies in the margin); -1, -1 without ink.
+std::pair<int, int> inkColumns(const DecodedImage& image) {
+  std::pair<int, int> columns(-1, -1);
+  for (int x = 0; x < image.width; ++x)
+    for (int y = 0; y < image.height; ++y)
+      if (!(image.at(x, y) == image.at(0, 0))) {
+        if (columns.first < 0) columns.first = x;
+        columns.second = x;
+      }
+  return columns;
+}
+
+}  // namespace
+
+// A lemma's small word image in its comma-separated parts: the parts side
+// by side are the whole image, each as high as the whole, and each shows
+// its part of the text, comma included, and nothing of the next; each
+// starts its ink about as far from its left edge as the first part does.
+TEST_F(ImgfsTest, SmallWordImageInItsParts) {
+  const DecodedImage whole = drawn("amō, amāre, amāvī, amātum", "GentiumPlus", "lat", 20);
+  const char* const texts[] = {"amō,", "amāre,", "amāvī,", "amātum"};
+  int column = 0, firstInk = 0;
+  for (int part = 1; part <= 4; ++part) {
+    SCOPED_TRACE(part);
+    std::string openedAs;
+    const DecodedImage image = open("imgfs:latin/10002/small/" + std::to_string(part), &openedAs);
+    ASSERT_TRUE(image.ok);
+    EXPECT_EQ(openedAs, "memory:latin_small_10002_" + std::to_string(part) + ".bmp");
+    ASSERT_EQ(image.height, whole.height);
+    ASSERT_LE(column + image.width, whole.width);
+    bool same = true;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) same = same && image.at(x, y) == whole.at(column + x, y);
+    EXPECT_TRUE(same);
+    const std::pair<int, int> ink = inkColumns(image);
+    const std::pair<int, int> alone = inkColumns(drawn(texts[part - 1], "GentiumPlus", "lat", 20));
+    EXPECT_EQ(ink.second - ink.first, alone.second - alone.first);
+    if (part == 1) firstInk = ink.first;
+    EXPECT_NEAR(ink.first, firstInk, 2);
+    column += image.width;
+  }
+  EXPECT_EQ(column, whole.width);
+  // High resolution is named apart; a text without commas is one part.
+  std::string openedAs;
+  EXPECT_TRUE(open("imgfs:latin/10002/small/2@2x", &openedAs).ok);
+  EXPECT_EQ(openedAs, "memory:latin_small_10002_2.bmp@2x");
+  EXPECT_TRUE(samePixels(open("imgfs:latin/43/small/1"), drawn("rēgīnae", "GentiumPlus", "lat", 20)));
 }
 
 TEST_F(ImgfsTest, FailedLookupsPlaceNothing) {
