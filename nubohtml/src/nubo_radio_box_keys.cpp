@@ -5,11 +5,10 @@
 // buttons' own events first. The toolkit's GTK headers are not at hand, so
 // the few GTK calls are looked up in the running program; under another
 // toolkit, or where a call is missing, the box keeps the toolkit's keys.
-#include <dlfcn.h>
-
 #include <cstdint>
 
 #include "nubo_html_window.h"
+#include "nubo_toolkit_calls.h"
 #include "nubo_widget_cell.h"
 
 #ifdef __WXGTK__
@@ -19,6 +18,7 @@ namespace {
 using GType = unsigned long;
 using ForallCallback = void (*)(void* widget, void* data);
 using EventCallback = int (*)(void* widget, void* event, void* data);
+using DestroyNotify = void (*)(void* data, void* closure);
 
 // A GLib singly linked list cell.
 struct ListCell {
@@ -46,8 +46,8 @@ struct Gtk {
   int (*isA)(void* instance, GType type);
   void (*forall)(void* container, ForallCallback callback, void* data);
   ListCell* (*group)(void* radioButton);
-  unsigned long (*connect)(void* instance, const char* signal, EventCallback callback, void* data, void* destroy,
-                           int flags);
+  unsigned long (*connect)(void* instance, const char* signal, EventCallback callback, void* data,
+                           DestroyNotify destroy, int flags);
   void (*grabFocus)(void* widget);
   int (*translate)(void* from, void* to, int x, int y, int* toX, int* toY);
   int (*width)(void* widget);
@@ -59,24 +59,19 @@ struct Gtk {
   }
 };
 
-template <class F>
-void Find(F& function, const char* name) {
-  function = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
 const Gtk& GtkCalls() {
   static const Gtk calls = [] {
     Gtk gtk{};
-    Find(gtk.containerType, "gtk_container_get_type");
-    Find(gtk.radioButtonType, "gtk_radio_button_get_type");
-    Find(gtk.isA, "g_type_check_instance_is_a");
-    Find(gtk.forall, "gtk_container_forall");
-    Find(gtk.group, "gtk_radio_button_get_group");
-    Find(gtk.connect, "g_signal_connect_data");
-    Find(gtk.grabFocus, "gtk_widget_grab_focus");
-    Find(gtk.translate, "gtk_widget_translate_coordinates");
-    Find(gtk.width, "gtk_widget_get_allocated_width");
-    Find(gtk.height, "gtk_widget_get_allocated_height");
+    LookUp(gtk.containerType, "gtk_container_get_type");
+    LookUp(gtk.radioButtonType, "gtk_radio_button_get_type");
+    LookUp(gtk.isA, "g_type_check_instance_is_a");
+    LookUp(gtk.forall, "gtk_container_forall");
+    LookUp(gtk.group, "gtk_radio_button_get_group");
+    LookUp(gtk.connect, "g_signal_connect_data");
+    LookUp(gtk.grabFocus, "gtk_widget_grab_focus");
+    LookUp(gtk.translate, "gtk_widget_translate_coordinates");
+    LookUp(gtk.width, "gtk_widget_get_allocated_width");
+    LookUp(gtk.height, "gtk_widget_get_allocated_height");
     return gtk;
   }();
   return calls;
@@ -156,7 +151,7 @@ void NuboHtmlRadioBoxPanel::TakeArrowKeys() {
   for (std::size_t item = 0; item < buttons.size(); ++item) {
     // Before the button's key handlers: its general event signal.
     gtk.connect(buttons[item], "event", OnOptionButtonEvent, new ArrowTarget{this, static_cast<int>(item)},
-                reinterpret_cast<void*>(&ForgetTarget), 0);
+                ForgetTarget, 0);
   }
 }
 
