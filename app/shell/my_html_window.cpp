@@ -16,8 +16,8 @@ MyHtmlWindow::MyHtmlWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos,
 bool MyHtmlWindow::SetPage(const wxString& markup, std::string& error) {
   try {
     const bool result = NuboHtmlWindow::SetPage(markup, error);
-    // The toolkit passes the focus on to the page's first control; the page
-    // still shows from its top.
+    // The page's first enabled control takes the focus (the view itself on
+    // a page without one); the page still shows from its top.
     SetFocusQuietly();
     return result;
   } catch (const KorpexException&) {

@@ -116,17 +116,23 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   bool ScrollToAnchor(const wxString& anchor);
   // True when the page has an anchor of that name.
   bool HasAnchor(const wxString& anchor) const;
-  // Takes the keyboard focus without scrolling: the toolkit hands it on to
-  // the page's first control, if there is one, and the view stays where it
-  // is, so that a page just shown shows from its top.
+  // Gives the keyboard focus to the page's first control that takes it
+  // from the keyboard (a disabled one does not), or to the view itself on a
+  // page without one. A focus that no key of the user's moved never
+  // scrolls, so a page just shown shows from its top.
   void SetFocusQuietly();
-  // Gives a control of the page the keyboard focus without scrolling to it.
-  // While that control keeps the focus, the keys that scroll a page (Page
-  // Up, Page Down, the arrows, Home, End) scroll the view.
-  //
-  // Any other focus that a control of the page gets (Tab, a click) scrolls
-  // the view just enough to show it.
+  // Gives a control of the page the keyboard focus. While that control
+  // keeps it, the keys that scroll a page (Page Up, Page Down, the arrows,
+  // Home, End) scroll the view.
   void FocusControlQuietly(wxWindow* control);
+  // The user's key (Tab, Shift-Tab) may move the focus to another control
+  // of the page: once it has, the view scrolls just enough to show that
+  // control. A click scrolls nothing.
+  void ShowFocusAfterKey();
+  // Scrolls just enough to show the part (in the panel's own coordinates;
+  // the whole panel where the part is empty) of a form control's panel on
+  // the page, and puts the panel at its cell's place.
+  void ScrollControlIntoView(wxWindow* panel, const wxRect& part = wxRect());
   bool LoadFile(const wxString& fileName, std::string& errorText);
 
   bool HistoryBack();
@@ -226,7 +232,6 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   void OnCopy(wxCommandEvent& event);
   void OnClipboardEvent(wxClipboardTextEvent& event);
   void OnFormSubmitEvent(wxCommandEvent& event);
-  void OnChildFocus(wxChildFocusEvent& event);
   void OnCharHook(wxKeyEvent& event);
   // The view's child (a form widget's panel) that holds the window, or null.
   wxWindow* PageWidgetOf(wxWindow* window) const;
@@ -262,10 +267,8 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   int m_historyPosition;
   bool m_historyEnabled;
   std::vector<wxWindow*> m_retiredWidgets;  // owned, no longer children
-  // The panel whose focus does not scroll (the view itself: the panel that
-  // the view's own focus goes to); the user's next key, click or focus on
-  // another control ends that.
-  wxWindow* m_quietFocus;
+  // A focus moved by the user's key is yet to be shown.
+  bool m_showFocusPending;
   // The control whose page keys scroll the view while it has the focus.
   wxWindow* m_keyScrollControl;
 

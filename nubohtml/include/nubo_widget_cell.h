@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include <string>
+#include <vector>
 
 #include "nubo_html_cell.h"
 
@@ -66,9 +67,29 @@ class NuboHtmlRadioBoxPanel : public wxPanel {
                         long style, const std::string& controlName);
   wxRadioBox* GetRadioBox() const { return m_radioBox; }
 
+  // A disabled box takes no focus: neither Tab nor a page just shown
+  // leaves it in a box that cannot show it.
+  bool AcceptsFocus() const override;
+  bool AcceptsFocusRecursively() const override;
+  bool AcceptsFocusFromKeyboard() const override;
+
+  // The arrow keys in the box: selects the next (step 1) or previous (-1)
+  // enabled option from the option at index from, round from the last to
+  // the first, gives it the focus and scrolls the page to show it.
+  void StepSelection(int from, int step);
+
  private:
+  // Where the toolkit's own handling of the arrows moves only the focus,
+  // the box's keys come here first.
+  void TakeArrowKeys();
+  void FocusOption(int item);
+  // The option's place in the panel; empty where the toolkit does not say.
+  wxRect OptionRect(int item) const;
+
   wxRadioBox* m_radioBox;
   std::string m_controlName;
+  // The toolkit's buttons of the options, in order (GTK only).
+  std::vector<void*> m_optionButtons;
 };
 
 class NuboHtmlTextInputPanel : public wxPanel {

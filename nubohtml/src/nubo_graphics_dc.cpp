@@ -10,9 +10,9 @@
 #include <wx/hashmap.h>
 
 #ifdef __WXGTK__
-#include <dlfcn.h>
-
 #include <wx/fontutil.h>
+
+#include "nubo_toolkit_calls.h"
 #endif
 
 namespace {
@@ -52,11 +52,6 @@ struct PangoCalls {
            setSourceRgba;
   }
 };
-
-template <typename Call>
-void LookUp(Call& call, const char* name) {
-  call = reinterpret_cast<Call>(dlsym(RTLD_DEFAULT, name));
-}
 
 const PangoCalls* Pango() {
   static const PangoCalls* calls = []() -> const PangoCalls* {

@@ -40,7 +40,6 @@ wxBEGIN_EVENT_TABLE(NuboHtmlWindow, wxScrolledWindow)
   EVT_KEY_UP(NuboHtmlWindow::OnKeyUp)
   EVT_MENU(wxID_COPY, NuboHtmlWindow::OnCopy)
   EVT_TEXT_COPY(wxID_ANY, NuboHtmlWindow::OnClipboardEvent)
-  EVT_CHILD_FOCUS(NuboHtmlWindow::OnChildFocus)
   EVT_CHAR_HOOK(NuboHtmlWindow::OnCharHook)
 wxEND_EVENT_TABLE()
 
@@ -101,7 +100,7 @@ void NuboHtmlWindow::Init() {
   m_drawLocks = 0;
   m_historyPosition = -1;
   m_historyEnabled = true;
-  m_quietFocus = nullptr;
+  m_showFocusPending = false;
   m_keyScrollControl = nullptr;
 }
 
@@ -165,7 +164,6 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
   m_selection = nullptr;
   m_selectionStartCell = nullptr;
   // Their controls go with the page.
-  m_quietFocus = nullptr;
   m_keyScrollControl = nullptr;
   if (!m_created) {
     m_setPagePending = true;

@@ -1,8 +1,9 @@
 // The page view and the keyboard focus of its form controls: a control the
-// user moves the focus to is scrolled into view from its cell's place; a
-// control focused for the user (FocusControlQuietly) leaves the view where
-// it is and lets the page keys scroll it.
+// user's key moves the focus to is scrolled into view from its cell's place;
+// a click, or a focus given for the user, leaves the view where it is, so
+// that what the user aims at next stays under the pointer.
 #include <algorithm>
+#include <functional>
 
 #include "nubo_container_cell.h"
 #include "nubo_html_window.h"
@@ -11,11 +12,12 @@
 
 namespace {
 
-NuboHtmlWidgetCell* FindWidgetCell(NuboHtmlCell* cell, const wxWindow* window) {
+// The first widget cell, in page order, whose window is wanted.
+NuboHtmlWidgetCell* FindWidgetCell(NuboHtmlCell* cell, const std::function<bool(wxWindow*)>& wanted) {
   for (NuboHtmlCell* child = cell->GetFirstChild(); child; child = child->GetNext()) {
     if (auto* widget = dynamic_cast<NuboHtmlWidgetCell*>(child)) {
-      if (widget->GetWindow() == window) return widget;
-    } else if (NuboHtmlWidgetCell* found = FindWidgetCell(child, window)) {
+      if (wanted(widget->GetWindow())) return widget;
+    } else if (NuboHtmlWidgetCell* found = FindWidgetCell(child, wanted)) {
       return found;
     }
   }
@@ -55,14 +57,17 @@ bool NuboHtmlWindow::HasAnchor(const wxString& anchor) const {
 }
 
 void NuboHtmlWindow::SetFocusQuietly() {
-  m_quietFocus = this;
-  SetFocus();
+  NuboHtmlWidgetCell* first = !m_rootCell ? nullptr : FindWidgetCell(m_rootCell, [this](wxWindow* panel) {
+    return panel && panel->GetParent() == this && panel->IsShown() && panel->CanAcceptFocusFromKeyboard();
+  });
+  if (first)
+    first->GetWindow()->SetFocus();
+  else
+    SetFocus();
 }
 
 void NuboHtmlWindow::FocusControlQuietly(wxWindow* control) {
-  wxWindow* panel = PageWidgetOf(control);
-  if (!panel) return;
-  m_quietFocus = panel;
+  if (!PageWidgetOf(control)) return;
   m_keyScrollControl = control;
   control->SetFocus();
 }
@@ -74,19 +79,27 @@ wxWindow* NuboHtmlWindow::PageWidgetOf(wxWindow* window) const {
   return window == this ? nullptr : window;
 }
 
-void NuboHtmlWindow::OnChildFocus(wxChildFocusEvent& event) {
-  event.Skip();
-  wxWindow* panel = PageWidgetOf(event.GetWindow());
-  if (!panel || !m_rootCell) return;
-  // The control the view's own focus went to.
-  if (m_quietFocus == this) m_quietFocus = panel;
-  if (panel == m_quietFocus) return;
-  m_quietFocus = nullptr;
-  NuboHtmlWidgetCell* cell = FindWidgetCell(m_rootCell, panel);
+void NuboHtmlWindow::ShowFocusAfterKey() {
+  if (m_showFocusPending) return;
+  m_showFocusPending = true;
+  // The toolkit moves the focus after the key's own handlers have run.
+  CallAfter([this]() {
+    m_showFocusPending = false;
+    if (wxWindow* panel = PageWidgetOf(FindFocus())) ScrollControlIntoView(panel);
+  });
+}
+
+void NuboHtmlWindow::ScrollControlIntoView(wxWindow* panel, const wxRect& part) {
+  NuboHtmlWidgetCell* cell =
+      !m_rootCell ? nullptr : FindWidgetCell(m_rootCell, [panel](wxWindow* window) { return window == panel; });
   if (!cell) return;
   // A panel is moved only when its cell is drawn, so where the window
   // stands may be an old place: the cell says where the control belongs.
-  ScrollIntoView(wxRect(cell->GetAbsPos(), wxSize(cell->GetWidth(), cell->GetHeight())));
+  const wxPoint at = cell->GetAbsPos();
+  if (part.IsEmpty())
+    ScrollIntoView(wxRect(at, wxSize(cell->GetWidth(), cell->GetHeight())));
+  else
+    ScrollIntoView(wxRect(at + part.GetPosition(), part.GetSize()));
   cell->PlaceWindow();
 }
 
@@ -102,7 +115,7 @@ void NuboHtmlWindow::ScrollIntoView(const wxRect& rect) {
 
 void NuboHtmlWindow::OnCharHook(wxKeyEvent& event) {
   event.Skip();
-  m_quietFocus = nullptr;
+  if (event.GetKeyCode() == WXK_TAB && !event.HasModifiers()) ShowFocusAfterKey();
   if (!m_keyScrollControl || FindFocus() != m_keyScrollControl || event.HasAnyModifiers() ||
       !IsPageKey(event.GetKeyCode()))
     return;

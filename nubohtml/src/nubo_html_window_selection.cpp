@@ -44,7 +44,6 @@ void NuboHtmlWindow::ClearSelection() {
 }
 
 void NuboHtmlWindow::OnMouseDown(wxMouseEvent& event) {
-  m_quietFocus = nullptr;
   if (!IsSelectionEnabled()) return;
   const wxPoint pos = EventToPage(event);
   if (wxGetLocalTimeMillis() - m_lastDoubleClick <= 200) {

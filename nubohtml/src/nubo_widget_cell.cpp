@@ -93,6 +93,17 @@ NuboHtmlRadioBoxPanel::NuboHtmlRadioBoxPanel(bool enabled, int selection, wxWind
   m_radioBox->Enable(enabled);
   if (selection >= 0 && selection < static_cast<int>(items.size())) m_radioBox->SetSelection(selection);
   fitInSizer(this, m_radioBox, wxVERTICAL, 1, wxALL | wxEXPAND);
+  TakeArrowKeys();
+}
+
+bool NuboHtmlRadioBoxPanel::AcceptsFocus() const { return m_radioBox->IsEnabled() && wxPanel::AcceptsFocus(); }
+
+bool NuboHtmlRadioBoxPanel::AcceptsFocusRecursively() const {
+  return m_radioBox->IsEnabled() && wxPanel::AcceptsFocusRecursively();
+}
+
+bool NuboHtmlRadioBoxPanel::AcceptsFocusFromKeyboard() const {
+  return m_radioBox->IsEnabled() && wxPanel::AcceptsFocusFromKeyboard();
 }
 
 wxBEGIN_EVENT_TABLE(NuboHtmlTextInputPanel, wxPanel)

@@ -1377,6 +1377,129 @@ def reading_run(program_path, out_dir, screen):
         program.check_clean_exit()
 
 
+def one_dot_moved(before, after, what):
+    """The one selected radio button that the keys moved (it went down in
+    its box), as (old, new)."""
+    gone, came = sorted(set(before) - set(after)), sorted(set(after) - set(before))
+    check(len(gone) == 1 and len(came) == 1, "%s: %d selections moved" % (what, max(len(gone), len(came))))
+    check(abs(came[0][0] - gone[0][0]) <= 2 and came[0][1] > gone[0][1],
+          "%s: the selection at %r went to %r" % (what, gone[0], came[0]))
+    return gone[0], came[0]
+
+
+def perfect_passive_by_keys_and_clicks(session):
+    """The first conjugation's indicative passive, its Perfect in full
+    parsing (tense, voice and mood fixed), chosen on the start page with
+    Down alone. The question arrives with the focus in Person (Down moves
+    its selection); a click in Gender, which lies partly below the view,
+    moves the page not at all; Tab goes on from Person to Number. Answered
+    by mouse, the answer page takes Page Down and Enter at once."""
+    main = session.main
+    session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
+    session.click_link(0, ["links"], "Verbs")
+    session.click_link(0, ["links"], "the first conjugation")
+    session.click_link(3, ["form"], "the indicative passive")
+    start = settle(session)
+    exercises, kind = sorted(radio_buttons(start))[:2]
+    click(exercises)
+    key("Down", "Down", "Down")
+    click(kind)
+    key("Down")
+    picked = settled(main, start)
+    session.shot("focus-start-picked", picked)
+    moved = sorted(radio_buttons(picked))[:2]
+    check(moved[0][1] > exercises[1] and moved[1][1] > kind[1],
+          "Down did not move the start page's selections: %r, then %r" % ([exercises, kind], moved))
+    scroll_down(session)
+    session.press_button(["form"], "the perfect passive's question", accept=lambda grab: len(radio_buttons(grab)) >= 5)
+    question = settle(session)
+    session.shot("focus-question", question)
+    # The selected buttons in view (the view may cut off Gender's and
+    # Conjugation's, in the row below).
+    bottom = question.top + question.height
+    dots = [p for p in radio_buttons(question) if p[1] + 5 < bottom]
+    fixed = [p for p in dots if disabled_radio(question, p)]
+    open_boxes = sorted((p for p in dots if p not in fixed), key=lambda p: (p[1], p[0]))
+    check(len(fixed) >= 3 and len(open_boxes) >= 2,
+          "the perfect passive's question shows %d fixed and %d open boxes" % (len(fixed), len(open_boxes)))
+    person, number = open_boxes[:2]
+    # Gender stands first in the row below, where the view cuts it.
+    gender = open_boxes[2] if len(open_boxes) > 2 else (min(x for x, y in dots), bottom - 2)
+
+    key("Down")
+    down = settled(main, question)
+    check(one_dot_moved(radio_buttons(question), radio_buttons(down), "Down on arrival")[0] == person,
+          "the question did not arrive with the focus in Person")
+
+    # Gender's options lie below the view: a click on it scrolls nothing.
+    above_boxes = min(y for x, y in dots) - 30 - down.top
+    click(gender)
+    clicked = settled(main, down)
+    session.shot("focus-gender-clicked", clicked)
+    check(clicked.data != down.data, "a click in Gender did not take the focus there")
+    check(clicked.data[:above_boxes * clicked.stride] == down.data[:above_boxes * down.stride],
+          "a click in the partly hidden Gender box moved the page")
+    check(sorted(radio_buttons(clicked)) == sorted(radio_buttons(down)), "a click in Gender changed a selection")
+
+    # From Person, Tab goes on to Number.
+    click(one_dot_moved(radio_buttons(question), radio_buttons(down), "Down on arrival")[1])
+    key("Tab", "Down")
+    tabbed = settled(main, clicked)
+    session.shot("focus-tab-down", tabbed)
+    check(one_dot_moved(radio_buttons(clicked), radio_buttons(tabbed), "Tab and Down")[0] == number,
+          "Tab from Person did not go on to Number")
+
+    scroll_down(session)
+    session.press_button(["answer"], "the perfect passive's answer page")
+    arrival = settle(session)
+    session.shot("focus-answer", arrival)
+    key("Next")
+    check(settled(main, arrival).data != arrival.data, "Page Down did not scroll the answer page on arrival")
+    session.next_page(lambda: key("Return"), ["form"], "Enter on the answer page")
+
+
+def multiple_choice_by_keys(session):
+    """"Dip your toes": on arrival Down and Down move the selection to the
+    third choice, which "Check answer" submits; Enter on the answer page
+    goes on."""
+    main = session.main
+    session.next_page(lambda: key("ctrl+a"), ["links"], "the home page")
+    session.click_link(0, ["form"], "Dip your toes")
+    question = settle(session)
+    first = radio_buttons(question)
+    key("Down")
+    once = settled(main, question)
+    second = radio_buttons(once)
+    key("Down")
+    twice = settled(main, once)
+    third = radio_buttons(twice)
+    session.shot("focus-multiple-choice", twice)
+    check(len(first) == len(second) == len(third) == 1, "the multiple-choice question's choice did not show")
+    step = second[0][1] - first[0][1]
+    check(step > 0 and third[0][1] - second[0][1] == step,
+          "Down twice did not select the third choice: %r, %r, %r" % (first, second, third))
+    session.press_button(["answer"], "the third choice's answer page")
+    session.next_page(lambda: key("Return"), ["form"], "Enter on the multiple-choice answer page")
+
+
+def focus_run(program_path, out_dir, screen):
+    """At 800x600 the quiz pages by keys and clicks: where the focus
+    arrives, where Tab takes it, what the arrows select, and that a click
+    leaves the page where it is."""
+    with program_run(screen, out_dir, "focus", program_path) as run:
+        program = run.program
+        wait_home_painted(screen, program.started)
+        session = Session(resize_main(screen, window("Vormindel"), 800, 600), out_dir)
+        session.shots = 100
+        perfect_passive_by_keys_and_clicks(session)
+        note("800x600: the perfect passive by keys and clicks")
+        multiple_choice_by_keys(session)
+        note("800x600: a multiple-choice question by keys")
+        session.main.focus()
+        key("ctrl+q")
+        program.check_clean_exit()
+
+
 def terms_dialog(program_path, out_dir, screen):
     """A first start: the terms dialog's view shows every line of the terms
     without a horizontal scroll bar; Escape declines and ends the program."""
@@ -1417,6 +1540,7 @@ def main():
         note("history tools at GDK_SCALE=2")
         fit_run(program_path, out_dir, screen)
         reading_run(program_path, out_dir, screen)
+        focus_run(program_path, out_dir, screen)
         terms_dialog(program_path, out_dir, screen)
         margin = 20
         box = (links[0] - margin, links[1] - margin, links[2] + margin, links[3] + margin)

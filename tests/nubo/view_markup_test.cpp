@@ -154,12 +154,6 @@ TEST(NuboViewMarkup, ADropDownListSubmitsTheEntryItShows) {
   EXPECT_EQ(list->GetStringSelection(), "All");
   wxWindow* button = form->GetControl("submit")->widgetCell->GetWindow();
 
-  // Pumps until the condition holds; the limit only ends a failed test.
-  auto until = [](const std::function<bool()>& done) {
-    wxStopWatch watch;
-    while (!done() && watch.Time() < 20000) pump(10);
-    return done();
-  };
   wxUIActionSimulator sim;
   list->SetFocus();
   ASSERT_TRUE(until([&] { return list->HasFocus(); }));

@@ -49,6 +49,13 @@ inline void pump(long ms = 60) {
   } while (watch.Time() < ms);
 }
 
+// Pumps until the condition holds; the limit only ends a failed test.
+inline bool until(const std::function<bool()>& done) {
+  wxStopWatch watch;
+  while (!done() && watch.Time() < 20000) pump(10);
+  return done();
+}
+
 template <class View>
 struct ViewInFrame {
   explicit ViewInFrame(long style, const wxSize& size = wxSize(400, 300), bool show = true) {
