@@ -1,23 +1,22 @@
 // The memory bound of a query's matching on large answers: what the engine
 // counts next to what the heap measures.
 //
-// Three cases, each in a process of its own (so that its peak resident size
-// is its own), on databases of one word per monad (built with the engine's
-// bulk creation when the file does not exist yet):
+// Five cases, each in a process of its own (so that its peak resident size
+// is its own). Three on databases of one word per monad (built with the
+// engine's bulk creation when the file does not exist yet):
 //
 //   answer     [word]            on 2,000,000 words: answers, 2,000,000 straws
 //   nested     [[[word]*]*]*     on 10 words: past the bound
 //   adjacent   [word]*           on 1,000 words: past the bound
 //
-// For each: the outcome (the number of straws, or the error text), the
-// peak the engine counted (lastQueryMemoryPeak), the heap peak measured
-// while the statement ran minus the heap the statement held when matching
-// began (what it read into its object stores, measured in a run stopped
-// there by the result callback), their ratio, the peak resident size and
-// the seconds taken. The heap is measured by this program's own operator
-// new, at the size of each block as the allocator holds it.
+// and two on databases built by MQL (when the file does not exist yet):
 //
-//   query_memory_bench [folder] [case...]   (default /tmp, all three)
+//   bindings   [chunk [word AS r0]] .. (five chunks) [word n = r0.n AND ...]
+//              on five chunks of 40 words: 40^5 bindings for the word after
+//              them, past the bound
+//   stores     45 alternatives [doc s <> "xK"] on 1,000 docs with 100 KB
+//              texts: every alternative reads every text, past the bound
+//
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,12 +31,12 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "arena.h"
 #include "infos.h"
 #include "inst_object.h"
 #include "korpex_environment.h"
-#include "mql_result_callback.h"
 #include "mql_sheaf.h"
 #include "ovex_value.h"
 #include "peak_resident.h"
@@ -119,22 +118,6 @@ std::string database(const std::string& folder, int count) {
   return path;
 }
 
-// Stops the statement where matching would begin, noting the heap then.
-class StopAtMatch : public MQLResultCallback {
- public:
-  bool startSheaf(bool& keep_straws) override {
-    keep_straws = false;
-    m_live = g_live;
-    return false;
-  }
-  void endSheaf(bool) override {}
-  bool nextStraws(ListOfStraws*) override { return false; }
-  bool resultStillToPrint() override { return false; }
-  void reset() override {}
-
-  long long m_live = 0;
-};
-
 class Discard : public std::streambuf {
  protected:
   int overflow(int c) override { return c; }
@@ -143,15 +126,78 @@ class Discard : public std::streambuf {
 
 struct Case {
   const char* name;
-  int words;
-  const char* mql;
+  int objects;
+  std::string mql;
+  // The MQL that builds the case's own database; empty for one of words.
+  std::string build;
 };
 
-const Case kCases[] = {
-    {"answer", 2000000, "SELECT ALL OBJECTS WHERE [word] GO"},
-    {"nested", 10, "SELECT ALL OBJECTS WHERE [[[word]*]*]* GO"},
-    {"adjacent", 1000, "SELECT ALL OBJECTS WHERE [word]* GO"},
-};
+std::vector<Case> cases() {
+  std::vector<Case> all = {
+      {"answer", 2000000, "SELECT ALL OBJECTS WHERE [word] GO", ""},
+      {"nested", 10, "SELECT ALL OBJECTS WHERE [[[word]*]*]* GO", ""},
+      {"adjacent", 1000, "SELECT ALL OBJECTS WHERE [word]* GO", ""},
+  };
+
+  Case bindings{"bindings", 215, "SELECT ALL OBJECTS WHERE ", ""};
+  for (int c = 0; c < 5; ++c) {
+    bindings.mql += "[chunk [word AS r" + std::to_string(c) + "]] " + (c < 4 ? ".. " : "");
+  }
+  bindings.mql +=
+      "[word n = r0.n AND n = r1.n AND n = r2.n AND n = r3.n AND n = r4.n] GO";
+  bindings.build =
+      "CREATE OBJECT TYPE [chunk] GO CREATE OBJECT TYPE [word n : INTEGER;] GO "
+      "CREATE OBJECTS WITH OBJECT TYPE [chunk]\n";
+  for (int c = 0; c < 5; ++c) {
+    bindings.build += "CREATE OBJECT FROM MONADS = { " + std::to_string(40 * c + 1) + "-" +
+                      std::to_string(40 * c + 40) + " } [ ]\n";
+  }
+  bindings.build += "GO CREATE OBJECTS WITH OBJECT TYPE [word]\n";
+  // Ten words after the chunks, the first of them right after.
+  for (int m = 1; m <= 210; ++m) {
+    bindings.build += "CREATE OBJECT FROM MONADS = { " + std::to_string(m) + " } [n := " +
+                      std::to_string(m % 7) + ";]\n";
+  }
+  bindings.build += "GO\n";
+  all.push_back(bindings);
+
+  Case stores{"stores", 1000, "SELECT ALL OBJECTS WHERE ", ""};
+  for (int k = 1; k <= 45; ++k) {
+    stores.mql += std::string(k > 1 ? " OR " : "") + "[doc s <> \"x" + std::to_string(k) + "\"]";
+  }
+  stores.mql += " GO";
+  stores.build =
+      "CREATE OBJECT TYPE [doc n : INTEGER; s : STRING;] GO "
+      "CREATE OBJECTS WITH OBJECT TYPE [doc]\n";
+  for (int m = 1; m <= 1000; ++m) {
+    std::string text;
+    for (int i = 0; i < 25000; ++i) text += std::to_string(1000 + m % 9000);
+    stores.build += "CREATE OBJECT FROM MONADS = { " + std::to_string(m) + " } [n := " +
+                    std::to_string(m) + "; s := \"" + text + "\";]\n";
+  }
+  stores.build += "GO\n";
+  all.push_back(stores);
+  return all;
+}
+
+// The case's database, built when the file does not exist yet.
+std::string database(const std::string& folder, const Case& c) {
+  if (c.build.empty()) return database(folder, c.objects);
+  const std::string path = folder + "/korpex-memory-bench-" + c.name + ".db";
+  if (std::filesystem::exists(path)) return path;
+  Discard discard;
+  std::ostream out(&discard);
+  bool compiler = true;
+  {
+    KorpexEnv maker(&out, kOutputConsole, kCSUTF8, "", "", "", "", kSQLite3);
+    check(maker.executeString("CREATE DATABASE '" + path + "' GO", compiler, false, false) &&
+              compiler,
+          "CREATE DATABASE");
+  }
+  KorpexEnv env(&out, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3);
+  check(env.executeString(c.build, compiler, false, false) && compiler, c.name);
+  return path;
+}
 
 double mib(long long bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
@@ -161,11 +207,6 @@ void runCase(const Case& c, const std::string& path) {
   KorpexEnv env(&out, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3);
   bool compiler = true;
 
-  // What the statement holds when matching begins.
-  StopAtMatch stop;
-  const long long before = g_live;
-  env.executeString(c.mql, compiler, false, false, &stop);
-  const long long fetched = stop.m_live - before;
   check(env.executeString("SELECT MIN_M GO", compiler, false, false), "SELECT MIN_M");
 
   const long long start = g_live;
@@ -173,7 +214,7 @@ void runCase(const Case& c, const std::string& path) {
   const Clock::time_point clock = Clock::now();
   const bool answered = env.executeString(c.mql, compiler, false, false) && compiler;
   const double seconds = std::chrono::duration<double>(Clock::now() - clock).count();
-  const long long heap = g_peak - start - fetched;
+  const long long heap = g_peak - start;
   const long long counted = lastQueryMemoryPeak();
 
   std::string outcome;
@@ -186,7 +227,7 @@ void runCase(const Case& c, const std::string& path) {
     const std::string::size_type text = outcome.find("The answer exceeds");
     if (text != std::string::npos) outcome = outcome.substr(text, outcome.find('\n', text) - text);
   }
-  std::printf("%-9s %9d  %-56s %9.1f %9.1f %6.3f %9.1f %7.1f\n", c.name, c.words,
+  std::printf("%-9s %9d  %-56s %9.1f %9.1f %6.3f %9.1f %7.1f\n", c.name, c.objects,
               outcome.c_str(), mib(counted), mib(heap),
               heap > 0 ? static_cast<double>(counted) / static_cast<double>(heap) : 0.0,
               static_cast<double>(peakResidentKB()) / 1024, seconds);
@@ -197,15 +238,15 @@ void runCase(const Case& c, const std::string& path) {
 
 int main(int argc, char** argv) {
   const std::string folder = argc > 1 ? argv[1] : "/tmp";
-  std::printf("%-9s %9s  %-56s %9s %9s %6s %9s %7s\n", "case", "words", "outcome",
+  std::printf("%-9s %9s  %-56s %9s %9s %6s %9s %7s\n", "case", "objects", "outcome",
               "counted", "heap", "ratio", "resident", "seconds");
   std::printf("%-9s %9s  %-56s %9s %9s %6s %9s %7s\n", "", "", "", "MiB", "MiB", "", "MiB",
               "");
-  for (const Case& c : kCases) {
+  for (const Case& c : cases()) {
     bool wanted = argc <= 2;
     for (int i = 2; i < argc; ++i) wanted = wanted || std::string(argv[i]) == c.name;
     if (!wanted) continue;
-    const std::string path = database(folder, c.words);
+    const std::string path = database(folder, c);
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {

@@ -150,6 +150,8 @@ bool OvexDB::conditionTooDeep() const {
          text.find("parser stack overflow") != std::string::npos;
 }
 
+bool OvexDB::transactionInProgress() const { return m_pConn && m_pConn->transactionInProgress(); }
+
 std::string OvexDB::errorMessage() {
   if (!m_pConn) return std::string();
   std::string remote;

@@ -384,6 +384,10 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
     }
   } catch (const OvexNULLValueException&) {
     return nullValueFailed(kMethod);
+  } catch (...) {
+    // A row past the query's memory bound, say: the read ends here.
+    m_pConn->finalize();
+    throw;
   }
   m_pConn->finalize();
   inst->freeze();

@@ -143,6 +143,10 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
         }
       } catch (const OvexNULLValueException&) {
         return nullValueFailed(kMethod);
+      } catch (...) {
+        // A row past the query's memory bound, say: the read ends here.
+        m_pConn->finalize();
+        throw;
       }
       m_pConn->finalize();
     }
@@ -222,6 +226,9 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
       appendLocalError(std::string(kMethod) + ": Bad monads exception: " + e.what() +
                        " failed.\n");
       return false;
+    } catch (...) {
+      m_pConn->finalize();
+      throw;
     }
     m_pConn->finalize();
     return true;

@@ -14,7 +14,7 @@ Inst::Inst(const std::vector<std::string>& featureNames)
 
 // The skip list's destructor runs every object's destructor and frees the
 // arena; the names go afterwards.
-Inst::~Inst() {}
+Inst::~Inst() { query_memory::release(m_countedBytes); }
 
 void Inst::refuseFrozen() {
   KORPEX_THROW(KorpexException, "Don't add anything after Inst is frozen!");

@@ -119,8 +119,12 @@ OvexValue& OvexValue::operator=(OvexValue&& other) noexcept {
 }
 
 std::size_t OvexValue::allocatedBytes() const {
+  return query_memory::allocatedSize(sizeof(OvexValue)) + ownedBytes();
+}
+
+std::size_t OvexValue::payloadBytes() const {
   using query_memory::allocatedSize;
-  std::size_t bytes = allocatedSize(sizeof(OvexValue));
+  std::size_t bytes = 0;
   switch (m_kind) {
     case kEVString: {
       const std::string& text = *m_payload.pString;

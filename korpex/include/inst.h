@@ -8,6 +8,11 @@
 // and looks objects up by the monad they start at. Destroying the Inst runs
 // every object's destructor and frees the arena with everything in it.
 //
+// What the objects read into an Inst hold (their pieces, the strings, lists
+// and sets their values own, their own sets) counts toward the memory of the
+// query reading them (query_memory.h) until the Inst goes: the filler counts
+// each row as it adds it, and a row past the query's bound is refused.
+//
 // SetOfMonadsWithInst is the holder the matcher keeps per object block: a
 // set of monads (the substrate searched) that owns or shares an Inst.
 #ifndef INST_H
@@ -20,6 +25,7 @@
 
 #include "inst_skiplist.h"
 #include "monads.h"
+#include "query_memory.h"
 
 class Arena;
 class FastSetOfMonads;
@@ -47,6 +53,12 @@ class Inst {
     if (first < m_minMonad) m_minMonad = first;
     if (last > m_maxMonad) m_maxMonad = last;
     m_skipList.insertNode(first, node, capacity);
+  }
+  // Counts bytes the Inst holds from now on toward the query's memory; past
+  // the bound it throws QueryMemoryError and counts nothing.
+  void count(std::size_t bytes) {
+    query_memory::charge(bytes);
+    m_countedBytes += bytes;
   }
   // Called by the filler after its last add.
   void freeze();
@@ -127,6 +139,8 @@ class Inst {
   // from there and descends the skip list from its top only when that walk
   // is long or the monad lies behind.
   mutable InstSkipListNode* m_finger = nullptr;
+  // What count was given, given back when the Inst goes.
+  std::size_t m_countedBytes = 0;
 };
 
 class SetOfMonadsWithInst : public SetOfMonads {

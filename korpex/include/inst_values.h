@@ -62,15 +62,18 @@ class InstRow {
   void* objectSlot() const { return m_piece + m_nodeSize; }
 
   // Adds the object constructed in objectSlot() (over values()); the next
-  // row gets a new piece. A frozen Inst refuses it: the object is then
-  // destroyed here, with its values and set, since nobody else would run
-  // its destructor, and the exception passes on.
+  // row gets a new piece. The row counts toward the query's memory first. A
+  // frozen Inst refuses it, as the query's bound may: the object is then
+  // destroyed here, with its values and set, since nobody else would run its
+  // destructor, and the exception passes on.
   void add(InstObject* object, int32_t first, int32_t last) {
+    const std::size_t bytes = heldBytes(*object);
     InstSkipListNode* node = reinterpret_cast<InstSkipListNode*>(m_piece);
     node->m_object = object;
     m_piece = nullptr;
     m_live = false;
     try {
+      m_inst->count(bytes);
       m_inst->addNode(node, m_capacity, first, last);
     } catch (...) {
       object->~InstObject();
@@ -79,6 +82,17 @@ class InstRow {
   }
 
  private:
+  // The row's piece and what its values and its set hold on the heap.
+  std::size_t heldBytes(const InstObject& object) const {
+    std::size_t bytes = m_nodeSize + sizeof(InstObject) + m_count * sizeof(OvexValue);
+    const OvexValue* v = values();
+    for (int i = 0; i < m_count; ++i) bytes += v[i].ownedBytes();
+    if (const SetOfMonads* som = object.getSOM()) {
+      bytes += query_memory::allocatedSize(sizeof(SetOfMonads)) + som->allocatedBytes();
+    }
+    return bytes;
+  }
+
   void destroyValues() {
     if (!m_live) return;
     OvexValue* v = values();

@@ -18,10 +18,13 @@
 // with its text between two rules of hyphens.
 //
 // Exceptions thrown by a step, the parser or a writer are not caught: they
-// leave the run at once. The one exception is BadMonadsException (monad
+// leave the run at once. There are two exceptions. BadMonadsException (monad
 // bounds that no longer form a range): a step that meets it fails as a
 // database failure of its statement, with the reason in the compiler-error
-// text, and the run goes on.
+// text, and the run goes on. std::bad_alloc anywhere from parsing to
+// executing: the statement fails as a database failure with "The statement
+// ran out of memory." in the database error text, a transaction it began
+// for itself is rolled back, and the run goes on.
 #ifndef MQL_EXECUTE_H
 #define MQL_EXECUTE_H
 

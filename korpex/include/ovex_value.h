@@ -85,6 +85,9 @@ class OvexValue {
   // The bytes the general allocator holds for this value when it was made
   // with new: the value itself and whatever it owns.
   std::size_t allocatedBytes() const;
+  // The bytes the general allocator holds for what the value owns alone
+  // (nothing for an integer, enumeration constant or id_d).
+  std::size_t ownedBytes() const { return isAtomic() ? 0 : payloadBytes(); }
 
   std::string toString() const;
   // As toString, but a value of an enumeration feature (kind 1 with type
@@ -103,6 +106,7 @@ class OvexValue {
   int64_t atomicInteger() const { return m_payload.integer; }
   bool isAtomic() const { return m_kind <= kEVID_D; }
 
+  std::size_t payloadBytes() const;
   void freePayload();
   void copyPayloadFrom(const OvexValue& other);
 

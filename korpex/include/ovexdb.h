@@ -420,6 +420,8 @@ class OvexDB {
   // Whether a SELECT failed because the backend could not take its
   // condition: nested or chained too deep for its parser or expression tree.
   bool conditionTooDeep() const;
+  // Whether a transaction is open on the connection, whoever began it.
+  bool transactionInProgress() const;
 
   // Backend-dependent SQL vocabulary.
   std::string getBLOBType() const;

@@ -1,17 +1,19 @@
-// The memory one query's matching holds, counted in bytes.
+// The memory one query holds, counted in bytes.
 //
-// Everything the matcher builds for an answer counts while it lives: straws,
-// their entries, the nodes of their lists, lists of straws, inner sheaves,
-// the value vectors of entries with their values and strings, and the monad
-// sets of entries held in set form. Each counts at the size the general
-// allocator takes for it. The objects read into a query's object stores do
-// not count: they are the database's answer, bounded by the database.
+// Everything that grows with a query's objects and their combinations counts
+// while it lives: the objects read into its blocks' stores with their
+// feature values (inst.h); the bindings of object references built for a
+// candidate object; and everything the matcher builds for an answer:
+// straws, their entries, the nodes of their lists, lists of straws, inner
+// sheaves, the value vectors of entries with their values and strings, and
+// the monad sets of entries held in set form. Each counts at the size the
+// general allocator takes for it.
 //
 // The counter belongs to the thread. The classes above charge it when they
 // are made and give it back when they are freed, wherever that happens, so
-// it runs all the time; only a QueryMemoryLimit (around the matcher) gives it
-// a bound. Charging past the bound throws QueryMemoryError and charges
-// nothing.
+// it runs all the time; only a QueryMemoryLimit (around a query's reading
+// and matching) gives it a bound. Charging past the bound throws
+// QueryMemoryError and charges nothing.
 #ifndef QUERY_MEMORY_H
 #define QUERY_MEMORY_H
 
@@ -20,10 +22,10 @@
 
 #include "korpex_exception.h"
 
-// What one query's matching may hold: 2 GiB.
+// What one query may hold: 2 GiB.
 constexpr std::int64_t kMaxQueryMemory = std::int64_t{2} << 30;
 
-// Thrown when the matcher would hold more than a query may; the statement
+// Thrown when a query would hold more than it may; the statement
 // fails with this database error. The message carries no class prefix.
 class QueryMemoryError : public OvexDBException {
  public:
@@ -67,13 +69,13 @@ inline void release(std::size_t bytes) { t_counter.used -= static_cast<std::int6
 // The bytes counted on this thread now.
 std::int64_t queryMemoryInUse();
 
-// The bound a query's matching gets: kMaxQueryMemory, unless a test lowered
+// The bound a query gets: kMaxQueryMemory, unless a test lowered
 // it on this thread with setQueryMemoryBoundForTesting (0 restores it).
 std::int64_t queryMemoryBound();
 void setQueryMemoryBoundForTesting(std::int64_t bytes);
 
-// The most the matching of the last query on this thread held above what
-// was counted when it began, in bytes.
+// The most the last query on this thread held above what was counted when
+// it began, in bytes.
 std::int64_t lastQueryMemoryPeak();
 
 // While it lives, at most `max` bytes more than when it was made may be

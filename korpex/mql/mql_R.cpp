@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "inst.h"
@@ -21,6 +23,7 @@
 #include "mql_topograph.h"
 #include "ovex_value.h"
 #include "ovexdb.h"
+#include "query_memory.h"
 
 namespace {
 
@@ -629,7 +632,56 @@ void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
 
 namespace {
 
-using Bindings = std::vector<ObjectReferenceBinding>;
+// The bindings of one candidate object. Their number is the product of the
+// referenced blocks' matches, so they count toward the query's memory
+// (query_memory.h) while they live: each binding at its own block and its
+// slot in the list, taken twice for the list's room to grow.
+class Bindings {
+ public:
+  Bindings() = default;
+  Bindings(const Bindings&) = delete;
+  Bindings& operator=(const Bindings&) = delete;
+  Bindings(Bindings&& other) noexcept
+      : m_list(std::move(other.m_list)), m_bytes(std::exchange(other.m_bytes, 0)) {}
+  Bindings& operator=(Bindings&& other) noexcept {
+    std::swap(m_list, other.m_list);
+    std::swap(m_bytes, other.m_bytes);
+    return *this;
+  }
+  ~Bindings() { query_memory::release(m_bytes); }
+
+  bool empty() const { return m_list.empty(); }
+  std::vector<ObjectReferenceBinding>::const_iterator begin() const { return m_list.begin(); }
+  std::vector<ObjectReferenceBinding>::const_iterator end() const { return m_list.end(); }
+
+  // Appends x followed by y.
+  void append(const ObjectReferenceBinding& x, const ObjectReferenceBinding& y = {}) {
+    const std::size_t n = x.size() + y.size();
+    const std::size_t bytes = query_memory::allocatedSize(n * sizeof(MatchedObject*)) +
+                              2 * sizeof(ObjectReferenceBinding);
+    query_memory::charge(bytes);
+    m_bytes += bytes;
+    ObjectReferenceBinding binding;
+    binding.reserve(n);
+    binding.insert(binding.end(), x.begin(), x.end());
+    binding.insert(binding.end(), y.begin(), y.end());
+    m_list.push_back(std::move(binding));
+  }
+  // Takes over every binding of the other list.
+  void appendAll(Bindings&& other) {
+    if (m_list.empty()) {
+      *this = std::move(other);
+      return;
+    }
+    m_list.insert(m_list.end(), std::make_move_iterator(other.m_list.begin()),
+                  std::make_move_iterator(other.m_list.end()));
+    m_bytes += std::exchange(other.m_bytes, 0);
+  }
+
+ private:
+  std::vector<ObjectReferenceBinding> m_list;
+  std::size_t m_bytes = 0;
+};
 
 // Every x of P followed by every non-empty y of Q; with one side empty, the
 // other side's non-empty bindings.
@@ -637,15 +689,13 @@ Bindings combine(const Bindings& P, const Bindings& Q) {
   Bindings result;
   if (P.empty() || Q.empty()) {
     for (const ObjectReferenceBinding& b : P.empty() ? Q : P) {
-      if (!b.empty()) result.push_back(b);
+      if (!b.empty()) result.append(b);
     }
     return result;
   }
   for (const ObjectReferenceBinding& x : P) {
     for (const ObjectReferenceBinding& y : Q) {
-      if (y.empty()) continue;
-      result.push_back(x);
-      result.back().insert(result.back().end(), y.begin(), y.end());
+      if (!y.empty()) result.append(x, y);
     }
   }
   return result;
@@ -657,7 +707,7 @@ Bindings bindingsOf(const MatchedObject* pEntry, const FFeatures& features) {
   Bindings own;
   const ObjectBlockBase* pBlock = pEntry->getObjectBlock();
   if (pBlock != nullptr && features.isReferenced(pBlock->getNodeNumber())) {
-    own.push_back(ObjectReferenceBinding{const_cast<MatchedObject*>(pEntry)});
+    own.append(ObjectReferenceBinding{const_cast<MatchedObject*>(pEntry)});
   }
   // An inner sheaf without straws offers nothing below, so the entry itself
   // stays bindable (as when it has no inner sheaf at all).
@@ -667,10 +717,7 @@ Bindings bindingsOf(const MatchedObject* pEntry, const FFeatures& features) {
   SheafConstIterator straws(pInner);
   while (straws.hasNext()) {
     StrawConstIterator entries(straws.next());
-    while (entries.hasNext()) {
-      const Bindings inner = combine(own, bindingsOf(entries.next(), features));
-      result.insert(result.end(), inner.begin(), inner.end());
-    }
+    while (entries.hasNext()) result.appendAll(combine(own, bindingsOf(entries.next(), features)));
   }
   return result;
 }

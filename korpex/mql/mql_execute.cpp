@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "arena.h"
@@ -110,8 +111,22 @@ bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult
 void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
                      bool& bCompilerResult, bool bReportError) {
   pEE->clean();
-  pEE->m_pScanner = new MQLScanner(text);
-  bDBResult = parseAndRun(pEE, bCompilerResult);
+  // Transactions do not nest: one open after a failure that was not open
+  // before is the statement's own.
+  const bool bTransactionWasOpen = pEE->m_pDB->transactionInProgress();
+  try {
+    pEE->m_pScanner = new MQLScanner(text);
+    bDBResult = parseAndRun(pEE, bCompilerResult);
+  } catch (const std::bad_alloc&) {
+    // Memory that cannot be had ends the statement, not the run: its own
+    // transaction is rolled back, the user's stays open.
+    if (!bTransactionWasOpen && pEE->m_pDB->transactionInProgress()) {
+      pEE->m_pDB->abortTransaction();
+    }
+    pEE->m_pDB->appendLocalError("The statement ran out of memory.\n");
+    bDBResult = false;
+    bCompilerResult = true;
+  }
   if (bReportError && pEE->m_pOut->getKind() == kOutputConsole &&
       !(bDBResult && bCompilerResult)) {
     reportFailure(pEE, text, bDBResult);

@@ -91,7 +91,7 @@ void GapBlock::addObjectBlockBases(std::vector<ObjectBlockBase*>& list) {
   description->m_node_number = 0;
   description->m_node_kind = kQNObjectBlockBase;
   description->setMonadUniquenessType(kWithoutUniqueMonads);
-  m_pObjectBlockBase = description.get();
-  list.push_back(description.release());
+  list.push_back(description.get());
+  m_pObjectBlockBase = description.release();
   if (m_pInnerBlocks) m_pInnerBlocks->addObjectBlockBases(list);
 }

@@ -243,11 +243,25 @@ bool ObjectSpecNoOT::execMakeInstObjects(MQLExecEnv* pEE, std::list<InstObject*>
     if (n > 0) {
       values = static_cast<OvexValue*>(pEE->m_arena.allocate(n * sizeof(OvexValue)));
       for (int i = 0; i < n; ++i) new (&values[i]) OvexValue();
-      if (p->m_pAssignments != nullptr) p->m_pAssignments->execMakeValues(featureEnv, values);
     }
-    void* room = pEE->m_arena.allocate(sizeof(InstObject));
-    objects.push_back(new (room) InstObject(p->m_id_d, new SetOfMonads(p->m_monads), values, n,
-                                            false));
+    // Until the list holds the object, what its values and set own is ours
+    // to give back when memory runs out.
+    InstObject* pObject = nullptr;
+    try {
+      if (p->m_pAssignments != nullptr && n > 0) {
+        p->m_pAssignments->execMakeValues(featureEnv, values);
+      }
+      void* room = pEE->m_arena.allocate(sizeof(InstObject));
+      pObject = new (room) InstObject(p->m_id_d, new SetOfMonads(p->m_monads), values, n, false);
+      objects.push_back(pObject);
+    } catch (...) {
+      if (pObject != nullptr) {
+        pObject->~InstObject();
+      } else {
+        for (int i = 0; i < n; ++i) values[i].~OvexValue();
+      }
+      throw;
+    }
   }
   return true;
 }

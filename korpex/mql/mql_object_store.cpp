@@ -20,6 +20,7 @@
 #include "mql_object_block.h"
 #include "mql_R.h"
 #include "mql_topograph.h"
+#include "query_memory.h"
 
 //////////////////////////////////////////////////////////////////////////////
 // Block: dispatch by kind
@@ -283,6 +284,9 @@ bool ObjectBlock::fillInst(MQLExecEnv* pEE, const SetOfMonads& monads,
     SetOfMonadsWithInst* pStore = nullptr;
     try {
       pStore = R_inst(pEE, monads, this, pOverride);
+    } catch (const QueryMemoryError&) {
+      // The query's memory bound ends the statement, saying so.
+      throw;
     } catch (const OvexDBException&) {
       return false;
     }
@@ -305,8 +309,8 @@ bool ObjectBlock::fillInst(MQLExecEnv* pEE, const SetOfMonads& monads,
 }
 
 void ObjectBlock::addObjectBlockBases(std::vector<ObjectBlockBase*>& list) {
-  ObjectBlockBase* pCopy = new ObjectBlockBase(*this);
-  m_pDescriptionCopy = pCopy;
-  list.push_back(pCopy);
+  std::unique_ptr<ObjectBlockBase> pCopy(new ObjectBlockBase(*this));
+  list.push_back(pCopy.get());
+  m_pDescriptionCopy = pCopy.release();
   if (m_pInnerBlocks != nullptr) m_pInnerBlocks->addObjectBlockBases(list);
 }

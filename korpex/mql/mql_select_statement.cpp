@@ -156,24 +156,40 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     const int strategy = bInnermostFirst ? kAggregateInnermostFirst : kAggregateOrdinary;
     m_pTopograph->makeAggregateQuery(pEE->m_pDB, strategy);
 
+    // Everything the query reads and builds counts: the objects read into
+    // its blocks' stores, the matcher's working lists and the answer.
+    QueryMemoryLimit limit(queryMemoryBound());
+
     // Outside in starts from the whole IN set; inside out gathers what the
     // blocks find, which at the top nobody reads, so it is not gathered.
     FastSetOfMonads accumulated(m_in);
-    if (!m_pTopograph->aggregateQuery(
-            pEE, strategy == kAggregateOrdinary ? &accumulated : nullptr, m_in, strategy)) {
+    try {
+      if (!m_pTopograph->aggregateQuery(
+              pEE, strategy == kAggregateOrdinary ? &accumulated : nullptr, m_in, strategy)) {
+        return false;
+      }
+    } catch (const QueryMemoryError& e) {
+      pEE->m_pDB->appendLocalError(std::string(e.what()) + "\n");
       return false;
     }
 
+    // No result will own the descriptions copied for a query that fails.
     const std::size_t copiesBefore = pEE->m_pOBBVec->size();
-    m_pTopograph->addObjectBlockBases(*pEE->m_pOBBVec);
-
+    auto dropCopies = [&] {
+      std::vector<ObjectBlockBase*>& copies = *pEE->m_pOBBVec;
+      for (std::size_t i = copiesBefore; i < copies.size(); ++i) delete copies[i];
+      copies.resize(copiesBefore);
+    };
     SetOfMonads span;
     span.add(m_in.first(), m_in.last());
-    Sheaf* pSheaf = nullptr;
+    std::unique_ptr<Sheaf> pSheaf;
     try {
-      // Everything the matcher builds counts, its working lists included.
-      QueryMemoryLimit limit(queryMemoryBound());
-      pSheaf = R_topograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph);
+      m_pTopograph->addObjectBlockBases(*pEE->m_pOBBVec);
+      pSheaf.reset(R_topograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph));
+      if (pSheaf == nullptr) return false;
+      // The result takes the sheaf and the descriptions over.
+      *ppResult = new MQLResult(pSheaf.get(), pEE);
+      pSheaf.release();
     } catch (const OvexDBException& e) {
       // A pattern PCRE cannot run and an answer too large say why; other
       // database errors have already left their text with the database
@@ -183,14 +199,12 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
       } else if (dynamic_cast<const QueryMemoryError*>(&e) != nullptr) {
         pEE->m_pDB->appendLocalError(std::string(e.what()) + "\n");
       }
-      // No result will own the descriptions copied for it.
-      std::vector<ObjectBlockBase*>& copies = *pEE->m_pOBBVec;
-      for (std::size_t i = copiesBefore; i < copies.size(); ++i) delete copies[i];
-      copies.resize(copiesBefore);
+      dropCopies();
       return false;
+    } catch (...) {
+      dropCopies();
+      throw;
     }
-    if (pSheaf == nullptr) return false;
-    *ppResult = new MQLResult(pSheaf, pEE);
   }
 
   if (m_pReturning->sheafKind == 1) (*ppResult)->flatten(m_flatSheafTypes);

@@ -228,9 +228,9 @@ void setUp() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-  // A query's matching may hold 2 GiB, which under the sanitizers is more
-  // than the whole process may use here: a runaway query is to stay a
-  // refused statement, not an out-of-memory finding.
+  // A query may hold 2 GiB (what it reads and what it builds), which under
+  // the sanitizers is more than the whole process may use here: a runaway
+  // query is to stay a refused statement, not an out-of-memory finding.
   setQueryMemoryBoundForTesting(std::int64_t{256} << 20);
   setUp();
   return 0;

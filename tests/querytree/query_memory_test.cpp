@@ -1,7 +1,9 @@
-// What one query's matching may hold is bounded in bytes. Past the bound
-// the statement fails with a database error that says so, whether the
-// bound is met at the top of the query or inside an object block or a gap
-// block; everything built is freed and the next statement answers.
+// What one query may hold is bounded in bytes: the objects it reads, the
+// bindings of its object references and what its matching builds. Past the
+// bound the statement fails with a database error that says so, whether the
+// bound is met while the objects are read, at the top of the query or inside
+// an object block or a gap block; everything is freed and the next statement
+// answers.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,11 +46,18 @@ class QueryMemory : public ::testing::Test {
 
 TEST_F(QueryMemory, AQueryPastTheBoundFailsFreesWhatItBuiltAndTheNextAnswers) {
   const LowerBound bound(1 << 20);
+  std::string alternatives = "SELECT ALL OBJECTS WHERE [word NORETRIEVE s <> \"x0\"]";
+  for (int k = 1; k < 100; ++k) {
+    alternatives += " OR [word NORETRIEVE s <> \"x" + std::to_string(k) + "\"]";
+  }
   struct Case {
     const char* query;
     const char* error;
   } cases[] = {
       {"SELECT ALL OBJECTS WHERE [word GET s]*", kTooLarge},
+      // The objects read: each alternative reads every word with its text
+      // for a constraint of its own, and none is kept in the answer.
+      {alternatives.c_str(), kTooLarge},
       {"SELECT ALL OBJECTS WHERE [phrase [word GET s]*]", kTooLarge},
       {"SELECT ALL OBJECTS IN { 1, 102 } WHERE [gap [word GET s]*]", kTooLarge},
       // PCRE's own limit inside a block keeps its text too.
@@ -64,6 +73,8 @@ TEST_F(QueryMemory, AQueryPastTheBoundFailsFreesWhatItBuiltAndTheNextAnswers) {
     EXPECT_TRUE(engine.compiler) << c.query;
     EXPECT_NE(engine->getDBError().find(c.error), std::string::npos)
         << c.query << ": " << engine->getDBError();
+    // The objects read stay with the statement until the next one.
+    ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
     EXPECT_EQ(before, queryMemoryInUse()) << c.query;
     engine.written();
 
@@ -87,6 +98,47 @@ TEST_F(QueryMemory, AnAnswerWithinTheBoundCountsWhileItLives) {
   EXPECT_GT(queryMemoryInUse(), before);
   ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
   EXPECT_EQ(before, queryMemoryInUse());
+}
+
+// The bindings of object references grow with the product of the blocks
+// referred to: five chunks of ten words give 100,000 for the one word after
+// them. Past the bound the query fails like any other; within it, it answers.
+TEST(QueryMemoryBindings, CountTowardTheBound) {
+  dbtest::FreshEngine engine;
+  std::string chunks;
+  std::string words;
+  for (int c = 0; c < 5; ++c) {
+    chunks += "CREATE OBJECT FROM MONADS = { " + std::to_string(10 * c + 1) + "-" +
+              std::to_string(10 * c + 10) + " } [ ]\n";
+  }
+  for (int m = 1; m <= 51; ++m) {
+    words += "CREATE OBJECT FROM MONADS = { " + std::to_string(m) + " } [n := " +
+             std::to_string(m % 10) + ";]\n";
+  }
+  ASSERT_TRUE(engine.run("CREATE OBJECT TYPE [chunk] GO "
+                         "CREATE OBJECT TYPE [word n : INTEGER;] GO "
+                         "CREATE OBJECTS WITH OBJECT TYPE [chunk] " + chunks + " GO "
+                         "CREATE OBJECTS WITH OBJECT TYPE [word] " + words + " GO",
+                         false) &&
+              engine.compiler)
+      << engine->getDBError() << engine->getCompilerError();
+  const std::string query =
+      "SELECT ALL OBJECTS WHERE [chunk [word AS r0]] .. [chunk [word AS r1]] .. "
+      "[chunk [word AS r2]] .. [chunk [word AS r3]] .. [chunk [word AS r4]] "
+      "[word n = r0.n AND n = r1.n AND n = r2.n AND n = r3.n AND n = r4.n GET n] GO";
+  {
+    const LowerBound bound(1 << 20);
+    ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
+    const std::int64_t before = queryMemoryInUse();
+    EXPECT_FALSE(engine.run(query, false));
+    EXPECT_TRUE(engine.compiler);
+    EXPECT_NE(engine->getDBError().find(kTooLarge), std::string::npos) << engine->getDBError();
+    ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
+    EXPECT_EQ(before, queryMemoryInUse());
+  }
+  ASSERT_TRUE(engine.run(query) && engine.compiler) << engine->getDBError();
+  const std::string answer = engine.written();
+  EXPECT_NE(answer.find("[ word 56 { 51 } false (n=\"1\")"), std::string::npos) << answer;
 }
 
 }  // namespace
