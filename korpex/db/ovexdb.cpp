@@ -239,6 +239,11 @@ std::string OvexDB::escapeStringForSQL(const std::string&) {
 
 bool OvexDB::beginTransaction() { return m_pConn ? m_pConn->beginTransaction() : false; }
 
+eTransactionStart OvexDB::beginOrJoinTransaction() {
+  if (beginTransaction()) return kTransactionBegun;
+  return m_pConn && m_pConn->transactionOpen() ? kTransactionAlreadyOpen : kTransactionNotBegun;
+}
+
 bool OvexDB::commitTransaction() { return m_pConn ? m_pConn->commitTransaction() : false; }
 
 // The caches may hold what the rolled-back writes put there; they refill

@@ -231,6 +231,7 @@ bool OvexDB::setDefaultEnumConst(int enum_id, const std::string& const_name) {
   static const char* const kMethod = "OvexDB::setDefaultEnumConst";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   enum_id = featureTypeIdEnumId(enum_id);
   const std::string id_text = intToString(enum_id);
   const std::vector<std::string> commands = {

@@ -20,6 +20,7 @@ bool OvexDB::createEnum(const std::string& enum_name, int& enum_id) {
   static const char* const kMethod = "OvexDB::createEnum";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   if (!getNextTypeID(enum_id)) {
     appendStepFailed(kMethod, "getNextTypeID");
     transaction.abort();
@@ -60,6 +61,7 @@ bool OvexDB::dropEnum(int enum_id) {
     return false;
   }
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   const std::string id_text = intToString(enum_id);
   const std::vector<std::string> commands = {
       "DELETE\nFROM enumeration_constants\nWHERE enum_id = " + id_text,

@@ -56,6 +56,7 @@ bool OvexDB::addFeature(const std::string& object_type_name, int object_type_id,
   static const char* const kMethod = "OvexDB::addFeature";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
 
   bool exists = false;
   int found_id = 0;
@@ -117,6 +118,7 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
   static const char* const kMethod = "OvexDB::dropFeature";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
 
   bool exists = false;
   int found_id = 0;

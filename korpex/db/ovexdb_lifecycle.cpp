@@ -122,6 +122,7 @@ bool OvexDB::initializeDatabase(const std::string& db_name, const std::string& k
   }
 
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   if (!createSchemaVersionTable(kOvexSchemaVersion)) {
     appendStepFailed(kMethod, "createSchemaVersionTable");
     return false;

@@ -19,6 +19,7 @@ bool OvexDB::createMonadSet(const std::string& monad_set_name, const SetOfMonads
   static const char* const kMethod = "OvexDB::createMonadSet";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   int id = 0;
   if (!getNextOtherID(id)) {
     appendStepFailed(kMethod, "getNextOtherID");
@@ -100,6 +101,7 @@ bool OvexDB::dropMonadSet(const std::string& monad_set_name) {
   if (!selectOptionalValue(kMethod, find, id, found)) return false;
   if (!found) return true;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   const std::string id_text = intToString(id);
   const std::vector<std::string> commands = {
       "DELETE\nFROM monad_sets_monads\nWHERE monad_set_id = " + id_text,
@@ -131,6 +133,7 @@ bool OvexDB::insertMonadRange(int first_monad, int last_monad) {
   }
   // Every object type gets the range, or none does.
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   try {
     for (const std::string& object_type_name : object_types) {
       if (!insertMonads(object_type_name, first_monad, last_monad)) {
@@ -174,6 +177,7 @@ bool OvexDB::insertMonads(const std::string& object_type_name, int first_monad,
   // defaults: one object over the whole range, or one per monad where the
   // type's objects are single monads.
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   bool ok = true;
   try {
     if (range_type == kWithSingleMonadObjects) {

@@ -135,6 +135,7 @@ bool OvexDB::createObjectType(const std::string& object_type_name,
   static const char* const kMethod = "OvexDB::createObjectType";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   if (!getNextTypeID(object_type_id)) {
     appendStepFailed(kMethod, "getNextTypeID");
     transaction.abort();
@@ -236,6 +237,7 @@ bool OvexDB::dropObjectType(const std::string& object_type_name, int object_type
   static const char* const kMethod = "OvexDB::dropObjectType";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   const std::string name = lowerCased(object_type_name);
   eObjectRangeType range_type;
   if (!getOTObjectRangeType(name, range_type)) {
@@ -458,6 +460,7 @@ bool OvexDB::setLargestObjectLength(const std::string& object_type_name, int len
   static const char* const kMethod = "OvexDB::setLargestObjectLength";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   const std::string name = lowerCased(object_type_name);
   if (!unconditionally) {
     int current = 0;

@@ -36,6 +36,7 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
   static const char* const kMethod = "OvexDB::createObject";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   const std::string ot = lowerCased(object_type_name);
 
   std::ostringstream sql;
@@ -128,6 +129,7 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
   static const char* const kMethod = "OvexDB::dropObject";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   const std::string ot = lowerCased(object_type_name);
 
   SetOfMonads monads;
@@ -207,6 +209,7 @@ bool OvexDB::dropObjectsInMonads(const SetOfMonads& monads, const std::string& o
   const std::string predicate = getMonadSetPredicate(monads, range_type);
 
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   std::cerr << "OT_objects" << "..." << std::flush;
 
   const std::string sql = "DELETE\nFROM " + objectsTableName(ot, true) + "\nWHERE " + predicate;

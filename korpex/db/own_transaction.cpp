@@ -3,7 +3,12 @@
 #include "ovex_connection.h"
 
 OwnTransaction::OwnTransaction(OvexConnection* conn)
-    : m_pConn(conn), m_began(conn != nullptr && conn->beginTransaction()), m_ended(false) {}
+    : m_pConn(conn), m_began(false), m_couldNotBegin(false), m_ended(false) {
+  if (conn == nullptr) return;
+  const eTransactionStart start = conn->beginOrJoinTransaction();
+  m_began = start == kTransactionBegun;
+  m_couldNotBegin = start == kTransactionNotBegun;
+}
 
 OwnTransaction::~OwnTransaction() { abort(); }
 

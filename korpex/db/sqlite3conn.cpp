@@ -254,6 +254,10 @@ bool SQLite3OvexConnection::endTransaction(const char* command) {
   return false;
 }
 
+bool SQLite3OvexConnection::transactionOpen() {
+  return m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) == 0;
+}
+
 int SQLite3OvexConnection::getNoOfFields() { return -1; }
 
 bool SQLite3OvexConnection::accessTuple(int column, bool& out) {

@@ -59,12 +59,15 @@ bool columnTextNamesColumn(const std::string& column_text, const std::string& co
 }
 
 // One unit of work around the rebuild: our own transaction when none is
-// open, otherwise a savepoint inside the caller's transaction.
+// open, otherwise a savepoint inside the caller's transaction. When none
+// could be begun, the unit has not started (a savepoint would begin a
+// transaction of its own that waits for the lock at its first write).
 class RebuildUnit {
  public:
   explicit RebuildUnit(OvexConnection* conn) : m_pConn(conn) {
-    m_own_transaction = m_pConn->beginTransaction();
-    if (!m_own_transaction) {
+    const eTransactionStart start = m_pConn->beginOrJoinTransaction();
+    m_own_transaction = start == kTransactionBegun;
+    if (start == kTransactionAlreadyOpen) {
       m_savepoint = m_pConn->execCommand(std::string("SAVEPOINT ") + kRebuildSavepoint);
     }
   }
@@ -178,6 +181,7 @@ bool SQLite3OvexDB::addFeatureToOT_objects(const std::string& object_type_name,
   commands.push_back(update);
 
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   return execCommandsAndCommit(kMethod, commands, transaction);
 }
 

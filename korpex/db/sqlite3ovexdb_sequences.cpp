@@ -24,6 +24,7 @@ bool SQLite3OvexDB::createSequenceTables() {
   static const char* const kInsertMethod = "SQLite3OvexDB::CreateSequenceTables";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   for (int n = 0; n < 3; ++n) {
     const std::string sql =
         "CREATE TABLE " + sequenceTable(n) + " (\n   sequence_value INTEGER PRIMARY KEY\n)";
@@ -44,6 +45,7 @@ bool SQLite3OvexDB::getNextID(int sequence, int& id) {
   static const char* const kMethod = "SQLite3OvexDB::getNextID";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   const std::string update = "UPDATE " + sequenceTable(sequence) +
                              " SET sequence_value = sequence_value + 1;";
   if (!m_pConn->execCommand(update)) return queryFailed(kMethod, update);
@@ -63,6 +65,7 @@ bool SQLite3OvexDB::setNextObjectID_DIfNotHigher(int id_d) {
   static const char* const kMethod = "SQLite3OvexDB::setNextObjectID_DIfNotHigher";
   if (!m_pConn) return false;
   OwnTransaction transaction(m_pConn.get());
+  if (transaction.couldNotBegin()) return false;
   const std::string select = selectSequence(0);
   if (!m_pConn->execSelect(select)) return queryFailed(kMethod, select);
   if (!m_pConn->hasRow()) {

@@ -11,6 +11,10 @@
 //   transaction: remember beginTransaction's answer; only when it was true
 //                commit (on success) or abort (on failure). Transactions do
 //                not nest: beginTransaction answers false while one is open.
+//                A writer asks beginOrJoinTransaction, which also tells a
+//                begin refused (another connection's lock) from one that
+//                found this connection's transaction open; refused, the
+//                writer writes nothing.
 //
 // Failures come back as false plus text appended to the local error text; the
 // one exception is an SQL NULL read by accessTuple (OvexNULLValueException).
@@ -20,6 +24,13 @@
 #include <string>
 
 #include "string_func.h"
+
+// What a writer's begin found.
+enum eTransactionStart {
+  kTransactionBegun,        // the writer's own: it commits or aborts it
+  kTransactionAlreadyOpen,  // this connection's open one: the writer runs inside it
+  kTransactionNotBegun      // none could be begun: the writer must not write
+};
 
 class OvexConnection {
  public:
@@ -72,6 +83,17 @@ class OvexConnection {
   // Closes what is open and opens the named database (with a key, if any).
   virtual bool useDatabase(const std::string& database_name,
                            const std::string& key, bool bIsCreating) = 0;
+
+  // Whether a transaction is open on this connection, whoever began it.
+  virtual bool transactionOpen() = 0;
+
+  // beginTransaction, and on its refusal whether a transaction of this
+  // connection is open for the writer to run inside. A writer that runs on
+  // after any other refusal would write in autocommit, each statement alone.
+  eTransactionStart beginOrJoinTransaction() {
+    if (beginTransaction()) return kTransactionBegun;
+    return transactionOpen() ? kTransactionAlreadyOpen : kTransactionNotBegun;
+  }
 
   void appendLocalError(const std::string& text) { m_local_errormessage += text; }
   void clearLocalError() { m_local_errormessage.clear(); }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "infos.h"
+#include "ovex_connection.h"
 #include "ovex_value.h"
 #include "string_func.h"
 #include "table.h"
@@ -387,6 +388,10 @@ class OvexDB {
   virtual bool beginTransaction();
   virtual bool commitTransaction();
   virtual bool abortTransaction();
+  // beginTransaction for a statement that writes: begun, running inside the
+  // transaction already open on the connection, or not begun at all (the
+  // statement then fails before it writes).
+  eTransactionStart beginOrJoinTransaction();
 
   virtual std::string errorMessage();
   virtual bool connectionOk();

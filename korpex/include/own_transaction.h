@@ -6,6 +6,11 @@
 // caller's transaction (another operation's, or the user's BEGIN
 // TRANSACTION) it neither commits nor aborts.
 //
+// When no transaction could be begun (another connection kept the write
+// lock past the busy timeout) and none of this connection is open, the
+// operation writes nothing: couldNotBegin() tells it to fail at once, the
+// connection's text saying why.
+//
 // An OwnTransaction that began a transaction and is left without commit()
 // or abort() rolls it back, so an early failure return never leaves a
 // transaction open for later writes to join silently.
@@ -25,6 +30,10 @@ class OwnTransaction {
   // Whether this object began the transaction (and so owns its end).
   bool began() const { return m_began && !m_ended; }
 
+  // Whether the operation must fail before it writes: no transaction of
+  // its own and none open to run inside.
+  bool couldNotBegin() const { return m_couldNotBegin; }
+
   // Commits what we began; true when there was nothing of ours to commit.
   // A failed commit is not followed by an abort: the connection has already
   // left the transaction state.
@@ -36,6 +45,7 @@ class OwnTransaction {
  private:
   OvexConnection* m_pConn;
   bool m_began;
+  bool m_couldNotBegin;
   bool m_ended;
 };
 

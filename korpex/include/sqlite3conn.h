@@ -53,6 +53,8 @@ class SQLite3OvexConnection : public OvexConnection {
   // opens through the page codec.
   bool useDatabase(const std::string& database_name, const std::string& key,
                    bool bIsCreating) override;
+  // SQLite's own answer: a transaction is open on the handle.
+  bool transactionOpen() override;
 
   // The row id of the last insert, cut to 32 bits.
   bool getLastInsertRowID(int& out);

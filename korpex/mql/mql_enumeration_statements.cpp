@@ -116,8 +116,10 @@ bool CreateEnumerationStatement::symbol(bool& bResult) {
 
 bool CreateEnumerationStatement::exec() {
   // Ours only when no transaction was open; inside the user's transaction
-  // the user decides.
-  const bool bOwnTransaction = db()->beginTransaction();
+  // the user decides. None to be had: nothing is written.
+  const eTransactionStart start = db()->beginOrJoinTransaction();
+  if (start == kTransactionNotBegun) return false;
+  const bool bOwnTransaction = start == kTransactionBegun;
   if (createEnumAndConstants()) {
     if (!bOwnTransaction || db()->commitTransaction()) return true;
   } else if (bOwnTransaction) {

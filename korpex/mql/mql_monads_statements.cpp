@@ -295,8 +295,10 @@ bool UpdateMonadSetStatement::exec() {
   OvexDB* pDB = m_pExecEnv->m_pDB;
   const std::string& name = *m_pMonadSetName;
   // Ours only when none was open; inside the user's transaction the user
-  // decides.
-  const bool bOwnTransaction = pDB->beginTransaction();
+  // decides. None to be had: nothing is written.
+  const eTransactionStart start = pDB->beginOrJoinTransaction();
+  if (start == kTransactionNotBegun) return false;
+  const bool bOwnTransaction = start == kTransactionBegun;
   if (!pDB->dropMonadSet(name)) {
     if (bOwnTransaction) pDB->abortTransaction();
     m_pExecEnv->m_pError->append("Could not drop monad set with name '" + name + "'\n");

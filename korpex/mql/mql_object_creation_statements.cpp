@@ -279,6 +279,10 @@ bool CreateObjectsStatement::exec() {
   m_pResult->append("");
 
   StatementTransaction transaction(pDB);
+  if (transaction.couldNotBegin()) {
+    setObjectCount(0);
+    return false;
+  }
   InstObjectList objects;
   if (!m_pObjectSpecs->execMakeInstObjects(m_pExecEnv, objects.list, m_featureEnv)) {
     m_pExecEnv->m_pError->append("Something went wrong while making list of objects to create.\n");

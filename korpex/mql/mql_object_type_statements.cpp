@@ -234,6 +234,7 @@ bool UpdateObjectTypeStatement::exec() {
   OvexDB* pDB = m_pExecEnv->m_pDB;
   // Rolled back on every way out but the commit, an exception included.
   StatementTransaction transaction(pDB);
+  if (transaction.couldNotBegin()) return false;
   if (!m_pFeatureUpdates->exec(m_pExecEnv, *m_pObjectTypeName, m_object_type_id)) {
     transaction.abort();
     return false;

@@ -196,6 +196,7 @@ bool DeleteObjectsByMonadsStatement::execOne(const ObjectTypeInfo& object_type) 
 
 bool DeleteObjectsByMonadsStatement::exec() {
   StatementTransaction transaction(m_pExecEnv->m_pDB);
+  if (transaction.couldNotBegin()) return false;
   if (!DeleteObjectsStatement::exec()) {
     transaction.abort();
     if (m_pResult != nullptr) m_pResult->clear();

@@ -4,7 +4,9 @@
 // statement then neither commits nor aborts (the user's transaction is the
 // user's). A statement left by an exception rolls its own transaction back
 // on the way out, so that no half-done write stays open for the statements
-// after it to commit.
+// after it to commit. When no transaction could be begun and none is open
+// (another connection kept the write lock), the statement fails before it
+// writes: couldNotBegin().
 #ifndef KORPEX_MQL_STATEMENT_TRANSACTION_H
 #define KORPEX_MQL_STATEMENT_TRANSACTION_H
 
@@ -12,12 +14,14 @@
 
 class StatementTransaction {
  public:
-  explicit StatementTransaction(OvexDB* pDB) : m_pDB(pDB), m_bOwn(pDB->beginTransaction()) {}
+  explicit StatementTransaction(OvexDB* pDB)
+      : m_pDB(pDB), m_start(pDB->beginOrJoinTransaction()), m_bOwn(m_start == kTransactionBegun) {}
   StatementTransaction(const StatementTransaction&) = delete;
   StatementTransaction& operator=(const StatementTransaction&) = delete;
   ~StatementTransaction() { abort(); }
 
   bool isOwn() const { return m_bOwn; }
+  bool couldNotBegin() const { return m_start == kTransactionNotBegun; }
   // Both end an own transaction and do nothing otherwise; abort also
   // empties the catalogue caches (OvexDB::abortTransaction). commit answers
   // false when an own transaction could not be committed.
@@ -34,6 +38,7 @@ class StatementTransaction {
 
  private:
   OvexDB* m_pDB;
+  eTransactionStart m_start;
   bool m_bOwn;
 };
 

@@ -97,10 +97,9 @@ class NuboQDParser {
   static bool encodingFromName(const std::string& name, int& code);
 
   // The value of a decimal reference's text after '#': kNotScalar for a
-  // negative value or one beyond U+10FFFF, kNoDigits when no digit follows
-  // the optional blanks and sign.
+  // negative value or one beyond U+10FFFF, 0 when no digit follows the
+  // optional blanks and sign.
   static constexpr long kNotScalar = -1;
-  static constexpr long kNoDigits = -2;
   static long readDecimalReference(const std::string& text);
 
  private:

@@ -10,7 +10,8 @@
 // truncated or over-long form, a surrogate, a value beyond U+10FFFF)
 // becomes U+FFFD, one for each maximal part of a sequence, as browsers
 // decode: text is never dropped for one bad byte, and never holds a
-// character the toolkit cannot pass on.
+// character the toolkit cannot pass on. A NUL (a raw byte or a reference
+// to 0) becomes U+FFFD too, since the toolkit's texts end at one.
 wxString NuboFromUTF8(const std::string& bytes);
 wxString NuboFromUTF8(const char* bytes, size_t length);
 

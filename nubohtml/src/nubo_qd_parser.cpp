@@ -397,7 +397,6 @@ void NuboQDParser::handleEntity() {
       value = digits.size() > 6 ? kNotScalar : hexToLong(digits);
     } else {
       value = readDecimalReference(e.substr(1));
-      if (value == kNoDigits) throwError("Invalid decimal-string in entity &" + e + ";.");
     }
     const bool scalar = value >= 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
     if (m_encoding == kUTF8) {
@@ -440,7 +439,7 @@ long NuboQDParser::readDecimalReference(const std::string& text) {
     value = value * 10 + (text[i] - '0');
     if (value > 0x10FFFF) return kNotScalar;  // too long to be a character
   }
-  if (i == first) return kNoDigits;
+  if (i == first) return 0;
   return negative && value != 0 ? kNotScalar : value;
 }
 

@@ -47,6 +47,12 @@ wxString NuboFromUTF8(const char* data, size_t length) {
   size_t i = 0;
   while (i < length) {
     const unsigned char lead = p[i++];
+    if (lead == 0) {
+      // The toolkit's texts end at a NUL: the rest of the word would not
+      // be drawn.
+      out += kReplacement;
+      continue;
+    }
     if (lead < 0x80) {
       out += static_cast<wchar_t>(lead);
       continue;

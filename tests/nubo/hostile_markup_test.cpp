@@ -218,8 +218,9 @@ int textWidth(const wxString& text) {
 
 }  // namespace
 
-// References beyond Unicode and bytes that are not UTF-8 become U+FFFD; the
-// words around them stay whole.
+// References beyond Unicode, bytes that are not UTF-8 and NULs (a raw byte,
+// a reference to 0, one without digits) become U+FFFD; the words around
+// them stay whole, in text and in attribute values.
 TEST(NuboHostileMarkup, TextOutsideUnicodeBecomesReplacementCharacters) {
   const std::string one = "\"A" + kReplacement + "B\"";
   const struct {
@@ -234,15 +235,18 @@ TEST(NuboHostileMarkup, TextOutsideUnicodeBecomesReplacementCharacters) {
       {"<p>A\xF4\x9E\x99\x8B" "B</p>", {"\"A" + kReplacement + kReplacement + kReplacement + kReplacement + "B\""}},
       {"<p>caf\xE9 cr\xE8me</p>", {"\"caf" + kReplacement + "\"", "\"cr" + kReplacement + "me\""}},
       {"<p a=\"\xFF\">A\xED\xA0\x80" "B</p>", {"\"A" + kReplacement + kReplacement + kReplacement + "B\""}},
+      {"<p>one&#0;two three</p>", {"\"one" + kReplacement + "two\"", "\"three\""}},
+      {std::string("<p>one") + '\0' + "two three</p>", {"\"one" + kReplacement + "two\"", "\"three\""}},
+      {"<p>one&#x0;two A&#;B A&#abc;B</p>", {"\"one" + kReplacement + "two\"", one, one}},
+      {"<form><input type=\"submit\" value=\"x&#0;y\"/></form><p>A&#-0;B</p>", {"button \"x" + kReplacement + "y\"", one}},
   };
   for (const auto& c : cases) {
     const Built built = buildUseAndDump(c.body);
     ASSERT_TRUE(built.page.ok) << c.body << ": " << built.page.error;
-    for (const std::string& word : c.words) EXPECT_NE(built.dump.find(word), std::string::npos) << c.body;
+    const std::string dump = DumpCellTree(built.page.root.get(), true);  // with the widgets' texts
+    for (const std::string& word : c.words) EXPECT_NE(dump.find(word), std::string::npos) << c.body << dump;
     EXPECT_EQ(built.assertions, "") << c.body;
   }
-  EXPECT_EQ(buildUseAndDump("<p>A&#;B</p>").page.error,
-            "Invalid decimal-string in entity &#;. near line 1, column " + std::to_string(kHead.size() + 7) + "!\n");
 }
 
 // Tabs in pre stand at tab stops, each a tab's width after the last: a

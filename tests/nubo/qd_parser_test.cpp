@@ -74,9 +74,6 @@ TEST(NuboQDParser, Refusals) {
       {D + "<?pi?>", "{T[\n]!" + at("Error: Unknown state: OPEN_XMLDECLARATION", 2, 3)},
       {D + "<p>&#x;</p>", "{T[\n]<p>!" + at(hexError, 2, 7)},
       {D + "<p>&#xg1;</p>", "{T[\n]<p>!" + at("Invalid hex-string in entity &#xg1;.", 2, 9)},
-      // A decimal reference without digits is refused as a hexadecimal one is.
-      {D + "<p>&#;</p>", "{T[\n]<p>!" + at("Invalid decimal-string in entity &#;.", 2, 6)},
-      {D + "<p a=\"&#-x;\"/>", "{T[\n]!" + at("Invalid decimal-string in entity &#-x;.", 2, 11)},
       {D + "<p>&AMP;</p>", "{T[\n]<p>!" + at("Unknown entity: &AMP;", 2, 8)},
       {D + "<p>&;</p>", "{T[\n]<p>!" + at("Unknown entity: &;", 2, 5)},
       {D + "<p a=\"&nbsp;\"/>", "{T[\n]!" + at("Unknown entity: &nbsp;", 2, 12)},
@@ -104,6 +101,8 @@ TEST(NuboQDParser, ReferencesOutsideUnicodeBecomeReplacementCharacters) {
       {D + "<p>&#99999999999999999999999;&#xFFFFFFFFFFFFFFFF0041;</p>", "{T[\n]<p>T[" + r + r + "]</p>}"},
       {D + "<p>&#x10FFFF;&#x000000000041;&#-0;&#0065;</p>", "{T[\n]<p>T[\xF4\x8F\xBF\xBF" "A" + std::string(1, '\0') + "A]</p>}"},
       {D + "<p a=\"x&#xDFFF;y\"/>", "{T[\n]<p a=[x" + r + "y]></p>}"},
+      // A decimal reference without digits stands for 0.
+      {D + "<p a=\"&#-x;\">&#;</p>", "{T[\n]<p a=[" + std::string(1, '\0') + "]>T[" + std::string(1, '\0') + "]</p>}"},
   };
   for (const Case& c : cases) EXPECT_EQ(parseEvents(c.input), c.events) << c.input;
 }

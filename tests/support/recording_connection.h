@@ -73,6 +73,7 @@ class RecordingConnection : public OvexConnection {
                    bool bIsCreating) override {
     return m_inner->useDatabase(database_name, key, bIsCreating);
   }
+  bool transactionOpen() override { return m_inner->transactionOpen(); }
 
  private:
   std::unique_ptr<OvexConnection> m_inner;
