@@ -150,7 +150,7 @@ bool OvexDB::conditionTooDeep() const {
          text.find("parser stack overflow") != std::string::npos;
 }
 
-bool OvexDB::transactionInProgress() const { return m_pConn && m_pConn->transactionInProgress(); }
+bool OvexDB::transactionOpen() const { return m_pConn && m_pConn->transactionOpen(); }
 
 std::string OvexDB::errorMessage() {
   if (!m_pConn) return std::string();
@@ -241,7 +241,7 @@ bool OvexDB::beginTransaction() { return m_pConn ? m_pConn->beginTransaction() :
 
 eTransactionStart OvexDB::beginOrJoinTransaction() {
   if (beginTransaction()) return kTransactionBegun;
-  return m_pConn && m_pConn->transactionOpen() ? kTransactionAlreadyOpen : kTransactionNotBegun;
+  return transactionOpen() ? kTransactionAlreadyOpen : kTransactionNotBegun;
 }
 
 bool OvexDB::commitTransaction() { return m_pConn ? m_pConn->commitTransaction() : false; }

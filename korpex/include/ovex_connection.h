@@ -74,9 +74,6 @@ class OvexConnection {
   // Releases the open result, if any.
   virtual void finalize() = 0;
 
-  // Whether a transaction begun here is open.
-  virtual bool transactionInProgress() const { return false; }
-
   // Kept for layout; answers false and nothing calls it.
   virtual bool reservedOperation() { return false; }
 

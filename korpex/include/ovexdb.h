@@ -426,7 +426,7 @@ class OvexDB {
   // condition: nested or chained too deep for its parser or expression tree.
   bool conditionTooDeep() const;
   // Whether a transaction is open on the connection, whoever began it.
-  bool transactionInProgress() const;
+  bool transactionOpen() const;
 
   // Backend-dependent SQL vocabulary.
   std::string getBLOBType() const;

@@ -46,7 +46,6 @@ class SQLite3OvexConnection : public OvexConnection {
   bool accessTuple(int column, std::string& out) override;
   bool accessTupleID_D(int column, int& out) override;
   void finalize() override;
-  bool transactionInProgress() const override { return m_bTransactionInProgress; }
 
   // Commits an open transaction, closes, and opens the named file; without
   // bIsCreating the file must exist already. A non-empty key (any bytes)

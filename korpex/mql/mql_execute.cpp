@@ -113,14 +113,14 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
   pEE->clean();
   // Transactions do not nest: one open after a failure that was not open
   // before is the statement's own.
-  const bool bTransactionWasOpen = pEE->m_pDB->transactionInProgress();
+  const bool bTransactionWasOpen = pEE->m_pDB->transactionOpen();
   try {
     pEE->m_pScanner = new MQLScanner(text);
     bDBResult = parseAndRun(pEE, bCompilerResult);
   } catch (const std::bad_alloc&) {
     // Memory that cannot be had ends the statement, not the run: its own
     // transaction is rolled back, the user's stays open.
-    if (!bTransactionWasOpen && pEE->m_pDB->transactionInProgress()) {
+    if (!bTransactionWasOpen && pEE->m_pDB->transactionOpen()) {
       pEE->m_pDB->abortTransaction();
     }
     pEE->m_pDB->appendLocalError("The statement ran out of memory.\n");
