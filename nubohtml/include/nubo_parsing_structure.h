@@ -17,6 +17,8 @@
 
 #include <string>
 
+#include "nubo_decoded_images.h"
+
 class NuboHtmlForms;
 
 class NuboHtmlParsingStructure {
@@ -55,6 +57,9 @@ class NuboHtmlParsingStructure {
   void SetForms(NuboHtmlForms* forms);
   double GetPixelScale() const { return m_pixelScale; }
   wxWindow* GetWindow() const { return m_window; }
+  // The pixels the page's images and backgrounds may take; each Parse
+  // starts it afresh.
+  NuboImageBudget& GetImageBudget() { return m_imageBudget; }
 
  private:
   wxObject* m_rootCell;  // owned unless taken
@@ -64,6 +69,7 @@ class NuboHtmlParsingStructure {
   wxColour m_backgroundColour;
   double m_pixelScale;
   wxWindow* m_window;
+  NuboImageBudget m_imageBudget;
 };
 
 #endif  // NUBO_PARSING_STRUCTURE_H

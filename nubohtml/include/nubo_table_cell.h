@@ -17,14 +17,20 @@ class NuboHtmlTag;
 
 class NuboHtmlTableCell : public NuboHtmlContainerCell {
  public:
-  // Spans beyond this are clamped: a page cannot make the grid explode.
+  // Spans beyond this are clamped, and a table has at most kMaxColumns
+  // columns: a page cannot make the grid explode.
   static constexpr int kMaxSpan = 1000;
+  static constexpr int kMaxColumns = 1000;
 
   NuboHtmlTableCell(NuboHtmlContainerCell* parent, const NuboHtmlTag& tag, double pixelScale = 1.0);
 
   void AddRow(const NuboHtmlTag& tag);
-  // The container must already be a child of the table.
+  // The container must already be a child of the table. A cell that finds
+  // no free slot in its row lies over the last column.
   void AddCell(NuboHtmlContainerCell* cell, const NuboHtmlTag& tag);
+  // The rows are all known (the table's end tag, or its first layout): row
+  // spans are cut to them, and the rows grown only to hold spans go.
+  void CutRowSpans();
 
   void Layout(int width) override;
   void TrimVerticalSpacing(bool, bool) override {}
@@ -62,6 +68,12 @@ class NuboHtmlTableCell : public NuboHtmlContainerCell {
     bool noWrap = false;
   };
 
+  // A cell laid over the last column of a row, where another cell starts.
+  struct Overlaid {
+    int row;
+    Slot slot;
+  };
+
   void GrowRows(int count);
   void GrowColumns(int count);
   void MeasureColumns();
@@ -70,6 +82,7 @@ class NuboHtmlTableCell : public NuboHtmlContainerCell {
   int m_borderWidth;
   std::vector<Column> m_columns;
   std::vector<std::vector<Slot>> m_grid;
+  std::vector<Overlaid> m_overlaid;  // in row order
   int m_spacing;
   int m_padding;
   int m_currentColumn;

@@ -19,12 +19,19 @@ struct Decoded {
 };
 
 // Word images are a few hundred kilobytes at most; past this many bytes of
-// files the store starts afresh.
+// files, or this many pixels of pictures (64 MB decoded), the store starts
+// afresh. A larger picture is not kept.
 const std::size_t kMostBytes = 8 * 1024 * 1024;
+const uint64_t kMostKeptPixels = 16ull * 1024 * 1024;
+
+uint64_t pixelsOf(const wxBitmap& picture) {
+  return static_cast<uint64_t>(picture.GetWidth()) * static_cast<uint64_t>(picture.GetHeight());
+}
 
 struct Store {
   std::unordered_map<wxString, Decoded, wxStringHash, wxStringEqual> byLocation;
   std::size_t bytes = 0;
+  uint64_t pixels = 0;
 };
 Store* g_store = nullptr;
 
@@ -88,7 +95,9 @@ bool dibExtent(const Bytes& b, uint64_t at, Extent* extent) {
   return true;
 }
 
-// Every frame is decoded and kept by the toolkit's reader: their sum.
+// Every frame is decoded and kept by the toolkit's reader: their sum. A
+// byte that begins no block leaves what the reader does after it unknown:
+// such a file is not read.
 bool gifExtent(const Bytes& b, Extent* extent) {
   if (!b.has(0, 13)) return false;
   uint64_t at = 13;
@@ -113,8 +122,10 @@ bool gifExtent(const Bytes& b, Extent* extent) {
     } else if (kind == 0x21) {
       ++at;  // the label
       skipSubBlocks();
+    } else if (kind == 0x3B) {
+      break;  // the trailer
     } else {
-      break;  // the trailer, or data the reader stops at
+      return false;
     }
   }
   return true;
@@ -147,12 +158,13 @@ bool jpegExtent(const Bytes& b, Extent* extent) {
   return false;
 }
 
-// The first decimal number at or after at, skipping blanks and (PNM)
-// comments; false when something else comes first.
-bool readNumber(const Bytes& b, uint64_t* at, uint64_t* number) {
+// The first decimal number at or after at, skipping blanks and, where
+// the format has them, '#' comments to the end of the line; false when
+// something else comes first.
+bool readNumber(const Bytes& b, uint64_t* at, uint64_t* number, bool hashComments = true) {
   for (;;) {
     const unsigned c = b.byte(*at);
-    if (c == '#') {
+    if (c == '#' && hashComments) {
       while (b.has(*at, 1) && b.byte(*at) != '\n') ++*at;
     } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       ++*at;
@@ -176,9 +188,32 @@ bool textExtent(const Bytes& b, uint64_t at, Extent* extent) {
   return true;
 }
 
+// The values are the first string outside the C comments, which the
+// reader skips; a line comment before it, or a comment left open, makes the
+// file one the reader may read otherwise, and it is not read.
 bool xpmExtent(const Bytes& b, Extent* extent) {
-  const size_t quote = b.data.find('"');
-  return quote != std::string::npos && textExtent(b, quote + 1, extent);
+  const std::string& text = b.data;
+  uint64_t at = 0;
+  for (;;) {
+    const size_t next = text.find_first_of("\"/", at);
+    if (next == std::string::npos) return false;
+    if (text[next] == '"') {
+      at = next + 1;
+      break;
+    }
+    if (text.compare(next, 2, "//") == 0) return false;
+    if (text.compare(next, 2, "/*") == 0) {
+      const size_t end = text.find("*/", next + 2);
+      if (end == std::string::npos) return false;
+      at = end + 2;
+    } else {
+      at = next + 1;
+    }
+  }
+  uint64_t width = 0, height = 0;
+  if (!readNumber(b, &at, &width, false) || !readNumber(b, &at, &height, false)) return false;
+  extent->add(width, height);
+  return true;
 }
 
 // The largest of the icons: the toolkit's reader picks one of them.
@@ -195,6 +230,9 @@ bool icoExtent(const Bytes& b, Extent* extent) {
   return true;
 }
 
+// The size is read from the first directory; a size tag given twice, or
+// given as anything but one short or long, leaves unknown which value the
+// reader takes, and the file is not read.
 bool tiffExtent(const Bytes& b, Extent* extent) {
   const bool little = b.byte(0) == 'I';
   auto u16 = [&](uint64_t at) { return little ? b.le16(at) : b.be16(at); };
@@ -205,9 +243,11 @@ bool tiffExtent(const Bytes& b, Extent* extent) {
   for (unsigned i = 0; i < entries && b.has(directory + 2 + 12ull * i, 12); ++i) {
     const uint64_t entry = directory + 2 + 12ull * i;
     const unsigned tag = u16(entry), type = u16(entry + 2);
-    const uint64_t value = type == 3 ? u16(entry + 8) : u32(entry + 8);
-    if (tag == 256) width = value;
-    if (tag == 257) height = value;
+    if (tag != 256 && tag != 257) continue;
+    uint64_t& side = tag == 256 ? width : height;
+    if (side != 0 || (type != 3 && type != 4) || u32(entry + 4) != 1) return false;
+    side = type == 3 ? u16(entry + 8) : u32(entry + 8);
+    if (side == 0) return false;
   }
   if (width == 0 || height == 0) return false;
   extent->add(width, height);
@@ -254,7 +294,9 @@ wxImageHandler* handlerFor(const std::string& bytes) {
   return nullptr;
 }
 
-wxImage LoadBytes(const std::string& bytes, NuboDecodedImages::Verdict* verdict) {
+// The picture, decoded when its declared size is within the bounds and
+// what is left of the budget, which then holds it.
+wxImage LoadBytes(const std::string& bytes, NuboDecodedImages::Verdict* verdict, NuboImageBudget* budget) {
   wxLogNull quiet;  // an undecodable file shows nothing and reports nothing
   wxImage image;
   NuboDecodedImages::Verdict result = NuboDecodedImages::kUndecodable;
@@ -262,11 +304,15 @@ wxImage LoadBytes(const std::string& bytes, NuboDecodedImages::Verdict* verdict)
     Extent extent;
     if (!extentOfType(handler->GetType(), Bytes{bytes}, &extent)) {
       // no size, no decoding
-    } else if (extent.pixels > NuboDecodedImages::kMostPixels || extent.side > NuboDecodedImages::kLongestSide) {
+    } else if (extent.pixels > NuboDecodedImages::kMostPixels || extent.side > NuboDecodedImages::kLongestSide ||
+               (budget && !budget->Take(extent.pixels))) {
       result = NuboDecodedImages::kTooLarge;
     } else {
       wxMemoryInputStream stream(bytes.data(), bytes.size());
-      if (image.LoadFile(stream, handler->GetType(), -1) && image.IsOk()) result = NuboDecodedImages::kDecoded;
+      if (image.LoadFile(stream, handler->GetType(), -1) && image.IsOk())
+        result = NuboDecodedImages::kDecoded;
+      else if (budget)
+        budget->Give(extent.pixels);
     }
   }
   if (result != NuboDecodedImages::kDecoded) image = wxImage();
@@ -274,13 +320,25 @@ wxImage LoadBytes(const std::string& bytes, NuboDecodedImages::Verdict* verdict)
   return image;
 }
 
-wxBitmap DecodeBytes(const std::string& bytes, NuboDecodedImages::Verdict* verdict) {
-  const wxImage image = LoadBytes(bytes, verdict);
-  if (!image.IsOk()) return wxNullBitmap;
-  return wxBitmap(image, wxBITMAP_SCREEN_DEPTH, 1.0);
+}  // namespace
+
+void NuboImageBudget::Restart() {
+  m_taken = 0;
+  m_pictures.clear();
 }
 
-}  // namespace
+bool NuboImageBudget::Take(uint64_t pixels) {
+  if (pixels > m_limit - m_taken) return false;
+  m_taken += pixels;
+  return true;
+}
+
+bool NuboImageBudget::TakePicture(const wxBitmap& picture) {
+  if (m_pictures.count(picture.GetRefData())) return true;
+  if (!Take(pixelsOf(picture))) return false;
+  Remember(picture);
+  return true;
+}
 
 bool NuboDecodedImages::DeclaredSize(const std::string& bytes, uint64_t* pixels, uint64_t* longestSide) {
   wxImageHandler* handler = handlerFor(bytes);
@@ -291,9 +349,11 @@ bool NuboDecodedImages::DeclaredSize(const std::string& bytes, uint64_t* pixels,
   return true;
 }
 
-wxImage NuboDecodedImages::Load(wxInputStream& stream, Verdict* verdict) { return LoadBytes(ReadAll(stream), verdict); }
+wxImage NuboDecodedImages::Load(wxInputStream& stream, Verdict* verdict, NuboImageBudget* budget) {
+  return LoadBytes(ReadAll(stream), verdict, budget);
+}
 
-wxBitmap NuboDecodedImages::Decode(wxFSFile* file, Verdict* verdict) {
+wxBitmap NuboDecodedImages::Decode(wxFSFile* file, Verdict* verdict, NuboImageBudget* budget) {
   if (verdict) *verdict = kUndecodable;
   wxInputStream* stream = file ? file->GetStream() : nullptr;
   if (!stream) return wxNullBitmap;
@@ -302,21 +362,32 @@ wxBitmap NuboDecodedImages::Decode(wxFSFile* file, Verdict* verdict) {
   const wxString location = file->GetLocation();
   auto found = g_store->byLocation.find(location);
   if (found != g_store->byLocation.end() && found->second.bytes == bytes) {
+    if (budget && !budget->TakePicture(found->second.picture)) {
+      if (verdict) *verdict = kTooLarge;
+      return wxNullBitmap;
+    }
     if (verdict) *verdict = kDecoded;
     return found->second.picture;
   }
-  const wxBitmap picture = DecodeBytes(bytes, verdict);
+  const wxImage image = LoadBytes(bytes, verdict, budget);
   // What did not decode is tried again: nothing is kept of it.
-  if (!picture.IsOk()) return picture;
+  if (!image.IsOk()) return wxNullBitmap;
+  const wxBitmap picture(image, wxBITMAP_SCREEN_DEPTH, 1.0);
+  if (budget) budget->Remember(picture);
   if (found != g_store->byLocation.end()) {
     g_store->bytes -= found->second.bytes.size();
+    g_store->pixels -= pixelsOf(found->second.picture);
     g_store->byLocation.erase(found);
   }
-  if (g_store->bytes + bytes.size() > kMostBytes) {
+  const uint64_t pixels = pixelsOf(picture);
+  if (pixels > kMostKeptPixels || bytes.size() > kMostBytes) return picture;
+  if (g_store->bytes + bytes.size() > kMostBytes || g_store->pixels + pixels > kMostKeptPixels) {
     g_store->byLocation.clear();
     g_store->bytes = 0;
+    g_store->pixels = 0;
   }
   g_store->bytes += bytes.size();
+  g_store->pixels += pixels;
   g_store->byLocation.emplace(location, Decoded{std::move(bytes), picture});
   return picture;
 }

@@ -110,7 +110,7 @@ void NuboQDHTMLHandler::readBackgroundImage(const NuboHtmlTag& tag, const NuboAt
   std::unique_ptr<wxFSFile> file(fileSystem->OpenFile(location, wxFS_READ | wxFS_SEEKABLE));
   if (!file) return;
   if (file->GetStream()) {
-    const wxImage image = NuboDecodedImages::Load(*file->GetStream());
+    const wxImage image = NuboDecodedImages::Load(*file->GetStream(), nullptr, &parsingStructure->GetImageBudget());
     if (image.IsOk() && parsingStructure->GetWindow()) target->SetBackgroundImage(wxBitmap(image), mode);
   }
   styleText += " background_image=\"" + location + "\"; background_repeat = " + word + ";";

@@ -33,7 +33,10 @@ void NuboQDHTMLHandler::endTable() {
   alignment = static_cast<int>(state.alignment);
   enterContainer(state.holder);
   if (!state.isInline) leaveContainer(1);
-  tableStack.pop_back();
+  if (!tableStack.empty()) {
+    tableStack.back()->CutRowSpans();
+    tableStack.pop_back();
+  }
   if (whiteSpaceStack.size() > 1) whiteSpaceStack.pop_back();
 }
 

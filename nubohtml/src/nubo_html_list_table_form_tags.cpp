@@ -1,4 +1,5 @@
 // Start tags of lists, tables and forms, and the widgets of form controls.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -34,6 +35,10 @@ int intAttributeOr(const NuboAttributeMap& attributes, const char* name, int fal
   auto it = attributes.find(name);
   return it == attributes.end() ? fallback : leadingInt(it->second);
 }
+
+// The widest control a page may ask for, in pixels: the toolkit makes
+// nothing usable of a wider one.
+const int kMostControlWidth = 10000;
 
 // Nine pixels per character of a text input, kept within int.
 int nineTimes(int size) {
@@ -189,8 +194,10 @@ void NuboQDHTMLHandler::startInput(const NuboAttributeMap& attributes) {
   std::string label = attributeOr(attributes, "label", "");
   const int fallback = kind == NuboHtmlFormControl::kTextInput ? 15 : -1;
   // A size below 1 asks for no control the toolkit can make: the default.
+  // A text input's size counts characters of nine pixels.
   int size = intAttributeOr(attributes, "size", fallback);
   if (size < 1) size = fallback;
+  size = std::min(size, kind == NuboHtmlFormControl::kTextInput ? kMostControlWidth / 9 : kMostControlWidth);
   const int maxLength = intAttributeOr(attributes, "maxlength", fallback);
   if (kind == NuboHtmlFormControl::kSubmit) {
     name = "submit";
@@ -211,6 +218,7 @@ void NuboQDHTMLHandler::startSelect(const NuboAttributeMap& attributes, bool rad
   const bool flag = attributeOr(attributes, radioBox ? "disabled" : "submitOnSelect", "") == "true";
   int size = intAttributeOr(attributes, radioBox ? "size" : "width", -1);
   if (size < 1) size = -1;  // the toolkit's default width
+  size = std::min(size, kMostControlWidth);
   NuboHtmlForm* form = currentForm();
   if (!form) return;
   NuboHtmlFormControl* control = addControl(

@@ -50,12 +50,14 @@ NuboHtmlWindowInterface* viewOf(NuboHtmlParsingStructure* structure) {
 }
 
 // The picture in a file of the view's file system; a null image when the
-// location does not open or does not decode.
-wxImage loadImage(wxFileSystem* fileSystem, const wxString& location) {
+// location does not open, does not decode or is beyond the page's budget.
+wxImage loadImage(NuboHtmlParsingStructure* structure, const wxString& location) {
   wxImage image;
+  wxFileSystem* fileSystem = structure->GetFileSystem();
   if (!fileSystem) return image;
   std::unique_ptr<wxFSFile> file(fileSystem->OpenFile(location, wxFS_READ | wxFS_SEEKABLE));
-  if (file && file->GetStream()) image = NuboDecodedImages::Load(*file->GetStream());
+  if (file && file->GetStream())
+    image = NuboDecodedImages::Load(*file->GetStream(), nullptr, &structure->GetImageBudget());
   return image;
 }
 
@@ -84,7 +86,7 @@ void NuboQDHTMLHandler::startBody(const NuboHtmlTag& tag, const NuboAttributeMap
     if (view) view->SetViewBackgroundColour(*wxWHITE);
   } else {
     const int repeat = tag.HasParam("BACKGROUND-REPEAT") ? repeatMode(tag.GetParam("BACKGROUND-REPEAT")) : 3;
-    wxImage image = loadImage(parsingStructure->GetFileSystem(), NuboFromUTF8(background));
+    wxImage image = loadImage(parsingStructure, NuboFromUTF8(background));
     if (image.IsOk() && view) view->SetViewBackgroundImage(wxBitmap(image), repeat);
   }
   wxColour colour(*wxWHITE);

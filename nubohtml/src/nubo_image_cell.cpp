@@ -5,19 +5,22 @@
 
 #include "nubo_container_cell.h"
 #include "nubo_decoded_images.h"
+#include "nubo_parsing_structure.h"
 
-NuboHtmlImageCell::NuboHtmlImageCell(NuboHtmlParsingStructure*, wxFSFile* file, int width, int height,
+NuboHtmlImageCell::NuboHtmlImageCell(NuboHtmlParsingStructure* structure, wxFSFile* file, int width, int height,
                                      int alignment, double imageScale, double lengthScale, const wxString& mapName)
     : m_bitmapWidth(width), m_bitmapHeight(height), m_showFrame(false), m_mapName(mapName) {
   m_canLiveOnPagebreak = false;
   if (width != 0 && height != 0) {
     NuboDecodedImages::Verdict verdict = NuboDecodedImages::kUndecodable;
     if (file) {
-      const wxBitmap bitmap = NuboDecodedImages::Decode(file, &verdict);
+      const wxBitmap bitmap =
+          NuboDecodedImages::Decode(file, &verdict, structure ? &structure->GetImageBudget() : nullptr);
       if (bitmap.IsOk()) SetImage(bitmap, imageScale);
     }
-    // A picture too large to decode shows as a missing one, at the size
-    // the markup gives, and the page goes on.
+    // A picture too large to decode, or beyond what is left of the page's
+    // budget, shows as a missing one at the size the markup gives, and the
+    // page goes on.
     if (!file || verdict == NuboDecodedImages::kTooLarge) {
       if (width == -1 && height == -1) {
         m_bitmapWidth = 29;

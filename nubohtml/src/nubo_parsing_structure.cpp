@@ -30,6 +30,7 @@ void NuboHtmlParsingStructure::SetForms(NuboHtmlForms* forms) {
 
 bool NuboHtmlParsingStructure::Parse(const wxString& markup, int fontScale, std::string& errorText) {
   errorText.clear();
+  m_imageBudget.Restart();
   // A character without a UTF-8 form becomes U+FFFD: the page around it
   // still parses.
   std::istringstream stream(NuboToUTF8(markup));

@@ -31,9 +31,11 @@ NuboHtmlTableCell::NuboHtmlTableCell(NuboHtmlContainerCell* parent, const NuboHt
   if (tag.HasParam("BGCOLOR") && tag.GetParamAsColour("BGCOLOR", &m_tableBackground) && m_tableBackground.IsOk())
     SetBackgroundColour(m_tableBackground);
   m_tableVAlign = tag.GetParam("VALIGN");
+  // A negative gap or padding would fold the cells over each other and
+  // over what follows: it counts as absent.
   int value;
-  if (tag.GetParamAsInt("CELLSPACING", &value)) m_spacing = value;
-  if (tag.GetParamAsInt("CELLPADDING", &value)) m_padding = value;
+  if (tag.GetParamAsInt("CELLSPACING", &value) && value >= 0) m_spacing = value;
+  if (tag.GetParamAsInt("CELLPADDING", &value) && value >= 0) m_padding = value;
   m_spacing = static_cast<int>(m_spacing * m_pixelScale);
   m_padding = static_cast<int>(m_padding * m_pixelScale);
   if (m_hasBorders) SetBorder(wxColour(197, 194, 197, 255), m_borderWidth, 2);
@@ -63,15 +65,15 @@ void NuboHtmlTableCell::AddCell(NuboHtmlContainerCell* cell, const NuboHtmlTag& 
   const int r = m_currentRow;
   ++m_currentColumn;
   while (m_currentColumn < GetColumnCount() && m_grid[r][m_currentColumn].state != kFree) ++m_currentColumn;
-  if (m_currentColumn >= GetColumnCount()) GrowColumns(m_currentColumn + 1);
+  if (m_currentColumn >= kMaxColumns)
+    m_currentColumn = kMaxColumns - 1;
+  else if (m_currentColumn >= GetColumnCount())
+    GrowColumns(m_currentColumn + 1);
   const int c = m_currentColumn;
 
-  Slot& slot = m_grid[r][c];
+  Slot slot;
   slot.cell = cell;
-  slot.colSpan = slot.rowSpan = 1;
   slot.state = kUsed;
-  slot.minHeight = 0;
-  slot.verticalAlign = kAlignTop;
 
   int width;
   bool percent = false;
@@ -92,20 +94,19 @@ void NuboHtmlTableCell::AddCell(NuboHtmlContainerCell* cell, const NuboHtmlTag& 
   int colSpan = 1, rowSpan = 1;
   if (!tag.GetParamAsInt("COLSPAN", &colSpan)) colSpan = 1;
   if (!tag.GetParamAsInt("ROWSPAN", &rowSpan)) rowSpan = 1;
-  colSpan = std::max(1, std::min(colSpan, int(kMaxSpan)));
+  colSpan = std::max(1, std::min({colSpan, int(kMaxSpan), kMaxColumns - c}));
   rowSpan = std::max(1, std::min(rowSpan, int(kMaxSpan)));
   if (colSpan > 1 || rowSpan > 1) {
     if (r + rowSpan > GetRowCount()) GrowRows(r + rowSpan);
     if (c + colSpan > GetColumnCount()) GrowColumns(c + colSpan);
     for (int i = r; i < r + rowSpan; ++i)
-      for (int j = c; j < c + colSpan; ++j) m_grid[i][j].state = kCovered;
+      for (int j = c; j < c + colSpan; ++j)
+        if (m_grid[i][j].state != kUsed) m_grid[i][j].state = kCovered;
   }
-  // The slot may have moved with the grid's growth.
-  Slot& placed = m_grid[r][c];
-  placed.cell = cell;
-  placed.colSpan = colSpan;
-  placed.rowSpan = rowSpan;
-  placed.state = kUsed;
+  slot.colSpan = colSpan;
+  slot.rowSpan = rowSpan;
+  Slot& placed = m_grid[r][c].state == kUsed ? (m_overlaid.push_back({r, slot}), m_overlaid.back().slot)
+                                             : (m_grid[r][c] = slot);
 
   wxColour background = m_rowBackground;
   if (tag.HasParam("BGCOLOR")) tag.GetParamAsColour("BGCOLOR", &background);
@@ -119,26 +120,38 @@ void NuboHtmlTableCell::AddCell(NuboHtmlContainerCell* cell, const NuboHtmlTag& 
   cell->InvalidateLayout();
 }
 
+void NuboHtmlTableCell::CutRowSpans() {
+  const int rows = m_currentRow + 1;
+  if (GetRowCount() <= rows) return;
+  m_grid.resize(rows);
+  for (int r = 0; r < rows; ++r)
+    for (Slot& slot : m_grid[r])
+      if (slot.state == kUsed) slot.rowSpan = std::min(slot.rowSpan, rows - r);
+  for (Overlaid& over : m_overlaid) over.slot.rowSpan = std::min(over.slot.rowSpan, rows - over.row);
+}
+
 void NuboHtmlTableCell::MeasureColumns() {
   const int columns = GetColumnCount();
   if (columns == 0 || m_columns[0].minWidth != -1) return;
   int64_t total = 0;
   int64_t percentTotal = 0;
-  for (int c = 0; c < columns; ++c) {
-    for (int r = 0; r < GetRowCount(); ++r) {
-      const Slot& slot = m_grid[r][c];
-      if (slot.state != kUsed) continue;
-      slot.cell->Layout(2 * m_padding + 1);
-      int maxWidth = slot.cell->GetMaxWidth();
-      int minWidth = slot.noWrap ? maxWidth : slot.cell->GetWidth();
-      const int64_t gaps = int64_t(slot.colSpan - 1) * m_spacing;
-      maxWidth = clampToInt((maxWidth - gaps) / slot.colSpan);
-      minWidth = clampToInt((minWidth - gaps) / slot.colSpan);
-      for (int j = c; j < c + slot.colSpan && j < columns; ++j) {
-        m_columns[j].minWidth = std::max(m_columns[j].minWidth, minWidth);
-        m_columns[j].maxWidth = std::max(m_columns[j].maxWidth, maxWidth);
-      }
+  auto measure = [&](int c, const Slot& slot) {
+    slot.cell->Layout(2 * m_padding + 1);
+    int maxWidth = slot.cell->GetMaxWidth();
+    int minWidth = slot.noWrap ? maxWidth : slot.cell->GetWidth();
+    const int64_t gaps = int64_t(slot.colSpan - 1) * m_spacing;
+    maxWidth = clampToInt((maxWidth - gaps) / slot.colSpan);
+    minWidth = clampToInt((minWidth - gaps) / slot.colSpan);
+    for (int j = c; j < c + slot.colSpan && j < columns; ++j) {
+      m_columns[j].minWidth = std::max(m_columns[j].minWidth, minWidth);
+      m_columns[j].maxWidth = std::max(m_columns[j].maxWidth, maxWidth);
     }
+  };
+  for (int c = 0; c < columns; ++c) {
+    for (int r = 0; r < GetRowCount(); ++r)
+      if (m_grid[r][c].state == kUsed) measure(c, m_grid[r][c]);
+    if (c == columns - 1)
+      for (const Overlaid& over : m_overlaid) measure(c, over.slot);
     const Column& col = m_columns[c];
     if (col.unit == kUnitsPixels)
       total += std::max(col.widthSetting, col.minWidth);
@@ -152,6 +165,7 @@ void NuboHtmlTableCell::MeasureColumns() {
 }
 
 void NuboHtmlTableCell::Layout(int w) {
+  CutRowSpans();
   MeasureColumns();
   NuboHtmlCell::Layout(w);
   const int n = GetColumnCount();
@@ -256,29 +270,35 @@ void NuboHtmlTableCell::Layout(int w) {
       for (int j = c; j < c + slot.colSpan && j < n; ++j) width += m_columns[j].pixelWidth;
       return clampToInt(width);
     };
+    // The cells that start in row r, in column order, then those laid over
+    // the last column; overlaid is the cursor into the latter.
+    auto forEachCell = [&](int r, size_t& overlaid, auto&& use) {
+      for (int c = 0; c < n; ++c)
+        if (m_grid[r][c].state == kUsed) use(c, m_grid[r][c]);
+      for (; overlaid < m_overlaid.size() && m_overlaid[overlaid].row == r; ++overlaid)
+        use(n - 1, m_overlaid[overlaid].slot);
+    };
+    size_t overlaid = 0;
     for (int r = 0; r < rows; ++r) {
       if (r > 0 && tops[r] == -1) tops[r] = tops[r - 1];
-      for (int c = 0; c < n; ++c) {
-        const Slot& slot = m_grid[r][c];
-        if (slot.state != kUsed) continue;
+      forEachCell(r, overlaid, [&](int c, const Slot& slot) {
         slot.cell->SetMinHeight(slot.minHeight, slot.verticalAlign);
         slot.cell->InvalidateLayout();
         slot.cell->Layout(fullWidth(c, slot));
         const int below = std::min(r + slot.rowSpan, rows);
         tops[below] = std::max(tops[below],
                                clampToInt(int64_t(tops[r]) + slot.cell->GetHeight() + int64_t(slot.rowSpan) * g));
-      }
+      });
     }
+    overlaid = 0;
     for (int r = 0; r < rows; ++r) {
-      for (int c = 0; c < n; ++c) {
-        const Slot& slot = m_grid[r][c];
-        if (slot.state != kUsed) continue;
+      forEachCell(r, overlaid, [&](int c, const Slot& slot) {
         const int below = std::min(r + slot.rowSpan, rows);
         slot.cell->SetMinHeight(tops[below] - tops[r] - g, slot.verticalAlign);
         slot.cell->InvalidateLayout();
         slot.cell->Layout(fullWidth(c, slot));
         slot.cell->SetPos(m_columns[c].left, tops[r]);
-      }
+      });
     }
     if (tops[rows] < 0) tops[rows] = tops[rows - 1];
     m_height = tops[rows];

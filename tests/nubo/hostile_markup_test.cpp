@@ -10,14 +10,18 @@
 #include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
 
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nubo_container_cell.h"
 #include "nubo_decoded_images.h"
+#include "nubo_table_cell.h"
+#include "nubo_widget_cell.h"
 #include "nubo_word_cell.h"
 #include "page_builder.h"
 #include "toolkit_assertions.h"
@@ -167,33 +171,37 @@ struct Built {
   wxString assertions;
 };
 
-Built buildUseAndDump(const std::string& body) {
+// details: the dump tells what each cell holds (pictures, backgrounds).
+Built buildUseAndDump(const std::string& body, uint64_t imagePixels = NuboImageBudget::kPagePixels,
+                      bool details = false) {
   Built built;
   built.pages.reset(new MarkupPages());
   wxFileSystem images;
   images.ChangePathTo(wxString(TEST_SOURCE_DIR) + "/images/", true);
   built.pages->settings().fileSystem = &images;
+  built.pages->settings().imagePixels = imagePixels;
   ToolkitAssertions::take();
   built.page = built.pages->build(kHead + body + "</body></html>");
   if (built.page.ok) {
     useEveryWay(built.page.root.get());
-    built.dump = DumpCellTree(built.page.root.get(), false);
+    built.dump = DumpCellTree(built.page.root.get(), details);
   }
   built.assertions = ToolkitAssertions::take();
   return built;
 }
 
-// The word cells of a tree, in order.
-void collectWords(NuboHtmlCell* cell, std::vector<NuboHtmlWordCell*>& words) {
+// The cells of a kind in a tree, in order.
+template <class Kind, class Use>
+void collectCells(NuboHtmlCell* cell, const Use& use) {
   for (NuboHtmlCell* c = cell->GetFirstChild(); c; c = c->GetNext()) {
-    if (auto* word = dynamic_cast<NuboHtmlWordCell*>(c)) words.push_back(word);
-    collectWords(c, words);
+    if (auto* kind = dynamic_cast<Kind*>(c)) use(kind);
+    collectCells<Kind>(c, use);
   }
 }
 
 NuboHtmlWordCell* wordEndingWith(NuboHtmlContainerCell* root, const wxString& end) {
   std::vector<NuboHtmlWordCell*> words;
-  collectWords(root, words);
+  collectCells<NuboHtmlWordCell>(root, [&](NuboHtmlWordCell* word) { words.push_back(word); });
   for (NuboHtmlWordCell* word : words)
     if (word->GetText().length() > 1 && word->GetText().EndsWith(end)) return word;
   return nullptr;
@@ -208,6 +216,20 @@ std::string imageSizes(const std::string& dump) {
     sizes += (sizes.empty() ? "" : " ") + dump.substr(size, dump.find_first_of(" \n", size) - size);
   }
   return sizes;
+}
+
+// A little-endian TIFF of one directory whose entries are the given
+// (tag, value) pairs, each one short.
+std::string tiff(const std::vector<std::pair<unsigned, unsigned>>& entries) {
+  std::string bytes("II*\0\x08\0\0\0", 8);
+  auto le16 = [&](unsigned value) {
+    bytes += static_cast<char>(value & 0xFF);
+    bytes += static_cast<char>(value >> 8);
+  };
+  le16(static_cast<unsigned>(entries.size()));
+  for (const auto& entry : entries)
+    for (unsigned field : {entry.first, 3u, 1u, 0u, entry.second, 0u}) le16(field);
+  return bytes + std::string(4, '\0');
 }
 
 int textWidth(const wxString& text) {
@@ -292,6 +314,51 @@ TEST(NuboHostileMarkup, ImageBombIsNotDecoded) {
   }
 }
 
+// The pictures of one page decode within a budget of pixels, a picture shown
+// again counted once: past it an image is the missing picture at the size
+// its markup gives and a background is not drawn.
+TEST(NuboHostileMarkup, PicturesOfAPageShareABudget) {
+  const std::string body =
+      "<p>A <img src=\"red-40x20.png\"/><img src=\"red-40x20.png\"/><img src=\"sky-100x50.png\"/>"
+      "<img src=\"sky-100x50.png\" width=\"50\"/> B</p>"
+      "<p background_image=\"red-40x20.png\">C</p><p background_image=\"sky-100x50.png\">D</p>";
+  const Built roomy = buildUseAndDump(body, NuboImageBudget::kPagePixels, true);
+  ASSERT_TRUE(roomy.page.ok) << roomy.page.error;
+  EXPECT_EQ(imageSizes(roomy.dump), "40x20 40x20 100x50 50x50") << roomy.dump;
+  EXPECT_NE(roomy.dump.find("bg-image=40x20"), std::string::npos) << roomy.dump;
+  EXPECT_NE(roomy.dump.find("bg-image=100x50"), std::string::npos) << roomy.dump;
+
+  const Built tight = buildUseAndDump(body, 2 * 40 * 20, true);
+  ASSERT_TRUE(tight.page.ok) << tight.page.error;
+  EXPECT_EQ(imageSizes(tight.dump), "40x20 40x20 29x31 50x33") << tight.dump;
+  EXPECT_NE(tight.dump.find("bg-image=40x20"), std::string::npos) << tight.dump;
+  EXPECT_EQ(tight.dump.find("bg-image=100x50"), std::string::npos) << tight.dump;
+  EXPECT_NE(tight.dump.find("\"D\""), std::string::npos);
+  EXPECT_EQ(tight.assertions, "");
+}
+
+// The pictures kept between pages are bounded by their decoded size: a small
+// picture is taken from the store, one larger than the store is decoded anew.
+TEST(NuboHostileMarkup, LargePicturesAreNotKeptBetweenPages) {
+  wxImage large(4097, 4096);
+  wxMemoryOutputStream png;
+  ASSERT_TRUE(large.SaveFile(png, wxBITMAP_TYPE_PNG));
+  const std::string largeBytes(static_cast<const char*>(png.GetOutputStreamBuffer()->GetBufferStart()), png.GetSize());
+  const std::string smallBytes = readFile(wxString(TEST_SOURCE_DIR) + "/images/red-40x20.png");
+  auto decode = [](const std::string& bytes, const wxString& location) {
+    wxFSFile file(new wxMemoryInputStream(bytes.data(), bytes.size()), location, "image/png", wxString(),
+                  wxDateTime());
+    return NuboDecodedImages::Decode(&file);
+  };
+  const wxBitmap small = decode(smallBytes, "memory:small.png");
+  const wxBitmap big = decode(largeBytes, "memory:large.png");
+  ASSERT_TRUE(small.IsOk());
+  ASSERT_TRUE(big.IsOk());
+  EXPECT_EQ(big.GetWidth(), 4097);
+  EXPECT_TRUE(decode(smallBytes, "memory:small.png").IsSameAs(small));
+  EXPECT_FALSE(decode(largeBytes, "memory:large.png").IsSameAs(big));
+}
+
 // Sizes no toolkit object can take: negative image sizes are absent, a wide
 // box's tiled background is made only where it shows, and a control's size
 // below 1 is its default.
@@ -321,6 +388,23 @@ TEST(NuboHostileMarkup, SizesOutsideTheToolkitsRange) {
     EXPECT_EQ(odd.assertions, "") << number;
   }
   EXPECT_NE(standard.dump.find("\"B\""), std::string::npos);
+
+  // Sizes beyond any screen are cut to a width the toolkit can make.
+  const Built huge = buildUseAndDump(
+      "<form><input type=\"text\" size=\"2147483647\"/><input type=\"submit\" value=\"Go\" size=\"2147483647\"/>"
+      "<select name=\"s\" width=\"2147483647\"><option value=\"v\" label=\"option\"/></select>"
+      "<radiobox name=\"r\" size=\"2147483647\"><option value=\"r\" label=\"radio\"/></radiobox></form><p>B</p>");
+  ASSERT_TRUE(huge.page.ok) << huge.page.error;
+  std::vector<int> widths;
+  collectCells<NuboHtmlWidgetCell>(huge.page.root.get(), [&](NuboHtmlWidgetCell* cell) {
+    widths.push_back(cell->GetWidth());
+  });
+  ASSERT_EQ(widths.size(), 4u);
+  for (int width : widths) {
+    EXPECT_GE(width, 9000);
+    EXPECT_LE(width, 10100);
+  }
+  EXPECT_EQ(huge.assertions, "");
 }
 
 // The size a file declares is read from its header, in the format the
@@ -329,8 +413,10 @@ TEST(NuboHostileMarkup, ImageHeadersDeclareTheirSize) {
   const std::string jpegHead = std::string("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC2\x00\x11\x08", 13);
   const std::string bmp = std::string("BM", 2) + std::string(12, '\0') + std::string("\x28\0\0\0\x40\x9C\0\0\xFD\xFF\xFF\xFF", 12) +
                           std::string(28, '\0');
-  const std::string gif = std::string("GIF89a\x0A\0\x0A\0\0\0\0", 13) + std::string("\x2C\0\0\0\0\x2C\x01\xC8\0\0\x02\0", 12) +
-                          std::string("\x2C\0\0\0\0\x64\0\x64\0\0\x02\0", 12) + ";";
+  const std::string gifHead = std::string("GIF89a\x0A\0\x0A\0\0\0\0", 13) + std::string("\x2C\0\0\0\0\x2C\x01\xC8\0\0\x02\0", 12);
+  const std::string gifFrame = std::string("\x2C\0\0\0\0\x64\0\x64\0\0\x02\0", 12);
+  const std::string gif = gifHead + gifFrame + ";";
+  const std::string xpmHead = "/* XPM */\nstatic const char *x[] = {\n";
   const struct {
     std::string name;
     std::string bytes;
@@ -341,7 +427,13 @@ TEST(NuboHostileMarkup, ImageHeadersDeclareTheirSize) {
       {"jpeg", jpegHead + std::string("\x4E\x20\x4E\x21\x03", 5) + std::string(20, '\0'), true, 20000ull * 20001, 20001},
       {"bmp", bmp, true, 120000, 40000},
       {"gif", gif, true, 300 * 200 + 100 * 100, 300},
-      {"xpm", "/* XPM */\nstatic const char *x[] = {\n\"40 30 1 1\",\n\". c None\",\n", true, 1200, 40},
+      {"gif with a byte that is no block", gifHead + std::string(1, '\0') + gifFrame + ";", false, 0, 0},
+      {"xpm", xpmHead + "\"40 30 1 1\",\n\". c None\",\n", true, 1200, 40},
+      {"xpm with values in a comment", xpmHead + "/* \"1 1 1 1\" */\n\"40 30 1 1\",\n", true, 1200, 40},
+      {"xpm with values in a line comment", xpmHead + "// \"1 1 1 1\"\n\"40 30 1 1\",\n", false, 0, 0},
+      {"xpm with a comment left open", xpmHead + "/* \"40 30 1 1\",\n", false, 0, 0},
+      {"tiff", tiff({{256, 40}, {257, 30}}), true, 1200, 40},
+      {"tiff with its width twice", tiff({{256, 16000}, {256, 1}, {257, 16000}}), false, 0, 0},
       {"text", "no picture", false, 0, 0},
       {"jpeg without frame", std::string("\xFF\xD8\xFF\xDA\x00\x02", 6), false, 0, 0},
   };
@@ -350,5 +442,33 @@ TEST(NuboHostileMarkup, ImageHeadersDeclareTheirSize) {
     EXPECT_EQ(NuboDecodedImages::DeclaredSize(c.bytes, &pixels, &side), c.read) << c.name;
     EXPECT_EQ(pixels, c.pixels) << c.name;
     EXPECT_EQ(side, c.side) << c.name;
+  }
+}
+
+// Spans that once grew the grid by the square of the rows: a table has at
+// most a thousand columns, and its row spans end with its rows; every cell
+// is laid out and the text after the table is reached.
+TEST(NuboHostileMarkup, SpansKeepTheGridBounded) {
+  std::string pushedRight, everywhere;
+  for (int i = 0; i < 200; ++i)
+    pushedRight += "<tr><td rowspan=\"" + std::to_string(200 - i) + "\" colspan=\"1000\">x</td></tr>";
+  everywhere = repeat("<tr><td colspan=\"1000\" rowspan=\"1000\">x</td></tr>", 300);
+  for (const std::string* rows : {&pushedRight, &everywhere}) {
+    const Built built = buildUseAndDump("<table>" + *rows + "</table><p>after</p>");
+    ASSERT_TRUE(built.page.ok) << built.page.error;
+    std::vector<NuboHtmlTableCell*> tables;
+    collectCells<NuboHtmlTableCell>(built.page.root.get(), [&](NuboHtmlTableCell* table) { tables.push_back(table); });
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0]->GetColumnCount(), NuboHtmlTableCell::kMaxColumns);
+    EXPECT_EQ(tables[0]->GetRowCount(), rows == &pushedRight ? 200 : 300);
+    EXPECT_LT(built.page.root->GetWidth(), 20000);
+    int laidOver = 0;
+    collectCells<NuboHtmlWordCell>(tables[0], [&](NuboHtmlWordCell* word) {
+      if (word->GetText() == "x" && word->GetParent()->GetParent()->GetParent()->GetParent() == tables[0] &&
+          word->GetParent()->GetParent()->GetParent()->GetPosX() == tables[0]->GetColumnLeft(999))
+        ++laidOver;
+    });
+    EXPECT_EQ(laidOver, rows == &pushedRight ? 199 : 299);
+    EXPECT_NE(built.dump.find("\"after\""), std::string::npos);
   }
 }

@@ -85,6 +85,56 @@ TEST(NuboTableCell, SpansAreReadClampedAndCovered) {
   EXPECT_GE(table->GetWidth(), 0);
 }
 
+// A table has at most kMaxColumns columns: a COLSPAN is cut at the last
+// column, and a cell that finds no free slot lies over the last column,
+// where it is measured, laid out and placed like the cell it lies over.
+TEST(NuboTableCell, ColumnsAreBounded) {
+  const int last = NuboHtmlTableCell::kMaxColumns - 1;
+  Box page;
+  NuboHtmlTableCell* table = new NuboHtmlTableCell(&page, tag("table"));
+  table->SetWidthFloat(0, Box::kUnitsPixels);
+  table->AddRow(tag("tr"));
+  addCell(*table, 10, {{"colspan", std::to_string(last)}});
+  Box* under = addCell(*table, 20, {{"colspan", "5"}});
+  Box* over = addCell(*table, 40);
+  EXPECT_EQ(table->GetColumnCount(), last + 1);
+  table->AddRow(tag("tr"));
+  Box* below = addCell(*table, 10);
+  table->Layout(800);
+  EXPECT_EQ(table->GetColumnCount(), last + 1);
+  EXPECT_EQ(table->GetColumnMinWidth(last), 40 + 2 * 3);
+  EXPECT_EQ(under->GetPosX(), table->GetColumnLeft(last));
+  EXPECT_EQ(over->GetPosX(), table->GetColumnLeft(last));
+  EXPECT_EQ(over->GetPosY(), under->GetPosY());
+  EXPECT_EQ(over->GetWidth(), under->GetWidth());
+  EXPECT_EQ(below->GetPosY(), 2 + 16 + 2);
+}
+
+// A ROWSPAN is cut to the rows the table has once they are all known, at its
+// first layout: the rows grown only to hold the span go, and with them the
+// spacing they added.
+TEST(NuboTableCell, RowSpansEndWithTheRows) {
+  Box page;
+  auto twoRows = [&](const std::string& span) {
+    NuboHtmlTableCell* table = new NuboHtmlTableCell(&page, tag("table"));
+    table->SetWidthFloat(0, Box::kUnitsPixels);
+    table->AddRow(tag("tr"));
+    addCell(*table, 10, {{"rowspan", span}});
+    addCell(*table, 10);
+    table->AddRow(tag("tr"));
+    addCell(*table, 10);
+    return table;
+  };
+  NuboHtmlTableCell* spanTwo = twoRows("2");
+  NuboHtmlTableCell* spanMany = twoRows("900");
+  EXPECT_EQ(spanMany->GetRowCount(), 900);
+  spanTwo->Layout(400);
+  spanMany->Layout(400);
+  EXPECT_EQ(spanMany->GetRowCount(), 2);
+  EXPECT_EQ(spanMany->GetHeight(), spanTwo->GetHeight());
+  EXPECT_EQ(spanMany->GetHeight(), 2 + 2 * (16 + 2));
+}
+
 TEST(NuboTableCell, PercentageAndFixedColumns) {
   Box page;
   NuboHtmlTableCell* table = new NuboHtmlTableCell(&page, tag("table", {{"cellspacing", "0"}}));
@@ -140,6 +190,11 @@ TEST(NuboTableCell, BordersBackgroundsAndAlignment) {
   NuboHtmlTableCell* odd = new NuboHtmlTableCell(&page, tag("table", {{"border", "thick"}, {"cellpadding", "x"}}));
   EXPECT_FALSE(odd->HasBorders());
   EXPECT_EQ(odd->GetCellPadding(), 3);
+  // A negative gap or padding would fold the cells over each other: absent.
+  NuboHtmlTableCell* negative =
+      new NuboHtmlTableCell(&page, tag("table", {{"cellspacing", "-100"}, {"cellpadding", "-50"}}));
+  EXPECT_EQ(negative->GetCellSpacing(), 2);
+  EXPECT_EQ(negative->GetCellPadding(), 3);
 }
 
 TEST(NuboTableCell, ColumnsAreMeasuredOnce) {

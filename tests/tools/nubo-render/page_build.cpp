@@ -8,6 +8,7 @@ BuiltPage BuildPage(const wxString& markup, wxDC& dc, const PageSettings& settin
   structure.SetFileSystem(settings.fileSystem);
   structure.SetDC(&dc, settings.pixelScale);
   structure.SetBackgroundColour(settings.background);
+  structure.GetImageBudget() = NuboImageBudget(settings.imagePixels);
   page.ok = structure.Parse(markup, settings.fontScale, page.error);
   page.root.reset(static_cast<NuboHtmlContainerCell*>(structure.GetRootCell()));
   structure.SetRootCell(nullptr);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "nubo_container_cell.h"
+#include "nubo_decoded_images.h"
 #include "nubo_forms.h"
 
 struct BuiltPage {
@@ -29,6 +30,7 @@ struct PageSettings {
   double pixelScale = 1.0;
   wxColour background;              // the view's background colour, unset by default
   int fontScale = 100;
+  uint64_t imagePixels = NuboImageBudget::kPagePixels;  // what the page's pictures may take decoded
 };
 
 BuiltPage BuildPage(const wxString& markup, wxDC& dc, const PageSettings& settings);
