@@ -673,7 +673,9 @@ def answer_again_after_going_back(session):
         for question in range(1, 7):
             before = score_strip(session.last)
             session.press_button(["answer"], "answer %d" % question)
-            answer = settle(session)
+            # Seen at its end, where its button ("Next question") is drawn.
+            session.scroll_to_end()
+            answer = settle(session, button_in_view)
             if answer.count(WRONG_RED) > HEADER_AREA and not detoured:
                 detoured = True
                 session.next_page(main.back, ["form"], "back to the question")
@@ -683,6 +685,7 @@ def answer_again_after_going_back(session):
                 def same_score(message):
                     return lambda g: check(score_strip(g) == counted, message)
                 session.next_page(main.forward, ["answer"], "forward to the answer")
+                session.scroll_to_end()
                 settle(session, looks_as(session, answer, "the answer page changed when shown again"), EXPECT_WITHIN)
                 session.next_page(main.back, ["form"], "back to the question again")
                 settle(session, same_score("showing the answer again changed the score"), EXPECT_WITHIN)
