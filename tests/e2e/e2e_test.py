@@ -357,8 +357,16 @@ def controls_drawn(grab, kind):
         check(push_buttons(grab), "the evaluation page shows no button")
 
 
+def whole_buttons(grab):
+    """The centres of the push buttons that show whole, top to bottom: a
+    click on one cut by the view's edge scrolls it into view under the
+    pointer instead of pressing it."""
+    bottom = grab.top + grab.height - 1
+    return [((l + r) // 2, (t + b) // 2) for l, t, r, b in button_boxes(grab) if t > grab.top + 2 and b < bottom - 2]
+
+
 def button_in_view(grab):
-    check(push_buttons(grab), "no button in view on the page")
+    check(whole_buttons(grab), "no whole button in view on the page")
 
 
 def radio_buttons(grab):
@@ -430,9 +438,9 @@ class Session:
 
     def press_button(self, kinds, what, accept=lambda grab: True):
         """Clicks the page's last push button, on the page at rest."""
-        if self.main.page().data != self.last.data or not push_buttons(self.last):
+        if self.main.page().data != self.last.data or not whole_buttons(self.last):
             self.last = at_rest("a button for " + what, self.main.page, button_in_view)
-        button = push_buttons(self.last)[-1]
+        button = whole_buttons(self.last)[-1]
         return self.next_page(lambda: click(button), kinds, what, accept=accept)
 
     def play_quiz(self, name, answer_keys):
