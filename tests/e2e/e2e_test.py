@@ -109,6 +109,44 @@ def wait_for(what, predicate, timeout=30.0, interval=0.02):
         time.sleep(interval)
 
 
+# A look counts as painted once it has stayed the same this long and shows
+# what the caller expects of it: the toolkit draws a page's controls (and
+# its scroll bars) a moment after the page, and a loaded machine can hold
+# still in between for longer than a few looks take.
+REST = 0.5
+# How long a page at rest may take to become the one expected, e.g. the
+# same as when it was seen before.
+EXPECT_WITHIN = 4.0
+
+
+def at_rest(what, look, checks=lambda grab: None, timeout=30.0):
+    """The grab that look() returns once it has stayed the same for REST
+    seconds and passes the checks (a function of the grab that fails
+    through check()). Each new look at rest is checked again until the
+    timeout; then the last one's failure is the test's."""
+    state = types.SimpleNamespace(grab=None, since=0.0, checked=False, failure=None)
+
+    def rested():
+        grab, now = look(), time.monotonic()
+        if state.grab is None or grab.data != state.grab.data:
+            state.grab, state.since, state.checked = grab, now, False
+        elif now - state.since >= REST and not state.checked:
+            state.checked = True
+            try:
+                checks(grab)
+                return grab
+            except Failure as failure:
+                state.failure = str(failure)
+        return None
+
+    try:
+        return wait_for(what + " to come to rest", rested, timeout, 0.05)
+    except Failure:
+        if state.failure is None:
+            raise
+        raise Failure(state.failure)
+
+
 def window(title, timeout=30.0):
     """The visible window of exactly that title."""
     def find():
@@ -310,6 +348,27 @@ def push_buttons(grab):
     return [((l + r) // 2, (t + b) // 2) for l, t, r, b in sorted(boxes, key=lambda b: b[1])]
 
 
+def controls_drawn(grab, kind):
+    """Fails unless the controls that a page of the kind always shows in
+    view are drawn: the evaluation's button ("Choose another Latin quiz").
+    A question's radio boxes make it one; its button, like an answer's, may
+    lie below the view."""
+    if kind == "evaluation":
+        check(push_buttons(grab), "the evaluation page shows no button")
+
+
+def whole_buttons(grab):
+    """The centres of the push buttons that show whole, top to bottom: a
+    click on one cut by the view's edge scrolls it into view under the
+    pointer instead of pressing it."""
+    bottom = grab.top + grab.height - 1
+    return [((l + r) // 2, (t + b) // 2) for l, t, r, b in button_boxes(grab) if t > grab.top + 2 and b < bottom - 2]
+
+
+def button_in_view(grab):
+    check(whole_buttons(grab), "no whole button in view on the page")
+
+
 def radio_buttons(grab):
     """The selected radio button of every radio box (and every ticked check
     box), left to right."""
@@ -337,7 +396,7 @@ class Session:
         self.main = main
         self.out_dir = out_dir
         self.shots = 0
-        self.last = main.page()
+        self.last = at_rest("the page", main.page)
 
     def shot(self, name, grab=None):
         self.shots += 1
@@ -346,30 +405,22 @@ class Session:
     def next_page(self, action, kinds, what, timeout=30.0, accept=lambda grab: True):
         """Does the action, waits until the page area has changed to a page
         of one of the kinds (that the accept test takes) and has come to
-        rest."""
+        rest with its controls drawn."""
         before = self.last.data
         action()
 
-        def arrived():
-            grab = self.main.page()
-            return grab if grab.data != before and page_kind(grab) in kinds and accept(grab) else None
+        def arrived(grab):
+            check(grab.data != before, what + ": the page stayed as it was")
+            kind = page_kind(grab)
+            check(kind in kinds, "%s: no page of kind %s came (the last was %s)" % (what, "/".join(kinds), kind))
+            check(accept(grab), "%s: the page of kind %s is not the one awaited" % (what, kind))
+            controls_drawn(grab, kind)
         try:
-            grab = wait_for(what, arrived, timeout)
+            self.last = at_rest(what, self.main.page, arrived, timeout)
         except Failure:
             self.shot("unexpected")
-            raise Failure("%s: no page of kind %s came (the last was %s)"
-                          % (what, "/".join(kinds), page_kind(self.main.page())))
-        # Painted whole: two looks in a row see the same.
-        while True:
-            time.sleep(0.1)
-            again = self.main.page()
-            if again.data == grab.data:
-                break
-            grab = again
-        self.last = grab
-        kind = page_kind(grab)
-        check(kind in kinds, "%s: the page became one of kind %s" % (what, kind))
-        return kind
+            raise
+        return page_kind(self.last)
 
     def click_link(self, index, kinds, what):
         bands = self.last.lines(LINK_BLUE)
@@ -379,25 +430,17 @@ class Session:
 
     def scroll_to_end(self):
         """Scrolls the page to its end with the mouse wheel and waits until it
-        has come to rest."""
+        has come to rest with the button at the end in view."""
         main = self.main
         xdotool("mousemove", main.left + main.width * 3 // 4, main.page_top + main.page_height // 2)
         xdotool("click", "--repeat", "10", "--delay", "5", "5")
-        grab = self.main.page()
-        while True:
-            time.sleep(0.1)
-            again = self.main.page()
-            if again.data == grab.data:
-                break
-            grab = again
-        self.last = grab
+        self.last = at_rest("the page's end", main.page, button_in_view)
 
     def press_button(self, kinds, what, accept=lambda grab: True):
-        """Clicks the page's last push button once it shows (the toolkit may
-        draw a form's controls a moment after the page)."""
-        self.last = wait_for("a button for " + what,
-                             lambda: (lambda g: g if push_buttons(g) else None)(self.main.page()), 10)
-        button = push_buttons(self.last)[-1]
+        """Clicks the page's last push button, on the page at rest."""
+        if self.main.page().data != self.last.data or not whole_buttons(self.last):
+            self.last = at_rest("a button for " + what, self.main.page, button_in_view)
+        button = whole_buttons(self.last)[-1]
         return self.next_page(lambda: click(button), kinds, what, accept=accept)
 
     def play_quiz(self, name, answer_keys):
@@ -416,8 +459,7 @@ class Session:
                 for x, y in boxes:
                     chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30"] + answer_keys
                 xdotool(*chain)
-                time.sleep(0.1)
-                self.last = self.main.page()
+                self.last = at_rest("the answers chosen", self.main.page, button_in_view)
             if questions == 0:
                 self.shot(name + "-question")
             kind = self.press_button(["answer"], name + ": the answer page")
@@ -455,16 +497,6 @@ def wait_home_painted(screen, started, box=None, timeout=60.0):
         return (time.monotonic(), found) if found else None
     seen, found = wait_for("the home page", painted, timeout, 0.002)
     return seen - started, found
-
-
-def box_at_rest(screen, box, grab):
-    """The box once two looks in a row see the same."""
-    while True:
-        time.sleep(0.1)
-        again = screen.grab(*box)
-        if again.data == grab.data:
-            return again
-        grab = again
 
 
 def grab_when(what, screen, box, predicate, timeout=10.0):
@@ -517,27 +549,32 @@ def limit_the_questions(session):
     session.next_page(lambda: key("ctrl+g"), ["links"], "the Latin quiz chooser")
     session.click_link(1, ["links"], "Nouns")
     session.click_link(0, ["form"], "the first declension")
-    session.last = settle(session)
-    buttons = push_buttons(session.last)
-    check(len(buttons) >= 2, "the start page shows %d buttons, not the list and Start" % len(buttons))
-    dropdown = buttons[-2]
+    settle(session, lambda g: check(len(push_buttons(g)) >= 2, "the start page shows %d buttons, not the list "
+                                    "and Start" % len(push_buttons(g))))
+    dropdown = push_buttons(session.last)[-2]
     x, y = dropdown
     box = (x - 80, y - 20, 160, 40)
+
+    def face():
+        return main.screen.grab(*box)
+
+    # The list's face is a button; its open list is not.
+    closed = button_in_view
     # A click opens the list; Escape closes it and leaves the focus on it.
     click(dropdown)
     key("Escape")
     xdotool("mousemove", main.left + 6, main.page_top + 6)
-    shown = box_at_rest(main.screen, box, main.screen.grab(*box))
+    shown = at_rest("the drop-down's face", face, closed)
     session.shot("limit-all", shown)
     key("3")
-    typed = box_at_rest(main.screen, box, main.screen.grab(*box))
-    check(typed.data == shown.data, "typing 3 changed the drop-down's face")
+    at_rest("the drop-down's face after typing 3", face,
+            lambda g: check(g.data == shown.data, "typing 3 changed the drop-down's face"), EXPECT_WITHIN)
     # Opened again over "All": the entry below it, "Up to 10".
     click(dropdown)
     key("Down", "Return")
     xdotool("mousemove", main.left + 6, main.page_top + 6)
-    chosen = grab_when("the drop-down to show another entry", main.screen, box, lambda g: g.data != shown.data)
-    chosen = box_at_rest(main.screen, box, chosen)
+    chosen = at_rest("the drop-down's face after choosing", face,
+                     lambda g: (closed(g), check(g.data != shown.data, "the drop-down shows no other entry")))
     session.shot("limit-10", chosen)
     session.last = settle(session)
     # The question has one box to choose in; the start page has two.
@@ -579,20 +616,28 @@ def history_tools_greyed_then_enabled(session, name):
     looks(("greyed", "enabled"), "home-again")
 
 
-def settle(session):
+def settle(session, checks=lambda grab: None, timeout=30.0):
     """The mouse moved off the page (no button under it looks hovered) and
-    the page grabbed once it has come to rest."""
+    the page grabbed once it has come to rest with its controls drawn and
+    passes the checks."""
     main = session.main
     xdotool("mousemove", main.left + main.width // 2, (main.toolbar_top + main.toolbar_bottom) // 2)
-    grab = main.page()
-    while True:
-        time.sleep(0.1)
-        again = main.page()
-        if again.data == grab.data:
-            break
-        grab = again
-    session.last = grab
-    return grab
+
+    def painted(grab):
+        controls_drawn(grab, page_kind(grab))
+        checks(grab)
+    session.last = at_rest("the page", main.page, painted, timeout)
+    return session.last
+
+
+def looks_as(session, expected, message):
+    """Checks for a page that must look exactly as one seen before; a page
+    that differs leaves the one expected beside the screenshots."""
+    def same(grab):
+        if grab.data != expected.data:
+            expected.save_png(os.path.join(session.out_dir, "expected.png"))
+        check(grab.data == expected.data, message)
+    return same
 
 
 def score_strip(grab):
@@ -607,14 +652,18 @@ def answer_differently(session, what):
     """Moves the choice to another option and submits it."""
     box = radio_buttons(session.last)
     check(box, what + ": no choice on the page")
+
+    def moved(grab):
+        check(radio_buttons(grab) != box, what + ": the choice did not move")
+
     for keys in (["Down", "space"], ["Up", "space"]):
-        before = session.main.page()
         xdotool("mousemove", box[0][0], box[0][1], "click", "1", "key", "--delay", "30", *keys)
-        session.last = settled(session.main, before, 15.0)
-        if radio_buttons(session.last) != box:
-            break
-    check(radio_buttons(session.last) != box, what + ": the choice did not move")
-    return session.press_button(["answer"], what)
+        try:
+            session.last = at_rest("the choice", session.main.page, moved, EXPECT_WITHIN)
+        except Failure:
+            continue
+        return session.press_button(["answer"], what)
+    raise Failure(what + ": the choice did not move")
 
 
 def answer_again_after_going_back(session):
@@ -632,20 +681,26 @@ def answer_again_after_going_back(session):
         for question in range(1, 7):
             before = score_strip(session.last)
             session.press_button(["answer"], "answer %d" % question)
-            answer = settle(session)
+            # Seen at its end, where its button ("Next question") is drawn.
+            session.scroll_to_end()
+            answer = settle(session, button_in_view)
             if answer.count(WRONG_RED) > HEADER_AREA and not detoured:
                 detoured = True
                 session.next_page(main.back, ["form"], "back to the question")
-                counted = score_strip(session.last)
-                check(counted != before, "the wrong answer did not change the score boxes")
+                counted = score_strip(settle(session, lambda g: check(
+                    score_strip(g) != before, "the wrong answer did not change the score boxes"), EXPECT_WITHIN))
+
+                def same_score(message):
+                    return lambda g: check(score_strip(g) == counted, message)
                 session.next_page(main.forward, ["answer"], "forward to the answer")
-                check(settle(session).data == answer.data, "the answer page changed when shown again")
+                session.scroll_to_end()
+                settle(session, looks_as(session, answer, "the answer page changed when shown again"), EXPECT_WITHIN)
                 session.next_page(main.back, ["form"], "back to the question again")
-                check(score_strip(session.last) == counted, "showing the answer again changed the score")
+                settle(session, same_score("showing the answer again changed the score"), EXPECT_WITHIN)
                 answer_differently(session, "a second answer")
                 session.shot("second-answer")
                 session.next_page(main.back, ["form"], "back after the second answer")
-                check(score_strip(session.last) == counted, "the second answer changed the score")
+                settle(session, same_score("the second answer changed the score"), EXPECT_WITHIN)
                 session.next_page(main.forward, ["answer"], "forward to the second answer")
                 note("question %d: wrong, then Back, Forward, Back and a second answer" % question)
             session.scroll_to_end()
@@ -658,7 +713,8 @@ def answer_again_after_going_back(session):
         answer_differently(session, "the last question answered again")
         session.scroll_to_end()
         session.press_button(["evaluation"], "the evaluation again")
-        check(settle(session).data == evaluation.data, "answering the last question again changed the evaluation")
+        settle(session, looks_as(session, evaluation, "answering the last question again changed the evaluation"),
+               EXPECT_WITHIN)
         if detoured:
             return
         note("run %d: every first answer right" % (run + 1))
@@ -738,12 +794,14 @@ def look_at_about(session):
     about = window("About the program")
     focus(about)
     box = geometry(about)
-    about_page = grab_when("the About page", screen, box, lambda g: len(g.lines(LINK_BLUE)) >= 1)
-    about_page = box_at_rest(screen, box, about_page)
+
+    def dialog():
+        return screen.grab(*box)
+    about_page = at_rest("the About page", dialog, lambda g: check(g.lines(LINK_BLUE), "no link on the About page"))
     session.shot("about", about_page)
     key("ctrl+Next")
-    license_page = grab_when("the License page", screen, box, lambda g: g.data != about_page.data)
-    session.shot("about-license", box_at_rest(screen, box, license_page))
+    session.shot("about-license", at_rest("the License page", dialog, lambda g: check(
+        g.data != about_page.data, "the About page stayed after ctrl+Page Down")))
     key("Escape")
     window_gone("About the program")
 
@@ -1037,6 +1095,9 @@ def resize_main(screen, window_id, width, height):
     xdotool("windowsize", window_id, width, height)
     wait_for("the main window at %dx%d" % (width, height),
              lambda: geometry(window_id)[2:] == (width, height), 10, 0.05)
+    # Laid out and painted at the new size before its toolbar is looked for.
+    box = geometry(window_id)
+    at_rest("the main window at %dx%d" % (width, height), lambda: screen.grab(*box))
     main = MainWindow(screen, window_id)
     main.focus()
     return main
@@ -1059,31 +1120,14 @@ def shift_wheel(main, button):
             "keydown", "shift", "click", "--repeat", "3", "--delay", "20", button, "keyup", "shift")
 
 
-def settled(main, before=None, timeout=5.0):
-    """The page once it has changed from before (when given) and come to
-    rest."""
-    grab = main.page()
-    if before is not None:
-        try:
-            grab = wait_for("the page to move", lambda: (lambda g: g if g.data != before.data else None)(main.page()),
-                            timeout)
-        except Failure:
-            return main.page()
-    while True:
-        time.sleep(0.1)
-        again = main.page()
-        if again.data == grab.data:
-            return grab
-        grab = again
-
-
 def scroll_down(session):
     """Scrolls to the page's end with the wheel over its left margin, away
-    from the controls (a wheel over a drop-down list would change it)."""
+    from the controls (a wheel over a drop-down list would change it); the
+    page at rest shows the button at its end."""
     main = session.main
     xdotool("mousemove", main.left + 6, main.page_top + main.page_height // 2,
             "click", "--repeat", "10", "--delay", "5", "5")
-    session.last = settled(main)
+    session.last = at_rest("the page's end", main.page, button_in_view)
 
 
 def horizontal_thumb(main):
@@ -1097,14 +1141,19 @@ def horizontal_thumb(main):
     return (min(widest), max(widest)) if len(widest) >= 40 else None
 
 
-def moved_sideways(main, grab):
-    """How far the page's text moves to the left when the wheel turns down
-    with shift held (0 for a page that fits the window's width)."""
+def stays_sideways(main, grab, message):
+    """Turns the wheel down with shift held over a page that fits the
+    window's width: fails with the message unless its text stays where it
+    was. Returns the page at rest."""
     before = dark_box(grab)
+    check(before is not None, "no text on the page")
+
+    def unmoved(g):
+        after = dark_box(g)
+        check(after is not None, "no text on the page")
+        check(after[0] == before[0], message)
     shift_wheel(main, 5)
-    after = dark_box(settled(main, grab, 1.0))
-    check(before is not None and after is not None, "no text on the page")
-    return before[0] - after[0]
+    return at_rest("the page after the wheel with shift", main.page, unmoved, EXPECT_WITHIN)
 
 
 def open_verb_full_parsing(session, verb_index):
@@ -1141,9 +1190,7 @@ def check_parsing_boxes(session, size):
     for x, y in boxes:
         check(main.left <= x < right_edge and main.page_top <= y < main.page_top + main.page_height,
               "%dx%d: a category box at %r lies outside the window" % (size + ((x, y),)))
-    before = session.last
-    check(moved_sideways(main, before) == 0, "%dx%d: the question scrolls sideways" % size)
-    before = settled(main)
+    before = stays_sideways(main, session.last, "%dx%d: the question scrolls sideways" % size)
     # A category the quiz fixes comes greyed and keeps its answer.
     fixed = [disabled_radio(before, point) for point in boxes]
     check(not all(fixed), "%dx%d: every category box is fixed" % size)
@@ -1151,18 +1198,20 @@ def check_parsing_boxes(session, size):
     for (x, y), greyed in zip(boxes, fixed):
         if not greyed:
             chain += ["mousemove", x, y, "click", "1", "key", "--delay", "30", "Down", "space"]
+
+    def ticks_taken(grab):
+        ticked = radio_buttons(grab)
+        check(len(ticked) == len(boxes), "%dx%d: %d boxes ticked of %d" % (size + (len(ticked), len(boxes))))
+        for old, new, greyed in zip(boxes, ticked, fixed):
+            if greyed:
+                check(new == old, "%dx%d: the fixed box at %r changed" % (size + (old,)))
+            else:
+                check(new[1] > old[1], "%dx%d: the box at %r did not take the tick" % (size + (old,)))
+
     # The pointer off the boxes: a selected button under it looks paler.
     xdotool(*(chain + ["mousemove", main.left + 6, main.page_top + 6]))
-    grab = settled(main, before)
-    ticked = radio_buttons(grab)
-    session.shot("fit-%dx%d-ticked" % size, grab)
-    check(len(ticked) == len(boxes), "%dx%d: %d boxes ticked of %d" % (size + (len(ticked), len(boxes))))
-    for old, new, greyed in zip(boxes, ticked, fixed):
-        if greyed:
-            check(new == old, "%dx%d: the fixed box at %r changed" % (size + (old,)))
-        else:
-            check(new[1] > old[1], "%dx%d: the box at %r did not take the tick" % (size + (old,)))
-    session.last = grab
+    session.last = at_rest("the ticked boxes", main.page, ticks_taken, EXPECT_WITHIN)
+    session.shot("fit-%dx%d-ticked" % size, session.last)
 
 
 def check_answer_fits(session, size):
@@ -1178,7 +1227,7 @@ def check_answer_fits(session, size):
     check(text is not None, "%dx%d: no text on the answer page" % size)
     # A word image keeps 6 white pixels round its word: a cut one runs to the edge.
     check(text[2] < right_edge - 6 - 15, "%dx%d: the answer page's text runs to the window's edge" % size)
-    check(moved_sideways(main, grab) == 0, "%dx%d: the answer page scrolls sideways" % size)
+    stays_sideways(main, grab, "%dx%d: the answer page scrolls sideways" % size)
     check(horizontal_thumb(main) is None, "%dx%d: a horizontal scroll bar on the answer page" % size)
     verdict_in_view(grab, size)
     # Enter presses the focused "Next question".
@@ -1189,23 +1238,25 @@ def check_sideways(session):
     """A page wider than the window: a horizontal scroll bar shows, and the
     wheel with shift moves the page sideways and back."""
     main = session.main
-    grab = settled(main)
+    grab = at_rest("the narrow window's page", main.page)
     session.shot("fit-narrow", grab)
     start = dark_box(grab)
     thumb = horizontal_thumb(main)
     check(thumb is not None, "no horizontal scroll bar on a page wider than the window")
+
+    def sideways(g):
+        after = dark_box(g)
+        check(after is not None and start is not None and after[0] <= start[0] - SIDEWAYS_MIN,
+              "the wide page did not move sideways: %r, then %r" % (start, after))
+        moved_thumb = horizontal_thumb(main)
+        check(moved_thumb is not None and moved_thumb[0] > thumb[0],
+              "the scroll bar's slider did not follow: %r, then %r" % (thumb, moved_thumb))
     shift_wheel(main, 5)
-    moved = settled(main, grab)
+    moved = at_rest("the wide page moved sideways", main.page, sideways, EXPECT_WITHIN)
     session.shot("fit-narrow-sideways", moved)
-    after = dark_box(moved)
-    check(after is not None and start is not None and after[0] <= start[0] - SIDEWAYS_MIN,
-          "the wide page did not move sideways: %r, then %r" % (start, after))
-    moved_thumb = horizontal_thumb(main)
-    check(moved_thumb is not None and moved_thumb[0] > thumb[0],
-          "the scroll bar's slider did not follow: %r, then %r" % (thumb, moved_thumb))
     shift_wheel(main, 4)
-    back = settled(main, moved)
-    check(dark_box(back) == start, "the wheel with shift did not bring the page back")
+    at_rest("the wide page moved back", main.page,
+            lambda g: check(dark_box(g) == start, "the wheel with shift did not bring the page back"), EXPECT_WITHIN)
 
 
 def fit_run(program_path, out_dir, screen):
@@ -1314,10 +1365,12 @@ def read_answer_page(session, size):
     hidden = not push_buttons(question)
     check(hidden or size != (800, 600), "800x600: \"Check answer\" in view before scrolling")
     xdotool("key", "--delay", "60", *CAPIO_ANSWER_KEYS)
-    settled(main, question if hidden else None)
-    tabbed = settle(session)
+
+    def answered(grab):
+        check(push_buttons(grab), "%dx%d: Tab to \"Check answer\" did not bring it into view" % size)
+        check(radio_buttons(grab) != radio_buttons(question), "%dx%d: the keys moved no tick" % size)
+    tabbed = settle(session, answered, EXPECT_WITHIN)
     session.shot(name + "-tabbed", tabbed)
-    check(push_buttons(tabbed), "%dx%d: Tab to \"Check answer\" did not bring it into view" % size)
     check(len(radio_buttons(tabbed)) >= 2, "%dx%d: no answer ticked" % size)
     session.next_page(lambda: key("Return"), ["answer"], "Enter on \"Check answer\"")
     arrival = settle(session)
@@ -1326,17 +1379,17 @@ def read_answer_page(session, size):
     text_inside(main, arrival, size, "the answer page")
     # The button that leads on has the focus: the page keys still scroll.
     key("Next")
-    down = settled(main, arrival)
-    if size == (800, 600):
-        check(down.data != arrival.data, "800x600: Page Down did not scroll the answer page")
+    at_rest("the answer page after Page Down", main.page, lambda g: check(
+        size != (800, 600) or g.data != arrival.data, "800x600: Page Down did not scroll the answer page"),
+        EXPECT_WITHIN)
     key("Prior")
-    check(settled(main, down if down.data != arrival.data else None).data == arrival.data,
-          "%dx%d: Page Up did not bring the answer page back to its top" % size)
+    at_rest("the answer page after Page Up", main.page, looks_as(
+        session, arrival, "%dx%d: Page Up did not bring the answer page back to its top" % size), EXPECT_WITHIN)
     scroll_down(session)
     end = settle(session)
     session.shot(name + "-answer-end", end)
     text_inside(main, end, size, "the answer page's end")
-    check(moved_sideways(main, end) == 0, "%dx%d: the answer page scrolls sideways" % size)
+    stays_sideways(main, end, "%dx%d: the answer page scrolls sideways" % size)
     session.next_page(lambda: key("Return"), ["form"], "Enter on the answer page")
 
 
@@ -1513,8 +1566,11 @@ def terms_dialog(program_path, out_dir, screen):
         program = run.program
         dialog = window("License Agreement", 60)
         box = geometry(dialog)
-        grab = grab_when("the terms in their dialog", screen, box, lambda g: g.count((0, 0, 0)) > 500, 60)
-        grab = box_at_rest(screen, box, grab)
+
+        def shown(g):
+            check(g.count((0, 0, 0)) > 500, "no terms in their dialog")
+            button_in_view(g)
+        grab = at_rest("the terms in their dialog", lambda: screen.grab(*box), shown, 60)
         grab.save_png(os.path.join(out_dir, "99-terms.png"))
         # The foot of the 500x400 view (10 pixels in from the dialog's
         # edges), where a horizontal scroll bar would show.
