@@ -1120,6 +1120,18 @@ def shift_wheel(main, button):
             "keydown", "shift", "click", "--repeat", "3", "--delay", "20", button, "keyup", "shift")
 
 
+def settled(main, before=None, timeout=5.0):
+    """The page at rest after a key or click: once it differs from before
+    (when given), or as it is when it has not changed within the timeout
+    (the caller's checks tell whether it should have)."""
+    if before is not None:
+        try:
+            wait_for("the page to change", lambda: main.page().data != before.data, timeout, 0.05)
+        except Failure:
+            pass
+    return at_rest("the page", main.page)
+
+
 def scroll_down(session):
     """Scrolls to the page's end with the wheel over its left margin, away
     from the controls (a wheel over a drop-down list would change it); the
