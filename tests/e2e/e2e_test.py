@@ -616,12 +616,17 @@ def history_tools_greyed_then_enabled(session, name):
     looks(("greyed", "enabled"), "home-again")
 
 
+def pointer_off(main):
+    """The pointer over the toolbar, where no control of the page is."""
+    xdotool("mousemove", main.left + main.width // 2, (main.toolbar_top + main.toolbar_bottom) // 2)
+
+
 def settle(session, checks=lambda grab: None, timeout=30.0):
     """The mouse moved off the page (no button under it looks hovered) and
     the page grabbed once it has come to rest with its controls drawn and
     passes the checks."""
     main = session.main
-    xdotool("mousemove", main.left + main.width // 2, (main.toolbar_top + main.toolbar_bottom) // 2)
+    pointer_off(main)
 
     def painted(grab):
         controls_drawn(grab, page_kind(grab))
@@ -1492,6 +1497,9 @@ def perfect_passive_by_keys_and_clicks(session):
     gender = open_boxes[2] if len(open_boxes) > 2 else (min(x for x, y in dots), bottom - 2)
 
     key("Down")
+    # The pointer off the page before each look: a radio button under it is
+    # drawn in its hover shade, which reads as another selection.
+    pointer_off(main)
     down = settled(main, question)
     check(one_dot_moved(radio_buttons(question), radio_buttons(down), "Down on arrival")[0] == person,
           "the question did not arrive with the focus in Person")
@@ -1499,6 +1507,7 @@ def perfect_passive_by_keys_and_clicks(session):
     # Gender's options lie below the view: a click on it scrolls nothing.
     above_boxes = min(y for x, y in dots) - 30 - down.top
     click(gender)
+    pointer_off(main)
     clicked = settled(main, down)
     session.shot("focus-gender-clicked", clicked)
     check(clicked.data != down.data, "a click in Gender did not take the focus there")
@@ -1509,6 +1518,7 @@ def perfect_passive_by_keys_and_clicks(session):
     # From Person, Tab goes on to Number.
     click(one_dot_moved(radio_buttons(question), radio_buttons(down), "Down on arrival")[1])
     key("Tab", "Down")
+    pointer_off(main)
     tabbed = settled(main, clicked)
     session.shot("focus-tab-down", tabbed)
     check(one_dot_moved(radio_buttons(clicked), radio_buttons(tabbed), "Tab and Down")[0] == number,
