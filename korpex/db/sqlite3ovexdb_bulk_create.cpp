@@ -3,7 +3,8 @@
 // SQLite needs no batch texts or table locks: inside the statement's single
 // transaction, with synchronous writes off, one short INSERT per object is
 // cheap. The catalogue (min_m, max_m, largest object length, id_d sequence)
-// is still written once per call, from aggregates gathered on the way.
+// is still written once per call, from aggregates gathered on the way, and
+// after a failure for the rows that stay.
 #include <charconv>
 #include <cstdint>
 #include <list>
@@ -83,15 +84,37 @@ bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int objec
 
   RowPlan plan = makeRowPlan(ot, object_type_id, range_type, features);
   const RowPlanScope scope(this, &plan);
+  // The bounds of the rows written so far: a failing row is left out.
   CreatedObjectsBounds bounds;
+  bool any_written = false;
+  // The rows written before a failing one stay, in the caller's transaction
+  // or committed one by one, unless that transaction is rolled back: then
+  // the catalogue written for them goes with them. SQLite itself ends a
+  // transaction after some errors; the rows are gone then.
+  const bool was_in_transaction = transactionOpen();
+  auto describeRowsThatStay = [&]() {
+    if (any_written && (!was_in_transaction || transactionOpen())) {
+      storeCreatedObjectsBounds(kMethod, ot, bounds, range_type);
+    }
+  };
   for (const InstObject* object : objects) {
     SetOfMonads monads;
     object->getMonads(monads);
-    bounds.add(monads, object->getID_D());
-    if (!createObjectsOT_objects(ot, object_type_id, *object, monads, range_type, features)) {
+    bool written = false;
+    try {
+      written = createObjectsOT_objects(ot, object_type_id, *object, monads, range_type,
+                                        features);
+    } catch (...) {
+      describeRowsThatStay();
+      throw;
+    }
+    if (!written) {
       appendStepFailed(kMethod, "creating data in OT_objects");
+      describeRowsThatStay();
       return false;
     }
+    bounds.add(monads, object->getID_D());
+    any_written = true;
     ++object_count;
   }
 

@@ -195,7 +195,10 @@ TEST(SQLite3BulkCreate, OneRowIsOneInsertWithoutBlanks) {
   EXPECT_EQ(fresh.client("SELECT vex_refs FROM m_objects ORDER BY object_id_d;"), "\n 5 \n");
 }
 
-TEST(SQLite3BulkCreate, CountsAddUpAndAFailureStopsBeforeTheUpkeep) {
+// A failing row stops the call. The rows before it stay unless their
+// transaction is rolled back; the catalogue upkeep runs for them alone, so
+// it goes with them in a rollback.
+TEST(SQLite3BulkCreate, CountsAddUpAndAFailureKeepsTheUpkeepOfTheRowsBeforeIt) {
   FreshDatabase fresh;
   const int word = createType(fresh, "Word", {}, kWithSingleRangeObjects,
                               kHavingUniqueFirstMonads);
@@ -203,20 +206,40 @@ TEST(SQLite3BulkCreate, CountsAddUpAndAFailureStopsBeforeTheUpkeep) {
   objects.add(1, som(" { 1 } "));
   objects.add(2, som(" { 2-3 } "));
   objects.add(3, som(" { 1-4 } "));  // the first monad again: the third row fails
-  int count = 5;
-  EXPECT_FALSE(fresh->createObjects("Word", word, {}, objects.list(), kWithSingleRangeObjects,
-                                    count));
-  EXPECT_EQ(count, 7);
-  EXPECT_NE(fresh->errorMessage().find(
-                "SQLite3OvexDB::createObjects: creating data in OT_objects failed.\n"),
-            std::string::npos);
-  EXPECT_EQ(fresh.client("SELECT count(*) FROM word_objects;"), "2\n");
-  EXPECT_EQ(bounds(fresh, "word"), "2100000000|0|0\n");
+  const struct {
+    bool rolled_back;
+    const char* rows;
+    const char* bounds;
+    const char* sequence;
+  } cases[] = {
+      {true, "0\n", "2100000000|0|0\n", "0\n"},
+      {false, "2\n", "1|3|2\n", "2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rolled_back ? "rolled back" : "without a transaction");
+    fresh->clearLocalError();
+    if (c.rolled_back) {
+      ASSERT_TRUE(fresh->beginTransaction());
+    }
+    int count = 5;
+    EXPECT_FALSE(fresh->createObjects("Word", word, {}, objects.list(),
+                                      kWithSingleRangeObjects, count));
+    if (c.rolled_back) {
+      ASSERT_TRUE(fresh->abortTransaction());
+    }
+    EXPECT_EQ(count, 7);
+    EXPECT_NE(fresh->errorMessage().find(
+                  "SQLite3OvexDB::createObjects: creating data in OT_objects failed.\n"),
+              std::string::npos);
+    EXPECT_EQ(fresh.client("SELECT count(*) FROM word_objects;"), c.rows);
+    EXPECT_EQ(bounds(fresh, "word"), c.bounds);
+    EXPECT_EQ(fresh.client("SELECT sequence_value FROM sequence_0;"), c.sequence);
+  }
 
   // An empty list writes nothing and still raises the sequence to 1.
   FreshDatabase other;
   const int other_word = createType(other, "Word", {}, kWithSingleRangeObjects);
-  count = 4;
+  int count = 4;
   ASSERT_TRUE(other->createObjects("Word", other_word, {}, {}, kWithSingleRangeObjects, count));
   EXPECT_EQ(count, 4);
   EXPECT_EQ(bounds(other, "word"), "2100000000|0|0\n");
@@ -240,11 +263,16 @@ TEST(SQLite3BulkCreate, AListFeatureWithAnotherKindOfValueThrows) {
       FeatureInfo("refs", "", FEATURE_TYPE_LIST_OF_INTEGER, "")};
   const int m = createType(fresh, "m", features, kWithSingleMonadObjects);
   ObjectList objects;
-  objects.add(1, som(" { 1 } "), {OvexValue(kEVInteger, int64_t{3})});
+  objects.add(1, som(" { 1 } "), {listValue({1})});
+  objects.add(2, som(" { 2 } "), {OvexValue(kEVInteger, int64_t{3})});
   int count = 0;
   EXPECT_THROW_TEXT(
       fresh->createObjects("m", m, features, objects.list(), kWithSingleMonadObjects, count),
       KorpexException, "pValue's getKind() is neither kEVListOfInteger nor kEVListOfID_D");
+  // The row before the throwing one stays, and the catalogue says so.
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(fresh.client("SELECT object_id_d FROM m_objects;"), "1\n");
+  EXPECT_EQ(bounds(fresh, "m"), "1|1|1\n");
 }
 
 TEST(SQLite3BulkCreate, MonadIndexTableIsCreatedReplacedAndDropped) {

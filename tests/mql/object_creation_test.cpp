@@ -1,6 +1,7 @@
 // Objects made by MQL, read back with the plain sqlite3 client: a bulk
 // CREATE OBJECTS of some thousands of words, the rollback of one that fails
-// half-way, and monad bounds that no longer form a range.
+// half-way and the catalogue it leaves inside a user's transaction, and
+// monad bounds that no longer form a range.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -90,6 +91,111 @@ TEST(ObjectCreation, AFailedBulkCreateLeavesNothingBehind) {
   EXPECT_EQ(db.client("SELECT o.first_monad, s.string_value FROM word_objects o "
                       "JOIN word_vex_surface_set s ON s.id_d = o.vex_surface ORDER BY 1"),
             "5|kept\n6|fresh\n7|w2\n");
+}
+
+// Whether the statement, run with its result printed, wrote a table cell
+// holding `cell`.
+bool wroteCell(FreshEngine& db, const std::string& mql, const std::string& cell) {
+  db.written();
+  EXPECT_TRUE(db.run(mql)) << mql << "\n" << db->getDBError() << db->getCompilerError();
+  return db.written().find("| " + cell + " ") != std::string::npos;
+}
+
+// The matches of a query, counted in its sheaf.
+int objectsFound(FreshEngine& db, const std::string& mql) {
+  db.written();
+  EXPECT_TRUE(db.run(mql)) << mql << "\n" << db->getDBError() << db->getCompilerError();
+  const std::string sheaf = db.written();
+  int found = 0;
+  for (std::string::size_type at = sheaf.find("[ cw "); at != std::string::npos;
+       at = sheaf.find("[ cw ", at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// A CREATE OBJECTS that fails at its last entry (an id_d already taken).
+// Inside the user's transaction the 999 objects before it stay, and the
+// catalogue describes them, not the failing one (monads 1000-2999); in the
+// statement's own transaction they are rolled back with what the statement
+// wrote into the catalogue.
+TEST(ObjectCreation, AFailedBulkCreateLeavesACatalogueOfWhatStays) {
+  std::string bulk = "CREATE OBJECTS WITH OBJECT TYPE [cw]\n";
+  for (int monad = 1; monad < 1000; ++monad) {
+    bulk += "CREATE OBJECT FROM MONADS = { " +
+            (monad == 2 ? std::string("2-4") : std::to_string(monad)) + " } [n := " +
+            std::to_string(monad) + ";]\n";
+  }
+  bulk += "CREATE OBJECT FROM MONADS = { 1000-2999 } WITH ID_D = 1 [n := 1000;] GO\n";
+  const struct {
+    bool user_transaction;
+    const char* stored;   // count, first and last monad of the objects table
+    const char* bounds;   // min_m, max_m, largest object length
+    const char* count;    // GET AGGREGATE FEATURES COUNT(*)
+    int found;            // matches in monads 995-5000
+  } cases[] = {
+      {true, "1000|1|5000\n", "1\n5000\n3\n", "1000", 6},
+      {false, "1|5000|5000\n", "5000\n5000\n1\n", "1", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user_transaction ? "in a user transaction" : "in its own transaction");
+    FreshEngine db;
+    ASSERT_TRUE(db.run("CREATE OBJECT TYPE [cw n : INTEGER;] GO", false));
+    if (c.user_transaction) {
+      ASSERT_TRUE(db.run("BEGIN TRANSACTION GO", false));
+    }
+    EXPECT_FALSE(db.run(bulk, false));
+    EXPECT_NE(db->getCompilerError().find("Something went wrong while creating objects."),
+              std::string::npos);
+    ASSERT_TRUE(db.run("CREATE OBJECT FROM MONADS = { 5000 } [cw n := 5000;] GO", false))
+        << db->getDBError();
+    if (c.user_transaction) {
+      ASSERT_TRUE(db.run("COMMIT TRANSACTION GO", false));
+    }
+
+    EXPECT_EQ(db.client("SELECT COUNT(*), MIN(first_monad), MAX(last_monad) FROM cw_objects"),
+              c.stored);
+    EXPECT_EQ(db.client("SELECT min_m FROM min_m; SELECT max_m FROM max_m; "
+                        "SELECT largest_object_length FROM object_types"),
+              c.bounds);
+    EXPECT_TRUE(wroteCell(db, "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [cw] GO", c.count));
+    EXPECT_EQ(objectsFound(db, "SELECT ALL OBJECTS IN { 995-5000 } WHERE [cw] GO"), c.found);
+  }
+}
+
+// Entries WITH ID_D are not checked against the id_d sequence: after a
+// failure the sequence still lies past every id_d written, and the next
+// objects, given their id_ds by the sequence, are stored.
+TEST(ObjectCreation, AFailedBulkCreateLeavesTheSequencePastItsIdDs) {
+  const struct {
+    bool user_transaction;
+    const char* next[2];  // the id_ds of the next two objects
+    const char* stored;   // id_d:first monad of every object
+  } cases[] = {
+      {true, {"4", "5"}, "1:1 3:2 4:4 5:5"},
+      {false, {"2", "3"}, "1:1 2:4 3:5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user_transaction ? "in a user transaction" : "in its own transaction");
+    FreshEngine db;
+    ASSERT_TRUE(db.run("CREATE OBJECT TYPE [cw n : INTEGER;] GO", false));
+    if (c.user_transaction) {
+      ASSERT_TRUE(db.run("BEGIN TRANSACTION GO", false));
+    }
+    ASSERT_TRUE(db.run("CREATE OBJECT FROM MONADS = { 1 } [cw] GO", false));
+    EXPECT_FALSE(db.run("CREATE OBJECTS WITH OBJECT TYPE [cw] "
+                        "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 3 [] "
+                        "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 1 [] GO",
+                        false));
+    EXPECT_TRUE(wroteCell(db, "CREATE OBJECT FROM MONADS = { 4 } [cw] GO", c.next[0]));
+    EXPECT_TRUE(wroteCell(db, "CREATE OBJECT FROM MONADS = { 5 } [cw] GO", c.next[1]));
+    if (c.user_transaction) {
+      ASSERT_TRUE(db.run("COMMIT TRANSACTION GO", false));
+    }
+    EXPECT_EQ(db.client("SELECT group_concat(object_id_d || ':' || first_monad, ' ') "
+                        "FROM (SELECT * FROM cw_objects ORDER BY object_id_d)"),
+              std::string(c.stored) + "\n");
+  }
 }
 
 std::string hexOf(const std::string& bytes) {
