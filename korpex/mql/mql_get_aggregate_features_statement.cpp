@@ -17,6 +17,7 @@
 #include "mql_object_block.h"
 #include "mql_result.h"
 #include "ovexdb.h"
+#include "query_memory.h"
 #include "string_func.h"
 
 GetAggregateFeaturesStatement::GetAggregateFeaturesStatement(
@@ -157,17 +158,25 @@ bool GetAggregateFeaturesStatement::exec() {
                         m_pObjectBlock->getPreQueryString(), pRestriction, infos,
                         *m_pMonadFeatureName, 0, *pObjects);
   };
-  bool bOK = read();
-  // A condition too deep for the backend is dropped: every object's
-  // constraints are checked below in any case.
-  if (!bOK && !m_pObjectBlock->getPreQueryString().empty() && pDB->conditionTooDeep()) {
-    pDB->clearLocalError();
-    m_pObjectBlock->dropPreQuery();
-    pRestriction = nullptr;
-    pObjects.reset(new SetOfMonadsWithInst(names));
-    bOK = read();
+  // The objects read and their values count toward the query's memory, as
+  // a SELECT's do.
+  try {
+    QueryMemoryLimit limit(queryMemoryBound());
+    bool bOK = read();
+    // A condition too deep for the backend is dropped: every object's
+    // constraints are checked below in any case.
+    if (!bOK && !m_pObjectBlock->getPreQueryString().empty() && pDB->conditionTooDeep()) {
+      pDB->clearLocalError();
+      m_pObjectBlock->dropPreQuery();
+      pRestriction = nullptr;
+      pObjects.reset(new SetOfMonadsWithInst(names));
+      bOK = read();
+    }
+    if (!bOK) return false;
+  } catch (const QueryMemoryError& e) {
+    pDB->appendLocalError(std::string(e.what()) + "\n");
+    return false;
   }
-  if (!bOK) return false;
 
   for (AggregateFeature* p = m_pAggregateFeatures.get(); p != nullptr; p = p->getNext()) {
     const std::string name = p->getFeatureName();

@@ -13,6 +13,7 @@
 #include "mql_result.h"
 #include "mql_sheaf.h"
 #include "ovexdb.h"
+#include "query_memory.h"
 #include "string_func.h"
 
 GetObjectsHavingMonadsInStatement::GetObjectsHavingMonadsInStatement(
@@ -149,9 +150,20 @@ bool GetObjectsHavingMonadsInStatement::exec() {
     m_pResult->flatten(object_types);
     return true;
   }
-  if (!pDB->getObjectsHavingMonadsIn(name, m_object_type_id, m_objectRangeType, m_monads,
-                                     m_pExecEnv->m_all_m_1, "", nullptr, infos,
-                                     *m_pMonadFeatureName, *pObjects)) {
+  // The objects read and their values count toward the query's memory, as
+  // a SELECT's do; a feature named twice holds its value twice.
+  bool bRead = false;
+  {
+    QueryMemoryLimit limit(queryMemoryBound());
+    try {
+      bRead = pDB->getObjectsHavingMonadsIn(name, m_object_type_id, m_objectRangeType, m_monads,
+                                            m_pExecEnv->m_all_m_1, "", nullptr, infos,
+                                            *m_pMonadFeatureName, *pObjects);
+    } catch (const QueryMemoryError& e) {
+      pDB->appendLocalError(std::string(e.what()) + "\n");
+    }
+  }
+  if (!bRead) {
     m_pResult = new MQLResult(new Sheaf(true), m_pExecEnv);
     m_pResult->flatten(object_types);
     return false;

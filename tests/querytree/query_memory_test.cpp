@@ -141,4 +141,75 @@ TEST(QueryMemoryBindings, CountTowardTheBound) {
   EXPECT_NE(answer.find("[ word 56 { 51 } false (n=\"1\")"), std::string::npos) << answer;
 }
 
+// Ten documents, each with a text of 10,000 bytes.
+class ReadStatementMemory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string docs;
+    for (int m = 1; m <= 10; ++m) {
+      docs += "CREATE OBJECT FROM MONADS = { " + std::to_string(m) + " } [s := \"doc " +
+              std::to_string(m) + " " + std::string(10000, 'x') + "\";]\n";
+    }
+    ASSERT_TRUE(engine.run("CREATE OBJECT TYPE [doc s : STRING;] GO "
+                           "CREATE OBJECTS WITH OBJECT TYPE [doc] " + docs + " GO",
+                           false) &&
+                engine.compiler)
+        << engine->getDBError() << engine->getCompilerError();
+  }
+
+  dbtest::FreshEngine engine;
+};
+
+// The statements that read objects without a topographic query hold them
+// under the same bound: GET OBJECTS HAVING MONADS IN a value for every time
+// a feature is named, GET AGGREGATE FEATURES every object its constraints
+// read. Past the bound each fails as a SELECT does, gives back what it read,
+// and the next statement answers; within it each answers in full.
+TEST_F(ReadStatementMemory, HoldsWhatItReadsUnderTheQueryBound) {
+  std::string twenty = "s";
+  for (int k = 1; k < 20; ++k) twenty += ", s";
+  struct Case {
+    std::string statement;
+    std::string answer;  // in the answer within the bound
+    int times;           // that many times
+  } cases[] = {
+      {"GET OBJECTS HAVING MONADS IN { 1-10 } [doc GET " + twenty + "]", "s=\"doc ", 200},
+      {"GET OBJECTS HAVING MONADS IN ALL [doc GET " + twenty + "]", "s=\"doc 7 x", 20},
+      {"GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [doc s <> \"x\"]", "| 10 ", 1},
+      {"GET AGGREGATE FEATURES COUNT(s ~ \"^doc 1 \") FROM OBJECTS IN { 1-10 } [doc]", "| 1 ",
+       1},
+  };
+  for (const Case& c : cases) {
+    {
+      const LowerBound bound(64 << 10);
+      ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
+      const std::int64_t before = queryMemoryInUse();
+      EXPECT_FALSE(engine.run(c.statement + " GO")) << c.statement;
+      EXPECT_TRUE(engine.compiler) << c.statement;
+      EXPECT_NE(engine->getDBError().find(kTooLarge), std::string::npos)
+          << c.statement << ": " << engine->getDBError();
+      ASSERT_TRUE(engine.run("SELECT MIN_M GO", false)) << engine->getDBError();
+      EXPECT_EQ(before, queryMemoryInUse()) << c.statement;
+      engine.written();
+
+      EXPECT_TRUE(engine.run("GET OBJECTS HAVING MONADS IN { 4 } [doc GET s] GO") &&
+                  engine.compiler)
+          << c.statement << ": " << engine->getDBError();
+      EXPECT_NE(engine.written().find("[ doc 4 { 4 } false (s=\"doc 4 xxx"), std::string::npos)
+          << c.statement;
+    }
+    const LowerBound bound(4 << 20);
+    EXPECT_TRUE(engine.run(c.statement + " GO") && engine.compiler)
+        << c.statement << ": " << engine->getDBError();
+    EXPECT_GT(lastQueryMemoryPeak(), 64 << 10) << c.statement;
+    const std::string answer = engine.written();
+    int found = 0;
+    for (std::size_t at = answer.find(c.answer); at != std::string::npos;
+         at = answer.find(c.answer, at + 1)) {
+      ++found;
+    }
+    EXPECT_EQ(c.times, found) << c.statement;
+  }
+}
+
 }  // namespace
