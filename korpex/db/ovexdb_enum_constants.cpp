@@ -230,7 +230,7 @@ bool OvexDB::updateEnumConst(const std::string& const_name, int enum_id, int old
 bool OvexDB::setDefaultEnumConst(int enum_id, const std::string& const_name) {
   static const char* const kMethod = "OvexDB::setDefaultEnumConst";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   enum_id = featureTypeIdEnumId(enum_id);
   const std::string id_text = intToString(enum_id);

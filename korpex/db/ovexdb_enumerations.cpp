@@ -19,7 +19,7 @@ void OvexDB::addEnumToCache(int enum_id, const std::string& enum_name) {
 bool OvexDB::createEnum(const std::string& enum_name, int& enum_id) {
   static const char* const kMethod = "OvexDB::createEnum";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   if (!getNextTypeID(enum_id)) {
     appendStepFailed(kMethod, "getNextTypeID");
@@ -60,7 +60,7 @@ bool OvexDB::dropEnum(int enum_id) {
                      "; drop those features or object types first.\n");
     return false;
   }
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   const std::string id_text = intToString(enum_id);
   const std::vector<std::string> commands = {

@@ -55,7 +55,7 @@ bool OvexDB::addFeature(const std::string& object_type_name, int object_type_id,
                         const FeatureInfo& feature) {
   static const char* const kMethod = "OvexDB::addFeature";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
 
   bool exists = false;
@@ -117,7 +117,7 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
                          int feature_type_id, int object_type_id) {
   static const char* const kMethod = "OvexDB::dropFeature";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
 
   bool exists = false;

@@ -121,7 +121,7 @@ bool OvexDB::initializeDatabase(const std::string& db_name, const std::string& k
     return false;
   }
 
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   if (!createSchemaVersionTable(kOvexSchemaVersion)) {
     appendStepFailed(kMethod, "createSchemaVersionTable");

@@ -18,7 +18,7 @@ bool OvexDB::createMonadSet(const std::string& monad_set_name, int first_monad,
 bool OvexDB::createMonadSet(const std::string& monad_set_name, const SetOfMonads& monads) {
   static const char* const kMethod = "OvexDB::createMonadSet";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   int id = 0;
   if (!getNextOtherID(id)) {
@@ -100,7 +100,7 @@ bool OvexDB::dropMonadSet(const std::string& monad_set_name) {
   bool found = false;
   if (!selectOptionalValue(kMethod, find, id, found)) return false;
   if (!found) return true;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   const std::string id_text = intToString(id);
   const std::vector<std::string> commands = {
@@ -132,7 +132,7 @@ bool OvexDB::insertMonadRange(int first_monad, int last_monad) {
     return false;
   }
   // Every object type gets the range, or none does.
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   try {
     for (const std::string& object_type_name : object_types) {
@@ -176,7 +176,7 @@ bool OvexDB::insertMonads(const std::string& object_type_name, int first_monad,
   // The range is stored as objects of the type, each carrying its features'
   // defaults: one object over the whole range, or one per monad where the
   // type's objects are single monads.
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   bool ok = true;
   try {

@@ -134,7 +134,7 @@ bool OvexDB::createObjectType(const std::string& object_type_name,
                               eMonadUniquenessType uniqueness_type, int& object_type_id) {
   static const char* const kMethod = "OvexDB::createObjectType";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   if (!getNextTypeID(object_type_id)) {
     appendStepFailed(kMethod, "getNextTypeID");
@@ -236,7 +236,7 @@ bool OvexDB::createObjectTypeOT_objects(const std::string& object_type_name,
 bool OvexDB::dropObjectType(const std::string& object_type_name, int object_type_id) {
   static const char* const kMethod = "OvexDB::dropObjectType";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   const std::string name = lowerCased(object_type_name);
   eObjectRangeType range_type;
@@ -459,7 +459,7 @@ bool OvexDB::setLargestObjectLength(const std::string& object_type_name, int len
                                     eObjectRangeType range_type, bool unconditionally) {
   static const char* const kMethod = "OvexDB::setLargestObjectLength";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   const std::string name = lowerCased(object_type_name);
   if (!unconditionally) {

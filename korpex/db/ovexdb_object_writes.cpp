@@ -35,7 +35,7 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
                           const std::list<FeatureInfo>& features) {
   static const char* const kMethod = "OvexDB::createObject";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   const std::string ot = lowerCased(object_type_name);
 
@@ -128,7 +128,7 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
                         eObjectRangeType range_type) {
   static const char* const kMethod = "OvexDB::dropObject";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   const std::string ot = lowerCased(object_type_name);
 
@@ -208,7 +208,7 @@ bool OvexDB::dropObjectsInMonads(const SetOfMonads& monads, const std::string& o
   const std::string ot = lowerCased(object_type_name);
   const std::string predicate = getMonadSetPredicate(monads, range_type);
 
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   std::cerr << "OT_objects" << "..." << std::flush;
 

@@ -1,11 +1,13 @@
 #include "own_transaction.h"
 
 #include "ovex_connection.h"
+#include "ovexdb.h"
 
-OwnTransaction::OwnTransaction(OvexConnection* conn)
-    : m_pConn(conn), m_began(false), m_couldNotBegin(false), m_ended(false) {
-  if (conn == nullptr) return;
-  const eTransactionStart start = conn->beginOrJoinTransaction();
+OwnTransaction::OwnTransaction(OvexDB* db)
+    : m_pDB(db), m_pConn(db->m_pConn.get()), m_began(false), m_couldNotBegin(false),
+      m_ended(false) {
+  if (m_pConn == nullptr) return;
+  const eTransactionStart start = m_pConn->beginOrJoinTransaction();
   m_began = start == kTransactionBegun;
   m_couldNotBegin = start == kTransactionNotBegun;
 }
@@ -15,7 +17,10 @@ OwnTransaction::~OwnTransaction() { abort(); }
 bool OwnTransaction::commit() {
   if (!began()) return true;
   m_ended = true;
-  return m_pConn->commitTransaction();
+  if (m_pConn->commitTransaction()) return true;
+  if (m_pConn->transactionOpen()) m_pConn->abortTransaction();
+  m_pDB->clearCaches();
+  return false;
 }
 
 void OwnTransaction::abort() {

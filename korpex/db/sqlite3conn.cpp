@@ -246,8 +246,9 @@ bool SQLite3OvexConnection::abortTransaction() {
 }
 
 // A COMMIT refused for a lock another connection holds leaves SQLite's
-// transaction open; the flag says so, so the transaction is not lost to
-// later writes and is committed again on switch or close.
+// transaction open; the flag says so. A writer that began it rolls it back;
+// the user's transaction stays open for COMMIT TRANSACTION again or ABORT
+// TRANSACTION, and is committed on switch or close.
 bool SQLite3OvexConnection::endTransaction(const char* command) {
   if (execCommand(command)) return true;
   if (m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) == 0) m_bTransactionInProgress = true;

@@ -77,10 +77,14 @@ class RebuildUnit {
 
   bool started() const { return m_own_transaction || m_savepoint; }
 
+  // A refused commit of our own transaction is rolled back: the rebuild is
+  // done whole or not at all.
   bool commit() {
     if (m_own_transaction) {
       m_own_transaction = false;
-      return m_pConn->commitTransaction();
+      if (m_pConn->commitTransaction()) return true;
+      if (m_pConn->transactionOpen()) m_pConn->abortTransaction();
+      return false;
     }
     if (m_savepoint) {
       m_savepoint = false;
@@ -180,7 +184,7 @@ bool SQLite3OvexDB::addFeatureToOT_objects(const std::string& object_type_name,
   if (!first_monad.empty()) update += ", first_monad_" + column + " = " + first_monad;
   commands.push_back(update);
 
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   return execCommandsAndCommit(kMethod, commands, transaction);
 }
@@ -286,6 +290,7 @@ bool SQLite3OvexDB::dropFeatureFromOT_objects(const std::string& object_type_nam
     return false;
   }
   if (!unit.commit()) {
+    clearCaches();
     appendStepFailed(kMethod, "commitTransaction");
     return false;
   }

@@ -23,7 +23,7 @@ bool SQLite3OvexDB::createSequenceTables() {
   static const char* const kCreateMethod = "SQLite3OvexDB::createSequenceTables118";
   static const char* const kInsertMethod = "SQLite3OvexDB::CreateSequenceTables";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   for (int n = 0; n < 3; ++n) {
     const std::string sql =
@@ -44,7 +44,7 @@ bool SQLite3OvexDB::createSequenceTables() {
 bool SQLite3OvexDB::getNextID(int sequence, int& id) {
   static const char* const kMethod = "SQLite3OvexDB::getNextID";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   const std::string update = "UPDATE " + sequenceTable(sequence) +
                              " SET sequence_value = sequence_value + 1;";
@@ -64,7 +64,7 @@ bool SQLite3OvexDB::getNextID(int sequence, int& id) {
 bool SQLite3OvexDB::setNextObjectID_DIfNotHigher(int id_d) {
   static const char* const kMethod = "SQLite3OvexDB::setNextObjectID_DIfNotHigher";
   if (!m_pConn) return false;
-  OwnTransaction transaction(m_pConn.get());
+  OwnTransaction transaction(this);
   if (transaction.couldNotBegin()) return false;
   const std::string select = selectSequence(0);
   if (!m_pConn->execSelect(select)) return queryFailed(kMethod, select);

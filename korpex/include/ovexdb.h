@@ -73,6 +73,10 @@ extern const char* const kIdentifierChecksumSuffix;
 extern const char* const kUnknownFeatureTypeTail;
 
 class OvexDB {
+  // Begins and ends transactions on the connection and empties the caches
+  // after a refused commit.
+  friend class OwnTransaction;
+
  public:
   // One row of the object-type cache, keyed by the lower-cased type name.
   struct ObjectTypeCacheEntry {
@@ -427,6 +431,12 @@ class OvexDB {
   bool conditionTooDeep() const;
   // Whether a transaction is open on the connection, whoever began it.
   bool transactionOpen() const;
+  // Commits a transaction the caller began for itself. A commit refused for
+  // another connection's lock leaves the transaction open: it is rolled
+  // back then, the caches emptied, and false answered, so that what answers
+  // failure is never written. The user's COMMIT TRANSACTION uses
+  // commitTransaction, which leaves a refused transaction open.
+  bool commitOrRollBackTransaction();
 
   // Backend-dependent SQL vocabulary.
   std::string getBLOBType() const;

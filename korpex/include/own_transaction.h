@@ -14,15 +14,23 @@
 // An OwnTransaction that began a transaction and is left without commit()
 // or abort() rolls it back, so an early failure return never leaves a
 // transaction open for later writes to join silently.
+//
+// A COMMIT refused for another connection's lock leaves SQLite's transaction
+// open. commit() then rolls it back before it answers false, and the
+// database object's catalogue caches forget what the lost writes put there:
+// what answers failure is never written, and no later write runs inside a
+// leftover transaction.
 #ifndef OWN_TRANSACTION_H
 #define OWN_TRANSACTION_H
 
 class OvexConnection;
+class OvexDB;
 
 class OwnTransaction {
  public:
-  // Asks the connection to begin; a null connection begins nothing.
-  explicit OwnTransaction(OvexConnection* conn);
+  // Asks the database object's connection to begin; without a connection
+  // nothing is begun.
+  explicit OwnTransaction(OvexDB* db);
   OwnTransaction(const OwnTransaction&) = delete;
   OwnTransaction& operator=(const OwnTransaction&) = delete;
   ~OwnTransaction();
@@ -35,14 +43,14 @@ class OwnTransaction {
   bool couldNotBegin() const { return m_couldNotBegin; }
 
   // Commits what we began; true when there was nothing of ours to commit.
-  // A failed commit is not followed by an abort: the connection has already
-  // left the transaction state.
+  // A failed commit leaves nothing open and empties the caches.
   bool commit();
 
   // Rolls back what we began; does nothing otherwise.
   void abort();
 
  private:
+  OvexDB* m_pDB;
   OvexConnection* m_pConn;
   bool m_began;
   bool m_couldNotBegin;

@@ -121,7 +121,7 @@ bool CreateEnumerationStatement::exec() {
   if (start == kTransactionNotBegun) return false;
   const bool bOwnTransaction = start == kTransactionBegun;
   if (createEnumAndConstants()) {
-    if (!bOwnTransaction || db()->commitTransaction()) return true;
+    if (!bOwnTransaction || db()->commitOrRollBackTransaction()) return true;
   } else if (bOwnTransaction) {
     db()->abortTransaction();
   }

@@ -310,7 +310,7 @@ bool UpdateMonadSetStatement::exec() {
     return false;
   }
   if (!bOwnTransaction) return true;
-  if (!pDB->commitTransaction()) {
+  if (!pDB->commitOrRollBackTransaction()) {
     m_pExecEnv->m_pError->append("UpdateMonadSetStatement::exec: Could not commit transaction.");
     return false;
   }

@@ -6,7 +6,9 @@
 // on the way out, so that no half-done write stays open for the statements
 // after it to commit. When no transaction could be begun and none is open
 // (another connection kept the write lock), the statement fails before it
-// writes: couldNotBegin().
+// writes: couldNotBegin(). A commit refused for another connection's lock
+// rolls the statement's transaction back, so a statement that answers
+// failure has written nothing and leaves nothing open.
 #ifndef KORPEX_MQL_STATEMENT_TRANSACTION_H
 #define KORPEX_MQL_STATEMENT_TRANSACTION_H
 
@@ -24,11 +26,12 @@ class StatementTransaction {
   bool couldNotBegin() const { return m_start == kTransactionNotBegun; }
   // Both end an own transaction and do nothing otherwise; abort also
   // empties the catalogue caches (OvexDB::abortTransaction). commit answers
-  // false when an own transaction could not be committed.
+  // false when an own transaction could not be committed, and then has
+  // rolled it back.
   bool commit() {
     if (!m_bOwn) return true;
     m_bOwn = false;
-    return m_pDB->commitTransaction();
+    return m_pDB->commitOrRollBackTransaction();
   }
   void abort() {
     if (!m_bOwn) return;

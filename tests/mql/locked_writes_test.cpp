@@ -3,6 +3,12 @@
 // fails with SQLite's one "database is locked". It never writes in
 // autocommit, statement by statement, where a lock taken again half-way
 // would leave part of its work behind.
+//
+// Another connection holds a read lock past the busy timeout: a statement's
+// COMMIT is refused. The statement rolls its own transaction back before it
+// answers failure, so nothing that answered failure is ever written and no
+// later statement runs inside a leftover transaction. The user's own
+// transaction stays open when its COMMIT is refused.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -10,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fresh_database.h"
 #include "mql_error_text.h"
@@ -58,6 +65,13 @@ class LockedWrites : public ::testing::Test {
   }
   void lock() { ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK); }
   void unlock() { ASSERT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK); }
+  // A read lock: a writer may begin and write, but its COMMIT waits for it.
+  void readLock() {
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN; SELECT count(*) FROM min_m", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  // Closing commits whatever transaction the connection still has open.
+  void close() { ASSERT_TRUE(db.useDatabase("ovex", "")) << db.errorMessage(); }
 
   // How often the database's error text says "database is locked".
   int lockedTexts() {
@@ -136,5 +150,99 @@ TEST_F(LockedWrites, EveryWriterFailsBeforeItWrites) {
   unlock();
   EXPECT_EQ(fresh.client(".dump"), before);
 }
+
+// The user's transaction is the user's: a refused COMMIT TRANSACTION answers
+// "false" and leaves it open, a count inside it sees its objects, and once
+// the reader has gone the user may abort it or commit it again.
+TEST_F(LockedWrites, ARefusedUserCommitKeepsTheTransactionOpen) {
+  for (const bool commitAgain : {false, true}) {
+    EXPECT_TRUE(run("BEGIN TRANSACTION GO "
+                    "CREATE OBJECT FROM MONADS = { 5000 } [phrase n := 5000;] GO "
+                    "CREATE OBJECT FROM MONADS = { 5001 } [phrase n := 5001;] GO"))
+        << db.errorMessage();
+    readLock();
+    EXPECT_TRUE(run("COMMIT TRANSACTION GO"));
+    EXPECT_NE(stream.str().find("false"), std::string::npos) << stream.str();
+    EXPECT_TRUE(db.transactionOpen());
+    EXPECT_TRUE(run("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [phrase] GO"));
+    EXPECT_NE(stream.str().find(" 3 "), std::string::npos) << stream.str();
+    unlock();
+    EXPECT_TRUE(run(commitAgain ? "COMMIT TRANSACTION GO" : "ABORT TRANSACTION GO"));
+    EXPECT_NE(stream.str().find("true"), std::string::npos) << stream.str();
+    EXPECT_FALSE(db.transactionOpen());
+    EXPECT_EQ(phrases(), commitAgain ? "3\n" : "1\n") << commitAgain;
+  }
+  close();
+  EXPECT_EQ(phrases(), "3\n");
+}
+
+// A statement or catalogue call whose COMMIT is refused, then a second one,
+// run while the reader still holds its lock or after it let go; then the
+// connection is closed and the reader gone. The first is absent from the
+// file; the second is there exactly when it answered success.
+struct RefusedCommitCase {
+  std::string name;
+  std::string first, second;
+  std::string query;       // for the sqlite3 client
+  std::string untouched;   // its answer when neither was written
+  std::string withSecond;  // its answer when only the second was
+  bool releasedBeforeSecond;
+};
+
+void PrintTo(const RefusedCommitCase& c, std::ostream* out) { *out << c.name; }
+
+class RefusedCommit : public LockedWrites,
+                      public ::testing::WithParamInterface<RefusedCommitCase> {};
+
+TEST_P(RefusedCommit, WhatAnsweredFailureIsNeverWritten) {
+  const RefusedCommitCase& c = GetParam();
+  readLock();
+  EXPECT_FALSE(run(c.first));
+  EXPECT_NE(db.errorMessage().find("database is locked"), std::string::npos) << db.errorMessage();
+  EXPECT_FALSE(db.transactionOpen());
+  if (c.releasedBeforeSecond) unlock();
+  const bool second = run(c.second);
+  EXPECT_EQ(second, c.releasedBeforeSecond) << db.errorMessage();
+  EXPECT_FALSE(db.transactionOpen());
+  close();
+  if (!c.releasedBeforeSecond) unlock();
+  EXPECT_EQ(fresh.client(c.query), second ? c.withSecond : c.untouched);
+}
+
+std::string thousandObjects() {
+  std::string statement = "CREATE OBJECTS WITH OBJECT TYPE [phrase]";
+  for (int monad = 2; monad <= 1001; ++monad) {
+    statement += " CREATE OBJECT FROM MONADS = { " + std::to_string(monad) + " } [n := 2;]";
+  }
+  return statement + " GO";
+}
+
+const char* const kObjects = "SELECT count(*), max(first_monad) FROM phrase_objects";
+const char* const kCatalogue =
+    "SELECT group_concat(mse_first || '-' || mse_last) FROM monad_sets_monads; "
+    "SELECT group_concat(monad_set_name) FROM monad_sets; "
+    "SELECT count(*) FROM enumerations; SELECT sequence_value FROM sequence_2;";
+
+std::vector<RefusedCommitCase> refusedCommitCases() {
+  const std::string object = "CREATE OBJECT FROM MONADS = { 5000 } [phrase n := 5000;] GO";
+  const std::string enumeration = "CREATE ENUMERATION colour = { red, green } GO";
+  std::vector<RefusedCommitCase> cases;
+  for (const bool released : {true, false}) {
+    const std::string when = released ? "Released" : "Held";
+    cases.push_back({"ObjectsThenObject" + when, thousandObjects(), object, kObjects, "1|1\n",
+                     "2|5000\n", released});
+    cases.push_back({"MonadSetThenEnumeration" + when,
+                     "CREATE MONAD SET s WITH MONADS = { 1-3 } GO", enumeration, kCatalogue,
+                     "1-3\nm\n0\n1\n", "1-3\nm\n1\n1\n", released});
+    cases.push_back({"MonadSetUpdateThenEnumeration" + when, "UPDATE MONAD SET m UNION { 7 } GO",
+                     enumeration, kCatalogue, "1-3\nm\n0\n1\n", "1-3\nm\n1\n1\n", released});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LockedWrites, RefusedCommit, ::testing::ValuesIn(refusedCommitCases()),
+                         [](const ::testing::TestParamInfo<RefusedCommitCase>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
