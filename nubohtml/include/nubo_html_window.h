@@ -185,8 +185,11 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
 
   // Takes a form widget of a page that goes away out of sight and off the
   // view's children at once; it is destroyed when the view is next idle
-  // (after the new page is painted) or with the view.
+  // (after the new page is painted) or with the view. Allocates nothing: a
+  // page is also destroyed when memory has run out, so the room is reserved
+  // when the widget's cell is made (ReserveRetirement).
   void RetireWidget(wxWindow* widget);
+  void ReserveRetirement();
   // Destroys the widgets of pages gone first.
   void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
@@ -267,6 +270,9 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   int m_historyPosition;
   bool m_historyEnabled;
   std::vector<wxWindow*> m_retiredWidgets;  // owned, no longer children
+  // Widget cells made on this view and not yet retired: m_retiredWidgets
+  // keeps room for them all.
+  size_t m_widgetsOnPages;
   // A focus moved by the user's key is yet to be shown.
   bool m_showFocusPending;
   // The control whose page keys scroll the view while it has the focus.

@@ -9,6 +9,7 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <vector>
 
 #include "nubo_container_cell.h"
@@ -44,9 +45,12 @@ class NuboHtmlTableCell : public NuboHtmlContainerCell {
   int GetColumnLeft(int column) const { return m_columns[column].left; }
   int GetColumnMinWidth(int column) const { return m_columns[column].minWidth; }
   int GetColumnMaxWidth(int column) const { return m_columns[column].maxWidth; }
-  // 0 covered, 1 used, 2 free.
-  int GetSlotState(int row, int column) const { return m_grid[row][column].state; }
-  int GetSlotVerticalAlignment(int row, int column) const { return m_grid[row][column].verticalAlign; }
+  // 0 covered, 1 used, 2 free. A row holds only the slots up to the last
+  // one its own cells or the spans reaching it need: past that, all free.
+  int GetSlotState(int row, int column) const { return SlotAt(row, column).state; }
+  int GetSlotVerticalAlignment(int row, int column) const { return SlotAt(row, column).verticalAlign; }
+  // The slots the grid holds, all rows together.
+  size_t GetSlotsHeld() const;
 
  private:
   struct Column {
@@ -74,8 +78,11 @@ class NuboHtmlTableCell : public NuboHtmlContainerCell {
     Slot slot;
   };
 
+  const Slot& SlotAt(int row, int column) const;
   void GrowRows(int count);
   void GrowColumns(int count);
+  // Row r holds at least the slots of columns 0 to count - 1.
+  void ReachColumn(int r, int count);
   void MeasureColumns();
 
   bool m_hasBorders;

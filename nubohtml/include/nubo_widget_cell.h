@@ -24,7 +24,8 @@ class NuboHtmlWidgetCell : public NuboHtmlCell {
  public:
   // The cell takes the window's current size and destroys the window; a
   // page view's child goes back to the view, which takes it off the page at
-  // once and destroys it when next idle.
+  // once and destroys it when next idle. A cell that cannot be made (no
+  // memory for the view's room to take the window back) destroys it at once.
   explicit NuboHtmlWidgetCell(wxWindow* window);
   ~NuboHtmlWidgetCell() override;
 

@@ -2,8 +2,6 @@
 // the attribute setters.
 #include <wx/utils.h>
 
-#include <vector>
-
 #include "nubo_container_cell.h"
 #include "nubo_html_tag.h"
 
@@ -37,25 +35,23 @@ NuboHtmlContainerCell::NuboHtmlContainerCell(NuboHtmlContainerCell* parent)
 }
 
 NuboHtmlContainerCell::~NuboHtmlContainerCell() {
-  // Children are taken off the tree into a work list before they are
-  // deleted, so that no destructor ever meets a child: the depth of the tree
-  // costs no stack.
-  std::vector<NuboHtmlCell*> pending;
-  for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) pending.push_back(c);
+  // The cells below are deleted one by one off a single chain, each
+  // container's children spliced into it in the container's place: no
+  // destructor ever meets a child, so the depth of the tree costs no stack,
+  // and nothing is allocated, since a page is also destroyed when memory has
+  // run out. Deleted in chain order, each container before its children.
+  NuboHtmlCell* pending = m_firstChild;
   m_firstChild = m_lastChild = nullptr;
-  // Deleted in chain order: the list is walked from its front, and each
-  // container's children take its place in order.
-  std::vector<NuboHtmlCell*> order;
-  order.reserve(pending.size());
-  for (size_t i = pending.size(); i > 0; --i) order.push_back(pending[i - 1]);
-  while (!order.empty()) {
-    NuboHtmlCell* cell = order.back();
-    order.pop_back();
-    if (NuboHtmlContainerCell* box = dynamic_cast<NuboHtmlContainerCell*>(cell)) {
-      pending.clear();
-      for (NuboHtmlCell* c = box->m_firstChild; c; c = c->GetNext()) pending.push_back(c);
+  while (pending) {
+    NuboHtmlCell* cell = pending;
+    pending = cell->GetNext();
+    NuboHtmlContainerCell* box = dynamic_cast<NuboHtmlContainerCell*>(cell);
+    if (box && box->m_firstChild) {
+      NuboHtmlCell* last = box->m_firstChild;
+      while (last->GetNext()) last = last->GetNext();
+      last->SetNext(pending);
+      pending = box->m_firstChild;
       box->m_firstChild = box->m_lastChild = nullptr;
-      for (size_t i = pending.size(); i > 0; --i) order.push_back(pending[i - 1]);
     }
     delete cell;
   }

@@ -102,6 +102,7 @@ void NuboHtmlWindow::Init() {
   m_historyEnabled = true;
   m_showFocusPending = false;
   m_keyScrollControl = nullptr;
+  m_widgetsOnPages = 0;
 }
 
 bool NuboHtmlWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -129,7 +130,13 @@ void NuboHtmlWindow::RetireWidget(wxWindow* widget) {
   // its page, as it would with the widget.
   widget->DeletePendingEvents();
   RemoveChild(widget);
+  if (m_widgetsOnPages > 0) --m_widgetsOnPages;
   m_retiredWidgets.push_back(widget);
+}
+
+void NuboHtmlWindow::ReserveRetirement() {
+  m_retiredWidgets.reserve(m_retiredWidgets.size() + m_widgetsOnPages + 1);
+  ++m_widgetsOnPages;
 }
 
 void NuboHtmlWindow::ScrollWindow(int dx, int dy, const wxRect* rect) {
@@ -140,9 +147,13 @@ void NuboHtmlWindow::ScrollWindow(int dx, int dy, const wxRect* rect) {
 }
 
 void NuboHtmlWindow::DestroyRetiredWidgets() {
-  std::vector<wxWindow*> retired;
-  retired.swap(m_retiredWidgets);
-  for (wxWindow* widget : retired) widget->Destroy();
+  // One at a time off the end, so that a widget retired meanwhile joins the
+  // list and the room kept for the widgets still on pages stays.
+  while (!m_retiredWidgets.empty()) {
+    wxWindow* widget = m_retiredWidgets.back();
+    m_retiredWidgets.pop_back();
+    widget->Destroy();
+  }
 }
 
 bool NuboHtmlWindow::SetPage(const wxString& source, std::string& errorText) {

@@ -41,13 +41,26 @@ NuboHtmlTableCell::NuboHtmlTableCell(NuboHtmlContainerCell* parent, const NuboHt
   if (m_hasBorders) SetBorder(wxColour(197, 194, 197, 255), m_borderWidth, 2);
 }
 
-void NuboHtmlTableCell::GrowRows(int count) {
-  m_grid.resize(count, std::vector<Slot>(m_columns.size()));
+const NuboHtmlTableCell::Slot& NuboHtmlTableCell::SlotAt(int row, int column) const {
+  static const Slot pastTheEnd;
+  const std::vector<Slot>& slots = m_grid[row];
+  return static_cast<size_t>(column) < slots.size() ? slots[column] : pastTheEnd;
 }
 
-void NuboHtmlTableCell::GrowColumns(int count) {
-  for (std::vector<Slot>& row : m_grid) row.resize(count);
-  m_columns.resize(count);
+size_t NuboHtmlTableCell::GetSlotsHeld() const {
+  size_t held = 0;
+  for (const std::vector<Slot>& row : m_grid) held += row.size();
+  return held;
+}
+
+// A new row holds no slot, and new columns add none to the rows: one wide
+// row must not widen every other row with it.
+void NuboHtmlTableCell::GrowRows(int count) { m_grid.resize(count); }
+
+void NuboHtmlTableCell::GrowColumns(int count) { m_columns.resize(count); }
+
+void NuboHtmlTableCell::ReachColumn(int r, int count) {
+  if (m_grid[r].size() < static_cast<size_t>(count)) m_grid[r].resize(count);
 }
 
 void NuboHtmlTableCell::AddRow(const NuboHtmlTag& tag) {
@@ -64,12 +77,13 @@ void NuboHtmlTableCell::AddCell(NuboHtmlContainerCell* cell, const NuboHtmlTag& 
   }
   const int r = m_currentRow;
   ++m_currentColumn;
-  while (m_currentColumn < GetColumnCount() && m_grid[r][m_currentColumn].state != kFree) ++m_currentColumn;
+  while (SlotAt(r, m_currentColumn).state != kFree) ++m_currentColumn;
   if (m_currentColumn >= kMaxColumns)
     m_currentColumn = kMaxColumns - 1;
   else if (m_currentColumn >= GetColumnCount())
     GrowColumns(m_currentColumn + 1);
   const int c = m_currentColumn;
+  ReachColumn(r, c + 1);
 
   Slot slot;
   slot.cell = cell;
@@ -99,9 +113,11 @@ void NuboHtmlTableCell::AddCell(NuboHtmlContainerCell* cell, const NuboHtmlTag& 
   if (colSpan > 1 || rowSpan > 1) {
     if (r + rowSpan > GetRowCount()) GrowRows(r + rowSpan);
     if (c + colSpan > GetColumnCount()) GrowColumns(c + colSpan);
-    for (int i = r; i < r + rowSpan; ++i)
+    for (int i = r; i < r + rowSpan; ++i) {
+      ReachColumn(i, c + colSpan);
       for (int j = c; j < c + colSpan; ++j)
         if (m_grid[i][j].state != kUsed) m_grid[i][j].state = kCovered;
+    }
   }
   slot.colSpan = colSpan;
   slot.rowSpan = rowSpan;
@@ -147,11 +163,13 @@ void NuboHtmlTableCell::MeasureColumns() {
       m_columns[j].maxWidth = std::max(m_columns[j].maxWidth, maxWidth);
     }
   };
+  // A cell raises only the columns from its own on, so the rows are walked
+  // once, each over the slots it holds, before the columns are summed.
+  for (const std::vector<Slot>& row : m_grid)
+    for (size_t c = 0; c < row.size(); ++c)
+      if (row[c].state == kUsed) measure(static_cast<int>(c), row[c]);
+  for (const Overlaid& over : m_overlaid) measure(columns - 1, over.slot);
   for (int c = 0; c < columns; ++c) {
-    for (int r = 0; r < GetRowCount(); ++r)
-      if (m_grid[r][c].state == kUsed) measure(c, m_grid[r][c]);
-    if (c == columns - 1)
-      for (const Overlaid& over : m_overlaid) measure(c, over.slot);
     const Column& col = m_columns[c];
     if (col.unit == kUnitsPixels)
       total += std::max(col.widthSetting, col.minWidth);
@@ -273,8 +291,9 @@ void NuboHtmlTableCell::Layout(int w) {
     // The cells that start in row r, in column order, then those laid over
     // the last column; overlaid is the cursor into the latter.
     auto forEachCell = [&](int r, size_t& overlaid, auto&& use) {
-      for (int c = 0; c < n; ++c)
-        if (m_grid[r][c].state == kUsed) use(c, m_grid[r][c]);
+      const std::vector<Slot>& slots = m_grid[r];
+      for (size_t c = 0; c < slots.size(); ++c)
+        if (slots[c].state == kUsed) use(static_cast<int>(c), slots[c]);
       for (; overlaid < m_overlaid.size() && m_overlaid[overlaid].row == r; ++overlaid)
         use(n - 1, m_overlaid[overlaid].slot);
     };

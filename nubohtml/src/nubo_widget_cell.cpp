@@ -32,7 +32,16 @@ void fitInSizer(wxPanel* panel, wxWindow* control, int orientation, int proporti
 }  // namespace
 
 NuboHtmlWidgetCell::NuboHtmlWidgetCell(wxWindow* window) : m_window(window) {
-  if (m_window) m_window->GetSize(&m_width, &m_height);
+  if (!m_window) return;
+  if (NuboHtmlWindow* view = dynamic_cast<NuboHtmlWindow*>(m_window->GetParent())) {
+    try {
+      view->ReserveRetirement();
+    } catch (...) {
+      m_window->Destroy();
+      throw;
+    }
+  }
+  m_window->GetSize(&m_width, &m_height);
 }
 
 NuboHtmlWidgetCell::~NuboHtmlWidgetCell() {

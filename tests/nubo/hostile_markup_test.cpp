@@ -472,3 +472,43 @@ TEST(NuboHostileMarkup, SpansKeepTheGridBounded) {
     EXPECT_NE(built.dump.find("\"after\""), std::string::npos);
   }
 }
+
+// One row a thousand columns wide before many one-cell rows: every other row
+// holds only its own slot, and the cells are placed as in a table of a
+// thousand columns, the wide cell over all of them, each narrow one in the
+// first column of its own row.
+TEST(NuboHostileMarkup, OneWideRowLeavesTheOtherRowsNarrow) {
+  const int rows = 2000;
+  const Built built = buildUseAndDump("<table><tr><td colspan=\"1000\">x</td></tr>" +
+                                      repeat("<tr><td>y</td></tr>", rows) + "</table><p>after</p>");
+  ASSERT_TRUE(built.page.ok) << built.page.error;
+  std::vector<NuboHtmlTableCell*> tables;
+  collectCells<NuboHtmlTableCell>(built.page.root.get(), [&](NuboHtmlTableCell* table) { tables.push_back(table); });
+  ASSERT_EQ(tables.size(), 1u);
+  NuboHtmlTableCell* table = tables[0];
+  EXPECT_EQ(table->GetColumnCount(), 1000);
+  EXPECT_EQ(table->GetRowCount(), rows + 1);
+  EXPECT_EQ(table->GetSlotsHeld(), 1000u + rows);
+  EXPECT_EQ(table->GetSlotState(0, 999), 0);
+  EXPECT_EQ(table->GetSlotState(1, 0), 1);
+  EXPECT_EQ(table->GetSlotState(rows, 999), 2);
+
+  std::vector<NuboHtmlContainerCell*> cells;
+  for (NuboHtmlCell* c = table->GetFirstChild(); c; c = c->GetNext())
+    cells.push_back(static_cast<NuboHtmlContainerCell*>(c));
+  ASSERT_EQ(cells.size(), static_cast<size_t>(rows + 1));
+  const int g = table->GetCellSpacing();
+  const int last = table->GetColumnLeft(999) + table->GetColumnWidth(999);
+  EXPECT_EQ(cells[0]->GetPosX(), g);
+  EXPECT_EQ(cells[0]->GetPosY(), g);
+  EXPECT_EQ(cells[0]->GetWidth(), last - g);
+  int top = g + cells[0]->GetHeight() + g;
+  for (int r = 1; r <= rows; ++r) {
+    ASSERT_EQ(cells[r]->GetPosX(), g) << r;
+    ASSERT_EQ(cells[r]->GetPosY(), top) << r;
+    ASSERT_EQ(cells[r]->GetWidth(), table->GetColumnWidth(0)) << r;
+    top += cells[r]->GetHeight() + g;
+  }
+  EXPECT_EQ(table->GetHeight(), top);
+  EXPECT_NE(built.dump.find("\"after\""), std::string::npos);
+}

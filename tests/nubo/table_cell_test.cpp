@@ -73,6 +73,9 @@ TEST(NuboTableCell, SpansAreReadClampedAndCovered) {
   EXPECT_EQ(table->GetSlotState(1, 1), 0);
   EXPECT_EQ(table->GetSlotState(1, 2), 1);
   EXPECT_EQ(table->GetSlotState(0, 3), 0);
+  // Row 1 holds slots only up to its last cell; past them all is free.
+  EXPECT_EQ(table->GetSlotState(1, 3), 2);
+  EXPECT_EQ(table->GetSlotsHeld(), 4u + 3u);
 
   // Spans far beyond the grid are clamped, not allocated.
   table->AddRow(tag("tr"));
