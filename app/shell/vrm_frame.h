@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,10 @@ class VRMFrame : public wxFrame, public QuizHost {
   // Link dispatch and page history.
   void GoToURL(const std::string& url, bool fromHistory);
   void ShowQuizPage(const std::string& url);
+  // The answer page on show is laid out for the width it was built at:
+  // once the window's width has changed, it is built again for the new one
+  // and shown, where that changes it, at the same place, counting nothing.
+  void RefitAnswerPage();
   // Gives the keyboard focus to the page's first submit button, without
   // scrolling to it.
   void FocusSubmitButton();
@@ -152,6 +157,18 @@ class VRMFrame : public wxFrame, public QuizHost {
   // program; true while Back or Forward re-shows a page.
   AnsweredQuestions m_answeredQuestions;
   bool m_showingFromHistory;
+  // The answer page on show, enough to build it again as it was built.
+  struct ShownAnswerPage {
+    std::string url;
+    // Built again, it is built as from the history (which counts nothing),
+    // except a page that counted nothing when it was built anew: a later
+    // answer to a question, which says it was not counted again.
+    bool asFromHistory;
+    int width;  // of the client area it was built for
+    std::wstring markup;
+  };
+  std::optional<ShownAnswerPage> m_answerPage;
+  bool m_refitPending = false;
   // The viewer of the guide: one window at a time, which Help brings to the
   // front while it is open.
   std::unique_ptr<wxHtmlHelpController> m_helpController;
