@@ -51,15 +51,18 @@ std::vector<Lemma> WidestLemmasAndAccipio(VRMFrame& frame, size_t count) {
 }
 
 // The address of a wrong multiple-choice answer to the lemma's longest form
-// that fits another form of the lemma, so that the page shows that form and
-// the lemma under "Your answer"; later, the form ids still to be asked.
-std::string WrongAnswerURL(const std::string& lemma, const std::string& later = "") {
+// (its shortest, which leaves the lexical form the most room beside it) that
+// fits another form of the lemma, so that the page shows that form and the
+// lemma under "Your answer"; later, the form ids still to be asked.
+std::string WrongAnswerURL(const std::string& lemma, const std::string& later = "", bool shortest = false) {
   std::string question;
   std::map<std::string, std::string> analyses;  // another form's analysis, by form
   for (const std::string& form : getImageIds(kLatin)) {
     if (getImageLemma(kLatin, std::stoll(form)) != lemma) continue;
     analyses[form] = getImageTagList(kLatin, form).front();
-    if (question.empty() || getFormText(kLatin, form).size() > getFormText(kLatin, question).size())
+    const size_t length = getFormText(kLatin, form).size();
+    if (question.empty() || (shortest ? length < getFormText(kLatin, question).size()
+                                      : length > getFormText(kLatin, question).size()))
       question = form;
   }
   const TagList asked = getImageTagList(kLatin, question);
@@ -168,7 +171,7 @@ TEST(ProgramWideForms, AnswerPageFitsTheViewAfterTheWindowIsResized) {
   MyHtmlWindow* view = frame->GetHtmlWindow();
   Resize(*frame, wxSize(1024, 768));
   // A question not asked before, so that the page counts its answer.
-  const std::string url = WrongAnswerURL(lemmas.front().id, lemmas.back().id + " ");
+  const std::string url = WrongAnswerURL(lemmas.front().id, lemmas.back().id + " ", true);
   const Score score = ScoreOf(*frame);
   frame->GoToURL(url, false);
   const Score counted = ScoreOf(*frame);
@@ -187,6 +190,7 @@ TEST(ProgramWideForms, AnswerPageFitsTheViewAfterTheWindowIsResized) {
   }))
       << what << ": " << view->GetRootCell()->GetWidth() << " px in a view of " << view->GetClientSize().x;
   const Look narrow = LookOf(view);
+  EXPECT_FALSE(narrow == wide) << "the same layout at both sizes: " << wide;
   EXPECT_EQ(narrow.text, wide.text);
   EXPECT_EQ(ScoreOf(*frame), counted);
   // Shown again from the history at this size, the page looks the same.
@@ -220,7 +224,7 @@ TEST(ProgramWideForms, AnswerPageBuiltAgainKeepsItsNoteAndTheReaderAtTheFoot) {
   ASSERT_FALSE(lemmas.empty());
   MyHtmlWindow* view = frame->GetHtmlWindow();
   Resize(*frame, wxSize(1024, 768));
-  const std::string url = WrongAnswerURL(lemmas.front().id, lemmas.front().id + " " + lemmas.front().id + " ");
+  const std::string url = WrongAnswerURL(lemmas.front().id, lemmas.front().id + " " + lemmas.front().id + " ", true);
   frame->GoToURL(url, false);
   frame->GoToURL(url, false);
   ASSERT_TRUE(ViewText(view).Contains("This answer was not counted again.")) << ViewText(view);
@@ -235,9 +239,9 @@ TEST(ProgramWideForms, AnswerPageBuiltAgainKeepsItsNoteAndTheReaderAtTheFoot) {
   EXPECT_EQ(ScoreOf(*frame), score);
   const wxWindow* button = FindWidget<wxButton>(view);
   ASSERT_NE(button, nullptr);
-  const wxRect shown(wxPoint(0, 0), view->GetClientSize());
-  EXPECT_TRUE(shown.Contains(wxRect(button->GetPosition(), button->GetSize())))
-      << button->GetPosition().y << " in a view of " << shown.height;
+  const wxRect shown(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize());
+  EXPECT_TRUE(shown.Contains(button->GetScreenRect()))
+      << button->GetScreenPosition().y << " in a view from " << shown.y << " to " << shown.GetBottom();
   Resize(*frame, before);
   frame->GoToURL("home:", false);
 }
