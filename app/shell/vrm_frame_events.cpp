@@ -69,6 +69,7 @@ void VRMFrame::OnSize(wxSizeEvent& event) {
   // most, however many there were.
   if (m_answerPage && m_answerPage->width != GetClientSize().x && !m_refitPending) {
     m_refitPending = true;
+    m_answerPage->readTo = ReadTo();
     CallAfter(&VRMFrame::RefitAnswerPage);
   }
   event.Skip();

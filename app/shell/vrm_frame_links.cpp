@@ -49,7 +49,7 @@ void VRMFrame::ShowQuizPage(const std::string& url) {
   m_answerPage.reset();
   if (m_pHtmlWindow->HasAnchor(kLeadOnAnchor)) {
     const bool countedNothingAnew = !m_showingFromHistory && m_answered == answered;
-    m_answerPage = ShownAnswerPage{url, !countedNothingAnew, GetClientSize().x, page};
+    m_answerPage = ShownAnswerPage{url, !countedNothingAnew, GetClientSize().x, page, 0.0};
   }
   const std::wstring anchor = getQuizURLAnchor(url);
   if (!anchor.empty()) {
@@ -76,23 +76,27 @@ void VRMFrame::RefitAnswerPage() {
   // A width that chooses the layout the page has changes nothing.
   if (page == m_answerPage->markup) return;
   m_answerPage->markup = page;
-  // The reader stays at the same share of the way down the page; at its
-  // anchor when the address named one.
-  const auto range = [this] {
-    return std::max(m_pHtmlWindow->GetVirtualSize().y - m_pHtmlWindow->GetClientSize().y, 0);
-  };
-  int x, y;
-  m_pHtmlWindow->GetViewStart(&x, &y);
-  const double share = range() > 0 ? double(y * NuboHtmlWindow::kScrollUnit) / range() : 0.0;
+  // The reader stays as far down the page as before; at its anchor when the
+  // address named one.
   const wxString anchor = m_pHtmlWindow->GetOpenedAnchor();
   std::string error;
   m_pHtmlWindow->SetPage(wxString(page), error);
   if (!anchor.empty()) {
     m_pHtmlWindow->ScrollToAnchor(anchor);
   } else {
-    m_pHtmlWindow->Scroll(0, static_cast<int>(std::lround(share * range() / NuboHtmlWindow::kScrollUnit)));
+    const int range = std::max(m_pHtmlWindow->GetVirtualSize().y - m_pHtmlWindow->GetClientSize().y, 0);
+    m_pHtmlWindow->Scroll(
+        0, static_cast<int>(std::lround(m_answerPage->readTo * range / NuboHtmlWindow::kScrollUnit)));
     FocusSubmitButton();
   }
+}
+
+double VRMFrame::ReadTo() const {
+  const int range = m_pHtmlWindow->GetVirtualSize().y - m_pHtmlWindow->GetClientSize().y;
+  if (range <= 0) return 0.0;
+  int x, y;
+  m_pHtmlWindow->GetViewStart(&x, &y);
+  return std::min(double(y * NuboHtmlWindow::kScrollUnit) / range, 1.0);
 }
 
 void VRMFrame::FocusSubmitButton() {
