@@ -230,6 +230,9 @@ TEST(ProgramWideForms, AnswerPageBuiltAgainKeepsItsNoteAndTheReaderAtTheFoot) {
   ASSERT_TRUE(ViewText(view).Contains("This answer was not counted again.")) << ViewText(view);
   const Score score = ScoreOf(*frame);
   view->Scroll(0, view->GetVirtualSize().y);
+  int x, y;
+  view->GetViewStart(&x, &y);
+  ASSERT_GT(y, 0) << "the page is no taller than the view at 1024x768";
   frame->SetSize(800, 600);
   ASSERT_TRUE(RunEventsUntil([&] {
     return frame->GetSize() == wxSize(800, 600) && view->GetSize().x == frame->GetClientSize().x &&
