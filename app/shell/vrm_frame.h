@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ class VRMFrame : public wxFrame, public QuizHost {
   // Link dispatch and page history.
   void GoToURL(const std::string& url, bool fromHistory);
   void ShowQuizPage(const std::string& url);
+  // The answer page on show is laid out for the width it was built at:
+  // once the window's width has changed, it is built again for the new one
+  // and shown, where that changes it, at the same place, counting nothing.
+  void RefitAnswerPage();
+  // How far down its page the view shows, 0 (the top) to 1 (the foot).
+  double ReadTo() const;
   // Gives the keyboard focus to the page's first submit button, without
   // scrolling to it.
   void FocusSubmitButton();
@@ -149,9 +156,25 @@ class VRMFrame : public wxFrame, public QuizHost {
   std::int32_t m_answered;
   std::int32_t m_right;
   // Which questions of quiz runs have been answered in this run of the
-  // program; true while Back or Forward re-shows a page.
+  // program; true while Back or Forward re-shows a page, and while the answer
+  // page on show is built again for a new width (mostly; see below).
   AnsweredQuestions m_answeredQuestions;
   bool m_showingFromHistory;
+  // The answer page on show, enough to build it again as it was built.
+  struct ShownAnswerPage {
+    std::string url;
+    // Built again, it is built as from the history (which counts nothing),
+    // except a page that counted nothing when it was built anew: a later
+    // answer to a question, which says it was not counted again.
+    bool asFromHistory;
+    int width;  // of the client area it was built for
+    std::wstring markup;
+    // How far down the page the reader was, 0 to 1, when the width began to
+    // change (before the view laid the page out again).
+    double readTo;
+  };
+  std::optional<ShownAnswerPage> m_answerPage;
+  bool m_refitPending = false;
   // The viewer of the guide: one window at a time, which Help brings to the
   // front while it is open.
   std::unique_ptr<wxHtmlHelpController> m_helpController;

@@ -65,6 +65,13 @@ void VRMFrame::OnSize(wxSizeEvent& event) {
     const wxScrollbarVisibility show = room ? wxSHOW_SB_DEFAULT : wxSHOW_SB_NEVER;
     m_pHtmlWindow->ShowScrollbars(show, show);
   }
+  // Once the resizing events of the moment have been handled: one build at
+  // most, however many there were.
+  if (m_answerPage && m_answerPage->width != GetClientSize().x && !m_refitPending) {
+    m_refitPending = true;
+    m_answerPage->readTo = ReadTo();
+    CallAfter(&VRMFrame::RefitAnswerPage);
+  }
   event.Skip();
 }
 

@@ -1,4 +1,7 @@
 // The main window's link dispatcher and its page history.
+#include <algorithm>
+#include <cmath>
+
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
@@ -39,9 +42,15 @@ void VRMFrame::GoToURL(const std::string& url, bool fromHistory) {
 }
 
 void VRMFrame::ShowQuizPage(const std::string& url) {
+  const std::int32_t answered = m_answered;
   const std::wstring page = getQuizPage(url);
   std::string error;
   m_pHtmlWindow->SetPage(wxString(page), error);
+  m_answerPage.reset();
+  if (m_pHtmlWindow->HasAnchor(kLeadOnAnchor)) {
+    const bool countedNothingAnew = !m_showingFromHistory && m_answered == answered;
+    m_answerPage = ShownAnswerPage{url, !countedNothingAnew, GetClientSize().x, page, 0.0};
+  }
   const std::wstring anchor = getQuizURLAnchor(url);
   if (!anchor.empty()) {
     m_pHtmlWindow->ScrollToAnchor(wxString(anchor));
@@ -53,6 +62,41 @@ void VRMFrame::ShowQuizPage(const std::string& url) {
   // The next question's word image is made once this page is painted.
   const wxString nextImage = NextQuestionImage(m_pHtmlWindow->GetForms());
   if (!nextImage.empty()) CallAfter([this, nextImage]() { PrepareImage(m_pHtmlWindow, nextImage); });
+}
+
+void VRMFrame::RefitAnswerPage() {
+  m_refitPending = false;
+  const int width = GetClientSize().x;
+  // Another page set straight on the view ends the answer page as well.
+  if (!m_answerPage || m_answerPage->width == width || !m_pHtmlWindow->HasAnchor(kLeadOnAnchor)) return;
+  m_answerPage->width = width;
+  m_showingFromHistory = m_answerPage->asFromHistory;
+  const std::wstring page = getQuizPage(m_answerPage->url);
+  m_showingFromHistory = false;
+  // A width that chooses the layout the page has changes nothing.
+  if (page == m_answerPage->markup) return;
+  m_answerPage->markup = page;
+  // The reader stays as far down the page as before; at its anchor when the
+  // address named one.
+  const wxString anchor = m_pHtmlWindow->GetOpenedAnchor();
+  std::string error;
+  m_pHtmlWindow->SetPage(wxString(page), error);
+  if (!anchor.empty()) {
+    m_pHtmlWindow->ScrollToAnchor(anchor);
+  } else {
+    const int range = std::max(m_pHtmlWindow->GetVirtualSize().y - m_pHtmlWindow->GetClientSize().y, 0);
+    m_pHtmlWindow->Scroll(
+        0, static_cast<int>(std::lround(m_answerPage->readTo * range / NuboHtmlWindow::kScrollUnit)));
+    FocusSubmitButton();
+  }
+}
+
+double VRMFrame::ReadTo() const {
+  const int range = m_pHtmlWindow->GetVirtualSize().y - m_pHtmlWindow->GetClientSize().y;
+  if (range <= 0) return 0.0;
+  int x, y;
+  m_pHtmlWindow->GetViewStart(&x, &y);
+  return std::min(double(y * NuboHtmlWindow::kScrollUnit) / range, 1.0);
 }
 
 void VRMFrame::FocusSubmitButton() {

@@ -56,6 +56,7 @@ void VRMFrame::ShowHomePage() {
                           hasContent ? std::string(kChooseLanguageSection) : ContentMissingSection());
   std::string error;
   m_pHtmlWindow->SetPage(wxString::FromUTF8(page), error);
+  m_answerPage.reset();
 }
 
 void VRMFrame::ShowStatisticsPage() {
@@ -73,6 +74,7 @@ void VRMFrame::ShowStatisticsPage() {
   const std::string page = replaceSubstring(kStatisticsPageTemplate, "{{ message }}", message);
   std::string error;
   m_pHtmlWindow->SetPage(wxString::FromUTF8(page), error);
+  m_answerPage.reset();
 }
 
 std::string VRMFrame::MakeStatisticsTable() {
