@@ -47,8 +47,9 @@ LINK_BLUE = (0, 0, 255)
 HEADING_BLUE = (0x24, 0x35, 0x6A)  # headings; the evaluation table's header
 RIGHT_GREEN = (0x40, 0xA0, 0x33)  # the answer table's headers
 WRONG_RED = (0xA0, 0x40, 0x33)  # "Your answer" when it was wrong
-# The toolkit theme's selected radio button (a few shades of its accent).
-RADIO_ACCENT = [(0x35, 0x84, 0xE4), (0x37, 0x86, 0xE4), (0x43, 0x8D, 0xE6), (0x4B, 0x92, 0xE7)]
+# The toolkit theme's selected radio button: its accent, its hover shade
+# and the shades its fades pass through between them.
+RADIO_ACCENT = ((0x35, 0x84, 0xE4), (0x4B, 0x92, 0xE7))
 # The faces of the theme's push buttons: a gradient of warm light greys.
 BUTTON_FACE = ((0xEB, 0xE9, 0xE7), (0xF5, 0xF4, 0xF3))
 # The served message as dark text in the offer dialog's view.
@@ -112,25 +113,74 @@ def wait_for(what, predicate, timeout=30.0, interval=0.02):
 # A look counts as painted once it has stayed the same this long and shows
 # what the caller expects of it: the toolkit draws a page's controls (and
 # its scroll bars) a moment after the page, and a loaded machine can hold
-# still in between for longer than a few looks take.
+# still in between for longer than a few looks take. Time in which the
+# program or the X server waited for a processor (or the disk) does not
+# count: the theme's fades run by the clock and jump to their end once the
+# program runs again, so a stall in the middle of one is no rest.
 REST = 0.5
 # How long a page at rest may take to become the one expected, e.g. the
 # same as when it was seen before.
 EXPECT_WITHIN = 4.0
+# The most a pixel of a control moves between two looks at the same thing:
+# the theme's hover, pressed and focus shades and the fades between them
+# (a focus ring's dashes are the farthest, about 60). Ink on paper, as in a
+# label, a score or a page's text, moves a pixel by more than 150.
+SHADE = 96
+# Between SHADE and the shades a hover or a fade's tail gives (less than
+# 20): what a focus ring coming or going changes.
+RING = 32
+
+# The processes whose stalls do not count as rest: the program (set as it
+# starts) and the X server.
+WATCHED = types.SimpleNamespace(program=None, x_server=None)
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def x_server_pid():
+    """The virtual X server of the test's display, or None."""
+    display = os.environ.get("DISPLAY", "").split(".")[0]
+    for entry in os.listdir("/proc"):
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                args = f.read().decode(errors="replace").split("\0")
+        except OSError:
+            continue
+        if entry.isdigit() and os.path.basename(args[0]) == "Xvfb" and display in args[1:]:
+            return int(entry)
+    return None
+
+
+def kept_waiting():
+    """Seconds in all that the main threads of the program and the X server
+    have been ready to run without a processor, or blocked on the disk."""
+    total = 0.0
+    for pid in (WATCHED.program, WATCHED.x_server):
+        if pid is None:
+            continue
+        try:
+            with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
+                total += int(f.read().split()[1]) / 1e9
+            with open("/proc/%d/task/%d/stat" % (pid, pid)) as f:
+                # Field 42, the disk waits (counted only where the kernel keeps them).
+                total += int(f.read().rsplit(")", 1)[1].split()[39]) / CLOCK_TICKS
+        except (OSError, IndexError, ValueError):
+            pass
+    return total
 
 
 def at_rest(what, look, checks=lambda grab: None, timeout=30.0):
     """The grab that look() returns once it has stayed the same for REST
-    seconds and passes the checks (a function of the grab that fails
-    through check()). Each new look at rest is checked again until the
-    timeout; then the last one's failure is the test's."""
-    state = types.SimpleNamespace(grab=None, since=0.0, checked=False, failure=None)
+    seconds in which the program and the X server could run, and passes
+    the checks (a function of the grab that fails through check()). Each
+    new look at rest is checked again until the timeout; then the last
+    one's failure is the test's."""
+    state = types.SimpleNamespace(grab=None, since=0.0, waited=0.0, checked=False, failure=None)
 
     def rested():
-        grab, now = look(), time.monotonic()
+        grab, now, waited = look(), time.monotonic(), kept_waiting()
         if state.grab is None or grab.data != state.grab.data:
-            state.grab, state.since, state.checked = grab, now, False
-        elif now - state.since >= REST and not state.checked:
+            state.grab, state.since, state.waited, state.checked = grab, now, waited, False
+        elif now - state.since - (waited - state.waited) >= REST and not state.checked:
             state.checked = True
             try:
                 checks(grab)
@@ -226,6 +276,7 @@ class Program:
         self.started = time.monotonic()
         self.process = subprocess.Popen([path], env=home.env, stdout=self._log, stderr=subprocess.STDOUT,
                                         cwd=home.path)
+        WATCHED.program = self.process.pid
 
     def wait(self, timeout):
         timeout *= SLOW
@@ -372,10 +423,28 @@ def button_in_view(grab):
 def radio_buttons(grab):
     """The selected radio button of every radio box (and every ticked check
     box), left to right."""
-    points = []
-    for colour in RADIO_ACCENT:
-        points += grab.points(colour)
+    points = grab.points_between(*RADIO_ACCENT)
     return [((l + r) // 2, (t + b) // 2) for l, t, r, b in blobs(points, gap=12)]
+
+
+# How far a selected radio button's middle moves with its shade: its rim
+# pixels come into the accent's range or leave it.
+NEAR = 2
+
+
+def near(a, b):
+    return abs(a[0] - b[0]) <= NEAR and abs(a[1] - b[1]) <= NEAR
+
+
+def moved_choices(before, after):
+    """The selected radio buttons of before that after has not, and those
+    of after that before has not."""
+    return ([p for p in before if not any(near(p, q) for q in after)],
+            [q for q in after if not any(near(p, q) for p in before)])
+
+
+def same_choices(before, after):
+    return moved_choices(before, after) == ([], [])
 
 
 def disabled_radio(grab, point):
@@ -406,11 +475,11 @@ class Session:
         """Does the action, waits until the page area has changed to a page
         of one of the kinds (that the accept test takes) and has come to
         rest with its controls drawn."""
-        before = self.last.data
+        before = self.last
         action()
 
         def arrived(grab):
-            check(grab.data != before, what + ": the page stayed as it was")
+            check(grab.unlike(before, SHADE), what + ": the page stayed as it was")
             kind = page_kind(grab)
             check(kind in kinds, "%s: no page of kind %s came (the last was %s)" % (what, "/".join(kinds), kind))
             check(accept(grab), "%s: the page of kind %s is not the one awaited" % (what, kind))
@@ -567,14 +636,15 @@ def limit_the_questions(session):
     shown = at_rest("the drop-down's face", face, closed)
     session.shot("limit-all", shown)
     key("3")
+    # The face is alike when its label is: the rest of it is shades.
     at_rest("the drop-down's face after typing 3", face,
-            lambda g: check(g.data == shown.data, "typing 3 changed the drop-down's face"), EXPECT_WITHIN)
+            lambda g: check(not g.unlike(shown, SHADE), "typing 3 changed the drop-down's face"), EXPECT_WITHIN)
     # Opened again over "All": the entry below it, "Up to 10".
     click(dropdown)
     key("Down", "Return")
     xdotool("mousemove", main.left + 6, main.page_top + 6)
     chosen = at_rest("the drop-down's face after choosing", face,
-                     lambda g: (closed(g), check(g.data != shown.data, "the drop-down shows no other entry")))
+                     lambda g: (closed(g), check(g.unlike(shown, SHADE), "the drop-down shows no other entry")))
     session.shot("limit-10", chosen)
     session.last = settle(session)
     # The question has one box to choose in; the start page has two.
@@ -636,12 +706,14 @@ def settle(session, checks=lambda grab: None, timeout=30.0):
 
 
 def looks_as(session, expected, message):
-    """Checks for a page that must look exactly as one seen before; a page
-    that differs leaves the one expected beside the screenshots."""
+    """Checks for a page that must show the same as one seen before, its
+    controls in any shade; a page that differs leaves the one expected
+    beside the screenshots."""
     def same(grab):
-        if grab.data != expected.data:
+        where = grab.unlike(expected, SHADE)
+        if where:
             expected.save_png(os.path.join(session.out_dir, "expected.png"))
-        check(grab.data == expected.data, message)
+        check(not where, "%s (first at %r)" % (message, where))
     return same
 
 
@@ -650,7 +722,7 @@ def score_strip(grab):
     boxes (right-aligned, away from the heading at the left)."""
     heading = [y for x, y in grab.points(HEADING_BLUE) if x < grab.left + 200]
     check(heading, "no heading on the page")
-    return grab.data[:(min(heading) - 2 - grab.top) * grab.stride]
+    return grab.band(grab.top, min(heading) - 2 - grab.top)
 
 
 def answer_differently(session, what):
@@ -659,7 +731,7 @@ def answer_differently(session, what):
     check(box, what + ": no choice on the page")
 
     def moved(grab):
-        check(radio_buttons(grab) != box, what + ": the choice did not move")
+        check(not same_choices(radio_buttons(grab), box), what + ": the choice did not move")
 
     for keys in (["Down", "space"], ["Up", "space"]):
         xdotool("mousemove", box[0][0], box[0][1], "click", "1", "key", "--delay", "30", *keys)
@@ -693,10 +765,11 @@ def answer_again_after_going_back(session):
                 detoured = True
                 session.next_page(main.back, ["form"], "back to the question")
                 counted = score_strip(settle(session, lambda g: check(
-                    score_strip(g) != before, "the wrong answer did not change the score boxes"), EXPECT_WITHIN))
+                    score_strip(g).unlike(before, SHADE), "the wrong answer did not change the score boxes"),
+                    EXPECT_WITHIN))
 
                 def same_score(message):
-                    return lambda g: check(score_strip(g) == counted, message)
+                    return lambda g: check(not score_strip(g).unlike(counted, SHADE), message)
                 session.next_page(main.forward, ["answer"], "forward to the answer")
                 session.scroll_to_end()
                 settle(session, looks_as(session, answer, "the answer page changed when shown again"), EXPECT_WITHIN)
@@ -806,7 +879,7 @@ def look_at_about(session):
     session.shot("about", about_page)
     key("ctrl+Next")
     session.shot("about-license", at_rest("the License page", dialog, lambda g: check(
-        g.data != about_page.data, "the About page stayed after ctrl+Page Down")))
+        g.unlike(about_page, SHADE), "the About page stayed after ctrl+Page Down")))
     key("Escape")
     window_gone("About the program")
 
@@ -1125,13 +1198,14 @@ def shift_wheel(main, button):
             "keydown", "shift", "click", "--repeat", "3", "--delay", "20", button, "keyup", "shift")
 
 
-def settled(main, before=None, timeout=5.0):
+def settled(main, before=None, timeout=5.0, tolerance=SHADE):
     """The page at rest after a key or click: once it differs from before
-    (when given), or as it is when it has not changed within the timeout
-    (the caller's checks tell whether it should have)."""
+    (when given) by more than the tolerance, or as it is when it has not
+    changed within the timeout (the caller's checks tell whether it should
+    have)."""
     if before is not None:
         try:
-            wait_for("the page to change", lambda: main.page().data != before.data, timeout, 0.05)
+            wait_for("the page to change", lambda: main.page().unlike(before, tolerance), timeout, 0.05)
         except Failure:
             pass
     return at_rest("the page", main.page)
@@ -1221,9 +1295,9 @@ def check_parsing_boxes(session, size):
         check(len(ticked) == len(boxes), "%dx%d: %d boxes ticked of %d" % (size + (len(ticked), len(boxes))))
         for old, new, greyed in zip(boxes, ticked, fixed):
             if greyed:
-                check(new == old, "%dx%d: the fixed box at %r changed" % (size + (old,)))
+                check(near(new, old), "%dx%d: the fixed box at %r changed" % (size + (old,)))
             else:
-                check(new[1] > old[1], "%dx%d: the box at %r did not take the tick" % (size + (old,)))
+                check(new[1] > old[1] + NEAR, "%dx%d: the box at %r did not take the tick" % (size + (old,)))
 
     # The pointer off the boxes: a selected button under it looks paler.
     xdotool(*(chain + ["mousemove", main.left + 6, main.page_top + 6]))
@@ -1385,7 +1459,7 @@ def read_answer_page(session, size):
 
     def answered(grab):
         check(push_buttons(grab), "%dx%d: Tab to \"Check answer\" did not bring it into view" % size)
-        check(radio_buttons(grab) != radio_buttons(question), "%dx%d: the keys moved no tick" % size)
+        check(not same_choices(radio_buttons(grab), radio_buttons(question)), "%dx%d: the keys moved no tick" % size)
     tabbed = settle(session, answered, EXPECT_WITHIN)
     session.shot(name + "-tabbed", tabbed)
     check(len(radio_buttons(tabbed)) >= 2, "%dx%d: no answer ticked" % size)
@@ -1397,7 +1471,7 @@ def read_answer_page(session, size):
     # The button that leads on has the focus: the page keys still scroll.
     key("Next")
     at_rest("the answer page after Page Down", main.page, lambda g: check(
-        size != (800, 600) or g.data != arrival.data, "800x600: Page Down did not scroll the answer page"),
+        size != (800, 600) or g.unlike(arrival, SHADE), "800x600: Page Down did not scroll the answer page"),
         EXPECT_WITHIN)
     key("Prior")
     at_rest("the answer page after Page Up", main.page, looks_as(
@@ -1450,9 +1524,9 @@ def reading_run(program_path, out_dir, screen):
 def one_dot_moved(before, after, what):
     """The one selected radio button that the keys moved (it went down in
     its box), as (old, new)."""
-    gone, came = sorted(set(before) - set(after)), sorted(set(after) - set(before))
+    gone, came = moved_choices(before, after)
     check(len(gone) == 1 and len(came) == 1, "%s: %d selections moved" % (what, max(len(gone), len(came))))
-    check(abs(came[0][0] - gone[0][0]) <= 2 and came[0][1] > gone[0][1],
+    check(abs(came[0][0] - gone[0][0]) <= 2 and came[0][1] > gone[0][1] + NEAR,
           "%s: the selection at %r went to %r" % (what, gone[0], came[0]))
     return gone[0], came[0]
 
@@ -1478,7 +1552,7 @@ def perfect_passive_by_keys_and_clicks(session):
     picked = settled(main, start)
     session.shot("focus-start-picked", picked)
     moved = sorted(radio_buttons(picked))[:2]
-    check(moved[0][1] > exercises[1] and moved[1][1] > kind[1],
+    check(moved[0][1] > exercises[1] + NEAR and moved[1][1] > kind[1] + NEAR,
           "Down did not move the start page's selections: %r, then %r" % ([exercises, kind], moved))
     scroll_down(session)
     session.press_button(["form"], "the perfect passive's question", accept=lambda grab: len(radio_buttons(grab)) >= 5)
@@ -1508,12 +1582,15 @@ def perfect_passive_by_keys_and_clicks(session):
     above_boxes = min(y for x, y in dots) - 30 - down.top
     click(gender)
     pointer_off(main)
-    clicked = settled(main, down)
+    clicked = settled(main, down, tolerance=RING)
     session.shot("focus-gender-clicked", clicked)
-    check(clicked.data != down.data, "a click in Gender did not take the focus there")
-    check(clicked.data[:above_boxes * clicked.stride] == down.data[:above_boxes * down.stride],
+    # The focus ring round Gender's choice, in the row of boxes below Person's.
+    ring_top = gender[1] - 15
+    check(clicked.band(ring_top, bottom - ring_top).unlike(down.band(ring_top, bottom - ring_top), RING),
+          "a click in Gender did not take the focus there")
+    check(not clicked.band(clicked.top, above_boxes).unlike(down.band(down.top, above_boxes), SHADE),
           "a click in the partly hidden Gender box moved the page")
-    check(sorted(radio_buttons(clicked)) == sorted(radio_buttons(down)), "a click in Gender changed a selection")
+    check(same_choices(radio_buttons(clicked), radio_buttons(down)), "a click in Gender changed a selection")
 
     # From Person, Tab goes on to Number.
     click(one_dot_moved(radio_buttons(question), radio_buttons(down), "Down on arrival")[1])
@@ -1521,7 +1598,7 @@ def perfect_passive_by_keys_and_clicks(session):
     pointer_off(main)
     tabbed = settled(main, clicked)
     session.shot("focus-tab-down", tabbed)
-    check(one_dot_moved(radio_buttons(clicked), radio_buttons(tabbed), "Tab and Down")[0] == number,
+    check(near(one_dot_moved(radio_buttons(clicked), radio_buttons(tabbed), "Tab and Down")[0], number),
           "Tab from Person did not go on to Number")
 
     scroll_down(session)
@@ -1529,7 +1606,7 @@ def perfect_passive_by_keys_and_clicks(session):
     arrival = settle(session)
     session.shot("focus-answer", arrival)
     key("Next")
-    check(settled(main, arrival).data != arrival.data, "Page Down did not scroll the answer page on arrival")
+    check(settled(main, arrival).unlike(arrival, SHADE), "Page Down did not scroll the answer page on arrival")
     session.next_page(lambda: key("Return"), ["form"], "Enter on the answer page")
 
 
@@ -1551,7 +1628,7 @@ def multiple_choice_by_keys(session):
     session.shot("focus-multiple-choice", twice)
     check(len(first) == len(second) == len(third) == 1, "the multiple-choice question's choice did not show")
     step = second[0][1] - first[0][1]
-    check(step > 0 and third[0][1] - second[0][1] == step,
+    check(step > NEAR and abs(third[0][1] - second[0][1] - step) <= NEAR,
           "Down twice did not select the third choice: %r, %r, %r" % (first, second, third))
     session.press_button(["answer"], "the third choice's answer page")
     session.next_page(lambda: key("Return"), ["form"], "Enter on the multiple-choice answer page")
@@ -1612,6 +1689,7 @@ def main():
     program_path, out_dir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     os.makedirs(out_dir, exist_ok=True)
     screen = Screen()
+    WATCHED.x_server = x_server_pid()
     try:
         links = main_run(program_path, out_dir, screen)
         history_tools_at_double_scale(program_path, out_dir, screen)

@@ -1,6 +1,7 @@
 """The X screen as the end-to-end test sees it: grabs of the root window
 through Xlib (fast enough to poll every few milliseconds) and the few
-questions the test asks of a grab: where pixels of one exact colour are."""
+questions the test asks of a grab: where pixels of one exact colour are,
+and whether two grabs differ by more than a shade."""
 
 import ctypes
 import ctypes.util
@@ -81,6 +82,28 @@ class Grab:
         with open(path, "wb") as out:
             out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
                       chunk(b"IDAT", zlib.compress(b"".join(rows), 6)) + chunk(b"IEND", b""))
+
+    def band(self, top, height):
+        """The rows from screen row top on, as a grab of their own."""
+        start = (top - self.top) * self.stride
+        return Grab(self.left, top, self.width, height, self.stride, self.data[start:start + height * self.stride])
+
+    def unlike(self, other, tolerance):
+        """The first pixel (screen coordinates) where a channel of this grab
+        and another of the same rectangle differ by more than tolerance, or
+        None: a shade that a fade or a hover moves stays within it, a
+        glyph's ink on paper does not."""
+        row_bytes = self.width * 4
+        for y in range(self.height):
+            start = y * self.stride
+            mine = self.data[start:start + row_bytes]
+            theirs = other.data[start:start + row_bytes]
+            if mine == theirs:
+                continue
+            for i, (a, b) in enumerate(zip(mine, theirs)):
+                if abs(a - b) > tolerance and i % 4 != 3:
+                    return self.left + i // 4, self.top + y
+        return None
 
     def count(self, colour):
         return len(self.points(colour))
