@@ -135,7 +135,11 @@ void NuboHtmlWindow::RetireWidget(wxWindow* widget) {
 }
 
 void NuboHtmlWindow::ReserveRetirement() {
-  m_retiredWidgets.reserve(m_retiredWidgets.size() + m_widgetsOnPages + 1);
+  // Grown by doubling: a page of many controls reserves once in a while, not
+  // at each control.
+  const size_t needed = m_retiredWidgets.size() + m_widgetsOnPages + 1;
+  if (m_retiredWidgets.capacity() < needed)
+    m_retiredWidgets.reserve(std::max(needed, 2 * m_retiredWidgets.capacity()));
   ++m_widgetsOnPages;
 }
 
