@@ -144,6 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{"COMMIT TRANSACTION GO", true, "false"},
                       Ending{"USE DATABASE '%s' GO", true, ""}));
 
+// Outside a user's transaction the rollback ends only the statement's own
+// transaction: it fails alone, and the next statements run and are written.
+TEST_F(EndedTransaction, OutsideAUserTransactionOnlyTheStatementFails) {
+  EXPECT_FALSE(run("CREATE OBJECTS WITH OBJECT TYPE [phrase] "
+                   "CREATE OBJECT FROM MONADS = { 12 } [n := 12;] "
+                   "CREATE OBJECT FROM MONADS = { 13 } [n := 13;] GO"));
+  EXPECT_TRUE(contains(error, "monad 13 is refused")) << error;
+  EXPECT_FALSE(contains(error, kEndedNow)) << error;
+  EXPECT_EQ(engine.client(".dump"), before);
+  EXPECT_TRUE(run("CREATE OBJECT FROM MONADS = { 30 } [phrase n := 30;] GO")) << error;
+  EXPECT_EQ(engine.client("SELECT first_monad FROM phrase_objects ORDER BY 1;"), "1\n2\n3\n30\n");
+}
+
 // A real write failure: the rollback journal cannot grow past a file-size
 // limit (as on a full disk), so an update of every object fails with
 // SQLite's "disk I/O error" and SQLite undoes the transaction. The limit and
