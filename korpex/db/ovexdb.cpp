@@ -152,6 +152,19 @@ bool OvexDB::conditionTooDeep() const {
 
 bool OvexDB::transactionOpen() const { return m_pConn && m_pConn->transactionOpen(); }
 
+bool OvexDB::transactionEndedByBackend() {
+  if (!m_pConn || !m_pConn->transactionEndedByBackend()) return false;
+  clearCaches();
+  return true;
+}
+
+void OvexDB::appendAfterBackendError(const std::string& text) {
+  if (!m_pConn) return;
+  const std::string before = m_pConn->getLocalError();
+  if (!before.empty() && before.back() != '\n') m_pConn->appendLocalError("\n");
+  m_pConn->appendLocalError(text);
+}
+
 std::string OvexDB::errorMessage() {
   if (!m_pConn) return std::string();
   std::string remote;

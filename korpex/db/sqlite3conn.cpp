@@ -120,7 +120,7 @@ void SQLite3OvexConnection::setBusyTimeout(int milliseconds) {
 }
 
 bool SQLite3OvexConnection::execSelect(const std::string& query) {
-  if (m_pDB == nullptr) return false;
+  if (m_pDB == nullptr || transactionEndedByBackend()) return false;
   finalize();
   // The legacy prepare: its step answers only ROW, DONE, ERROR, BUSY, MISUSE.
   // A statement prepared against a schema that another connection has
@@ -204,7 +204,7 @@ void SQLite3OvexConnection::appendKeyMayBeWrong() {
 }
 
 bool SQLite3OvexConnection::execCommand(const std::string& command) {
-  if (m_pDB == nullptr) return false;
+  if (m_pDB == nullptr || transactionEndedByBackend()) return false;
   finalize();
   return runCommand(command.c_str());
 }
@@ -218,7 +218,8 @@ bool SQLite3OvexConnection::beginTransaction() {
   // lock at once lets a second writer wait for it within the busy timeout;
   // a deferred transaction that has read cannot take the lock later without
   // failing at once, since waiting could deadlock.
-  if (execCommand("BEGIN IMMEDIATE")) return true;
+  finalize();
+  if (runCommand("BEGIN IMMEDIATE")) return true;
   // No transaction of ours was opened: a later commit, abort, switch or close
   // must not end a transaction that someone else began.
   m_bTransactionInProgress = false;
@@ -231,7 +232,11 @@ bool SQLite3OvexConnection::commitTransaction() {
     appendLocalError("commitTransaction: No transaction in progress.");
     return false;
   }
+  // SQLite has undone the transaction already: nothing of it can be
+  // committed, and no COMMIT is sent.
+  const bool bEnded = transactionEndedByBackend();
   m_bTransactionInProgress = false;
+  if (bEnded) return false;
   return endTransaction("COMMIT");
 }
 
@@ -241,7 +246,11 @@ bool SQLite3OvexConnection::abortTransaction() {
     appendLocalError("abortTransaction: No transaction in progress.");
     return false;
   }
+  // SQLite has rolled the transaction back already, which is what was
+  // asked; a ROLLBACK now would only fail for want of a transaction.
+  const bool bEnded = transactionEndedByBackend();
   m_bTransactionInProgress = false;
+  if (bEnded) return true;
   return endTransaction("ROLLBACK");
 }
 
@@ -257,6 +266,12 @@ bool SQLite3OvexConnection::endTransaction(const char* command) {
 
 bool SQLite3OvexConnection::transactionOpen() {
   return m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) == 0;
+}
+
+// SQLite rolls a whole transaction back by itself after some errors and
+// goes back to autocommit; only the flag remembers that one was begun.
+bool SQLite3OvexConnection::transactionEndedByBackend() {
+  return m_bTransactionInProgress && m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) != 0;
 }
 
 int SQLite3OvexConnection::getNoOfFields() { return -1; }
@@ -321,7 +336,7 @@ bool SQLite3OvexConnection::getLastInsertRowID(int& out) {
 }
 
 bool SQLite3OvexConnection::vacuum(bool bAnalyze) {
-  if (m_pDB == nullptr) return false;
+  if (m_pDB == nullptr || transactionEndedByBackend()) return false;
   finalize();
   for (const char* command : {"VACUUM", "ANALYZE"}) {
     if (command[0] == 'A' && !bAnalyze) break;

@@ -19,6 +19,9 @@ class DatabaseStatement : public Statement {
 
   // A name the backend cannot use is a compiler error.
   bool symbol(bool& bResult) override;
+  eAfterEndedTransaction afterEndedTransaction() const override {
+    return kEndsEndedTransaction;
+  }
 
  protected:
   std::unique_ptr<std::string> m_pDatabaseName;
@@ -73,23 +76,34 @@ class VacuumDatabaseStatement : public Statement {
 };
 
 // The transaction statements answer with a one-cell table: a refused
-// transaction operation is a "false" cell, not an error.
+// transaction operation is a "false" cell, not an error. They run after the
+// database itself has ended the user's transaction: ABORT and COMMIT end it
+// there, and BEGIN is refused while it lasts.
 class BeginTransactionStatement : public Statement {
  public:
   using Statement::Statement;
   bool exec() override;
+  eAfterEndedTransaction afterEndedTransaction() const override {
+    return kRunsAfterEndedTransaction;
+  }
 };
 
 class CommitTransactionStatement : public Statement {
  public:
   using Statement::Statement;
   bool exec() override;
+  eAfterEndedTransaction afterEndedTransaction() const override {
+    return kRunsAfterEndedTransaction;
+  }
 };
 
 class AbortTransactionStatement : public Statement {
  public:
   using Statement::Statement;
   bool exec() override;
+  eAfterEndedTransaction afterEndedTransaction() const override {
+    return kRunsAfterEndedTransaction;
+  }
 };
 
 #endif  // MQL_DATABASE_STATEMENTS_H

@@ -9,6 +9,9 @@ class QuitStatement : public Statement {
  public:
   using Statement::Statement;
   bool exec() override;
+  eAfterEndedTransaction afterEndedTransaction() const override {
+    return kRunsAfterEndedTransaction;
+  }
 };
 
 #endif  // MQL_QUIT_STATEMENT_H

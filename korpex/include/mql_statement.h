@@ -16,6 +16,15 @@
 class MQLExecEnv;
 class MQLResult;
 
+// What a statement does while the user's transaction has been ended by the
+// database itself (it rolled everything back) and its owner has not ended
+// it yet.
+enum eAfterEndedTransaction {
+  kRefusedAfterEndedTransaction,  // answers failure and runs nothing
+  kRunsAfterEndedTransaction,     // QUIT and the transaction statements
+  kEndsEndedTransaction           // switches database: the transaction ends first
+};
+
 class Statement {
  public:
   explicit Statement(MQLExecEnv* pEE);
@@ -28,6 +37,10 @@ class Statement {
   virtual bool type(bool& bResult);
   virtual bool monads(bool& bResult);
   virtual bool exec();
+
+  virtual eAfterEndedTransaction afterEndedTransaction() const {
+    return kRefusedAfterEndedTransaction;
+  }
 
   MQLResult* getResult() const { return m_pResult; }
   void setDeleteResult(bool bDeleteResult) { m_bDeleteResult = bDeleteResult; }

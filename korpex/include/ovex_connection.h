@@ -84,6 +84,15 @@ class OvexConnection {
   // Whether a transaction is open on this connection, whoever began it.
   virtual bool transactionOpen() = 0;
 
+  // Whether the transaction begun by beginTransaction has been ended by the
+  // backend itself (rolled back after a full disk, an I/O error, memory that
+  // ran out inside a statement, a trigger's RAISE(ROLLBACK)) while it is
+  // still taken for open. It stays so until commitTransaction (which answers
+  // false), abortTransaction (true) or useDatabase; meanwhile the connection
+  // runs nothing, so that nothing is written in autocommit behind the back
+  // of whoever began the transaction.
+  virtual bool transactionEndedByBackend() { return false; }
+
   // beginTransaction, and on its refusal whether a transaction of this
   // connection is open for the writer to run inside. A writer that runs on
   // after any other refusal would write in autocommit, each statement alone.

@@ -431,6 +431,15 @@ class OvexDB {
   bool conditionTooDeep() const;
   // Whether a transaction is open on the connection, whoever began it.
   bool transactionOpen() const;
+  // Whether the backend has ended the transaction begun by beginTransaction
+  // by itself while it is still taken for open (see OvexConnection). Until
+  // commitTransaction, abortTransaction or useDatabase the connection then
+  // runs nothing. When it has, the catalogue caches are emptied: they may
+  // hold what the backend undid.
+  bool transactionEndedByBackend();
+  // Appends to the connection's error text, after the backend's own words,
+  // on a line of its own.
+  void appendAfterBackendError(const std::string& text);
   // Commits a transaction the caller began for itself. A commit refused for
   // another connection's lock leaves the transaction open: it is rolled
   // back then, the caches emptied, and false answered, so that what answers

@@ -54,6 +54,7 @@ class SQLite3OvexConnection : public OvexConnection {
                    bool bIsCreating) override;
   // SQLite's own answer: a transaction is open on the handle.
   bool transactionOpen() override;
+  bool transactionEndedByBackend() override;
 
   // The row id of the last insert, cut to 32 bits.
   bool getLastInsertRowID(int& out);

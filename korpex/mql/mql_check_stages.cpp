@@ -5,6 +5,7 @@
 #include "mql_execution_environment.h"
 #include "mql_statement.h"
 #include "ovex_output.h"
+#include "ovexdb.h"
 
 namespace {
 
@@ -65,14 +66,56 @@ bool runGuarded(MQLExecEnv* pEE, Step step) {
   }
 }
 
+// The steps of a statement, weed to exec.
+bool runSteps(MQLExecEnv* pEE, Statement* pStatement, bool& bCompilerResult);
+
 }  // namespace
 
+// SQLite rolls the user's whole transaction back by itself after some errors
+// (a full disk, an I/O error, memory that runs out inside a statement, a
+// trigger's RAISE(ROLLBACK)) and goes on in autocommit. The transaction then
+// stays failed until its owner ends it: the statement in which it happened
+// answers failure, and every later one but QUIT and the transaction
+// statements is refused, reads too (they would show the state before BEGIN
+// TRANSACTION), so that nothing runs in autocommit behind the user's back.
+// A statement that switches database ends the failed transaction first.
 bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
   bCompilerResult = true;
   pEE->m_nStage = kStageWeed;
   Statement* pStatement = pEE->m_pStatement;
   if (pStatement == nullptr) KORPEX_THROW(KorpexException, "pStatement was 0");
 
+  OvexDB* pDB = pEE->m_pDB;
+  const bool bEndedBefore = pDB != nullptr && pDB->transactionEndedByBackend();
+  if (bEndedBefore) {
+    switch (pStatement->afterEndedTransaction()) {
+      case kRefusedAfterEndedTransaction:
+        pEE->m_nStage = kStageExec;
+        pDB->appendLocalError(
+            "The transaction was ended by the database; end it with ABORT TRANSACTION.\n");
+        return false;
+      case kEndsEndedTransaction:
+        pDB->abortTransaction();
+        break;
+      case kRunsAfterEndedTransaction:
+        break;
+    }
+  }
+  const bool bDBResult = runSteps(pEE, pStatement, bCompilerResult);
+  if (pDB == nullptr || bEndedBefore || !pDB->transactionEndedByBackend()) return bDBResult;
+  pDB->appendAfterBackendError(
+      "The database ended the transaction by itself and undid every write since BEGIN "
+      "TRANSACTION; end it with ABORT TRANSACTION.\n");
+  if (bDBResult && bCompilerResult) {
+    pEE->m_pError->prepend("Executing failed with database error\n");
+  }
+  bCompilerResult = true;
+  return false;
+}
+
+namespace {
+
+bool runSteps(MQLExecEnv* pEE, Statement* pStatement, bool& bCompilerResult) {
   pStatement->weed(bCompilerResult);
   if (!bCompilerResult) {
     pEE->m_pError->prepend("Weeding failed with compiler error\n");
@@ -98,3 +141,5 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
   }
   return true;
 }
+
+}  // namespace

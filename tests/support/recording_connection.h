@@ -74,6 +74,7 @@ class RecordingConnection : public OvexConnection {
     return m_inner->useDatabase(database_name, key, bIsCreating);
   }
   bool transactionOpen() override { return m_inner->transactionOpen(); }
+  bool transactionEndedByBackend() override { return m_inner->transactionEndedByBackend(); }
 
  private:
   std::unique_ptr<OvexConnection> m_inner;
