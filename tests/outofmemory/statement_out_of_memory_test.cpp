@@ -320,6 +320,9 @@ TEST_F(StatementOutOfMemory, NoAllocationOfARunEndsTheProgram) {
       engine.abortTransaction();
     }
     EXPECT_GT(n, 100) << k.kind;
+    // The sweep's size, in the test report.
+    RecordProperty(k.kind == kOutputXML ? "xml_allocations" : "console_allocations",
+                   static_cast<int>(n - 1));
   }
 }
 
