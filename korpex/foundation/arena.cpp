@@ -136,11 +136,11 @@ void Bigstring::append(const char* bytes, std::size_t length) {
   }
 }
 
-std::string Bigstring::toString() const {
+std::string Bigstring::toString(std::size_t room) const {
   std::size_t total = 0;
   for (const ArenaChunk* c = m_head; c != nullptr; c = c->next) total += static_cast<std::size_t>(c->used);
   std::string result;
-  result.reserve(total);
+  result.reserve(total + room);
   for (const ArenaChunk* c = m_head; c != nullptr; c = c->next) {
     if (c->used > 0) result.append(c->data, static_cast<std::size_t>(c->used));
   }

@@ -133,6 +133,11 @@ OvexOutput::~OvexOutput() { flush(); }
 
 void OvexOutput::flush() { m_pOutput->flush(); }
 
+void OvexOutput::reset() {
+  m_indentLevel = 0;
+  m_bValueWritten = false;
+}
+
 void OvexOutput::incIndent() {
   if (indents()) ++m_indentLevel;
 }

@@ -82,7 +82,9 @@ class Bigstring : private Arena {
 
   void append(const char* bytes, std::size_t length);
   void append(const std::string& text) { append(text.data(), text.size()); }
-  std::string toString() const;
+  // The bytes as one string, with capacity for `room` more bytes after them,
+  // so that a caller that appends a little does not copy the whole again.
+  std::string toString(std::size_t room = 0) const;
 };
 
 // Appends every string in order.

@@ -25,6 +25,14 @@
 // executing: the statement fails as a database failure with "The statement
 // ran out of memory." in the database error text, a transaction it began
 // for itself is rolled back, and the run goes on.
+//
+// Memory that runs out around a statement (while the text is read or split,
+// or while a status, a result or a failure report is written) ends the run
+// there instead: nothing more of the text runs, an open transaction (the
+// user's too) is rolled back, the output may be cut off, "The statement ran
+// out of memory." is added to the database error text and, with
+// `bReportError`, written to standard error in every output kind, and the
+// run answers false.
 #ifndef MQL_EXECUTE_H
 #define MQL_EXECUTE_H
 

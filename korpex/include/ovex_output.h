@@ -63,6 +63,9 @@ class OvexOutput {
   int getIndentLevel() const { return m_indentLevel; }
 
   void flush();
+  // Back to the state of a new writer (no indentation, no JSON value
+  // written): output that stopped half-way must not shift the next.
+  void reset();
   void incIndent();
   // Throws "Current indent less than 0" when the level was already 0 or below
   // (the level is lowered all the same): a caller closed more than it opened.

@@ -1,5 +1,7 @@
 #include "mql_database_statements.h"
 
+#include <memory>
+
 #include "korpex_exception.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
@@ -16,11 +18,11 @@ std::unique_ptr<std::string> textOrEmpty(std::string* pText) {
 
 // The one-row, one-column table of a transaction statement.
 MQLResult* transactionResult(const std::string& caption, bool answer) {
-  MQLResult* pResult = new MQLResult();
+  std::unique_ptr<MQLResult> pResult(new MQLResult());
   pResult->appendHeader(caption, kTCBool, "");
   pResult->startRow();
   pResult->append(boolToAlphaString(answer));
-  return pResult;
+  return pResult.release();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <sstream>
+#include <streambuf>
 
 #include "arena.h"
 #include "mql_error_text.h"
@@ -31,12 +31,53 @@ bool isBlankText(const std::string& text, const char* blanks) {
 }
 
 // The next statement text of the splitter, with " GO" appended; empty when
-// the splitter's text is blank.
+// the splitter's text is blank. The text is made with room for the " GO", so
+// that a long statement is not copied once more for it.
 std::string nextStatementText(MQLGQScanner& splitter, const char* blanks) {
   std::unique_ptr<Bigstring> piece(splitter.scan());
-  std::string text = piece->toString();
+  std::string text = piece->toString(3);
+  piece.reset();
   if (isBlankText(text, blanks)) return std::string();
-  return text + " GO";
+  text += " GO";
+  return text;
+}
+
+// Reads the caller's text in place: a script is not copied before it is
+// split.
+class TextReader : public std::streambuf {
+ public:
+  explicit TextReader(const std::string& text) {
+    // Only read: nothing is ever put back into the get area.
+    char* begin = const_cast<char*>(text.data());
+    setg(begin, begin, begin + text.size());
+  }
+};
+
+const char kRunOutOfMemory[] = "The statement ran out of memory.";
+
+// Memory ran out around a statement rather than inside one: while a text was
+// read or split, or while an answer was printed. The run ends here; what is
+// left of the text is not run, since the place where reading stopped may lie
+// inside a string literal. A user's transaction that is still open is
+// rolled back: a later close would commit the writes of a half-read script.
+// Nothing here may end the process, so each step that could want memory is
+// tried on its own.
+void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
+  pEE->m_pOut->reset();
+  try {
+    if (pEE->m_pDB->transactionOpen()) pEE->m_pDB->abortTransaction();
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    pEE->m_pDB->appendLocalError(std::string(kRunOutOfMemory) + "\n");
+  } catch (const std::bad_alloc&) {
+  }
+  // The output may be cut off anywhere, even inside the envelope, so the
+  // reason goes to standard error in every output kind. Writing a literal
+  // to it takes no memory.
+  if (bReportError) {
+    std::cerr << "ERROR: " << kRunOutOfMemory << " The run stopped." << std::endl;
+  }
 }
 
 void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
@@ -57,52 +98,86 @@ void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
 
 bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
-  std::istringstream in(text);
-  return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
+  try {
+    TextReader reader(text);
+    std::istream in(&reader);
+    return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
+  } catch (const std::bad_alloc&) {
+    stopForMemory(pEE, bReportError);
+    return false;
+  }
 }
 
 bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bCompilerResult,
                       bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
-  std::ifstream in(file_name);
-  if (!in) {
-    pEE->m_pError->append("Could not open " + file_name + " for reading.");
+  try {
+    std::ifstream in(file_name);
+    if (!in) {
+      pEE->m_pError->append("Could not open " + file_name + " for reading.");
+      return false;
+    }
+    return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
+  } catch (const std::bad_alloc&) {
+    stopForMemory(pEE, bReportError);
     return false;
   }
-  return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
 }
+
+namespace {
+
+// The statements of a stream, each run and, when asked, printed; the run's
+// flags are ANDed into the two given.
+void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCompiler,
+                   bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  // The last statement's flags; a failure report that runs out of memory
+  // leaves the run after runOneStatement has set them.
+  bool bDBResult = true;
+  bool bCompilerOK = true;
+  try {
+    MQLResultsEnvelope envelope(pEE->m_pOut);
+    if (bPrintResult) envelope.open();
+
+    MQLGQScanner splitter(in);
+    do {
+      const std::string text = nextStatementText(splitter, "\t\n\r ");
+      if (text.empty()) continue;
+      bDBResult = true;
+      bCompilerOK = true;
+      if (bPrintResult) envelope.startResult();
+      runOneStatement(pEE, text, bDBResult, bCompilerOK, bReportError);
+      bRunDB = bRunDB && bDBResult;
+      bRunCompiler = bRunCompiler && bCompilerOK;
+      if (bPrintResult) {
+        envelope.status(bDBResult, bCompilerOK, pEE->m_nStage, pEE->m_pDB->errorMessage(),
+                        pEE->m_pError->get());
+      }
+      const bool bStillToPrint = pCallback == nullptr || pCallback->resultStillToPrint();
+      if (bPrintResult && bDBResult && bCompilerOK && bStillToPrint &&
+          pEE->m_pStatement != nullptr) {
+        if (MQLResult* pResult = pEE->m_pStatement->getResult()) pResult->out(pEE->m_pOut);
+        pEE->m_pOut->flush();
+      }
+      if (bPrintResult) envelope.endResult();
+    } while (!splitter.atEnd() && !pEE->m_bQuit);
+
+    if (bPrintResult) envelope.close();
+  } catch (const std::bad_alloc&) {
+    // A statement that runs out of memory fails by itself (runOneStatement);
+    // what arrives here ran out around it and ends the run.
+    stopForMemory(pEE, bReportError);
+    bRunDB = false;
+    bRunCompiler = bRunCompiler && bCompilerOK;
+  }
+}
+
+}  // namespace
 
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
   pEE->m_pCallback = pCallback;
-  MQLResultsEnvelope envelope(pEE->m_pOut);
-  if (bPrintResult) envelope.open();
-
   bool bRunDB = true;
   bool bRunCompiler = true;
-  MQLGQScanner splitter(in);
-  do {
-    const std::string text = nextStatementText(splitter, "\t\n\r ");
-    if (text.empty()) continue;
-    bool bDBResult = true;
-    bool bCompilerOK = true;
-    if (bPrintResult) envelope.startResult();
-    runOneStatement(pEE, text, bDBResult, bCompilerOK, bReportError);
-    if (bPrintResult) {
-      envelope.status(bDBResult, bCompilerOK, pEE->m_nStage, pEE->m_pDB->errorMessage(),
-                      pEE->m_pError->get());
-    }
-    const bool bStillToPrint = pCallback == nullptr || pCallback->resultStillToPrint();
-    if (bPrintResult && bDBResult && bCompilerOK && bStillToPrint &&
-        pEE->m_pStatement != nullptr) {
-      if (MQLResult* pResult = pEE->m_pStatement->getResult()) pResult->out(pEE->m_pOut);
-      pEE->m_pOut->flush();
-    }
-    if (bPrintResult) envelope.endResult();
-    bRunDB = bRunDB && bDBResult;
-    bRunCompiler = bRunCompiler && bCompilerOK;
-  } while (!splitter.atEnd() && !pEE->m_bQuit);
-
-  if (bPrintResult) envelope.close();
+  runStatements(pEE, in, bRunDB, bRunCompiler, bPrintResult, bReportError, pCallback);
   pEE->m_pCallback = nullptr;
   bCompilerResult = bRunCompiler;
   return bRunDB;

@@ -1,6 +1,7 @@
 #include "mql_get_aggregate_features_statement.h"
 
 #include <list>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -76,12 +77,19 @@ bool GetAggregateFeaturesStatement::symbol(bool& bResult) {
   if (!symbolFeatureIndices(bResult)) return false;
   if (!bResult) return true;
 
-  m_pObjectBlock.reset(new ObjectBlock(
-      new std::string(*m_pObjectTypeName), new std::string(), new std::string(), kRetrievalRetrieve,
-      kNoFirstLast,
-      new MonadSetRelationClause(kMSROPartOf, lowerCased(*m_pMonadFeatureName), kMSRSubstrate),
-      m_pFeatureConstraints.release(), m_pFeatures ? new FeatureListMember(*m_pFeatures) : nullptr,
-      nullptr, false));
+  // Each part is held until the block takes it, so that memory running out
+  // on the way loses none of them.
+  std::unique_ptr<std::string> pTypeName(new std::string(*m_pObjectTypeName));
+  std::unique_ptr<std::string> pMark(new std::string());
+  std::unique_ptr<std::string> pReferenceName(new std::string());
+  std::unique_ptr<MonadSetRelationClause> pClause(
+      new MonadSetRelationClause(kMSROPartOf, lowerCased(*m_pMonadFeatureName), kMSRSubstrate));
+  std::unique_ptr<FeatureListMember> pGetList(
+      m_pFeatures ? new FeatureListMember(*m_pFeatures) : nullptr);
+  m_pObjectBlock.reset(new ObjectBlock(pTypeName.release(), pMark.release(),
+                                       pReferenceName.release(), kRetrievalRetrieve, kNoFirstLast,
+                                       pClause.release(), m_pFeatureConstraints.release(),
+                                       pGetList.release(), nullptr, false));
   if (!m_pObjectBlock->symbol(m_pExecEnv, true, bResult)) return false;
   if (!bResult) return true;
   return symbolMonadFeature(*m_pMonadFeatureName, bResult);

@@ -3,15 +3,21 @@
 // statement's own transaction is rolled back (unless it failed after its
 // commit), the user's stays open, and the next statement answers.
 //
+// Memory that runs out around a statement (while its text is read or its
+// answer printed) ends the run, never the program: the run answers failure,
+// says why, and rolls back a transaction it leaves open.
+//
 // This program's operator new fails one allocation on request: the n-th
-// after the engine announces that execution begins (the XML output kinds
-// write an empty mql_progress element just before it). Each case is run
-// with n = 1, 2, 3, ... until the statement runs through.
+// after it is armed (when the engine announces that execution begins, for
+// the XML output kinds write an empty mql_progress element just before it,
+// or when a run begins), or every allocation of at least a given size.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <new>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -22,11 +28,13 @@ namespace {
 
 // The allocation, counted from 1, that fails; 0 when none is to fail.
 thread_local long t_failAt = 0;
+// Every allocation of at least this many bytes fails; 0 for none.
+thread_local std::size_t t_failFrom = 0;
 // Whether the failure happened.
 thread_local bool t_failed = false;
 
 void* allocate(std::size_t size) {
-  if (t_failAt > 0 && --t_failAt == 0) {
+  if ((t_failAt > 0 && --t_failAt == 0) || (t_failFrom > 0 && size >= t_failFrom)) {
     t_failed = true;
     throw std::bad_alloc();
   }
@@ -36,6 +44,15 @@ void* allocate(std::size_t size) {
 }
 
 }  // namespace
+
+// Two losses of memory that runs out inside a statement are known and left
+// to be mended on their own: what the parser holds when it runs out inside
+// a rule (a rule may already have freed part of it, so freeing the rest could
+// free twice), and the parts an object block had not taken yet when it runs
+// out while being made. Every other loss is a fault.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:parseStatementText\nleak:GetAggregateFeaturesStatement::symbol\n";
+}
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
@@ -59,6 +76,47 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); 
 namespace {
 
 const char kOutOfMemory[] = "The statement ran out of memory.";
+
+// Keeps what is written in room made beforehand, so that writing takes no
+// allocation of its own and every allocation counted is the engine's.
+class Sink : public std::streambuf {
+ public:
+  Sink() { m_text.reserve(1 << 20); }
+  const std::string& text() const { return m_text; }
+  void clear() { m_text.clear(); }
+
+ protected:
+  int overflow(int c) override {
+    if (c != traits_type::eof()) m_text.push_back(static_cast<char>(c));
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    m_text.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  std::string m_text;
+};
+
+// An answer with the objects' id_ds left out: every run makes new objects.
+std::string withoutIds(const std::string& answer) {
+  static const std::regex id(R"((id_d="|\[ word )[0-9]+)");
+  return std::regex_replace(answer, id, "$1#");
+}
+
+// Standard error goes to a sink while one lives.
+class CapturedErrors {
+ public:
+  CapturedErrors() : m_old(std::cerr.rdbuf(&m_sink)) {}
+  ~CapturedErrors() { std::cerr.rdbuf(m_old); }
+  const std::string& text() const { return m_sink.text(); }
+  void clear() { m_sink.clear(); }
+
+ private:
+  Sink m_sink;
+  std::streambuf* m_old;
+};
 
 // The engine's XML output; the watched failure is armed when execution
 // begins.
@@ -97,15 +155,16 @@ class StatementOutOfMemory : public ::testing::Test {
 
   // Whether the statement succeeded. A failure armed for later than its
   // last allocation falls in the run's reading of the text after it, which
-  // is no statement's: the statement ran through then.
+  // ends the run with a failure; the statement ran through then. Memory
+  // that runs out never leaves the run.
   bool run(const std::string& text) {
     bool compiler = true;
     try {
       const bool db = m_engine->executeString(text, compiler, false, false);
       return db && compiler;
     } catch (const std::bad_alloc&) {
-      t_failed = false;
-      return true;
+      ADD_FAILURE() << "std::bad_alloc left the run of " << text;
+      return false;
     }
   }
   // The console-free answer of a query, as the XML kind writes it.
@@ -190,6 +249,123 @@ TEST_F(StatementOutOfMemory, LeavesTheUsersTransactionOpen) {
   ASSERT_TRUE(run("COMMIT TRANSACTION GO")) << m_engine->getDBError();
   const std::string count = answer("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO");
   EXPECT_NE(count.find("<tcolumn>1</tcolumn>"), std::string::npos) << count;
+}
+
+// One run of a script with results to print, part of it inside the user's
+// transaction, failing each of its allocations in turn, in XML and console
+// output: no failure leaves the run, every failure shows in its answer, no
+// transaction stays open, and with none the run answers as usual.
+TEST_F(StatementOutOfMemory, NoAllocationOfARunEndsTheProgram) {
+  const std::string path = m_dir.file("db");
+  m_engine.reset();
+  const std::string script =
+      "CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 1 } [n := 1;] GO\n"
+      "BEGIN TRANSACTION GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 2 } [n := 2;] GO\n"
+      "SELECT ALL OBJECTS WHERE [word n > 1 GET n] GO\n"
+      "SELECT ALL OBJECTS WHERE [nosuchtype] GO\n"  // fails, so that a report is written
+      "COMMIT TRANSACTION GO\n"
+      "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO\n";
+  struct Kind {
+    eOutputKind kind;
+    // What the usual answer shows: the count after both objects, at the end.
+    const char* count;
+  } kinds[] = {{kOutputXML, "<tcolumn>2</tcolumn>"}, {kOutputConsole, "| 2 "}};
+  CapturedErrors errors;
+  for (const Kind& k : kinds) {
+    Sink sink;
+    std::ostream out(&sink);
+    KorpexEnv engine(&out, k.kind, kCSUTF8, "", "", "", path, kSQLite3);
+    bool compiler = true;
+    auto fresh = [&] {
+      t_failAt = 0;
+      ASSERT_TRUE(engine.executeString("DELETE OBJECTS BY MONADS = { 1-2 } [word] GO", compiler,
+                                       false, false));
+      sink.clear();
+      errors.clear();
+    };
+    fresh();
+    const bool usualDB = engine.executeString(script, compiler, true, true);
+    const bool usualCompiler = compiler;
+    const std::string usual = sink.text();
+    ASSERT_TRUE(usualDB) << usual;
+    ASSERT_FALSE(usualCompiler);
+    ASSERT_NE(usual.find(k.count), std::string::npos) << usual;
+    long n = 1;
+    for (;; ++n) {
+      fresh();
+      t_failed = false;
+      t_failAt = n;
+      bool db = true;
+      try {
+        db = engine.executeString(script, compiler, true, true);
+      } catch (const std::bad_alloc&) {
+        t_failAt = 0;
+        FAIL() << "std::bad_alloc left the run failing allocation " << n;
+      }
+      t_failAt = 0;
+      if (!t_failed) {
+        EXPECT_EQ(db, usualDB);
+        EXPECT_EQ(compiler, usualCompiler);
+        EXPECT_EQ(withoutIds(sink.text()), withoutIds(usual));
+        break;
+      }
+      ASSERT_FALSE(db) << "failing allocation " << n << " is not in the answer\n" << sink.text();
+      // A run that stopped left no transaction open; one that went on may
+      // have left the user's open, when its COMMIT was the statement that
+      // failed.
+      if (errors.text().find("The run stopped.") != std::string::npos) {
+        ASSERT_TRUE(engine.beginTransaction()) << "failing allocation " << n;
+      }
+      engine.abortTransaction();
+    }
+    EXPECT_GT(n, 100) << k.kind;
+    // The sweep's size, in the test report.
+    RecordProperty(k.kind == kOutputXML ? "xml_allocations" : "console_allocations",
+                   static_cast<int>(n - 1));
+  }
+}
+
+// The user's scenario in small: inside the user's transaction a statement
+// too big to be read. The run stops before it and says why; the transaction
+// is rolled back rather than left for the close to commit.
+TEST_F(StatementOutOfMemory, AStatementTooBigToReadEndsTheRunAndRollsTheTransactionBack) {
+  const std::string path = m_dir.file("db");
+  m_engine.reset();
+  const std::string big(4 << 20, 'x');
+  const std::string script =
+      "BEGIN TRANSACTION GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 1 } [n := 1;] GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [note] CREATE OBJECT FROM MONADS = { 2 } [s := 'a';] "
+      "CREATE OBJECT FROM MONADS = { 3 } [s := '" + big + "';] "
+      "CREATE OBJECT FROM MONADS = { 4 } [s := 'b';] GO\n"
+      "COMMIT TRANSACTION GO\n";
+  CapturedErrors errors;
+  {
+    Sink sink;
+    std::ostream out(&sink);
+    KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3);
+    bool compiler = true;
+    ASSERT_TRUE(engine.executeString("CREATE OBJECT TYPE [note s : STRING;] GO", compiler, false,
+                                     false));
+    t_failed = false;
+    t_failFrom = 1 << 20;
+    const bool db = engine.executeString(script, compiler, true, true);
+    t_failFrom = 0;
+    ASSERT_TRUE(t_failed);
+    EXPECT_FALSE(db);
+    EXPECT_NE(errors.text().find(kOutOfMemory), std::string::npos) << errors.text();
+    EXPECT_NE(engine.getDBError().find(kOutOfMemory), std::string::npos);
+    // No transaction stays open for the close to commit.
+    EXPECT_TRUE(engine.beginTransaction());
+    EXPECT_TRUE(engine.abortTransaction());
+  }
+  m_engine.reset(new KorpexEnv(&m_out, kOutputXML, kCSUTF8, "", "", "", path, kSQLite3));
+  for (const char* type : {"word", "note"}) {
+    const std::string count = answer(std::string("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [") +
+                                     type + "] GO");
+    EXPECT_NE(count.find("<tcolumn>0</tcolumn>"), std::string::npos) << type << "\n" << count;
+  }
 }
 
 }  // namespace

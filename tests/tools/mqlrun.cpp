@@ -6,13 +6,14 @@
 // DATABASE is opened at once ("" opens none); the files' statements (standard
 // input when no file is named) run in order with results printed and errors
 // reported. Exit status: 0 when every statement succeeded, 1 after a
-// compiler or database error (or an engine exception), 2 on bad usage or a
-// file that cannot be read.
+// compiler or database error (or an engine exception, or memory that ran
+// out), 2 on bad usage or a file that cannot be read.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,12 @@ int main(int argc, char** argv) {
   } catch (const KorpexException& e) {
     std::cout.flush();
     std::cerr << "mqlrun: " << e.what() << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // The engine stops a run that runs out of memory by itself; this is
+    // memory that ran out before or after one.
+    std::cout.flush();
+    std::cerr << "mqlrun: out of memory\n";
     return 1;
   }
 }
