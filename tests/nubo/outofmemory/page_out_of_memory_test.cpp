@@ -277,14 +277,16 @@ class ViewOnScreen {
     m_frame = new wxFrame(nullptr, wxID_ANY, "out of memory", wxPoint(30, 30), wxSize(500, 400));
     m_view = new NuboHtmlWindow(m_frame);
     m_frame->Show();
+    // The view takes pages once the toolkit has made its window.
     std::string error;
     wxStopWatch watch;
-    while (!m_view->SetPage(kStart, error) && watch.Time() < 20000) wxTheApp->Yield();
+    while (!(m_ready = m_view->SetPage(kStart, error)) && watch.Time() < 20000) wxTheApp->Yield();
   }
   ~ViewOnScreen() {
     m_frame->Destroy();
     wxTheApp->ProcessIdle();
   }
+  bool ready() const { return m_ready; }
   NuboHtmlWindow* view() const { return m_view; }
   // The page's controls: the view's child windows, since the controls of
   // pages gone leave them at once.
@@ -293,6 +295,7 @@ class ViewOnScreen {
  private:
   wxFrame* m_frame;
   NuboHtmlWindow* m_view;
+  bool m_ready;
 };
 
 // Sets the page with one allocation refused. A refusal in our code fails
@@ -332,6 +335,7 @@ void setPageWithOneRefusal(NuboHtmlWindow* view, const wxString& markup, size_t 
 // of the page is left on the view.
 TEST(NuboPageOutOfMemory, NoCellNoControl) {
   ViewOnScreen screen;
+  ASSERT_TRUE(screen.ready());
   for (const ControlPage& page : kControlPages) {
     const wxString markup = wxString::FromUTF8(document(page.body));
     long refused = 0;
@@ -350,6 +354,7 @@ TEST(NuboPageOutOfMemory, NoCellNoControl) {
 // before, in and after the parse.
 TEST(NuboPageOutOfMemory, EveryAllocationOfAPage) {
   ViewOnScreen screen;
+  ASSERT_TRUE(screen.ready());
   std::string body = "<form>";
   for (const ControlPage& page : kControlPages) body += page.body.substr(6, page.body.find("</form>") - 6);
   const wxString markup = wxString::FromUTF8(document(body + "</form><p>page</p>"));
@@ -378,6 +383,32 @@ TEST(NuboPageOutOfMemory, EveryAllocationOfAPage) {
   std::printf("setting the page: %ld allocations, %ld refused, %ld in the toolkit's own calls\n", total, refused,
               inToolkit);
   EXPECT_GT(refused, total / 2);
+}
+
+// The failure's own text is had before memory runs out: a page whose
+// controls keep what they hold until the view is idle fails with it.
+TEST(NuboPageOutOfMemory, ManyControlsUnderACeiling) {
+  ViewOnScreen screen;
+  ASSERT_TRUE(screen.ready());
+  const wxString markup = wxString::FromUTF8(
+      document("<form>" + repeat("<input type=\"text\" name=\"t\"/>", 200) + "</form>" + repeat("<p>para</p>", 5000)));
+  for (long long budget : {1 << 20, 3 << 19, 2 << 20, 3 << 20, 4 << 20}) {
+    std::string error;
+    bool ok = true;
+    {
+      MemoryCeiling ceiling(budget);
+      EXPECT_NO_THROW(ok = screen.view()->SetPage(markup, error)) << budget;
+    }
+    EXPECT_FALSE(ok) << budget;
+    EXPECT_EQ(error, kUnknown) << budget;
+    EXPECT_EQ(screen.view()->GetRootCell(), nullptr) << budget;
+    EXPECT_EQ(screen.controls(), 0u) << budget;
+    wxTheApp->ProcessIdle();
+    ASSERT_TRUE(screen.view()->SetPage(kNext, error)) << budget << error;
+    EXPECT_EQ(screen.controls(), 1u) << budget;
+    ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
+    wxTheApp->ProcessIdle();
+  }
 }
 
 class OutOfMemoryTestApp : public wxApp {
