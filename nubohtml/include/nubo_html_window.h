@@ -191,7 +191,7 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   void RetireWidget(wxWindow* widget);
   void ReserveRetirement();
   // Gives back a reservation whose widget was never made.
-  void CancelRetirement();
+  void CancelRetirement() noexcept;
   // Destroys the widgets of pages gone first.
   void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
@@ -217,7 +217,7 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   // The page set by DoSetPage; throws where memory runs out.
   bool BuildPage(const wxString& source, std::string& errorText);
   // Takes what a page that ran out of memory left; allocates nothing.
-  void DropFailedPage(std::string& errorText);
+  void DropFailedPage(std::string& errorText) noexcept;
   bool AnchorJump(const wxString& anchor);
   // Shows the page at the current history position without recording it again.
   void ShowHistoryItem();

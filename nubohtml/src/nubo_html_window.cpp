@@ -145,7 +145,7 @@ void NuboHtmlWindow::ReserveRetirement() {
   ++m_widgetsOnPages;
 }
 
-void NuboHtmlWindow::CancelRetirement() {
+void NuboHtmlWindow::CancelRetirement() noexcept {
   if (m_widgetsOnPages > 0) --m_widgetsOnPages;
 }
 
@@ -200,7 +200,7 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
   }
 }
 
-void NuboHtmlWindow::DropFailedPage(std::string& errorText) {
+void NuboHtmlWindow::DropFailedPage(std::string& errorText) noexcept {
   // Allocates nothing. The page's widgets leave the view with its cells;
   // the selection and the key-scrolling control may be the old page's yet.
   delete m_selection;
