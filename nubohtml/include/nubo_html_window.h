@@ -190,6 +190,8 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   // when the widget's cell is made (ReserveRetirement).
   void RetireWidget(wxWindow* widget);
   void ReserveRetirement();
+  // Gives back a reservation whose widget was never made.
+  void CancelRetirement() noexcept;
   // Destroys the widgets of pages gone first.
   void ScrollWindow(int dx, int dy, const wxRect* rect = nullptr) override;
 
@@ -197,6 +199,8 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   static void CleanUpStatics();
 
  protected:
+  // Never throws: a page for which memory ran out fails as an unknown parse
+  // failure does.
   bool DoSetPage(const wxString& source, std::string& errorText);
   // The view scrolls to a focused control itself, from its cell's place.
   bool ShouldScrollToChildOnFocus(wxWindow* child) override;
@@ -210,6 +214,10 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
 
   void Init();
   void DestroyRetiredWidgets();
+  // The page set by DoSetPage; throws where memory runs out.
+  bool BuildPage(const wxString& source, std::string& errorText);
+  // Takes what a page that ran out of memory left; allocates nothing.
+  void DropFailedPage(std::string& errorText) noexcept;
   bool AnchorJump(const wxString& anchor);
   // Shows the page at the current history position without recording it again.
   void ShowHistoryItem();
@@ -273,6 +281,9 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   // Widget cells made on this view and not yet retired: m_retiredWidgets
   // keeps room for them all.
   size_t m_widgetsOnPages;
+  // The text of a failed page, held where memory has not run out yet for
+  // an error text with no room for it.
+  std::string m_failureText;
   // A focus moved by the user's key is yet to be shown.
   bool m_showFocusPending;
   // The control whose page keys scroll the view while it has the focus.

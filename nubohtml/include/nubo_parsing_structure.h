@@ -47,8 +47,10 @@ class NuboHtmlParsingStructure {
   // Stores the pointer; a previous root is not deleted.
   virtual void SetRootCell(wxObject* root) { m_rootCell = root; }
   // Parses the markup into a cell tree. fontScale is in percent (100 by
-  // default). Never throws: false with the refusal's text in errorText.
+  // default). Never throws: false with the refusal's text in errorText, or
+  // kUnknownFailure for anything else (memory that ran out among it).
   virtual bool Parse(const wxString& markup, int fontScale, std::string& errorText);
+  static constexpr char kUnknownFailure[] = "An unknown exception occurred while parsing HTML.";
 
   // The forms of the page (null when it has none); the caller owns them.
   NuboHtmlForms* TakeForms();

@@ -28,6 +28,11 @@ class NuboHtmlWidgetCell : public NuboHtmlCell {
   // memory for the view's room to take the window back) destroys it at once.
   explicit NuboHtmlWidgetCell(wxWindow* window);
   ~NuboHtmlWidgetCell() override;
+  // Gives a cell made without a window the window made after it, so that
+  // the window belongs to a cell from the moment it exists. Allocates
+  // nothing: the caller has had the view's room for it beforehand
+  // (NuboHtmlWindow::ReserveRetirement).
+  void HoldWindow(wxWindow* window);
 
   void Layout(int width) override;
   void Draw(wxDC& dc, int x, int y, int viewTop, int viewBottom, NuboHtmlRenderingInfo& info) override;

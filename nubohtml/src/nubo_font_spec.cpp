@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <unordered_map>
 
 #include "nubo_text.h"
@@ -122,9 +123,11 @@ wxFont* NuboFontCache::CreateFont(const NuboFontSpec& spec, bool useCache, const
   }
   const int64_t points = static_cast<int64_t>(m_fontScale) * spec.sizePercent * 14 / 10000;
   const int clamped = static_cast<int>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, points)));
-  wxFont* font = new wxFont(MadeFont(clamped, spec));
-  if (useCache) m_fonts[key].reset(font);
-  return font;
+  std::unique_ptr<wxFont> font(new wxFont(MadeFont(clamped, spec)));
+  if (!useCache) return font.release();
+  std::unique_ptr<wxFont>& kept = m_fonts[key];
+  kept = std::move(font);
+  return kept.get();
 }
 
 wxFont* NuboFontCache::ApplyFont(const NuboFontSpec& spec) {

@@ -2,6 +2,8 @@
 // dispatch of start and end tags.
 #include "nubo_html_handler.h"
 
+#include <memory>
+
 #include "nubo_container_cell.h"
 #include "nubo_exception.h"
 #include "nubo_html_tag.h"
@@ -52,13 +54,19 @@ NuboQDHTMLHandler::NuboQDHTMLHandler(NuboHtmlParsingStructure* structure, int sc
   whiteSpaceStack.push_back(NuboHtmlCell::kWhiteSpaceNormal);
 
   ownedRoot = new NuboHtmlContainerCell(nullptr);
-  enterContainer(ownedRoot);
-  ownedRoot->SetAlignHor(alignment);
-  openContainer();
-  appendForegroundCell();
-  wxColour background = parsingStructure->GetBackgroundColour();
-  if (background.IsOk()) appendBackgroundCell(background);
-  appendFontCell();
+  // The destructor does not run for a handler that could not be made.
+  try {
+    enterContainer(ownedRoot);
+    ownedRoot->SetAlignHor(alignment);
+    openContainer();
+    appendForegroundCell();
+    wxColour background = parsingStructure->GetBackgroundColour();
+    if (background.IsOk()) appendBackgroundCell(background);
+    appendFontCell();
+  } catch (...) {
+    delete ownedRoot;
+    throw;
+  }
 }
 
 NuboQDHTMLHandler::~NuboQDHTMLHandler() { delete ownedRoot; }
@@ -274,9 +282,10 @@ void NuboQDHTMLHandler::appendBackgroundCell(const wxColour& colour) {
 }
 
 void NuboQDHTMLHandler::appendTagCell(const std::string& name, int kind, const wxString& style) {
-  NuboMiniDOMTag* tag = new NuboMiniDOMTag(name, kind);
+  std::unique_ptr<NuboMiniDOMTag> tag(new NuboMiniDOMTag(name, kind));
   if (!style.empty()) tag->SetAttribute("style", NuboToUTF8(style));
-  appendCell(new NuboHtmlTagCell(tag));
+  appendCell(new NuboHtmlTagCell(tag.get()));
+  tag.release();
 }
 
 void NuboQDHTMLHandler::popFontSpec() {

@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 #include "nubo_container_cell.h"
 #include "nubo_exception.h"
 #include "nubo_forms.h"
 #include "nubo_html_handler.h"
+#include "nubo_html_window.h"
 #include "nubo_html_tag.h"
 #include "nubo_list_cell.h"
 #include "nubo_parsing_structure.h"
@@ -237,11 +239,51 @@ void NuboQDHTMLHandler::startOption(const NuboAttributeMap& attributes) {
             attributes.count("selected") > 0);
 }
 
+namespace {
+
+// The view's room to take back a panel about to be made; given back unless
+// the panel came to be.
+class RetirementRoom {
+ public:
+  explicit RetirementRoom(wxWindow* window) : m_view(dynamic_cast<NuboHtmlWindow*>(window)) {
+    if (m_view) m_view->ReserveRetirement();
+  }
+  ~RetirementRoom() {
+    if (m_view) m_view->CancelRetirement();
+  }
+  RetirementRoom(const RetirementRoom&) = delete;
+  RetirementRoom& operator=(const RetirementRoom&) = delete;
+  void Taken() { m_view = nullptr; }
+
+ private:
+  NuboHtmlWindow* m_view;
+};
+
+}  // namespace
+
 NuboHtmlWidgetCell* NuboQDHTMLHandler::realizeCell(NuboHtmlFormControl* control, wxWindow* window) {
   if (!window) throw NuboException("realizeCell(0)");
+  switch (control->kind) {
+    case NuboHtmlFormControl::kSubmit:
+    case NuboHtmlFormControl::kDropDown:
+    case NuboHtmlFormControl::kTextInput:
+      break;
+    case NuboHtmlFormControl::kRadioBox:
+      // The toolkit has no radio box without items: the control cannot be
+      // realized, and its end tag refuses the page.
+      if (control->options.empty()) return nullptr;
+      break;
+    default:
+      return nullptr;
+  }
   const wxSize size(control->size, -1);
   wxArrayString items;
   for (const auto& option : control->options) items.Add(NuboFromUTF8(option.second));
+  // The cell and the view's room to take its panel back are had before the
+  // panel exists, so that no failure (memory run out) leaves a control on
+  // the view that no cell holds.
+  std::unique_ptr<NuboHtmlWidgetCell> cell(new NuboHtmlWidgetCell(nullptr));
+  RetirementRoom room(window);
   wxWindow* panel = nullptr;
   switch (control->kind) {
     case NuboHtmlFormControl::kSubmit: {
@@ -252,9 +294,6 @@ NuboHtmlWidgetCell* NuboQDHTMLHandler::realizeCell(NuboHtmlFormControl* control,
       break;
     }
     case NuboHtmlFormControl::kRadioBox: {
-      // The toolkit has no radio box without items: the control cannot be
-      // realized, and its end tag refuses the page.
-      if (items.empty()) return nullptr;
       NuboHtmlRadioBoxPanel* box =
           new NuboHtmlRadioBoxPanel(!control->disabled, control->selected, window, NuboNextFormWidgetId(), wxString(),
                                     wxDefaultPosition, size, items, 0, wxRA_SPECIFY_ROWS, control->name);
@@ -272,7 +311,8 @@ NuboHtmlWidgetCell* NuboQDHTMLHandler::realizeCell(NuboHtmlFormControl* control,
       panel = combo;
       break;
     }
-    case NuboHtmlFormControl::kTextInput: {
+    case NuboHtmlFormControl::kTextInput:
+    default: {
       const wxString text = control->options.empty() ? wxString() : NuboFromUTF8(control->options.front().first);
       NuboHtmlTextInputPanel* input =
           new NuboHtmlTextInputPanel(!control->disabled, control->formNumber, text, window, NuboNextFormWidgetId(),
@@ -281,10 +321,9 @@ NuboHtmlWidgetCell* NuboQDHTMLHandler::realizeCell(NuboHtmlFormControl* control,
       panel = input;
       break;
     }
-    default:
-      return nullptr;
   }
-  NuboHtmlWidgetCell* cell = new NuboHtmlWidgetCell(panel);
-  control->widgetCell = cell;
-  return cell;
+  cell->HoldWindow(panel);
+  room.Taken();
+  control->widgetCell = cell.get();
+  return cell.release();
 }

@@ -18,6 +18,7 @@
 #include "nubo_font_spec.h"
 #include "nubo_forms.h"
 #include "nubo_graphics_dc.h"
+#include "nubo_parsing_structure.h"
 #include "nubo_small_cells.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NuboHtmlWindow, wxScrolledWindow);
@@ -103,6 +104,7 @@ void NuboHtmlWindow::Init() {
   m_showFocusPending = false;
   m_keyScrollControl = nullptr;
   m_widgetsOnPages = 0;
+  m_failureText = NuboHtmlParsingStructure::kUnknownFailure;
 }
 
 bool NuboHtmlWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
@@ -143,6 +145,10 @@ void NuboHtmlWindow::ReserveRetirement() {
   ++m_widgetsOnPages;
 }
 
+void NuboHtmlWindow::CancelRetirement() noexcept {
+  if (m_widgetsOnPages > 0) --m_widgetsOnPages;
+}
+
 void NuboHtmlWindow::ScrollWindow(int dx, int dy, const wxRect* rect) {
   // Scrolling moves every child window the toolkit holds, and the toolkit
   // must not move hidden ones.
@@ -151,13 +157,16 @@ void NuboHtmlWindow::ScrollWindow(int dx, int dy, const wxRect* rect) {
 }
 
 void NuboHtmlWindow::DestroyRetiredWidgets() {
-  // One at a time off the end, so that a widget retired meanwhile joins the
-  // list and the room kept for the widgets still on pages stays.
-  while (!m_retiredWidgets.empty()) {
-    wxWindow* widget = m_retiredWidgets.back();
-    m_retiredWidgets.pop_back();
-    widget->Destroy();
+  // In the order they were retired, which the toolkit takes apart fastest.
+  // The list is emptied only at the end, so that the room kept for the
+  // widgets still on pages stays; a widget retired meanwhile joins it, and
+  // one taken is no longer in it.
+  for (size_t i = 0; i < m_retiredWidgets.size(); ++i) {
+    wxWindow* widget = m_retiredWidgets[i];
+    m_retiredWidgets[i] = nullptr;
+    if (widget) widget->Destroy();
   }
+  m_retiredWidgets.clear();
 }
 
 bool NuboHtmlWindow::SetPage(const wxString& source, std::string& errorText) {
@@ -173,6 +182,49 @@ bool NuboHtmlWindow::SetFontScale(int percent, std::string& errorText) {
 }
 
 bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
+  // Memory may run out anywhere in setting a page, before, in or after its
+  // parse: the page then fails as an unknown parse failure does, with no
+  // root and none of its controls. The failure's text is ready beforehand.
+  if (m_failureText != NuboHtmlParsingStructure::kUnknownFailure) {
+    try {
+      m_failureText = NuboHtmlParsingStructure::kUnknownFailure;
+    } catch (...) {
+    }
+  }
+  try {
+    errorText.reserve(sizeof NuboHtmlParsingStructure::kUnknownFailure);
+    return BuildPage(source, errorText);
+  } catch (...) {
+    DropFailedPage(errorText);
+    return false;
+  }
+}
+
+void NuboHtmlWindow::DropFailedPage(std::string& errorText) noexcept {
+  // Allocates nothing. The page's widgets leave the view with its cells;
+  // the selection and the key-scrolling control may be the old page's yet.
+  delete m_selection;
+  m_selection = nullptr;
+  m_selectionStartCell = nullptr;
+  m_keyScrollControl = nullptr;
+  delete m_rootCell;
+  m_rootCell = nullptr;
+  ForgetLastCell();
+  SetForms(nullptr);
+  // Painted empty when next idle, once the widgets of the page are gone.
+  try {
+    if (m_drawLocks == 0) Refresh();
+  } catch (...) {
+  }
+  if (errorText.capacity() >= sizeof NuboHtmlParsingStructure::kUnknownFailure - 1)
+    errorText.assign(NuboHtmlParsingStructure::kUnknownFailure);
+  else if (m_failureText == NuboHtmlParsingStructure::kUnknownFailure)
+    errorText.swap(m_failureText);
+  else
+    errorText.clear();
+}
+
+bool NuboHtmlWindow::BuildPage(const wxString& source, std::string& errorText) {
   NuboResetFormWidgetIds();
   m_pageSource = source;
   delete m_selection;

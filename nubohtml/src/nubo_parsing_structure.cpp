@@ -28,21 +28,42 @@ void NuboHtmlParsingStructure::SetForms(NuboHtmlForms* forms) {
   m_forms = forms;
 }
 
+namespace {
+
+// A failure is reported where memory may have run out: the text goes into
+// room the error text already has, and a refusal whose own message finds no
+// room is reported as a failure of unknown kind.
+void reportFailure(std::string& errorText, const char* message) noexcept {
+  try {
+    errorText = message;
+    return;
+  } catch (...) {
+  }
+  if (errorText.capacity() >= sizeof NuboHtmlParsingStructure::kUnknownFailure - 1)
+    errorText.assign(NuboHtmlParsingStructure::kUnknownFailure);
+  else
+    errorText.clear();
+}
+
+}  // namespace
+
 bool NuboHtmlParsingStructure::Parse(const wxString& markup, int fontScale, std::string& errorText) {
   errorText.clear();
   m_imageBudget.Restart();
-  // A character without a UTF-8 form becomes U+FFFD: the page around it
-  // still parses.
-  std::istringstream stream(NuboToUTF8(markup));
   try {
+    // Room for the failure's text before anything can fail.
+    errorText.reserve(sizeof kUnknownFailure);
+    // A character without a UTF-8 form becomes U+FFFD: the page around it
+    // still parses.
+    std::istringstream stream(NuboToUTF8(markup));
     NuboQDHTMLHandler handler(this, fontScale);
     NuboQDParser parser;
     parser.parse(&handler, &stream);
     return true;
   } catch (const NuboQDException& e) {
-    errorText = e.what();
+    reportFailure(errorText, e.what().c_str());
   } catch (...) {
-    errorText = "An unknown exception occurred while parsing HTML.";
+    reportFailure(errorText, kUnknownFailure);
   }
   // The handler freed its partial tree; the widgets of the forms' controls
   // went with it, so the records would only point at freed cells.

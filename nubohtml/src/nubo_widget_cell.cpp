@@ -23,9 +23,12 @@ void postFormSubmit(wxWindow* target, int formNumber, const wxString& text) {
 }
 
 void fitInSizer(wxPanel* panel, wxWindow* control, int orientation, int proportion, int flags) {
+  // The panel owns the sizer before the control joins it: a sizer that
+  // could not take the control may still be the control's, so it lives as
+  // long as the panel does.
   wxBoxSizer* sizer = new wxBoxSizer(orientation);
-  sizer->Add(control, proportion, flags, 3);
   panel->SetSizer(sizer);
+  sizer->Add(control, proportion, flags, 3);
   panel->Fit();
 }
 
@@ -42,6 +45,11 @@ NuboHtmlWidgetCell::NuboHtmlWidgetCell(wxWindow* window) : m_window(window) {
     }
   }
   m_window->GetSize(&m_width, &m_height);
+}
+
+void NuboHtmlWidgetCell::HoldWindow(wxWindow* window) {
+  m_window = window;
+  if (m_window) m_window->GetSize(&m_width, &m_height);
 }
 
 NuboHtmlWidgetCell::~NuboHtmlWidgetCell() {

@@ -6,7 +6,10 @@
 // an allocation has been refused, every further one is refused until the
 // memory held has dropped back to half the budget, as when the address
 // space has run out and only what the failed page gives back can be had
-// again.
+// again. It can also refuse one allocation alone: the k-th, of all or of
+// one size, made while a page is set.
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <wx/app.h>
@@ -18,12 +21,15 @@
 #include <wx/utils.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "nubo_container_cell.h"
 #include "nubo_html_window.h"
+#include "nubo_widget_cell.h"
 #include "nubo_word_cell.h"
 
 namespace {
@@ -35,7 +41,73 @@ std::atomic<long long> g_recovered{0};
 std::atomic<bool> g_exhausted{false};
 std::atomic<long> g_refused{0};
 
+// One refusal: the refuseAt-th allocation (counting only those of size
+// bytes, or all with size 0) while the plan is on.
+std::atomic<bool> g_planOn{false};
+std::atomic<std::size_t> g_planSize{0};
+std::atomic<long> g_planCount{0};
+std::atomic<long> g_planRefuseAt{0};
+enum Outcome { kNotReached, kRefused, kInToolkit };
+std::atomic<int> g_planOutcome{kNotReached};
+
+bool endsWith(const char* text, const char* tail) {
+  const std::size_t a = std::strlen(text), b = std::strlen(tail);
+  return a >= b && std::strcmp(text + a - b, tail) == 0;
+}
+
+// An exception cannot pass the toolkit's C libraries (GTK, GLib, cairo and
+// what they call): an allocation with one of them on the stack is one of
+// the toolkit's own, which the engine cannot answer for. What is ours, the
+// wxWidgets C++ libraries and the C++ runtime is not.
+bool inToolkitCall() {
+  void* frames[128];
+  const int depth = backtrace(frames, 128);
+  Dl_info self;
+  if (dladdr(reinterpret_cast<void*>(&inToolkitCall), &self) == 0 || !self.dli_fname) return false;
+  for (int i = 0; i < depth; ++i) {
+    Dl_info info;
+    if (dladdr(frames[i], &info) == 0 || !info.dli_fname) continue;
+    const char* name = std::strrchr(info.dli_fname, '/');
+    name = name ? name + 1 : info.dli_fname;
+    if (std::strcmp(info.dli_fname, self.dli_fname) == 0 || std::strncmp(name, "libwx_", 6) == 0 ||
+        std::strncmp(name, "libstdc++", 9) == 0 || std::strncmp(name, "libgcc_s", 8) == 0 ||
+        std::strncmp(name, "libasan", 7) == 0 || std::strncmp(name, "libubsan", 8) == 0 ||
+        std::strncmp(name, "libc.so", 7) == 0 || std::strncmp(name, "libm.so", 7) == 0 ||
+        std::strncmp(name, "ld-linux", 8) == 0 || endsWith(name, ".vdso") || std::strncmp(name, "linux-vdso", 10) == 0)
+      continue;
+    return true;
+  }
+  return false;
+}
+
+void followPlan(std::size_t size) {
+  if (!g_planOn.load()) return;
+  if (g_planSize.load() != 0 && size != g_planSize.load()) return;
+  if (++g_planCount != g_planRefuseAt.load()) return;
+  // Off while the stack is read: the lookup may allocate.
+  g_planOn = false;
+  const bool toolkit = inToolkitCall();
+  g_planOutcome = toolkit ? kInToolkit : kRefused;
+  if (!toolkit) throw std::bad_alloc();
+}
+
+}  // namespace
+
+// wxWidgets is not built to go on after an allocation it makes fails: a
+// refusal inside its own constructors leaves what they had made so far.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:wxWindowDC::wxWindowDC\n"
+         "leak:wxCairoRenderer::CreateContext\n"
+         "leak:wxRadioBox::Create\n"
+         "leak:wxSystemOptions::GetOption\n"
+         "leak:wxMBConv::FromWChar\n"
+         "leak:wxMBConv::cMB2WC\n";
+}
+
+namespace {
+
 void* allocate(std::size_t size) {
+  followPlan(size);
   if (g_ceiling.load() > 0) {
     const long long held = g_held.load();
     if (g_exhausted.load() && held > g_recovered.load()) {
@@ -166,6 +238,177 @@ TEST(NuboPageOutOfMemory, TheParseEndsAndTheViewGoesOn) {
   }
   frame->Destroy();
   pump(30);
+}
+
+// Refuses one allocation while it lives: the refuseAt-th of size bytes (of
+// any size with 0); with refuseAt 0 it only counts them.
+struct OneRefusal {
+  OneRefusal(std::size_t size, long refuseAt) {
+    g_planSize = size;
+    g_planRefuseAt = refuseAt;
+    g_planCount = 0;
+    g_planOutcome = kNotReached;
+    g_planOn = true;
+  }
+  ~OneRefusal() { g_planOn = false; }
+  Outcome outcome() const { return static_cast<Outcome>(g_planOutcome.load()); }
+  long counted() const { return g_planCount.load(); }
+};
+
+const wxString kStart = wxString::FromUTF8(document("<p>start</p>"));
+const wxString kNext = wxString::FromUTF8(document("<form><input type=\"text\" name=\"n\"/></form><p>next</p>"));
+
+const struct ControlPage {
+  const char* kind;
+  std::string body;
+} kControlPages[] = {
+    {"text field", "<form><input type=\"text\" name=\"q\" value=\"v\"/></form><p>page</p>"},
+    {"submit button", "<form><input type=\"submit\" value=\"Go\"/></form><p>page</p>"},
+    {"drop-down", "<form><select name=\"s\"><option value=\"a\" label=\"A\"/><option value=\"b\" label=\"B\"/>"
+                  "</select></form><p>page</p>"},
+    {"radio box", "<form><radiobox name=\"r\"><option value=\"a\" label=\"A\"/><option value=\"b\" label=\"B\"/>"
+                  "</radiobox></form><p>page</p>"},
+};
+
+// A view on the screen that has taken its first page.
+class ViewOnScreen {
+ public:
+  ViewOnScreen() {
+    m_frame = new wxFrame(nullptr, wxID_ANY, "out of memory", wxPoint(30, 30), wxSize(500, 400));
+    m_view = new NuboHtmlWindow(m_frame);
+    m_frame->Show();
+    // The view takes pages once the toolkit has made its window.
+    std::string error;
+    wxStopWatch watch;
+    while (!(m_ready = m_view->SetPage(kStart, error)) && watch.Time() < 20000) wxTheApp->Yield();
+  }
+  ~ViewOnScreen() {
+    m_frame->Destroy();
+    wxTheApp->ProcessIdle();
+  }
+  bool ready() const { return m_ready; }
+  NuboHtmlWindow* view() const { return m_view; }
+  // The page's controls: the view's child windows, since the controls of
+  // pages gone leave them at once.
+  size_t controls() const { return m_view->GetChildren().size(); }
+
+ private:
+  wxFrame* m_frame;
+  NuboHtmlWindow* m_view;
+  bool m_ready;
+};
+
+// Sets the page with one allocation refused. A refusal in our code fails
+// the page as a parse fails, leaving no page and none of its controls; one
+// in the toolkit's own calls is not refused. Either way the view then shows
+// the next page with its one control.
+void setPageWithOneRefusal(NuboHtmlWindow* view, const wxString& markup, size_t controls, std::size_t size, long k,
+                           const std::string& what, Outcome& outcome) {
+  std::string error;
+  bool ok = false;
+  {
+    OneRefusal refusal(size, k);
+    EXPECT_NO_THROW(ok = view->SetPage(markup, error)) << what;
+    outcome = refusal.outcome();
+  }
+  if (outcome == kRefused) {
+    EXPECT_FALSE(ok) << what;
+    EXPECT_EQ(error, kUnknown) << what;
+    EXPECT_EQ(view->GetRootCell(), nullptr) << what;
+    EXPECT_EQ(view->GetChildren().size(), 0u) << what;
+  } else {
+    EXPECT_TRUE(ok) << what << ": " << error;
+    EXPECT_EQ(view->GetChildren().size(), controls) << what;
+  }
+  // The widgets of pages gone are destroyed when the view is next idle.
+  wxTheApp->ProcessIdle();
+  EXPECT_TRUE(view->SetPage(kNext, error)) << what << ": " << error;
+  ASSERT_NE(view->GetRootCell(), nullptr) << what;
+  EXPECT_TRUE(hasWord(view->GetRootCell(), "next")) << what;
+  ASSERT_EQ(view->GetChildren().size(), 1u) << what;
+  EXPECT_TRUE(view->GetChildren().front()->IsShown()) << what;
+  ASSERT_TRUE(view->SetPage(kStart, error)) << error;
+  wxTheApp->ProcessIdle();
+}
+
+// The widget cell is had before its control: when it cannot be, no control
+// of the page is left on the view.
+TEST(NuboPageOutOfMemory, NoCellNoControl) {
+  ViewOnScreen screen;
+  ASSERT_TRUE(screen.ready());
+  for (const ControlPage& page : kControlPages) {
+    const wxString markup = wxString::FromUTF8(document(page.body));
+    long refused = 0;
+    for (long k = 1;; ++k) {
+      Outcome outcome;
+      setPageWithOneRefusal(screen.view(), markup, 1, sizeof(NuboHtmlWidgetCell), k,
+                            std::string(page.kind) + ", allocation " + std::to_string(k), outcome);
+      if (HasFatalFailure() || outcome == kNotReached) break;
+      if (outcome == kRefused) ++refused;
+    }
+    EXPECT_GT(refused, 0) << page.kind;
+  }
+}
+
+// Every allocation of a page with one control of each kind refused in turn,
+// before, in and after the parse.
+TEST(NuboPageOutOfMemory, EveryAllocationOfAPage) {
+  ViewOnScreen screen;
+  ASSERT_TRUE(screen.ready());
+  std::string body = "<form>";
+  for (const ControlPage& page : kControlPages) body += page.body.substr(6, page.body.find("</form>") - 6);
+  const wxString markup = wxString::FromUTF8(document(body + "</form><p>page</p>"));
+  std::string error;
+  // Once first, for the caches of fonts and text extents.
+  ASSERT_TRUE(screen.view()->SetPage(markup, error)) << error;
+  ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
+  wxTheApp->ProcessIdle();
+  long total = 0;
+  {
+    OneRefusal counting(0, 0);
+    ASSERT_TRUE(screen.view()->SetPage(markup, error)) << error;
+    total = counting.counted();
+  }
+  ASSERT_EQ(screen.controls(), 4u);
+  ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
+  wxTheApp->ProcessIdle();
+  long refused = 0, inToolkit = 0;
+  for (long n = 1; n <= total + 1; ++n) {
+    Outcome outcome;
+    setPageWithOneRefusal(screen.view(), markup, 4, 0, n, "allocation " + std::to_string(n), outcome);
+    if (HasFatalFailure()) break;
+    if (outcome == kRefused) ++refused;
+    if (outcome == kInToolkit) ++inToolkit;
+  }
+  std::printf("setting the page: %ld allocations, %ld refused, %ld in the toolkit's own calls\n", total, refused,
+              inToolkit);
+  EXPECT_GT(refused, total / 2);
+}
+
+// The failure's own text is had before memory runs out: a page whose
+// controls keep what they hold until the view is idle fails with it.
+TEST(NuboPageOutOfMemory, ManyControlsUnderACeiling) {
+  ViewOnScreen screen;
+  ASSERT_TRUE(screen.ready());
+  const wxString markup = wxString::FromUTF8(
+      document("<form>" + repeat("<input type=\"text\" name=\"t\"/>", 200) + "</form>" + repeat("<p>para</p>", 5000)));
+  for (long long budget : {1 << 20, 3 << 19, 2 << 20, 3 << 20, 4 << 20}) {
+    std::string error;
+    bool ok = true;
+    {
+      MemoryCeiling ceiling(budget);
+      EXPECT_NO_THROW(ok = screen.view()->SetPage(markup, error)) << budget;
+    }
+    EXPECT_FALSE(ok) << budget;
+    EXPECT_EQ(error, kUnknown) << budget;
+    EXPECT_EQ(screen.view()->GetRootCell(), nullptr) << budget;
+    EXPECT_EQ(screen.controls(), 0u) << budget;
+    wxTheApp->ProcessIdle();
+    ASSERT_TRUE(screen.view()->SetPage(kNext, error)) << budget << error;
+    EXPECT_EQ(screen.controls(), 1u) << budget;
+    ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
+    wxTheApp->ProcessIdle();
+  }
 }
 
 class OutOfMemoryTestApp : public wxApp {
