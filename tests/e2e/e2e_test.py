@@ -722,7 +722,9 @@ def looks_as(session, expected, message):
 
 def score_strip(grab):
     """The rows above the page's heading ("Question", "Answer"): the score
-    boxes (right-aligned, away from the heading at the left)."""
+    boxes (right-aligned, away from the heading at the left). Boxes that
+    grow or shrink move the heading, so two strips of different heights
+    are unlike."""
     heading = [y for x, y in grab.points(HEADING_BLUE) if x < grab.left + 200]
     check(heading, "no heading on the page")
     return grab.band(grab.top, min(heading) - 2 - grab.top)
