@@ -121,11 +121,14 @@ REST = 0.5
 # How long a page at rest may take to become the one expected, e.g. the
 # same as when it was seen before.
 EXPECT_WITHIN = 4.0
-# The most a pixel of a control moves between two looks at the same thing:
-# the theme's hover, pressed and focus shades and the fades between them
-# (a focus ring's dashes are the farthest, about 60). Ink on paper, as in a
-# label, a score or a page's text, moves a pixel by more than 150.
-SHADE = 96
+# How far a pixel may move between two looks at the same thing: farther
+# than the theme's hover, pressed and focus shades and the fades between
+# them take a control's pixel (a focus ring's dashes, grey C0 on white, are
+# the farthest: 63), less far than one of the program's own colours in
+# place of another (orange F07033 and red A04033 in the score boxes are 80
+# apart, green 40A033 and red of "Your answer" 96). Ink on paper moves a
+# pixel by more than 150.
+SHADE = 72
 # Between SHADE and the shades a hover or a fade's tail gives (less than
 # 20): what a focus ring coming or going changes.
 RING = 32
@@ -719,7 +722,9 @@ def looks_as(session, expected, message):
 
 def score_strip(grab):
     """The rows above the page's heading ("Question", "Answer"): the score
-    boxes (right-aligned, away from the heading at the left)."""
+    boxes (right-aligned, away from the heading at the left). Boxes that
+    grow or shrink move the heading, so two strips of different heights
+    are unlike."""
     heading = [y for x, y in grab.points(HEADING_BLUE) if x < grab.left + 200]
     check(heading, "no heading on the page")
     return grab.band(grab.top, min(heading) - 2 - grab.top)

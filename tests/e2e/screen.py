@@ -89,15 +89,20 @@ class Grab:
         return Grab(self.left, top, self.width, height, self.stride, self.data[start:start + height * self.stride])
 
     def unlike(self, other, tolerance):
-        """The first pixel (screen coordinates) where a channel of this grab
-        and another of the same rectangle differ by more than tolerance, or
-        None: a shade that a fade or a hover moves stays within it, a
-        glyph's ink on paper does not."""
+        """The first pixel (screen coordinates) where this grab and another
+        of the same rectangle differ, or None: where a channel differs by
+        more than tolerance, or, when the two differ in width or height, the
+        first column or row only one of them has. A shade that a fade or a
+        hover moves stays within the tolerance, a glyph's ink on paper or
+        one of the program's colours in place of another does not."""
+        if self.width != other.width:
+            return self.left + min(self.width, other.width), self.top
+        if self.height != other.height:
+            return self.left, self.top + min(self.height, other.height)
         row_bytes = self.width * 4
         for y in range(self.height):
-            start = y * self.stride
-            mine = self.data[start:start + row_bytes]
-            theirs = other.data[start:start + row_bytes]
+            mine = self.data[y * self.stride:y * self.stride + row_bytes]
+            theirs = other.data[y * other.stride:y * other.stride + row_bytes]
             if mine == theirs:
                 continue
             for i, (a, b) in enumerate(zip(mine, theirs)):
