@@ -9,6 +9,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -299,9 +300,9 @@ void wordsInFonts(PageSketch& page) {
   page.font(80).text("rosa rosae ").colour(*wxBLUE).font(200).text("Salve").close();
 }
 
-// The view's client area as the X server holds it now, read through GDK
+// A rectangle of the screen as the X server holds it now, read through GDK
 // (looked up in the running program: its headers are not at hand).
-wxImage windowPixels(wxWindow* window) {
+wxImage screenPixels(const wxRect& rect) {
   using RootWindow = void* (*)();
   using FromWindow = void* (*)(void*, int, int, int, int);
   using Pixels = unsigned char* (*)(void*);
@@ -314,19 +315,22 @@ wxImage windowPixels(wxWindow* window) {
   auto channels = reinterpret_cast<Stride>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
   auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
   if (!root || !fromWindow || !pixels || !stride || !channels || !unref) return wxImage();
-  const wxSize size = window->GetClientSize();
-  const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
-  void* pixbuf = fromWindow(root(), at.x, at.y, size.x, size.y);
+  void* pixbuf = fromWindow(root(), rect.x, rect.y, rect.width, rect.height);
   if (pixbuf == nullptr) return wxImage();
-  wxImage image(size);
+  wxImage image(rect.GetSize());
   const unsigned char* data = pixels(pixbuf);
-  for (int y = 0; y < size.y; ++y)
-    for (int x = 0; x < size.x; ++x) {
+  for (int y = 0; y < rect.height; ++y)
+    for (int x = 0; x < rect.width; ++x) {
       const unsigned char* p = data + y * stride(pixbuf) + x * channels(pixbuf);
       image.SetRGB(x, y, p[0], p[1], p[2]);
     }
   unref(pixbuf);
   return image;
+}
+
+// The view's client area as the X server holds it now.
+wxImage windowPixels(wxWindow* window) {
+  return screenPixels(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
 }
 
 // The view's page drawn once more by the toolkit's own graphics context on
@@ -418,6 +422,72 @@ TEST(NuboView, TheWidgetsOfAPageGoneLeaveAtOnceAndAreDestroyedWhenIdle) {
   EXPECT_EQ(destroyed, 0);
   wxTheApp->ProcessIdle();
   EXPECT_EQ(destroyed, 2);
+}
+
+// The thumb of the view's vertical scroll bar: its first row and its rows,
+// counted in the bar.
+struct Thumb {
+  int top, length;
+  bool operator==(const Thumb& other) const { return top == other.top && length == other.length; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Thumb& thumb) {
+  return out << thumb.length << " rows from " << thumb.top;
+}
+
+// The thumb as the screen shows it: in the middle column of the bar, the
+// longest run of rows darker than the trough (the lightest row).
+Thumb drawnThumb(wxWindow* view) {
+  const wxSize client = view->GetClientSize();
+  const wxPoint origin = view->ClientToScreen(wxPoint(0, 0));
+  const int x = (origin.x + client.x + view->GetScreenRect().GetRight()) / 2;
+  const wxImage column = screenPixels(wxRect(x, origin.y, 1, client.y));
+  if (!column.IsOk()) return {-1, 0};
+  std::vector<int> light(client.y);
+  for (int y = 0; y < client.y; ++y) light[y] = column.GetRed(0, y) + column.GetGreen(0, y) + column.GetBlue(0, y);
+  const int trough = light.empty() ? 0 : *std::max_element(light.begin(), light.end());
+  Thumb best{-1, 0};
+  for (int y = 0; y < client.y;) {
+    if (light[y] >= trough - 60) {
+      ++y;
+      continue;
+    }
+    const int top = y;
+    while (y < client.y && light[y] < trough - 60) ++y;
+    if (y - top > best.length) best = {top, y - top};
+  }
+  return best;
+}
+
+// A page of the given number of paragraphs.
+void paragraphs(PageSketch& page, int count) {
+  for (int i = 1; i <= count; ++i) page.open("p").text(wxString::Format("Versus %d", i)).close();
+}
+
+// A page set at the top of a view of the same size shows its own scroll
+// bar thumb at once: a shorter page's thumb is longer, and a taller page's
+// thumb is the one it has when shown where no bar was before.
+TEST(NuboView, APageSetAtTheTopDrawsItsOwnThumb) {
+  // The screen is read: the frames of earlier tests go first.
+  ASSERT_TRUE(until([] { return wxTopLevelWindows.IsEmpty(); }));
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  std::string error;
+  auto show = [&](int count) {
+    f.view->sketch = [count](PageSketch& page) { paragraphs(page, count); };
+    return f.view->SetPage(wxString::Format("%d paragraphs", count), error);
+  };
+  ASSERT_TRUE(show(60));
+  ASSERT_TRUE(until([&] { return drawnThumb(f.view).length > 0; }));
+  const Thumb afresh = drawnThumb(f.view);
+  ASSERT_TRUE(show(1));
+  ASSERT_TRUE(until([&] { return drawnThumb(f.view).length == 0; })) << drawnThumb(f.view);
+  // Where the bar shows again, and where it stays.
+  ASSERT_TRUE(show(30));
+  EXPECT_TRUE(until([&] { return drawnThumb(f.view).length > afresh.length; }))
+      << drawnThumb(f.view) << " drawn for the shorter page, " << afresh << " for the taller";
+  ASSERT_TRUE(show(60));
+  EXPECT_TRUE(until([&] { return drawnThumb(f.view) == afresh; }))
+      << drawnThumb(f.view) << " drawn, " << afresh << " when shown afresh";
 }
 
 }  // namespace
