@@ -234,17 +234,22 @@ TEST(ProgramWideForms, AnswerPageBuiltAgainKeepsItsNoteAndTheReaderAtTheFoot) {
   view->GetViewStart(&x, &y);
   ASSERT_GT(y, 0) << "the page is no taller than the view at 1024x768";
   frame->SetSize(800, 600);
-  ASSERT_TRUE(RunEventsUntil([&] {
+  // The page's controls take their places as the view paints them: a
+  // button below the first screen of the page set again stands where the
+  // scroll to the reader's place moved it until the view is next painted.
+  // The wait is for the button in view as well.
+  const wxWindow* button = nullptr;
+  auto shown = [&] { return wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()); };
+  EXPECT_TRUE(RunEventsUntil([&] {
+    button = FindWidget<wxButton>(view);
     return frame->GetSize() == wxSize(800, 600) && view->GetSize().x == frame->GetClientSize().x &&
-           FitsSideways(view);
+           FitsSideways(view) && button != nullptr && shown().Contains(button->GetScreenRect());
   }));
   EXPECT_TRUE(ViewText(view).Contains("This answer was not counted again.")) << ViewText(view);
   EXPECT_EQ(ScoreOf(*frame), score);
-  const wxWindow* button = FindWidget<wxButton>(view);
   ASSERT_NE(button, nullptr);
-  const wxRect shown(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize());
-  EXPECT_TRUE(shown.Contains(button->GetScreenRect()))
-      << button->GetScreenPosition().y << " in a view from " << shown.y << " to " << shown.GetBottom();
+  EXPECT_TRUE(shown().Contains(button->GetScreenRect()))
+      << button->GetScreenPosition().y << " in a view from " << shown().y << " to " << shown().GetBottom();
   Resize(*frame, before);
   frame->GoToURL("home:", false);
 }
