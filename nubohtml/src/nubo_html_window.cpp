@@ -20,6 +20,7 @@
 #include "nubo_graphics_dc.h"
 #include "nubo_parsing_structure.h"
 #include "nubo_small_cells.h"
+#include "nubo_toolkit_calls.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(NuboHtmlWindow, wxScrolledWindow);
 
@@ -59,6 +60,60 @@ void KeepScrollbarsShown(void* widget) {
   auto isA = reinterpret_cast<IsA>(dlsym(RTLD_DEFAULT, "g_type_check_instance_is_a"));
   auto setOverlay = reinterpret_cast<SetOverlay>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
   if (widget && type && isA && setOverlay && isA(widget, type())) setOverlay(widget, 0);
+#else
+  (void)widget;
+#endif
+}
+
+// GTK places a scroll bar's thumb for a new range only when it next lays its
+// widgets out, but a page set paints at once (Update paints the whole
+// top-level window), the bars with the last page's thumbs, and the later
+// placing paints nothing: the bars are laid out again in their own places
+// now, so that the paint shows the thumbs of the new page.
+void PlaceScrollbarThumbs(void* widget) {
+#ifdef __WXGTK__
+  struct Allocation {
+    int x, y, width, height;
+  };
+  using GetType = unsigned long (*)();
+  using IsA = int (*)(void*, unsigned long);
+  using Bar = void* (*)(void*);
+  using IsVisible = int (*)(void*);
+  using PreferredSize = void (*)(void*, void*, void*);
+  using GetAllocation = void (*)(void*, Allocation*);
+  using Allocate = void (*)(void*, Allocation*);
+  using QueueDraw = void (*)(void*);
+  GetType type;
+  IsA isA;
+  Bar vertical, horizontal;
+  IsVisible isVisible;
+  PreferredSize preferredSize;
+  GetAllocation getAllocation;
+  Allocate allocate;
+  QueueDraw queueDraw;
+  LookUp(type, "gtk_scrolled_window_get_type");
+  LookUp(isA, "g_type_check_instance_is_a");
+  LookUp(vertical, "gtk_scrolled_window_get_vscrollbar");
+  LookUp(horizontal, "gtk_scrolled_window_get_hscrollbar");
+  LookUp(isVisible, "gtk_widget_is_visible");
+  LookUp(preferredSize, "gtk_widget_get_preferred_size");
+  LookUp(getAllocation, "gtk_widget_get_allocation");
+  LookUp(allocate, "gtk_widget_size_allocate");
+  LookUp(queueDraw, "gtk_widget_queue_draw");
+  if (!widget || !type || !isA || !vertical || !horizontal || !isVisible || !preferredSize || !getAllocation ||
+      !allocate || !queueDraw || !isA(widget, type()))
+    return;
+  for (void* bar : {vertical(widget), horizontal(widget)}) {
+    // A bar that shows or hides changes the view's layout, which GTK then
+    // paints in full.
+    if (!bar || !isVisible(bar)) continue;
+    Allocation place;
+    getAllocation(bar, &place);
+    if (place.width <= 1 || place.height <= 1) continue;
+    preferredSize(bar, nullptr, nullptr);
+    allocate(bar, &place);
+    queueDraw(bar);
+  }
 #else
   (void)widget;
 #endif
@@ -259,6 +314,7 @@ bool NuboHtmlWindow::BuildPage(const wxString& source, std::string& errorText) {
     m_rootCell->SetAlignHor(NuboHtmlContainerCell::kAlignCenter);
     m_rootCell->InvalidateLayout();
     LayoutPage();
+    PlaceScrollbarThumbs(GetHandle());
   }
   if (m_drawLocks == 0) {
     Refresh();

@@ -14,6 +14,7 @@
 
 #include "nubo_small_cells.h"
 #include "nubo_widget_cell.h"
+#include "screen_grab.h"
 #include "view_support.h"
 
 namespace {
@@ -299,34 +300,9 @@ void wordsInFonts(PageSketch& page) {
   page.font(80).text("rosa rosae ").colour(*wxBLUE).font(200).text("Salve").close();
 }
 
-// The view's client area as the X server holds it now, read through GDK
-// (looked up in the running program: its headers are not at hand).
+// The view's client area as the X server holds it now.
 wxImage windowPixels(wxWindow* window) {
-  using RootWindow = void* (*)();
-  using FromWindow = void* (*)(void*, int, int, int, int);
-  using Pixels = unsigned char* (*)(void*);
-  using Stride = int (*)(void*);
-  using Unref = void (*)(void*);
-  auto root = reinterpret_cast<RootWindow>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
-  auto fromWindow = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
-  auto pixels = reinterpret_cast<Pixels>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_pixels"));
-  auto stride = reinterpret_cast<Stride>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_rowstride"));
-  auto channels = reinterpret_cast<Stride>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_n_channels"));
-  auto unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
-  if (!root || !fromWindow || !pixels || !stride || !channels || !unref) return wxImage();
-  const wxSize size = window->GetClientSize();
-  const wxPoint at = window->ClientToScreen(wxPoint(0, 0));
-  void* pixbuf = fromWindow(root(), at.x, at.y, size.x, size.y);
-  if (pixbuf == nullptr) return wxImage();
-  wxImage image(size);
-  const unsigned char* data = pixels(pixbuf);
-  for (int y = 0; y < size.y; ++y)
-    for (int x = 0; x < size.x; ++x) {
-      const unsigned char* p = data + y * stride(pixbuf) + x * channels(pixbuf);
-      image.SetRGB(x, y, p[0], p[1], p[2]);
-    }
-  unref(pixbuf);
-  return image;
+  return screenPixels(wxRect(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize()));
 }
 
 // The view's page drawn once more by the toolkit's own graphics context on
@@ -418,6 +394,37 @@ TEST(NuboView, TheWidgetsOfAPageGoneLeaveAtOnceAndAreDestroyedWhenIdle) {
   EXPECT_EQ(destroyed, 0);
   wxTheApp->ProcessIdle();
   EXPECT_EQ(destroyed, 2);
+}
+
+// A page of the given number of paragraphs.
+void paragraphs(PageSketch& page, int count) {
+  for (int i = 1; i <= count; ++i) page.open("p").text(wxString::Format("Versus %d", i)).close();
+}
+
+// A page set at the top of a view of the same size shows its own scroll
+// bar thumb at once: a shorter page's thumb is longer, and a taller page's
+// thumb is the one it has when shown where no bar was before.
+TEST(NuboView, APageSetAtTheTopDrawsItsOwnThumb) {
+  // The screen is read: the frames of earlier tests go first.
+  ASSERT_TRUE(until([] { return wxTopLevelWindows.IsEmpty(); }));
+  ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
+  std::string error;
+  auto show = [&](int count) {
+    f.view->sketch = [count](PageSketch& page) { paragraphs(page, count); };
+    return f.view->SetPage(wxString::Format("%d paragraphs", count), error);
+  };
+  ASSERT_TRUE(show(60));
+  ASSERT_TRUE(until([&] { return drawnThumb(f.view).length > 0; }));
+  const Thumb afresh = drawnThumb(f.view);
+  ASSERT_TRUE(show(1));
+  ASSERT_TRUE(until([&] { return drawnThumb(f.view).length == 0; })) << drawnThumb(f.view);
+  // Where the bar shows again, and where it stays.
+  ASSERT_TRUE(show(30));
+  EXPECT_TRUE(until([&] { return drawnThumb(f.view).length > afresh.length; }))
+      << drawnThumb(f.view) << " drawn for the shorter page, " << afresh << " for the taller";
+  ASSERT_TRUE(show(60));
+  EXPECT_TRUE(until([&] { return drawnThumb(f.view) == afresh; }))
+      << drawnThumb(f.view) << " drawn, " << afresh << " when shown afresh";
 }
 
 }  // namespace

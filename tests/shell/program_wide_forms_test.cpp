@@ -20,6 +20,7 @@
 #include "quiz_content.h"
 #include "quiz_url.h"
 #include "running_program.h"
+#include "screen_grab.h"
 #include "shell_test_util.h"
 #include "startup_size.h"
 #include "tags.h"
@@ -234,17 +235,70 @@ TEST(ProgramWideForms, AnswerPageBuiltAgainKeepsItsNoteAndTheReaderAtTheFoot) {
   view->GetViewStart(&x, &y);
   ASSERT_GT(y, 0) << "the page is no taller than the view at 1024x768";
   frame->SetSize(800, 600);
-  ASSERT_TRUE(RunEventsUntil([&] {
+  // The page's controls take their places as the view paints them: a
+  // button below the first screen of the page set again stands where the
+  // scroll to the reader's place moved it until the view is next painted.
+  // The wait is for the button in view as well.
+  const wxWindow* button = nullptr;
+  auto shown = [&] { return wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()); };
+  EXPECT_TRUE(RunEventsUntil([&] {
+    button = FindWidget<wxButton>(view);
     return frame->GetSize() == wxSize(800, 600) && view->GetSize().x == frame->GetClientSize().x &&
-           FitsSideways(view);
+           FitsSideways(view) && button != nullptr && shown().Contains(button->GetScreenRect());
   }));
   EXPECT_TRUE(ViewText(view).Contains("This answer was not counted again.")) << ViewText(view);
   EXPECT_EQ(ScoreOf(*frame), score);
-  const wxWindow* button = FindWidget<wxButton>(view);
   ASSERT_NE(button, nullptr);
-  const wxRect shown(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize());
-  EXPECT_TRUE(shown.Contains(button->GetScreenRect()))
-      << button->GetScreenPosition().y << " in a view from " << shown.y << " to " << shown.GetBottom();
+  EXPECT_TRUE(shown().Contains(button->GetScreenRect()))
+      << button->GetScreenPosition().y << " in a view from " << shown().y << " to " << shown().GetBottom();
+  Resize(*frame, before);
+  frame->GoToURL("home:", false);
+}
+
+// The view's vertical scroll bar drawn for the page it shows: the thumb
+// once one notch of the wheel down and back has drawn the bar again.
+Thumb RedrawnThumb(MyHtmlWindow* view) {
+  int x, y;
+  view->GetViewStart(&x, &y);
+  const Thumb before = drawnThumb(view);
+  view->Scroll(x, y + 1);
+  EXPECT_TRUE(RunEventsUntil([&] { return drawnThumb(view) != before; })) << before;
+  const Thumb down = drawnThumb(view);
+  view->Scroll(x, y);
+  EXPECT_TRUE(RunEventsUntil([&] { return drawnThumb(view) != down; })) << down;
+  return drawnThumb(view);
+}
+
+// An answer page built again when the window is made 800x600 and then
+// 1024x768 again: its scroll bar shows the thumb of the page as it is now,
+// not the one of the page laid out for the moment before.
+TEST(ProgramWideForms, AnswerPageBuiltAgainDrawsItsOwnScrollBar) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  const wxSize before = frame->GetSize();
+  const std::vector<Lemma> lemmas = WidestLemmasAndAccipio(*frame, 1);
+  ASSERT_FALSE(lemmas.empty());
+  MyHtmlWindow* view = frame->GetHtmlWindow();
+  Resize(*frame, wxSize(1024, 768));
+  const std::string url = WrongAnswerURL(lemmas.front().id, "", true);
+  frame->GoToURL(url, false);
+  const Look wide = LookOf(view);
+  ASSERT_GT(wide.height, view->GetClientSize().y) << "the page fits the view at 1024x768";
+  const Thumb shown = RedrawnThumb(view);
+  ASSERT_GT(shown.length, 0);
+
+  Resize(*frame, wxSize(800, 600));
+  ASSERT_TRUE(RunEventsUntil([&] { return FitsSideways(view) && !(LookOf(view) == wide); })) << LookOf(view);
+  frame->SetSize(1024, 768);
+  // Built again for this width: the page of the first show, as tall (the
+  // thumb's length follows the height).
+  ASSERT_TRUE(RunEventsUntil([&] {
+    const Look now = LookOf(view);
+    return now.text == wide.text && now.height == wide.height && FitsSideways(view);
+  })) << LookOf(view) << "\n" << wide;
+  EXPECT_TRUE(RunEventsUntil([&] { return drawnThumb(view) == shown; }))
+      << drawnThumb(view) << " drawn, " << shown << " when the page was first shown";
+
   Resize(*frame, before);
   frame->GoToURL("home:", false);
 }
