@@ -152,6 +152,8 @@ bool OvexDB::conditionTooDeep() const {
 
 bool OvexDB::transactionOpen() const { return m_pConn && m_pConn->transactionOpen(); }
 
+bool OvexDB::rollbackOwed() const { return m_pConn && m_pConn->rollbackOwed(); }
+
 bool OvexDB::transactionEndedByBackend() {
   if (!m_pConn || !m_pConn->transactionEndedByBackend()) return false;
   clearCaches();

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <new>
+
 #include "sqlite3_codec.h"
 
 namespace {
@@ -60,16 +62,30 @@ SQLite3OvexConnection::SQLite3OvexConnection(const std::string& database_name,
 }
 
 SQLite3OvexConnection::~SQLite3OvexConnection() {
-  if (m_bTransactionInProgress) commitTransaction();
+  endTransactionBeforeClose();
   finalize();
   if (m_pDB != nullptr) sqlite3_close(m_pDB);
+}
+
+// A switch or the close commits the open transaction, unless a rollback of
+// it was asked for and did not go through. Closing the handle then rolls it
+// back (SQLite does so for an open transaction; a rollback it cannot finish
+// leaves the journal, which the next opener plays back), so what was asked
+// to be undone never becomes a commit.
+void SQLite3OvexConnection::endTransactionBeforeClose() {
+  if (!m_bTransactionInProgress) return;
+  if (m_bRollbackOwed) {
+    m_bTransactionInProgress = m_bRollbackOwed = false;
+    return;
+  }
+  commitTransaction();
 }
 
 bool SQLite3OvexConnection::connectionOk() { return true; }
 
 bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
                                         const std::string& key, bool bIsCreating) {
-  if (m_bTransactionInProgress) commitTransaction();
+  endTransactionBeforeClose();
   finalize();
   if (m_pDB != nullptr) {
     sqlite3_close(m_pDB);
@@ -120,7 +136,7 @@ void SQLite3OvexConnection::setBusyTimeout(int milliseconds) {
 }
 
 bool SQLite3OvexConnection::execSelect(const std::string& query) {
-  if (m_pDB == nullptr || transactionEndedByBackend()) return false;
+  if (m_pDB == nullptr || transactionMustEnd()) return false;
   finalize();
   // The legacy prepare: its step answers only ROW, DONE, ERROR, BUSY, MISUSE.
   // A statement prepared against a schema that another connection has
@@ -204,7 +220,7 @@ void SQLite3OvexConnection::appendKeyMayBeWrong() {
 }
 
 bool SQLite3OvexConnection::execCommand(const std::string& command) {
-  if (m_pDB == nullptr || transactionEndedByBackend()) return false;
+  if (m_pDB == nullptr || transactionMustEnd()) return false;
   finalize();
   return runCommand(command.c_str());
 }
@@ -218,6 +234,7 @@ bool SQLite3OvexConnection::beginTransaction() {
   // lock at once lets a second writer wait for it within the busy timeout;
   // a deferred transaction that has read cannot take the lock later without
   // failing at once, since waiting could deadlock.
+  m_bRollbackOwed = false;
   finalize();
   if (runCommand("BEGIN IMMEDIATE")) return true;
   // No transaction of ours was opened: a later commit, abort, switch or close
@@ -232,12 +249,22 @@ bool SQLite3OvexConnection::commitTransaction() {
     appendLocalError("commitTransaction: No transaction in progress.");
     return false;
   }
+  // A transaction that waits to be rolled back is never committed.
+  if (m_bRollbackOwed) return false;
   // SQLite has undone the transaction already: nothing of it can be
   // committed, and no COMMIT is sent.
   const bool bEnded = transactionEndedByBackend();
   m_bTransactionInProgress = false;
   if (bEnded) return false;
-  return endTransaction("COMMIT");
+  if (endTransaction("COMMIT")) return true;
+  // Refused for want of memory with the transaction still open: answered as
+  // not committed, it must not be committed later by a switch or the close,
+  // so it is rolled back now, as SQLite itself may do after such a failure
+  // (one that does not go through waits to be rolled back). Refused for
+  // another connection's lock, it stays open for COMMIT TRANSACTION again
+  // or ABORT TRANSACTION.
+  if (m_bTransactionInProgress && m_lastEndResult == SQLITE_NOMEM) abortTransaction();
+  return false;
 }
 
 bool SQLite3OvexConnection::abortTransaction() {
@@ -250,17 +277,43 @@ bool SQLite3OvexConnection::abortTransaction() {
   // asked; a ROLLBACK now would only fail for want of a transaction.
   const bool bEnded = transactionEndedByBackend();
   m_bTransactionInProgress = false;
-  if (bEnded) return true;
-  return endTransaction("ROLLBACK");
+  if (bEnded) {
+    m_bRollbackOwed = false;
+    return true;
+  }
+  if (endTransaction("ROLLBACK")) return true;
+  // SQLite holds no transaction any more: nothing of it was committed.
+  if (!m_bTransactionInProgress) return true;
+  // Still open (SQLite could not even take the ROLLBACK, say for want of
+  // memory): it waits to be rolled back, and until then nothing runs.
+  m_bRollbackOwed = true;
+  return false;
 }
 
-// A COMMIT refused for a lock another connection holds leaves SQLite's
-// transaction open; the flag says so. A writer that began it rolls it back;
-// the user's transaction stays open for COMMIT TRANSACTION again or ABORT
-// TRANSACTION, and is committed on switch or close.
+// A COMMIT or ROLLBACK that SQLite refuses leaves its transaction open; the
+// flag then says so again. Nothing here throws: a rollback runs on the way
+// out of statements and destructors, where memory may be short.
 bool SQLite3OvexConnection::endTransaction(const char* command) {
-  if (execCommand(command)) return true;
-  if (m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) == 0) m_bTransactionInProgress = true;
+  finalize();
+  char* error = nullptr;
+  m_lastEndResult = sqlite3_exec(m_pDB, command, nullptr, nullptr, &error) & 0xff;
+  if (m_lastEndResult == SQLITE_OK) {
+    m_bRollbackOwed = false;
+    return true;
+  }
+  if (error != nullptr) {
+    try {
+      appendSQLiteError(error);
+    } catch (const std::bad_alloc&) {
+      // The failure answers without SQLite's words.
+    }
+    sqlite3_free(error);
+  }
+  if (sqlite3_get_autocommit(m_pDB) == 0) {
+    m_bTransactionInProgress = true;
+  } else {
+    m_bRollbackOwed = false;
+  }
   return false;
 }
 
@@ -272,6 +325,12 @@ bool SQLite3OvexConnection::transactionOpen() {
 // goes back to autocommit; only the flag remembers that one was begun.
 bool SQLite3OvexConnection::transactionEndedByBackend() {
   return m_bTransactionInProgress && m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) != 0;
+}
+
+bool SQLite3OvexConnection::rollbackOwed() { return m_bTransactionInProgress && m_bRollbackOwed; }
+
+bool SQLite3OvexConnection::transactionMustEnd() {
+  return rollbackOwed() || transactionEndedByBackend();
 }
 
 int SQLite3OvexConnection::getNoOfFields() { return -1; }
@@ -336,7 +395,7 @@ bool SQLite3OvexConnection::getLastInsertRowID(int& out) {
 }
 
 bool SQLite3OvexConnection::vacuum(bool bAnalyze) {
-  if (m_pDB == nullptr || transactionEndedByBackend()) return false;
+  if (m_pDB == nullptr || transactionMustEnd()) return false;
   finalize();
   for (const char* command : {"VACUUM", "ANALYZE"}) {
     if (command[0] == 'A' && !bAnalyze) break;

@@ -20,7 +20,7 @@ class DatabaseStatement : public Statement {
   // A name the backend cannot use is a compiler error.
   bool symbol(bool& bResult) override;
   eAfterEndedTransaction afterEndedTransaction() const override {
-    return kEndsEndedTransaction;
+    return kRunsAfterEndedTransaction;
   }
 
  protected:

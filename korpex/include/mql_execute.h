@@ -24,7 +24,9 @@
 // text, and the run goes on. std::bad_alloc anywhere from parsing to
 // executing: the statement fails as a database failure with "The statement
 // ran out of memory." in the database error text, a transaction it began
-// for itself is rolled back, and the run goes on.
+// for itself is rolled back, and the run goes on. BEGIN, COMMIT and ABORT
+// TRANSACTION are the exception to that: memory that runs out in one of them
+// (their SQL comes last, so before it is sent) ends the run as below.
 //
 // Memory that runs out around a statement (while the text is read or split,
 // or while a status, a result or a failure report is written) ends the run
@@ -54,7 +56,8 @@ bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bComp
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback);
 
-// One statement text (ending in " GO") on a cleaned environment.
+// One statement text (ending in " GO") on a cleaned environment. For a
+// transaction statement, std::bad_alloc leaves it, for the run to stop.
 void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
                      bool& bCompilerResult, bool bReportError);
 

@@ -16,13 +16,15 @@
 class MQLExecEnv;
 class MQLResult;
 
-// What a statement does while the user's transaction has been ended by the
-// database itself (it rolled everything back) and its owner has not ended
-// it yet.
+// What a statement does while the transaction must be ended first: the
+// database itself has ended it (it rolled everything back), or a rollback of
+// it did not go through, and it has not been ended since.
 enum eAfterEndedTransaction {
   kRefusedAfterEndedTransaction,  // answers failure and runs nothing
-  kRunsAfterEndedTransaction,     // QUIT and the transaction statements
-  kEndsEndedTransaction           // switches database: the transaction ends first
+  // QUIT, the transaction statements and the database statements; a
+  // database statement's switch ends the transaction, and one that fails
+  // before it switches leaves it as it was
+  kRunsAfterEndedTransaction
 };
 
 class Statement {

@@ -93,6 +93,13 @@ class OvexConnection {
   // of whoever began the transaction.
   virtual bool transactionEndedByBackend() { return false; }
 
+  // Whether the open transaction waits to be rolled back: a rollback was
+  // asked for (ABORT TRANSACTION, a stopped run, a writer's own abort) and
+  // did not go through. Until abortTransaction gets it through (or a switch
+  // or the close rolls it back) the connection runs nothing and
+  // commitTransaction answers false: it never becomes a commit.
+  virtual bool rollbackOwed() { return false; }
+
   // beginTransaction, and on its refusal whether a transaction of this
   // connection is open for the writer to run inside. A writer that runs on
   // after any other refusal would write in autocommit, each statement alone.

@@ -437,6 +437,10 @@ class OvexDB {
   // runs nothing. When it has, the catalogue caches are emptied: they may
   // hold what the backend undid.
   bool transactionEndedByBackend();
+  // Whether the open transaction waits to be rolled back (see
+  // OvexConnection): ABORT TRANSACTION, a switch of database or the close
+  // rolls it back; nothing else runs meanwhile.
+  bool rollbackOwed() const;
   // Appends to the connection's error text, after the backend's own words,
   // on a line of its own.
   void appendAfterBackendError(const std::string& text);

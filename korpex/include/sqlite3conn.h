@@ -47,7 +47,8 @@ class SQLite3OvexConnection : public OvexConnection {
   bool accessTupleID_D(int column, int& out) override;
   void finalize() override;
 
-  // Commits an open transaction, closes, and opens the named file; without
+  // Ends an open transaction (committed, or rolled back when it waits to be,
+  // see endTransactionBeforeClose), closes, and opens the named file; without
   // bIsCreating the file must exist already. A non-empty key (any bytes)
   // opens through the page codec.
   bool useDatabase(const std::string& database_name, const std::string& key,
@@ -55,6 +56,7 @@ class SQLite3OvexConnection : public OvexConnection {
   // SQLite's own answer: a transaction is open on the handle.
   bool transactionOpen() override;
   bool transactionEndedByBackend() override;
+  bool rollbackOwed() override;
 
   // The row id of the last insert, cut to 32 bits.
   bool getLastInsertRowID(int& out);
@@ -70,6 +72,10 @@ class SQLite3OvexConnection : public OvexConnection {
  private:
   bool runCommand(const char* sql);
   bool endTransaction(const char* command);
+  void endTransactionBeforeClose();
+  // Nothing may run: the backend ended the transaction, or it waits to be
+  // rolled back.
+  bool transactionMustEnd();
   bool rowReadable() const;
   // Appends SQLite's error text for the handle; on a file opened with a key
   // that does not read as a database, adds that the key may be wrong.
@@ -90,6 +96,11 @@ class SQLite3OvexConnection : public OvexConnection {
   int m_lastStepCause = 0;
   static constexpr int kSchemaRetries = 3;
   bool m_bTransactionInProgress = false;
+  // The open transaction is to be rolled back: a ROLLBACK asked for did not
+  // go through.
+  bool m_bRollbackOwed = false;
+  // The result (primary code) of the last COMMIT or ROLLBACK sent.
+  int m_lastEndResult = SQLITE_OK;
   bool m_bRowAvailable = false;
   int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };

@@ -75,10 +75,12 @@ bool runSteps(MQLExecEnv* pEE, Statement* pStatement, bool& bCompilerResult);
 // (a full disk, an I/O error, memory that runs out inside a statement, a
 // trigger's RAISE(ROLLBACK)) and goes on in autocommit. The transaction then
 // stays failed until its owner ends it: the statement in which it happened
-// answers failure, and every later one but QUIT and the transaction
-// statements is refused, reads too (they would show the state before BEGIN
-// TRANSACTION), so that nothing runs in autocommit behind the user's back.
-// A statement that switches database ends the failed transaction first.
+// answers failure, and every later one but QUIT, the transaction statements
+// and the database statements is refused, reads too (they would show the
+// state before BEGIN TRANSACTION), so that nothing runs in autocommit behind
+// the user's back. A transaction whose rollback did not go through waits for
+// it the same way. A database statement ends either state only by switching
+// database: one that fails before its switch leaves the state as it was.
 bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
   bCompilerResult = true;
   pEE->m_nStage = kStageWeed;
@@ -87,19 +89,16 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
 
   OvexDB* pDB = pEE->m_pDB;
   const bool bEndedBefore = pDB != nullptr && pDB->transactionEndedByBackend();
-  if (bEndedBefore) {
-    switch (pStatement->afterEndedTransaction()) {
-      case kRefusedAfterEndedTransaction:
-        pEE->m_nStage = kStageExec;
-        pDB->appendLocalError(
-            "The transaction was ended by the database; end it with ABORT TRANSACTION.\n");
-        return false;
-      case kEndsEndedTransaction:
-        pDB->abortTransaction();
-        break;
-      case kRunsAfterEndedTransaction:
-        break;
-    }
+  const bool bRollbackOwed = pDB != nullptr && pDB->rollbackOwed();
+  if ((bEndedBefore || bRollbackOwed) &&
+      pStatement->afterEndedTransaction() == kRefusedAfterEndedTransaction) {
+    pEE->m_nStage = kStageExec;
+    pDB->appendLocalError(
+        bEndedBefore
+            ? "The transaction was ended by the database; end it with ABORT TRANSACTION.\n"
+            : "The transaction could not be rolled back and waits for it; roll it back with "
+              "ABORT TRANSACTION.\n");
+    return false;
   }
   const bool bDBResult = runSteps(pEE, pStatement, bCompilerResult);
   if (pDB == nullptr || bEndedBefore || !pDB->transactionEndedByBackend()) return bDBResult;

@@ -16,12 +16,22 @@ std::unique_ptr<std::string> textOrEmpty(std::string* pText) {
   return std::unique_ptr<std::string>(pText != nullptr ? pText : new std::string());
 }
 
-// The one-row, one-column table of a transaction statement.
-MQLResult* transactionResult(const std::string& caption, bool answer) {
+// The one-row, one-column table of a transaction statement, made before
+// its SQL is sent: once a COMMIT or ROLLBACK has gone through, nothing that
+// can fail for memory may follow, or the statement would answer failure for
+// what was done. The cell reads "false" until answer() sets it.
+std::unique_ptr<MQLResult> transactionResult(const std::string& caption) {
   std::unique_ptr<MQLResult> pResult(new MQLResult());
   pResult->appendHeader(caption, kTCBool, "");
   pResult->startRow();
-  pResult->append(boolToAlphaString(answer));
+  pResult->append(boolToAlphaString(false));
+  return pResult;
+}
+
+// Sets the cell in place: "true" fits where "false" was, so this takes no
+// memory.
+MQLResult* answer(std::unique_ptr<MQLResult> pResult, bool bAnswer) {
+  pResult->iterator().current().front() = bAnswer ? "true" : "false";
   return pResult.release();
 }
 
@@ -107,16 +117,22 @@ VacuumDatabaseStatement::VacuumDatabaseStatement(MQLExecEnv* pEE, bool bAnalyze)
 bool VacuumDatabaseStatement::exec() { return m_pExecEnv->m_pDB->vacuum(m_bAnalyze); }
 
 bool BeginTransactionStatement::exec() {
-  m_pResult = transactionResult("transaction_started", m_pExecEnv->m_pDB->beginTransaction());
+  std::unique_ptr<MQLResult> pResult = transactionResult("transaction_started");
+  const bool bStarted = m_pExecEnv->m_pDB->beginTransaction();
+  m_pResult = answer(std::move(pResult), bStarted);
   return true;
 }
 
 bool CommitTransactionStatement::exec() {
-  m_pResult = transactionResult("transaction_committed", m_pExecEnv->m_pDB->commitTransaction());
+  std::unique_ptr<MQLResult> pResult = transactionResult("transaction_committed");
+  const bool bCommitted = m_pExecEnv->m_pDB->commitTransaction();
+  m_pResult = answer(std::move(pResult), bCommitted);
   return true;
 }
 
 bool AbortTransactionStatement::exec() {
-  m_pResult = transactionResult("transaction_aborted", m_pExecEnv->m_pDB->abortTransaction());
+  std::unique_ptr<MQLResult> pResult = transactionResult("transaction_aborted");
+  const bool bAborted = m_pExecEnv->m_pDB->abortTransaction();
+  m_pResult = answer(std::move(pResult), bAborted);
   return true;
 }

@@ -80,6 +80,28 @@ void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
   }
 }
 
+// Whether the statement's first word is BEGIN, COMMIT or ABORT: a
+// transaction statement. Read in place, so that it takes no memory.
+bool isTransactionStatement(const std::string& text) {
+  std::size_t i = text.find_first_not_of(" \t\n\r");
+  if (i == std::string::npos) return false;
+  const std::size_t start = i;
+  while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') ||
+                             (text[i] >= 'A' && text[i] <= 'Z') ||
+                             (text[i] >= '0' && text[i] <= '9') || text[i] == '_')) {
+    ++i;
+  }
+  for (const char* word : {"begin", "commit", "abort"}) {
+    std::size_t k = 0;
+    while (word[k] != 0 && start + k < i &&
+           (text[start + k] | 0x20) == word[k]) {
+      ++k;
+    }
+    if (word[k] == 0 && start + k == i) return true;
+  }
+  return false;
+}
+
 void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
   std::ostream& err = std::cerr;
   if (!bDBResult) {
@@ -193,14 +215,20 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
     pEE->m_pScanner = new MQLScanner(text);
     bDBResult = parseAndRun(pEE, bCompilerResult);
   } catch (const std::bad_alloc&) {
-    // Memory that cannot be had ends the statement, not the run: its own
-    // transaction is rolled back, the user's stays open.
+    // A transaction statement that cannot be read or readied cannot do what
+    // the user asked of the transaction; left open, the transaction would
+    // be the close's to commit. Its SQL is sent last, so nothing has been
+    // done yet: the run stops as for memory around a statement, and the
+    // user's transaction is rolled back.
+    bCompilerResult = true;
+    if (isTransactionStatement(text)) throw;
+    // Memory that cannot be had ends any other statement, not the run: its
+    // own transaction is rolled back, the user's stays open.
     if (!bTransactionWasOpen && pEE->m_pDB->transactionOpen()) {
       pEE->m_pDB->abortTransaction();
     }
     pEE->m_pDB->appendLocalError("The statement ran out of memory.\n");
     bDBResult = false;
-    bCompilerResult = true;
   }
   if (bReportError && pEE->m_pOut->getKind() == kOutputConsole &&
       !(bDBResult && bCompilerResult)) {

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 
+#include <filesystem>
 #include <string>
 
 #include "db_test_util.h"
@@ -143,6 +144,48 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Ending{"ABORT TRANSACTION GO", true, "true"},
                       Ending{"COMMIT TRANSACTION GO", true, "false"},
                       Ending{"USE DATABASE '%s' GO", true, ""}));
+
+// A database statement that fails before it would switch database (a NUL
+// byte in the name, an encoding the backend cannot use, a file to drop that
+// does not exist or is not a database) leaves the failed transaction as it
+// was, as it leaves an open one: the next write is not committed, ABORT
+// answers true, the file is as it was before BEGIN, and the engine still
+// reads its own database.
+TEST_F(EndedTransaction, ADatabaseStatementThatFailsBeforeItsSwitchLeavesTheTransaction) {
+  const std::string notADatabase = engine.dir().file("notes.txt");
+  dbtest::writeFile(notADatabase, "not a database\n");
+  const std::string newFile = engine.dir().file("new.db");
+  const std::string failing[] = {
+      "USE DATABASE \"db\\000\" GO",
+      "CREATE DATABASE \"x\\000y\" GO",
+      "INITIALIZE DATABASE \"x\\000y\" GO",
+      "DROP DATABASE \"x\\000y\" GO",
+      "CREATE DATABASE '" + newFile + "' USING ENCODING 'iso_8859-1' GO",
+      "CREATE DATABASE '" + newFile + "' USING ENCODING 'klingon' GO",
+      "DROP DATABASE '" + engine.dir().file("missing.db") + "' GO",
+      "DROP DATABASE '" + notADatabase + "' GO",
+  };
+  for (const std::string& statement : failing) {
+    for (const bool bFailed : {true, false}) {
+      SCOPED_TRACE(statement + (bFailed ? " in the failed transaction" : " in an open one"));
+      if (bFailed) {
+        failTheTransaction();
+      } else {
+        ASSERT_TRUE(run("BEGIN TRANSACTION GO"));
+      }
+      EXPECT_FALSE(engine.run(statement) && engine.compiler);
+      EXPECT_EQ(engine.run("CREATE OBJECT FROM MONADS = { 20 } [phrase n := 20;] GO"), !bFailed);
+      engine.written();
+      EXPECT_TRUE(run("ABORT TRANSACTION GO")) << error;
+      EXPECT_TRUE(contains(printed, "true")) << printed;
+      EXPECT_EQ(engine.client(".dump"), before);
+      EXPECT_TRUE(run("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [phrase] GO")) << error;
+      EXPECT_TRUE(contains(printed, " 3 ")) << printed;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(newFile));
+  EXPECT_TRUE(std::filesystem::exists(notADatabase));
+}
 
 // Outside a user's transaction the rollback ends only the statement's own
 // transaction: it fails alone, and the next statements run and are written.

@@ -75,6 +75,7 @@ class RecordingConnection : public OvexConnection {
   }
   bool transactionOpen() override { return m_inner->transactionOpen(); }
   bool transactionEndedByBackend() override { return m_inner->transactionEndedByBackend(); }
+  bool rollbackOwed() override { return m_inner->rollbackOwed(); }
 
  private:
   std::unique_ptr<OvexConnection> m_inner;
