@@ -385,7 +385,8 @@ TEST_F(StatementOutOfMemory, AStatementTooBigToReadEndsTheRunAndRollsTheTransact
 // left, and the file is sound.
 TEST(KeyedOutOfMemory, WhatTheRunAnsweredIsWhatTheFileHolds) {
   dbtest::TempDir dir;
-  const std::string key = "Vormind";
+  // The text form of a key, which is longer than a short string holds.
+  const std::string key = "0x6d726f56 0x00646e69";
   const std::string origin = dir.file("origin.db");
   const std::string path = dir.file("db");
   {
