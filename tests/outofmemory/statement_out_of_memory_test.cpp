@@ -380,9 +380,10 @@ TEST_F(StatementOutOfMemory, AStatementTooBigToReadEndsTheRunAndRollsTheTransact
 // writes and a switch after COMMIT), what the run answered is what the file
 // holds once the engine is gone: every object answered OK outside a
 // transaction, all of a transaction whose COMMIT answered true, nothing of
-// one whose COMMIT failed or whose run stopped; of a statement that failed,
-// at most its own objects. The run's last count is the file's, no journal is
-// left, and the file is sound.
+// one whose COMMIT failed or whose run stopped before it, all or nothing of
+// one whose COMMIT never answered; of a statement that failed, at most its
+// own objects. The run's last count is the file's, no journal is left, and
+// the file is sound.
 TEST(KeyedOutOfMemory, WhatTheRunAnsweredIsWhatTheFileHolds) {
   dbtest::TempDir dir;
   // The text form of a key, which is longer than a short string holds.
@@ -399,7 +400,7 @@ TEST(KeyedOutOfMemory, WhatTheRunAnsweredIsWhatTheFileHolds) {
                                     compiler, false, false))
         << maker.getDBError();
   }
-  enum Kind { kCreate, kBegin, kCommit, kOther, kCount };
+  enum Kind { kCreate, kBegin, kCommit, kUse, kCount };
   const struct Step {
     Kind kind;
     std::string text;
@@ -414,7 +415,7 @@ TEST(KeyedOutOfMemory, WhatTheRunAnsweredIsWhatTheFileHolds) {
        {3, 4}},
       {kCommit, "COMMIT TRANSACTION GO", {}},
       {kCreate, "CREATE OBJECT FROM MONADS = { 5 } [word n := 5;] GO", {5}},
-      {kOther, "USE DATABASE '" + path + "' WITH KEY '" + key + "' GO", {}},
+      {kUse, "USE DATABASE '" + path + "' WITH KEY '" + key + "' GO", {}},
       {kCount, "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO", {}},
   };
   CapturedErrors errors;
@@ -481,7 +482,7 @@ TEST(KeyedOutOfMemory, WhatTheRunAnsweredIsWhatTheFileHolds) {
               runCount = std::stol(engine.getTable()->iterator().getColumn(1));
             }
             break;
-          case kOther:
+          case kUse:
             break;
         }
         // A run that stopped rolled back what was open, and went no further.
