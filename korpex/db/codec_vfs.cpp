@@ -20,22 +20,36 @@
 // switch them to WAL; a WAL file is refused for them as well, and so is a page
 // 1 that would declare WAL (exclusive locking mode needs no shared memory).
 // Likewise their page size stays as created (see changesPageSize).
+//
+// Nothing may throw out of this file: SQLite calls every function here from
+// its C frames, and an exception unwinding through them would leave its pager
+// and locks half-way, with a journal on disk that no longer matches what the
+// connection believes. So nothing allocates once a file is open: the scratch
+// page a write is transformed in is reserved when the file opens, at the
+// largest page size SQLite allows (the page size is not known yet), and an
+// open that cannot have its memory answers SQLITE_NOMEM before the real file
+// is opened. Each entry point still turns whatever might escape into SQLite's
+// code for it, so that SQLite rolls back as after a failure of its own.
 #include "codec_vfs.h"
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <vector>
 
 namespace {
 
-// What a database file and its journal share: the key, when one is installed.
+// SQLite's largest page size: every page image fits the scratch buffer.
+constexpr int kScratchSize = 65536;
+
+// What a database file and its journal share: the key, when one is installed,
+// and the buffer a page is transformed in on its way out, so that SQLite's
+// cached copy stays clear (one pager writes one file at a time).
 struct CodecState {
   bool keyed = false;
   CodecKey key{};
+  std::unique_ptr<unsigned char[]> scratch;
 };
 
 enum class FileKind { kMainDb, kMainJournal, kOther };
@@ -45,8 +59,8 @@ struct CodecFile {
   sqlite3_file* real = nullptr;
   FileKind kind = FileKind::kOther;
   const char* dbName = nullptr;  // registry key of a main database file
+  CodecFile* nextOpen = nullptr;  // the registry's next main database file
   std::shared_ptr<CodecState> state;
-  std::vector<unsigned char> scratch;
   // Journal only: page size from its header, and the checksum correction of
   // the image just written or read (valid for the 4 bytes at pendingOffset).
   uint32_t journalPageSize = 0;
@@ -58,10 +72,27 @@ sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
 const char kVfsName[] = "korpex-codec";
 
-// The database files open through the VFS, by the name pointer SQLite gave
-// (journal names live in the same allocation, so each pager finds its own).
+// The database files open through the VFS, found by the name pointer SQLite
+// gave (journal names live in the same allocation, so each pager finds its
+// own). A list through the files themselves: registering allocates nothing.
 std::mutex g_registryMutex;
-std::map<const char*, std::weak_ptr<CodecState>> g_registry;
+CodecFile* g_openDatabases = nullptr;
+
+void registerDatabase(CodecFile* f) {
+  std::lock_guard<std::mutex> lock(g_registryMutex);
+  f->nextOpen = g_openDatabases;
+  g_openDatabases = f;
+}
+
+void unregisterDatabase(CodecFile* f) {
+  std::lock_guard<std::mutex> lock(g_registryMutex);
+  for (CodecFile** p = &g_openDatabases; *p != nullptr; p = &(*p)->nextOpen) {
+    if (*p == f) {
+      *p = f->nextOpen;
+      break;
+    }
+  }
+}
 
 int fileOffset() {
   return static_cast<int>((sizeof(CodecFile) + 7) & ~static_cast<size_t>(7));
@@ -120,8 +151,10 @@ std::shared_ptr<CodecState> lookupState(const char* journalName) {
   if (journalName == nullptr) return nullptr;
   const char* db = sqlite3_filename_database(journalName);
   std::lock_guard<std::mutex> lock(g_registryMutex);
-  auto it = g_registry.find(db);
-  return it == g_registry.end() ? nullptr : it->second.lock();
+  for (CodecFile* f = g_openDatabases; f != nullptr; f = f->nextOpen) {
+    if (f->dbName == db) return f->state;
+  }
+  return nullptr;
 }
 
 // ---- database file ---------------------------------------------------------
@@ -154,8 +187,9 @@ int mainWrite(CodecFile* f, const void* buf, int n, sqlite3_int64 off) {
   if (off < 512 && declaresWal(in, n, off)) return SQLITE_IOERR_WRITE;
   if (page && off == 0 && declaredPageSize(in) != uint32_t(n)) return SQLITE_IOERR_WRITE;
   // SQLite's cached copy must stay clear: transform a copy.
-  f->scratch.assign(in, in + n);
-  unsigned char* p = f->scratch.data();
+  unsigned char* p = f->state->scratch.get();
+  if (p == nullptr) return SQLITE_IOERR_NOMEM;
+  std::memcpy(p, in, static_cast<size_t>(n));
   if (page) {
     transformPage(f->state->key, static_cast<uint32_t>(off / n + 1), p, n);
   } else if (off <= kCodecMarkerOffset && kCodecMarkerOffset < off + n) {
@@ -215,8 +249,9 @@ int journalWrite(CodecFile* f, const void* buf, int n, sqlite3_int64 off) {
   f->pendingOffset = -1;
   if (off == 0 && n >= 28) f->journalPageSize = readBE32(in + 24);  // a new header
   if (!journalImage(f, n, off, &pgno)) return f->real->pMethods->xWrite(f->real, buf, n, off);
-  f->scratch.assign(in, in + n);
-  unsigned char* p = f->scratch.data();
+  unsigned char* p = f->state->scratch.get();
+  if (p == nullptr) return SQLITE_IOERR_NOMEM;
+  std::memcpy(p, in, static_cast<size_t>(n));
   const uint32_t clear = checksumSample(p, n);
   transformPage(f->state->key, pgno, p, n);
   int rc = f->real->pMethods->xWrite(f->real, p, n, off);
@@ -229,28 +264,47 @@ int journalWrite(CodecFile* f, const void* buf, int n, sqlite3_int64 off) {
 
 // ---- I/O methods -----------------------------------------------------------
 
-int xClose(sqlite3_file* file) {
+// A file method's answer when something below it throws after all.
+template <class Body>
+int guarded(int failure, Body body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return SQLITE_IOERR_NOMEM;
+  } catch (...) {
+    return failure;
+  }
+}
+
+int xClose(sqlite3_file* file) noexcept {
   CodecFile* f = asCodec(file);
   int rc = SQLITE_OK;
-  if (f->real->pMethods) rc = f->real->pMethods->xClose(f->real);
-  if (f->kind == FileKind::kMainDb) {
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    g_registry.erase(f->dbName);
+  if (f->kind == FileKind::kMainDb) rc = guarded(SQLITE_IOERR_CLOSE, [f] {
+    unregisterDatabase(f);
+    return SQLITE_OK;
+  });
+  if (f->real->pMethods) {
+    const int closed = f->real->pMethods->xClose(f->real);
+    if (rc == SQLITE_OK) rc = closed;
   }
   f->~CodecFile();
   return rc;
 }
 
-int xRead(sqlite3_file* file, void* buf, int n, sqlite3_int64 off) {
-  CodecFile* f = asCodec(file);
-  if (!keyed(f)) return f->real->pMethods->xRead(f->real, buf, n, off);
-  return f->kind == FileKind::kMainDb ? mainRead(f, buf, n, off) : journalRead(f, buf, n, off);
+int xRead(sqlite3_file* file, void* buf, int n, sqlite3_int64 off) noexcept {
+  return guarded(SQLITE_IOERR_READ, [=] {
+    CodecFile* f = asCodec(file);
+    if (!keyed(f)) return f->real->pMethods->xRead(f->real, buf, n, off);
+    return f->kind == FileKind::kMainDb ? mainRead(f, buf, n, off) : journalRead(f, buf, n, off);
+  });
 }
 
-int xWrite(sqlite3_file* file, const void* buf, int n, sqlite3_int64 off) {
-  CodecFile* f = asCodec(file);
-  if (!keyed(f)) return f->real->pMethods->xWrite(f->real, buf, n, off);
-  return f->kind == FileKind::kMainDb ? mainWrite(f, buf, n, off) : journalWrite(f, buf, n, off);
+int xWrite(sqlite3_file* file, const void* buf, int n, sqlite3_int64 off) noexcept {
+  return guarded(SQLITE_IOERR_WRITE, [=] {
+    CodecFile* f = asCodec(file);
+    if (!keyed(f)) return f->real->pMethods->xWrite(f->real, buf, n, off);
+    return f->kind == FileKind::kMainDb ? mainWrite(f, buf, n, off) : journalWrite(f, buf, n, off);
+  });
 }
 
 sqlite3_file* real(sqlite3_file* file) { return asCodec(file)->real; }
@@ -346,35 +400,61 @@ const sqlite3_io_methods g_keyedMethods = {
 
 // ---- the VFS ---------------------------------------------------------------
 
-int vfsOpen(sqlite3_vfs*, const char* zName, sqlite3_file* file, int flags, int* outFlags) {
-  CodecFile* f = new (file) CodecFile();
-  f->base.pMethods = nullptr;
-  f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + fileOffset());
-  f->real->pMethods = nullptr;
+// Everything the file needs is had before the real file opens, so that a
+// file that is open never lacks it.
+int openFile(const char* zName, CodecFile* f, int flags, int* outFlags) {
   if (flags & SQLITE_OPEN_MAIN_DB) {
     f->kind = FileKind::kMainDb;
-    f->state = std::make_shared<CodecState>();
+    try {
+      f->state = std::make_shared<CodecState>();
+    } catch (const std::bad_alloc&) {
+      return SQLITE_NOMEM;
+    }
+    // A key may be installed once the file is open; from then on no write
+    // may want memory.
+    f->state->scratch.reset(new (std::nothrow) unsigned char[kScratchSize]);
+    if (!f->state->scratch) return SQLITE_NOMEM;
   } else if (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) {
     f->state = lookupState(zName);
-    if ((flags & SQLITE_OPEN_WAL) && keyed(f)) {
-      f->~CodecFile();
-      return SQLITE_CANTOPEN;
-    }
+    if ((flags & SQLITE_OPEN_WAL) && keyed(f)) return SQLITE_CANTOPEN;
     if (flags & SQLITE_OPEN_MAIN_JOURNAL) f->kind = FileKind::kMainJournal;
     else f->state.reset();
   }
+  const bool registered = f->kind == FileKind::kMainDb && zName != nullptr;
+  if (registered) {
+    f->dbName = zName;
+    registerDatabase(f);
+  }
   int rc = g_real->xOpen(g_real, zName, f->real, flags, outFlags);
   if (rc != SQLITE_OK && f->real->pMethods == nullptr) {
-    f->~CodecFile();
+    if (registered) unregisterDatabase(f);
     return rc;
-  }
-  if (f->kind == FileKind::kMainDb && zName != nullptr) {
-    std::lock_guard<std::mutex> lock(g_registryMutex);
-    f->dbName = zName;
-    g_registry[zName] = f->state;
   }
   f->base.pMethods = &g_plainMethods;
   return rc;
+}
+
+int vfsOpen(sqlite3_vfs*, const char* zName, sqlite3_file* file, int flags,
+            int* outFlags) noexcept {
+  file->pMethods = nullptr;
+  CodecFile* f = nullptr;
+  try {
+    f = new (file) CodecFile();
+    f->real = reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + fileOffset());
+    f->real->pMethods = nullptr;
+    const int rc = openFile(zName, f, flags, outFlags);
+    if (f->base.pMethods == nullptr) f->~CodecFile();
+    return rc;
+  } catch (...) {
+    // Only the registry's lock could throw (a default mutex does not fail):
+    // whatever stands then is closed.
+    if (f != nullptr) {
+      if (f->real->pMethods != nullptr) f->real->pMethods->xClose(f->real);
+      f->~CodecFile();
+    }
+    file->pMethods = nullptr;
+    return SQLITE_NOMEM;
+  }
 }
 
 int vfsDelete(sqlite3_vfs*, const char* z, int sync) { return g_real->xDelete(g_real, z, sync); }

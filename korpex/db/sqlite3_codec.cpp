@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "codec_vfs.h"
 
@@ -72,9 +71,16 @@ void wipe(void* p, size_t n) {
   while (n--) *v++ = 0;
 }
 
-void wipe(std::string& s) {
-  wipe(&s[0], s.size());
-  s.clear();
+// Reads `length` bytes of key text as hexadecimal numbers by `format`. The
+// text is copied to the stack to end it: deriving a key allocates nothing,
+// so it cannot fail for memory.
+int scanKeyText(const char* text, int length, const char* format, unsigned* w) {
+  char t[88];
+  std::memcpy(t, text, static_cast<size_t>(length));
+  t[length] = 0;
+  const int got = std::sscanf(t, format, &w[0], &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7]);
+  wipe(t, sizeof t);
+  return got;
 }
 
 // The database file of database iDb, when it was opened through the codec.
@@ -127,11 +133,8 @@ int codecDeriveKey(const void* key, int length, CodecKey* out) {
   const char* text = static_cast<const char*>(key);
   unsigned char bytes[7];
   if (length == 87) {
-    std::string t(text, 87);
     unsigned w[8];
-    const int got = std::sscanf(t.c_str(), "%x %x %x %x %x %x %x %x", &w[0], &w[1], &w[2],
-                                &w[3], &w[4], &w[5], &w[6], &w[7]);
-    wipe(t);
+    const int got = scanKeyText(text, 87, "%x %x %x %x %x %x %x %x", w);
     if (got != 8) {
       wipe(w, sizeof w);
       return SQLITE_ERROR;
@@ -141,10 +144,8 @@ int codecDeriveKey(const void* key, int length, CodecKey* out) {
     return SQLITE_OK;
   }
   if (length == 21) {
-    std::string t(text, 21);
-    unsigned n[2];
-    const int got = std::sscanf(t.c_str(), "%x %x", &n[0], &n[1]);
-    wipe(t);
+    unsigned n[8];
+    const int got = scanKeyText(text, 21, "%x %x", n);
     if (got != 2) {
       wipe(n, sizeof n);
       return SQLITE_ERROR;
@@ -198,8 +199,15 @@ int sqlite3_open_encrypted_v2(const char* filename, const void* key, int nKey, s
   if (vfs == nullptr) return SQLITE_ERROR;
   // The VFS hands the flags on to the file system as they are, so a
   // read-only open reaches the disk read-only.
-  if (sqlite3_open_v2(filename, ppDb, flags, vfs) != SQLITE_OK) return SQLITE_ERROR;
-  return sqlite3CodecAttach(*ppDb, 0, key, nKey);
+  const int opened = sqlite3_open_v2(filename, ppDb, flags, vfs);
+  if (opened != SQLITE_OK) return (opened & 0xff) == SQLITE_NOMEM ? SQLITE_NOMEM : SQLITE_ERROR;
+  const int rc = sqlite3CodecAttach(*ppDb, 0, key, nKey);
+  if (rc != SQLITE_OK) {
+    // Without its key the handle would write the file's pages in clear.
+    sqlite3_close(*ppDb);
+    *ppDb = nullptr;
+  }
+  return rc;
 }
 
 int sqlite3_key(sqlite3* db, const void* key, int nKey) {

@@ -1,5 +1,8 @@
 #include "sqlite3conn.h"
 
+#include <cstdio>
+#include <string>
+
 #include <sys/stat.h>
 
 #include <new>
@@ -114,19 +117,25 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
   if (m_pDB == nullptr) {
     appendLocalError("SQLite3OvexConnection::useDatabase: m_pDB was NULL.");
     if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
+    if ((rc & 0xff) == SQLITE_NOMEM) appendLocalError(std::string("\n") + sqlite3_errstr(rc));
     return false;
   }
   sqlite3_busy_timeout(m_pDB, m_busyTimeoutMs);
   if (rc == SQLITE_OK && key.empty()) tunePlainFile(m_pDB);
   if (rc == SQLITE_OK) return true;
-  appendLocalError(sqlite3_errmsg(m_pDB));
-  if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
   if (!key.empty()) {
     // The key could not be attached: through this handle pages would reach
-    // the file in clear, so it is not kept.
+    // the file in clear, so it is not kept, whatever the error text below
+    // may need.
+    char reason[256];
+    std::snprintf(reason, sizeof reason, "%s", sqlite3_errmsg(m_pDB));
     sqlite3_close(m_pDB);
     m_pDB = nullptr;
+    appendLocalError(reason);
+  } else {
+    appendLocalError(sqlite3_errmsg(m_pDB));
   }
+  if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
   return false;
 }
 

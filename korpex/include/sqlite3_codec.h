@@ -51,7 +51,9 @@ constexpr int kCodecMarkerOffset = 60;
 extern "C" {
 
 // Opens `filename` through the codec's VFS and attaches the key to the main
-// database. Without a key (none or length 0) a plain sqlite3_open.
+// database. Without a key (none or length 0) a plain sqlite3_open. A key
+// that cannot be attached leaves no handle: it would write pages in clear.
+// Memory that cannot be had answers SQLITE_NOMEM; nothing here throws.
 int sqlite3_open_encrypted(const char* filename, const void* key, int nKey,
                            sqlite3** ppDb);
 

@@ -240,6 +240,12 @@ TEST(PageCodec, FailedKeyedOpenKeepsNoHandle) {
   EXPECT_FALSE(c.execCommand("CREATE TABLE t (a TEXT)"));
   EXPECT_FALSE(c.execSelect("SELECT 1"));
   EXPECT_EQ(dbtest::readFile(path), "");
+  // The codec's own open keeps no such handle either.
+  sqlite3* db = nullptr;
+  EXPECT_NE(sqlite3_open_encrypted(("file:" + path + "?vfs=unix").c_str(), kKey7.data(), 7, &db),
+            SQLITE_OK);
+  EXPECT_EQ(db, nullptr);
+  sqlite3_close(db);
 }
 
 TEST(PageCodec, ThreeKeyFormsGiveTheSameFile) {

@@ -14,15 +14,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "db_test_util.h"
 #include "korpex_environment.h"
+#include "sqlite3conn.h"
+#include "table.h"
 
 namespace {
 
@@ -304,7 +309,7 @@ TEST_F(StatementOutOfMemory, NoAllocationOfARunEndsTheProgram) {
         FAIL() << "std::bad_alloc left the run failing allocation " << n;
       }
       t_failAt = 0;
-      if (!t_failed) {
+    if (!t_failed) {
         EXPECT_EQ(db, usualDB);
         EXPECT_EQ(compiler, usualCompiler);
         EXPECT_EQ(withoutIds(sink.text()), withoutIds(usual));
@@ -366,6 +371,167 @@ TEST_F(StatementOutOfMemory, AStatementTooBigToReadEndsTheRunAndRollsTheTransact
                                      type + "] GO");
     EXPECT_NE(count.find("<tcolumn>0</tcolumn>"), std::string::npos) << type << "\n" << count;
   }
+}
+
+
+// On an enciphered database the page codec needs memory of its own, for the
+// pages it writes and the files it opens. Failing each allocation of a
+// script in turn (a user's transaction with a bulk statement, then more
+// writes and a switch after COMMIT), what the run answered is what the file
+// holds once the engine is gone: every object answered OK outside a
+// transaction, all of a transaction whose COMMIT answered true, nothing of
+// one whose COMMIT failed or whose run stopped before it, all or nothing of
+// one whose COMMIT never answered; of a statement that failed, at most its
+// own objects. The run's last count is the file's, no journal is left, and
+// the file is sound.
+TEST(KeyedOutOfMemory, WhatTheRunAnsweredIsWhatTheFileHolds) {
+  dbtest::TempDir dir;
+  // The text form of a key, which is longer than a short string holds.
+  const std::string key = "0x6d726f56 0x00646e69";
+  const std::string origin = dir.file("origin.db");
+  const std::string path = dir.file("db");
+  {
+    std::ostringstream out;
+    KorpexEnv maker(&out, kOutputConsole, kCSUTF8, "", "", key, "", kSQLite3);
+    bool compiler = false;
+    ASSERT_TRUE(maker.executeString("CREATE DATABASE '" + origin + "' WITH KEY '" + key +
+                                        "' GO CREATE OBJECT TYPE [word n : INTEGER;] GO "
+                                        "CREATE OBJECT FROM MONADS = { 100 } [word] GO",
+                                    compiler, false, false))
+        << maker.getDBError();
+  }
+  enum Kind { kCreate, kBegin, kCommit, kUse, kCount };
+  const struct Step {
+    Kind kind;
+    std::string text;
+    std::vector<int> monads;  // of the objects it creates
+  } script[] = {
+      {kCreate, "CREATE OBJECT FROM MONADS = { 1 } [word n := 1;] GO", {1}},
+      {kBegin, "BEGIN TRANSACTION GO", {}},
+      {kCreate, "CREATE OBJECT FROM MONADS = { 2 } [word n := 2;] GO", {2}},
+      {kCreate,
+       "CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 3 } [n := 3;] "
+       "CREATE OBJECT FROM MONADS = { 4 } [n := 4;] GO",
+       {3, 4}},
+      {kCommit, "COMMIT TRANSACTION GO", {}},
+      {kCreate, "CREATE OBJECT FROM MONADS = { 5 } [word n := 5;] GO", {5}},
+      {kUse, "USE DATABASE '" + path + "' WITH KEY '" + key + "' GO", {}},
+      {kCount, "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO", {}},
+  };
+  CapturedErrors errors;
+  long n = 1;
+  for (;; ++n) {
+    std::filesystem::copy_file(origin, path, std::filesystem::copy_options::overwrite_existing);
+    // What must be in the file, and what may be.
+    std::set<int> must = {100}, may, pending, pendingMay;
+    // A transaction that is either all in the file or not at all.
+    std::set<int> whole;
+    bool inTransaction = false;
+    long runCount = -1;
+    std::string answers;
+    {
+      Sink output;
+      std::ostream out(&output);
+      KorpexEnv engine(&out, kOutputXML, kCSUTF8, "", "", key, path, kSQLite3);
+      t_failed = false;
+      t_failAt = n;
+      for (const Step& step : script) {
+        errors.clear();
+        output.clear();
+        bool compiler = true;
+        try {
+          engine.executeString(step.text, compiler, true, true);
+        } catch (const std::bad_alloc&) {
+          t_failAt = 0;
+          FAIL() << "std::bad_alloc left the run failing allocation " << n;
+        }
+        // The test's own bookkeeping takes no part in the count.
+        const long left = t_failAt;
+        t_failAt = 0;
+        // The statement's own answer, as printed: a run may still stop after
+        // a statement went through, while it reads on.
+        const bool ok = output.text().find("<status success=\"true\"/>") != std::string::npos;
+        const bool stopped = errors.text().find("The run stopped.") != std::string::npos;
+        answers += (ok ? "ok  " : stopped ? "stop" : "fail") + (": " + step.text) + "\n";
+        switch (step.kind) {
+          case kCreate:
+            for (int m : step.monads) {
+              (ok ? (inTransaction ? pending : must) : (inTransaction ? pendingMay : may)).insert(m);
+            }
+            break;
+          case kBegin:
+            inTransaction = ok;
+            break;
+          case kCommit:
+            if (ok) {
+              must.insert(pending.begin(), pending.end());
+              may.insert(pendingMay.begin(), pendingMay.end());
+            } else if (stopped) {
+              // Its answer never came: the stop came before the COMMIT went
+              // through and rolled the transaction back, or after it.
+              whole = pending;
+              may.insert(pending.begin(), pending.end());
+              may.insert(pendingMay.begin(), pendingMay.end());
+            }
+            pending.clear();
+            pendingMay.clear();
+            inTransaction = false;
+            break;
+          case kCount:
+            if (ok && engine.getTable() != nullptr) {
+              runCount = std::stol(engine.getTable()->iterator().getColumn(1));
+            }
+            break;
+          case kUse:
+            break;
+        }
+        // A run that stopped rolled back what was open, and went no further.
+        if (stopped) break;
+        t_failAt = left;
+      }
+      t_failAt = 0;
+    }
+    ASSERT_FALSE(std::filesystem::exists(path + "-journal")) << "failing allocation " << n
+                                                             << "\n" << answers;
+    SQLite3OvexConnection reader(path, key);
+    std::string held;
+    ASSERT_TRUE(reader.execSelect("SELECT '|' || ifnull(group_concat(first_monad, '|'), '') || "
+                                  "'|' FROM (SELECT first_monad FROM word_objects ORDER BY 1)") &&
+                reader.accessTuple(0, held))
+        << "failing allocation " << n << ": " << reader.getLocalError() << "\n" << answers;
+    reader.finalize();
+    long objects = 0;
+    long wholeThere = 0;
+    for (int m : {1, 2, 3, 4, 5, 100}) {
+      const bool there = held.find("|" + std::to_string(m) + "|") != std::string::npos;
+      objects += there;
+      wholeThere += there && whole.count(m);
+      if (must.count(m)) {
+        EXPECT_TRUE(there) << "object " << m << " answered stored is missing, failing allocation "
+                           << n << "\n" << answers;
+      } else if (!may.count(m)) {
+        EXPECT_FALSE(there) << "object " << m << " answered not stored is there, failing "
+                            << "allocation " << n << "\n" << answers;
+      }
+    }
+    EXPECT_TRUE(wholeThere == 0 || wholeThere == static_cast<long>(whole.size()))
+        << "part of a transaction is there, failing allocation " << n << "\n" << answers;
+    if (runCount >= 0) {
+      EXPECT_EQ(runCount, objects) << "failing allocation " << n << "\n" << answers;
+    }
+    std::string integrity;
+    EXPECT_TRUE(reader.execSelect("PRAGMA integrity_check") && reader.accessTuple(0, integrity));
+    EXPECT_EQ(integrity, "ok") << "failing allocation " << n;
+    reader.finalize();
+    if (::testing::Test::HasFailure()) break;
+    if (!t_failed) {
+      // Past the script's last allocation: everything went through.
+      EXPECT_EQ(runCount, 6);
+      break;
+    }
+  }
+  EXPECT_GT(n, 100);
+  RecordProperty("keyed_allocations", static_cast<int>(n - 1));
 }
 
 }  // namespace
