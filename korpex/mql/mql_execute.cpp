@@ -63,6 +63,7 @@ const char kRunOutOfMemory[] = "The statement ran out of memory.";
 // Nothing here may end the process, so each step that could want memory is
 // tried on its own.
 void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
+  pEE->m_bRunStopped = true;
   pEE->m_pOut->reset();
   try {
     if (pEE->m_pDB->transactionOpen()) pEE->m_pDB->abortTransaction();
@@ -98,6 +99,7 @@ void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
 
 bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  pEE->m_bRunStopped = false;
   try {
     TextReader reader(text);
     std::istream in(&reader);
@@ -110,6 +112,7 @@ bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompile
 
 bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bCompilerResult,
                       bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  pEE->m_bRunStopped = false;
   try {
     std::ifstream in(file_name);
     if (!in) {
@@ -174,6 +177,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
 
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  pEE->m_bRunStopped = false;
   pEE->m_pCallback = pCallback;
   bool bRunDB = true;
   bool bRunCompiler = true;

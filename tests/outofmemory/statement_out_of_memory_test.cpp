@@ -246,6 +246,7 @@ TEST_F(StatementOutOfMemory, LeavesTheUsersTransactionOpen) {
   t_failAt = 0;
   ASSERT_TRUE(t_failed);
   EXPECT_NE(m_engine->getDBError().find(kOutOfMemory), std::string::npos);
+  EXPECT_FALSE(m_engine->lastRunStopped());
   ASSERT_TRUE(run("COMMIT TRANSACTION GO")) << m_engine->getDBError();
   const std::string count = answer("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO");
   EXPECT_NE(count.find("<tcolumn>1</tcolumn>"), std::string::npos) << count;
@@ -356,9 +357,13 @@ TEST_F(StatementOutOfMemory, AStatementTooBigToReadEndsTheRunAndRollsTheTransact
     EXPECT_FALSE(db);
     EXPECT_NE(errors.text().find(kOutOfMemory), std::string::npos) << errors.text();
     EXPECT_NE(engine.getDBError().find(kOutOfMemory), std::string::npos);
+    EXPECT_TRUE(engine.lastRunStopped());
     // No transaction stays open for the close to commit.
     EXPECT_TRUE(engine.beginTransaction());
     EXPECT_TRUE(engine.abortTransaction());
+    // The next run starts afresh.
+    EXPECT_TRUE(engine.executeString("SELECT ENUMERATIONS GO", compiler, false, false));
+    EXPECT_FALSE(engine.lastRunStopped());
   }
   m_engine.reset(new KorpexEnv(&m_out, kOutputXML, kCSUTF8, "", "", "", path, kSQLite3));
   for (const char* type : {"word", "note"}) {
