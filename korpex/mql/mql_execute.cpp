@@ -89,7 +89,10 @@ void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
     err << "ERROR: Compile error while executing query:" << std::endl;
   }
   err << kRule << std::endl;
-  err << maskKeys(text) << std::endl;
+  // The statement may be the biggest thing in memory: it is written as it
+  // stands, with no masked copy of it.
+  writeMaskedKeys(err, text);
+  err << std::endl;
   err << kRule << std::endl;
   if (!bDBResult) err << pEE->m_pDB->errorMessage() << std::endl;
   err << pEE->m_pError->get() << std::endl;
