@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <new>
 
 #include "sqlite3_codec.h"
@@ -206,11 +207,10 @@ bool SQLite3OvexConnection::rowReadable() const {
 bool SQLite3OvexConnection::runCommand(const char* sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
+  // Freed even when memory runs out while the message is kept.
+  const std::unique_ptr<char, void (*)(void*)> owned(error, sqlite3_free);
   if (rc == SQLITE_OK) return true;
-  if (error != nullptr) {
-    appendSQLiteError(error);
-    sqlite3_free(error);
-  }
+  if (error != nullptr) appendSQLiteError(error);
   return false;
 }
 

@@ -97,28 +97,27 @@ bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int objec
       storeCreatedObjectsBounds(kMethod, ot, bounds, range_type);
     }
   };
-  for (const InstObject* object : objects) {
-    SetOfMonads monads;
-    object->getMonads(monads);
-    bool written = false;
-    try {
-      written = createObjectsOT_objects(ot, object_type_id, *object, monads, range_type,
-                                        features);
-    } catch (...) {
-      describeRowsThatStay();
-      throw;
+  // Whatever leaves part-way (memory that runs out between two rows or
+  // while the bounds are stored included) leaves the rows written so far
+  // described.
+  try {
+    for (const InstObject* object : objects) {
+      SetOfMonads monads;
+      object->getMonads(monads);
+      if (!createObjectsOT_objects(ot, object_type_id, *object, monads, range_type, features)) {
+        appendStepFailed(kMethod, "creating data in OT_objects");
+        describeRowsThatStay();
+        return false;
+      }
+      bounds.add(monads, object->getID_D());
+      any_written = true;
+      ++object_count;
     }
-    if (!written) {
-      appendStepFailed(kMethod, "creating data in OT_objects");
-      describeRowsThatStay();
-      return false;
-    }
-    bounds.add(monads, object->getID_D());
-    any_written = true;
-    ++object_count;
+    return storeCreatedObjectsBounds(kMethod, ot, bounds, range_type);
+  } catch (...) {
+    describeRowsThatStay();
+    throw;
   }
-
-  return storeCreatedObjectsBounds(kMethod, ot, bounds, range_type);
 }
 
 bool SQLite3OvexDB::createObjectsOT_objects(const std::string& object_type_name,

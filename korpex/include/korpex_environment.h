@@ -68,6 +68,11 @@ class KorpexEnv {
                    bool bReportError, MQLResultCallback* pCallback);
   bool executeStream(std::istream& in, bool& bCompilerResult, bool bPrintResult,
                      bool bReportError, MQLResultCallback* pCallback);
+  // Whether the last run stopped before the end of its text because memory
+  // ran out around a statement (see mql_execute.h). The flags cannot tell:
+  // a run whose statements failed also answers false, but went on to the
+  // end. A caller that runs several texts as one script ends there.
+  bool lastRunStopped() const;
 
   // ---- Database operations, passed to the database object ----------------------
   bool connectionOk();

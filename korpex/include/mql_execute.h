@@ -13,7 +13,10 @@
 //
 // With `bPrintResult` the results of a run are written through the
 // environment's output writer, wrapped in the mql_results envelope of the XML
-// and JSON kinds (the console kind has none). With `bReportError`, and in
+// and JSON kinds (the console kind has none). Each run's envelope is a whole
+// document of its own, begun afresh whatever the writer wrote before, so
+// that several runs on one stream give a sequence of documents (in JSON, no
+// comma between them). With `bReportError`, and in
 // the console kind only, a failed statement is reported on standard error
 // with its text between two rules of hyphens.
 //
@@ -33,8 +36,9 @@
 // there instead: nothing more of the text runs, an open transaction (the
 // user's too) is rolled back, the output may be cut off, "The statement ran
 // out of memory." is added to the database error text and, with
-// `bReportError`, written to standard error in every output kind, and the
-// run answers false.
+// `bReportError`, written to standard error in every output kind, the run
+// answers false and the environment's m_bRunStopped is set (until the next
+// run begins).
 #ifndef MQL_EXECUTE_H
 #define MQL_EXECUTE_H
 

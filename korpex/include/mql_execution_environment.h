@@ -72,6 +72,9 @@ class MQLExecEnv {
   MQLScanner* m_pScanner;                         // owned: the current statement's scanner
   SetOfMonads m_all_m_1;                          // the database's monads, min_m to max_m
   bool m_bQuit;                                   // set by QUIT: ends the current run
+  // Set when memory ran out around a statement and the run stopped there;
+  // cleared when the next run begins (not by clean()).
+  bool m_bRunStopped;
   std::int8_t m_parseFailure;                     // eParseFailure
   std::map<std::string, int> m_objectReferences;  // name -> node number
   std::vector<QueryNode*> m_nodes;                // not owned

@@ -113,6 +113,9 @@ class CreateObjectsStatement : public Statement {
  private:
   // Writes the count into the result's one cell.
   void setObjectCount(int count);
+  // After the bulk write failed part-way: says that objects may have been
+  // created and writes the count of those that stay into the row.
+  void failCreating(int objects_that_stay);
 
   ObjectSpecNoOT* m_pObjectSpecs;
   std::unique_ptr<std::string> m_pObjectTypeName;

@@ -91,6 +91,8 @@ bool KorpexEnv::executeStream(std::istream& in, bool& bCompilerResult, bool bPri
                             pCallback);
 }
 
+bool KorpexEnv::lastRunStopped() const { return m_pEE->m_bRunStopped; }
+
 // ---- Database operations -----------------------------------------------------------
 
 bool KorpexEnv::connectionOk() { return m_pDB->connectionOk(); }

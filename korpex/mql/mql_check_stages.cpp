@@ -1,4 +1,6 @@
 // The check and execute steps of one parsed statement.
+#include <new>
+
 #include "korpex_exception.h"
 #include "mql_error_text.h"
 #include "mql_execute.h"
@@ -69,6 +71,12 @@ bool runGuarded(MQLExecEnv* pEE, Step step) {
 // The steps of a statement, weed to exec.
 bool runSteps(MQLExecEnv* pEE, Statement* pStatement, bool& bCompilerResult);
 
+void sayTransactionEndedNow(OvexDB* pDB) {
+  pDB->appendAfterBackendError(
+      "The database ended the transaction by itself and undid every write since BEGIN "
+      "TRANSACTION; end it with ABORT TRANSACTION.\n");
+}
+
 }  // namespace
 
 // SQLite rolls the user's whole transaction back by itself after some errors
@@ -100,11 +108,21 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
               "ABORT TRANSACTION.\n");
     return false;
   }
-  const bool bDBResult = runSteps(pEE, pStatement, bCompilerResult);
-  if (pDB == nullptr || bEndedBefore || !pDB->transactionEndedByBackend()) return bDBResult;
-  pDB->appendAfterBackendError(
-      "The database ended the transaction by itself and undid every write since BEGIN "
-      "TRANSACTION; end it with ABORT TRANSACTION.\n");
+  const auto endedNow = [pDB, bEndedBefore] {
+    return pDB != nullptr && !bEndedBefore && pDB->transactionEndedByBackend();
+  };
+  bool bDBResult = true;
+  try {
+    bDBResult = runSteps(pEE, pStatement, bCompilerResult);
+    if (!endedNow()) return bDBResult;
+    sayTransactionEndedNow(pDB);
+  } catch (const std::bad_alloc&) {
+    // The statement fails for want of memory; that the database ended the
+    // transaction in it is said all the same (the memory the statement held
+    // is free again by now).
+    if (endedNow()) sayTransactionEndedNow(pDB);
+    throw;
+  }
   if (bDBResult && bCompilerResult) {
     pEE->m_pError->prepend("Executing failed with database error\n");
   }

@@ -63,6 +63,7 @@ const char kRunOutOfMemory[] = "The statement ran out of memory.";
 // Nothing here may end the process, so each step that could want memory is
 // tried on its own.
 void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
+  pEE->m_bRunStopped = true;
   pEE->m_pOut->reset();
   try {
     if (pEE->m_pDB->transactionOpen()) pEE->m_pDB->abortTransaction();
@@ -110,7 +111,10 @@ void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
     err << "ERROR: Compile error while executing query:" << std::endl;
   }
   err << kRule << std::endl;
-  err << maskKeys(text) << std::endl;
+  // The statement may be the biggest thing in memory: it is written as it
+  // stands, with no masked copy of it.
+  writeMaskedKeys(err, text);
+  err << std::endl;
   err << kRule << std::endl;
   if (!bDBResult) err << pEE->m_pDB->errorMessage() << std::endl;
   err << pEE->m_pError->get() << std::endl;
@@ -120,6 +124,7 @@ void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
 
 bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  pEE->m_bRunStopped = false;
   try {
     TextReader reader(text);
     std::istream in(&reader);
@@ -132,6 +137,7 @@ bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompile
 
 bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bCompilerResult,
                       bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  pEE->m_bRunStopped = false;
   try {
     std::ifstream in(file_name);
     if (!in) {
@@ -196,6 +202,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
 
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
+  pEE->m_bRunStopped = false;
   pEE->m_pCallback = pCallback;
   bool bRunDB = true;
   bool bRunCompiler = true;

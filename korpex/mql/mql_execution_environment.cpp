@@ -19,6 +19,7 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_nStage(kStageNone),
       m_pScanner(nullptr),
       m_bQuit(false),
+      m_bRunStopped(false),
       m_parseFailure(kParseOK),
       m_pOBBVec(nullptr) {
   m_nodes.reserve(kNodeTableRoom);

@@ -1,8 +1,7 @@
 #include "mql_key_mask.h"
 
 #include <cctype>
-
-#include "string_func.h"
+#include <ostream>
 
 namespace {
 
@@ -23,44 +22,63 @@ std::size_t stringEnd(const std::string& text, std::size_t start) {
   return i < text.size() ? i + 1 : text.size();
 }
 
+// A word of the text, by place; empty when there is none.
+struct Word {
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+
+bool isWord(const std::string& text, const Word& word, const char* lower) {
+  std::size_t i = 0;
+  for (; i < word.length && lower[i] != '\0'; ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[word.start + i])) != lower[i]) return false;
+  }
+  return i == word.length && lower[i] == '\0';
+}
+
+void write(std::ostream& out, const char* piece, std::size_t length) {
+  out.write(piece, static_cast<std::streamsize>(length));
+}
+
 }  // namespace
 
-std::string maskKeys(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
+// Takes no memory, so that a failure report can show a statement of any
+// size.
+void writeMaskedKeys(std::ostream& out, const std::string& text) {
   // The two words before the current position, with nothing but blanks
   // after them.
-  std::string before_last;
-  std::string last;
+  Word before_last;
+  Word last;
+  // Where the part of the text not yet written begins.
+  std::size_t pending = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (std::isspace(c)) {
-      out += text[i++];
+      ++i;
     } else if (isWordByte(c)) {
       std::size_t j = i;
       while (j < text.size() && isWordByte(static_cast<unsigned char>(text[j]))) ++j;
       before_last = last;
-      last = lowerCased(text.substr(i, j - i));
-      out.append(text, i, j - i);
+      last = Word{i, j - i};
       i = j;
     } else if (c == '\'' || c == '"') {
       const std::size_t end = stringEnd(text, i);
-      if (before_last == "with" && last == "key") {
-        out += text[i];
-        out += kMask;
-        if (end - i >= 2 && text[end - 1] == text[i]) out += text[i];
-      } else {
-        out.append(text, i, end - i);
+      if (isWord(text, before_last, "with") && isWord(text, last, "key")) {
+        // The opening quote, the mask, and the closing quote when there is one.
+        write(out, text.data() + pending, i + 1 - pending);
+        write(out, kMask, sizeof kMask - 1);
+        if (end - i >= 2 && text[end - 1] == text[i]) write(out, text.data() + i, 1);
+        pending = end;
       }
       i = end;
-      before_last.clear();
-      last.clear();
+      before_last = Word();
+      last = Word();
     } else {
-      out += text[i++];
-      before_last.clear();
-      last.clear();
+      ++i;
+      before_last = Word();
+      last = Word();
     }
   }
-  return out;
+  write(out, text.data() + pending, text.size() - pending);
 }

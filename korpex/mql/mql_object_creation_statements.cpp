@@ -1,5 +1,6 @@
 // CREATE OBJECT FROM MONADS, CREATE OBJECT FROM ID_DS and CREATE OBJECTS.
 #include <limits>
+#include <new>
 
 #include "inst_object.h"
 #include "korpex_exception.h"
@@ -271,6 +272,13 @@ void CreateObjectsStatement::setObjectCount(int count) {
   m_pResult->updateRow(row, intToString(count), 1);
 }
 
+void CreateObjectsStatement::failCreating(int objects_that_stay) {
+  m_pExecEnv->m_pError->append(
+      "Something went wrong while creating objects. Some objects may have been\n"
+      "created.  Be sure to check the object count in the result table.\n");
+  setObjectCount(objects_that_stay);
+}
+
 bool CreateObjectsStatement::exec() {
   OvexDB* pDB = m_pExecEnv->m_pDB;
   m_pResult = new MQLResult();
@@ -290,37 +298,46 @@ bool CreateObjectsStatement::exec() {
     setObjectCount(0);
     return false;
   }
+  const bool bOwn = transaction.isOwn();
+  bool bCommitted = false;
   int object_count = 0;
-  bool bCreated = false;
   try {
-    bCreated = pDB->createObjects(*m_pObjectTypeName, m_object_type_id, m_features,
-                                  objects.list, m_objectRangeType, object_count);
-  } catch (const OvexDBDBError& e) {
-    // A value that has no SQL text (a FROM SET string without its id_d)
-    // fails the statement like any other failed write.
-    pDB->appendLocalError(std::string(e.what()) + "\n");
-  }
-  if (!bCreated) {
-    m_pExecEnv->m_pError->append(
-        "Something went wrong while creating objects. Some objects may have been\n"
-        "created.  Be sure to check the object count in the result table.\n");
-    // A rollback also empties the catalogue caches, so nothing the failed
-    // writes put there (a new string of a FROM SET feature) outlives them.
-    const bool bRolledBack = transaction.isOwn();
+    bool bCreated = false;
+    try {
+      bCreated = pDB->createObjects(*m_pObjectTypeName, m_object_type_id, m_features,
+                                    objects.list, m_objectRangeType, object_count);
+    } catch (const OvexDBDBError& e) {
+      // A value that has no SQL text (a FROM SET string without its id_d)
+      // fails the statement like any other failed write.
+      pDB->appendLocalError(std::string(e.what()) + "\n");
+    }
+    if (!bCreated) {
+      // A rollback also empties the catalogue caches, so nothing the failed
+      // writes put there (a new string of a FROM SET feature) outlives them.
+      transaction.abort();
+      failCreating(bOwn ? 0 : object_count);
+      return false;
+    }
+    objects.release();
+    if (!transaction.commit()) {
+      m_pExecEnv->m_pError->append("Could not commit transaction.\n");
+      setObjectCount(0);
+      return false;
+    }
+    bCommitted = true;
+    setObjectCount(object_count);
+    if (!m_pExecEnv->updateAll_m_1()) {
+      m_pExecEnv->m_pError->append("Could not update all_m_1 after object creation.");
+      return false;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    // Memory that runs out once writing has begun leaves the objects
+    // written so far where a failed write leaves them (in the user's
+    // transaction), or committed, and the answer says so as for any failed
+    // write; the pipeline adds that memory ran out.
     transaction.abort();
-    setObjectCount(bRolledBack ? 0 : object_count);
-    return false;
+    failCreating(bOwn && !bCommitted ? 0 : object_count);
+    throw;
   }
-  objects.release();
-  if (!transaction.commit()) {
-    m_pExecEnv->m_pError->append("Could not commit transaction.\n");
-    setObjectCount(0);
-    return false;
-  }
-  setObjectCount(object_count);
-  if (!m_pExecEnv->updateAll_m_1()) {
-    m_pExecEnv->m_pError->append("Could not update all_m_1 after object creation.");
-    return false;
-  }
-  return true;
 }

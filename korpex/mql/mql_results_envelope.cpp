@@ -56,6 +56,10 @@ std::string MQLResultsEnvelope::stageName(int stage) {
 }
 
 void MQLResultsEnvelope::open() {
+  // A run's document stands alone: what an earlier run left in the writer
+  // (a value written before, indentation of output that stopped half-way)
+  // must not put a separator in front of it or shift it.
+  m_pOut->reset();
   if (isXML()) {
     m_pOut->printXMLDecl();
     m_pOut->startDTD("mql_results");

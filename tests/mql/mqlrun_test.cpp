@@ -161,4 +161,23 @@ TEST(Mqlrun, EveryOutputKindIsReadByTheOutsideTool) {
   }
 }
 
+// Each file is a run of its own with a whole document of its own: jq reads
+// one document per file, in order. A file whose statement failed does not
+// end mqlrun: the next still runs.
+TEST(Mqlrun, SeveralFilesInJSONGiveOneDocumentEach) {
+  for (const char* kind : {"json", "compact-json"}) {
+    Folder folder;
+    dbtest::writeFile(folder.dir.file("a.mql"),
+                      "CREATE ENUMERATION e = { a } GO DROP ENUMERATION none GO");
+    dbtest::writeFile(folder.dir.file("b.mql"), "DROP ENUMERATION e GO");
+    const std::string arguments = std::string("--output ") + kind + " db a.mql b.mql";
+    const Outcome r =
+        mqlrun(folder.dir, arguments, "", " | jq -c '[.mql_results[] | .status_success]'");
+    EXPECT_EQ(r.out, "[true,false]\n[true]\n") << kind << r.err;
+    // Both files ran again: the enumeration was made and dropped once more.
+    EXPECT_EQ(mqlrun(folder.dir, arguments).status, 1) << kind;
+    EXPECT_EQ(mqlrun(folder.dir, "db", "DROP ENUMERATION e GO").status, 1) << kind;
+  }
+}
+
 }  // namespace

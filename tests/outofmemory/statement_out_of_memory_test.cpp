@@ -13,7 +13,9 @@
 // or when a run begins), or every allocation of at least a given size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -86,22 +88,49 @@ const char kOutOfMemory[] = "The statement ran out of memory.";
 // allocation of its own and every allocation counted is the engine's.
 class Sink : public std::streambuf {
  public:
-  Sink() { m_text.reserve(1 << 20); }
+  explicit Sink(std::size_t room = 1 << 20) { m_text.reserve(room); }
   const std::string& text() const { return m_text; }
   void clear() { m_text.clear(); }
+  // Once the marker has been written, every allocation of at least `from`
+  // bytes fails.
+  void failFromOnceWritten(const char* marker, std::size_t from) {
+    m_marker = marker;
+    m_from = from;
+  }
 
  protected:
   int overflow(int c) override {
-    if (c != traits_type::eof()) m_text.push_back(static_cast<char>(c));
+    if (c != traits_type::eof()) {
+      m_text.push_back(static_cast<char>(c));
+      watch(1);
+    }
     return traits_type::not_eof(c);
   }
   std::streamsize xsputn(const char* s, std::streamsize n) override {
     m_text.append(s, static_cast<std::size_t>(n));
+    watch(static_cast<std::size_t>(n));
     return n;
   }
 
  private:
+  // Looks for the marker where the last `added` bytes may have completed it.
+  void watch(std::size_t added) {
+    if (m_marker == nullptr) return;
+    const std::size_t length = std::strlen(m_marker);
+    const std::size_t before = m_text.size() - added;
+    const std::size_t from = before >= length ? before - length + 1 : 0;
+    if (std::search(m_text.begin() + from, m_text.end(), m_marker, m_marker + length) ==
+        m_text.end()) {
+      return;
+    }
+    t_failed = false;
+    t_failFrom = m_from;
+    m_marker = nullptr;
+  }
+
   std::string m_text;
+  const char* m_marker = nullptr;
+  std::size_t m_from = 0;
 };
 
 // An answer with the objects' id_ds left out: every run makes new objects.
@@ -113,10 +142,12 @@ std::string withoutIds(const std::string& answer) {
 // Standard error goes to a sink while one lives.
 class CapturedErrors {
  public:
-  CapturedErrors() : m_old(std::cerr.rdbuf(&m_sink)) {}
+  explicit CapturedErrors(std::size_t room = 1 << 20)
+      : m_sink(room), m_old(std::cerr.rdbuf(&m_sink)) {}
   ~CapturedErrors() { std::cerr.rdbuf(m_old); }
   const std::string& text() const { return m_sink.text(); }
   void clear() { m_sink.clear(); }
+  Sink& sink() { return m_sink; }
 
  private:
   Sink m_sink;
@@ -179,6 +210,23 @@ class StatementOutOfMemory : public ::testing::Test {
     EXPECT_TRUE(m_engine->executeString(text, compiler, true, false) && compiler)
         << text << "\n" << m_engine->getDBError() << m_engine->getCompilerError();
     return m_watch.str();
+  }
+
+  // The number of objects of type word, as this engine sees them (inside
+  // its transaction, when one is open).
+  int wordCount() {
+    bool compiler = true;
+    EXPECT_TRUE(m_engine->executeString("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO",
+                                        compiler, false, false));
+    const std::string count = firstCell();
+    return count.empty() ? -1 : std::stoi(count);
+  }
+  // The first cell of the last statement's result; empty when it has none.
+  std::string firstCell() {
+    Table* table = m_engine->getTable();
+    if (table == nullptr || table->size() == 0) return std::string();
+    const TableRow& row = table->iterator().current();
+    return row.size() == 0 ? std::string() : row.getColumn(1);
   }
 
   dbtest::TempDir m_dir;
@@ -251,6 +299,7 @@ TEST_F(StatementOutOfMemory, LeavesTheUsersTransactionOpen) {
   t_failAt = 0;
   ASSERT_TRUE(t_failed);
   EXPECT_NE(m_engine->getDBError().find(kOutOfMemory), std::string::npos);
+  EXPECT_FALSE(m_engine->lastRunStopped());
   ASSERT_TRUE(run("COMMIT TRANSACTION GO")) << m_engine->getDBError();
   const std::string count = answer("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO");
   EXPECT_NE(count.find("<tcolumn>1</tcolumn>"), std::string::npos) << count;
@@ -361,9 +410,13 @@ TEST_F(StatementOutOfMemory, AStatementTooBigToReadEndsTheRunAndRollsTheTransact
     EXPECT_FALSE(db);
     EXPECT_NE(errors.text().find(kOutOfMemory), std::string::npos) << errors.text();
     EXPECT_NE(engine.getDBError().find(kOutOfMemory), std::string::npos);
+    EXPECT_TRUE(engine.lastRunStopped());
     // No transaction stays open for the close to commit.
     EXPECT_TRUE(engine.beginTransaction());
     EXPECT_TRUE(engine.abortTransaction());
+    // The next run starts afresh.
+    EXPECT_TRUE(engine.executeString("SELECT ENUMERATIONS GO", compiler, false, false));
+    EXPECT_FALSE(engine.lastRunStopped());
   }
   m_engine.reset(new KorpexEnv(&m_out, kOutputXML, kCSUTF8, "", "", "", path, kSQLite3));
   for (const char* type : {"word", "note"}) {
@@ -532,6 +585,142 @@ TEST(KeyedOutOfMemory, WhatTheRunAnsweredIsWhatTheFileHolds) {
   }
   EXPECT_GT(n, 100);
   RecordProperty("keyed_allocations", static_cast<int>(n - 1));
+}
+
+// Memory that runs out part-way through a bulk creation fails it as a clash
+// would: the objects written before it stay in the user's transaction, and
+// the answer says so and counts them in its row (read from the result: a
+// failed statement's row is not printed). In a transaction of its own
+// nothing stays (unless it ran out after its commit) and the count is 0.
+TEST_F(StatementOutOfMemory, ABulkCreationSaysWhatStays) {
+  const char kSomeCreated[] =
+      "Something went wrong while creating objects. Some objects may have been\n"
+      "created.  Be sure to check the object count in the result table.\n";
+  const std::string statement =
+      "CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 5 } [n := 5;] "
+      "CREATE OBJECT FROM MONADS = { 6 } [n := 6;] CREATE OBJECT FROM MONADS = { 7 } [n := 7;] "
+      "GO";
+  for (const bool users_transaction : {true, false}) {
+    const int before = wordCount();
+    int told = 0;
+    for (long n = 1;; ++n) {
+      if (users_transaction) {
+        ASSERT_TRUE(run("BEGIN TRANSACTION GO"));
+      }
+      m_watch.failAfterExecutionBegins(n);
+      const bool ok = run(statement);
+      t_failAt = 0;
+      // The failure fell after the statement, or there was none.
+      if (!t_failed || m_engine->lastRunStopped()) break;
+      t_failed = false;
+      const std::string error = m_engine->getDBError() + m_engine->getCompilerError();
+      const bool said = error.find(kSomeCreated) != std::string::npos;
+      const std::string count = firstCell();
+      const int stayed = wordCount() - before;
+      if (users_transaction) {
+        ASSERT_TRUE(run("ABORT TRANSACTION GO"));
+      } else {
+        ASSERT_TRUE(run("DELETE OBJECTS BY MONADS = { 5-7 } [word] GO"));
+      }
+      if (ok) continue;  // it went on around the failed allocation
+      ASSERT_NE(error.find(kOutOfMemory), std::string::npos) << n;
+      if (stayed > 0) {
+        ++told;
+        EXPECT_TRUE(users_transaction || stayed == 3) << n;
+        EXPECT_TRUE(said) << n << ": " << error;
+        EXPECT_EQ(count, std::to_string(stayed)) << n;
+      } else if (said) {
+        EXPECT_EQ(count, "0") << n;
+      }
+    }
+    if (users_transaction) {
+      EXPECT_GT(told, 0);
+    }
+    ASSERT_TRUE(run("DELETE OBJECTS BY MONADS = { 5-7 } [word] GO"));
+    ASSERT_TRUE(run("BEGIN TRANSACTION GO"));  // none is left open
+    ASSERT_TRUE(run("ABORT TRANSACTION GO"));
+  }
+}
+
+// SQLite ends the user's transaction (here a trigger's RAISE(ROLLBACK)), and
+// then memory runs out in the same statement: that statement says the
+// transaction was ended, not only the next one.
+TEST_F(StatementOutOfMemory, TheStatementInWhichTheTransactionEndedSaysSo) {
+  const char kEndedNow[] =
+      "The database ended the transaction by itself and undid every write since BEGIN "
+      "TRANSACTION; end it with ABORT TRANSACTION.";
+  const char kEndedBefore[] = "The transaction was ended by the database";
+  int status = -1;
+  dbtest::sqliteClient(m_dir.file("db"),
+                       "CREATE TRIGGER refuse BEFORE INSERT ON word_objects "
+                       "WHEN NEW.first_monad = 13 "
+                       "BEGIN SELECT RAISE(ROLLBACK, 'monad 13 is refused'); END;",
+                       &status);
+  ASSERT_EQ(status, 0);
+  int ended = 0;
+  for (long n = 1;; ++n) {
+    ASSERT_TRUE(run("BEGIN TRANSACTION GO"));
+    ASSERT_TRUE(run("CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 10 } "
+                    "[n := 10;] GO"));
+    m_watch.failAfterExecutionBegins(n);
+    EXPECT_FALSE(run("CREATE OBJECTS WITH OBJECT TYPE [word] "
+                     "CREATE OBJECT FROM MONADS = { 12 } [n := 12;] "
+                     "CREATE OBJECT FROM MONADS = { 13 } [n := 13;] GO"));
+    t_failAt = 0;
+    const bool stopped = m_engine->lastRunStopped();
+    const std::string error = m_engine->getDBError() + m_engine->getCompilerError();
+    // Whether the database had ended the transaction: then the next
+    // statement is refused.
+    run("SELECT ALL OBJECTS WHERE [word] GO");
+    const bool refused = m_engine->getDBError().find(kEndedBefore) != std::string::npos;
+    ASSERT_TRUE(run("ABORT TRANSACTION GO"));
+    if (!t_failed || stopped) break;  // past its last allocation
+    ASSERT_NE(error.find(kOutOfMemory), std::string::npos) << n;
+    if (refused) {
+      ++ended;
+      EXPECT_NE(error.find(kEndedNow), std::string::npos) << n << ": " << error;
+    }
+  }
+  EXPECT_GT(ended, 0);
+}
+
+// A failed statement's report on standard error shows the statement, its
+// keys masked, without a copy of it: where memory is short of the
+// statement's size, a console run fails the statement alone and goes on,
+// as an XML run does.
+TEST_F(StatementOutOfMemory, AFailureReportNeedsNoCopyOfTheStatement) {
+  const std::string path = m_dir.file("db");
+  m_engine.reset();
+  const std::string blanks(4 << 20, ' ');
+  const std::string script =
+      "INITIALIZE DATABASE 'k.db' WITH KEY 'Vormind' nonsense" + blanks + "GO\n"
+      "SELECT ENUMERATIONS GO\n";
+  struct Kind {
+    eOutputKind kind;
+    // What the run writes once the statement's failure is known: from
+    // then on memory is short of the statement's size.
+    const char* told;
+  } kinds[] = {{kOutputConsole, "while executing query:"}, {kOutputXML, "<error_source"}};
+  for (const Kind& k : kinds) {
+    CapturedErrors errors(16 << 20);
+    Sink sink;
+    std::ostream out(&sink);
+    KorpexEnv engine(&out, k.kind, kCSUTF8, "", "", "", path, kSQLite3);
+    (k.kind == kOutputConsole ? errors.sink() : sink).failFromOnceWritten(k.told, 1 << 20);
+    bool compiler = true;
+    const bool db = engine.executeString(script, compiler, true, true);
+    t_failFrom = 0;
+    EXPECT_TRUE(db) << k.kind << "\n" << errors.text().substr(0, 200);
+    EXPECT_FALSE(compiler) << k.kind;
+    EXPECT_FALSE(engine.lastRunStopped()) << k.kind;
+    EXPECT_EQ(errors.text().find("The run stopped."), std::string::npos) << k.kind;
+    EXPECT_EQ(errors.text().find("Vormind"), std::string::npos) << k.kind;
+    if (k.kind == kOutputConsole) {
+      const std::string shown =
+          "INITIALIZE DATABASE 'k.db' WITH KEY '********' nonsense" + blanks + " GO";
+      EXPECT_NE(errors.text().find(shown), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 //
 // DATABASE is opened at once ("" opens none); the files' statements (standard
 // input when no file is named) run in order with results printed and errors
-// reported. Exit status: 0 when every statement succeeded, 1 after a
-// compiler or database error (or an engine exception, or memory that ran
-// out), 2 on bad usage or a file that cannot be read.
+// reported; a run that stops because memory ran out ends mqlrun there. Exit
+// status: 0 when every statement succeeded, 1 after a compiler or database
+// error (or an engine exception, or memory that ran out), 2 on bad usage or
+// a file that cannot be read.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -78,12 +79,9 @@ bool parseArguments(int argc, char** argv, Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Options options;
-  if (!parseArguments(argc, argv, options)) {
-    std::cerr << kUsage;
-    return 2;
-  }
+namespace {
+
+int runFiles(const Options& options) {
   // Every file is opened before anything runs, so that a typo runs nothing.
   std::vector<std::unique_ptr<std::ifstream>> inputs;
   for (const std::string& file : options.files) {
@@ -95,19 +93,35 @@ int main(int argc, char** argv) {
     }
   }
 
+  KorpexEnv engine(&std::cout, options.output, kCSUTF8, "", "", options.key, options.database,
+                   options.backend);
+  bool all_ok = true;
+  // False when the run stopped: the files are one script, and what follows
+  // a stop would run without the transaction the stop rolled back.
+  auto run = [&](std::istream& in) {
+    bool compiler_ok = true;
+    const bool db_ok = engine.executeStream(in, compiler_ok, true, true, nullptr);
+    all_ok = all_ok && db_ok && compiler_ok;
+    return !engine.lastRunStopped();
+  };
+  if (inputs.empty()) run(std::cin);
+  for (auto& input : inputs) {
+    if (!run(*input)) break;
+  }
+  std::cout.flush();
+  return all_ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   try {
-    KorpexEnv engine(&std::cout, options.output, kCSUTF8, "", "", options.key, options.database,
-                     options.backend);
-    bool all_ok = true;
-    auto run = [&](std::istream& in) {
-      bool compiler_ok = true;
-      const bool db_ok = engine.executeStream(in, compiler_ok, true, true, nullptr);
-      all_ok = all_ok && db_ok && compiler_ok;
-    };
-    if (inputs.empty()) run(std::cin);
-    for (auto& input : inputs) run(*input);
-    std::cout.flush();
-    return all_ok ? 0 : 1;
+    Options options;
+    if (!parseArguments(argc, argv, options)) {
+      std::cerr << kUsage;
+      return 2;
+    }
+    return runFiles(options);
   } catch (const KorpexException& e) {
     std::cout.flush();
     std::cerr << "mqlrun: " << e.what() << "\n";
