@@ -51,7 +51,7 @@ void* allocate(std::size_t size) {
 // free twice), and the parts an object block had not taken yet when it runs
 // out while being made. Every other loss is a fault.
 extern "C" const char* __lsan_default_suppressions() {
-  return "leak:parseStatementText\nleak:GetAggregateFeaturesStatement::symbol\n";
+  return "leak:yy_reduce\n";
 }
 
 void* operator new(std::size_t size) { return allocate(size); }
