@@ -26,6 +26,8 @@ class MQLExecEnv;
 // (eParseFailure): 0, 1 after a syntax error ("syntax error near ..." has
 // been appended to the compiler-error text), 2 after the parser's stack of
 // 2,000 entries overflowed ("stack overflow. Bailing out..." appended).
+// Memory that runs out leaves it as std::bad_alloc, with everything the
+// parse held freed but the values a rule was being built from.
 int parseStatementText(MQLExecEnv* pEE);
 
 // The generated parser itself, for the parse loop.

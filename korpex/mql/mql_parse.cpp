@@ -8,7 +8,8 @@
 
 int parseStatementText(MQLExecEnv* pEE) {
   pEE->m_parseFailure = kParseOK;
-  // Goes last: after a failure it frees the tokens that were lost with it.
+  // Made first, so gone last: after a failure it frees the tokens that were
+  // lost with the rule under way.
   LiveTokens tokens;
   void* parser = MQLParserAlloc(std::malloc);
   if (parser == nullptr) throw std::bad_alloc();
