@@ -6,6 +6,30 @@
 
 Token* newToken() { return new Token(); }
 
+Token::~Token() {
+  if (pLiveNext == nullptr) return;
+  pLiveNext->pLivePrev = pLivePrev;
+  pLivePrev->pLiveNext = pLiveNext;
+}
+
+LiveTokens::LiveTokens() {
+  m_head.pLivePrev = &m_head;
+  m_head.pLiveNext = &m_head;
+}
+
+LiveTokens::~LiveTokens() {
+  while (m_head.pLiveNext != &m_head) delete m_head.pLiveNext;
+}
+
+Token* LiveTokens::newToken() {
+  Token* token = new Token();
+  token->pLivePrev = m_head.pLivePrev;
+  token->pLiveNext = &m_head;
+  m_head.pLivePrev->pLiveNext = token;
+  m_head.pLivePrev = token;
+  return token;
+}
+
 bool tokenHasTag(const Token& token, const char* tag) {
   if (token.tag == nullptr || tag == nullptr) return token.tag == tag;
   return std::strcmp(token.tag, tag) == 0;

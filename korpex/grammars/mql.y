@@ -127,9 +127,11 @@ Token* newStringToken(const char* text) {
   return token;
 }
 
-// Hands over the string of a token and frees the token.
+// Hands over a copy of the string of a token and frees the token. The text
+// stays with the token until it is deleted, so that the parse loop can free
+// it whatever becomes of the rule that took it.
 std::string* takeString(Token* token) {
-  std::string* text = token->pString.release();
+  std::string* text = token->pString ? new std::string(*token->pString) : nullptr;
   delete token;
   return text;
 }
@@ -1202,6 +1204,24 @@ limit(A) ::= INTEGER(T). { A = takeMonadCount(T, "power block limit", pEE); }
 //////////////////////////////////////////////////////////////////////////////
 
 %code {
+// A failure thrown while a token is fed leaves the stack as it was when the
+// failure struck: when a rule's action was under way, its right-hand values
+// may already be freed or handed on, so those entries are dropped unfreed;
+// every entry below them is whole and is freed as usual. The rule under way
+// is the one the tables give for the top state and the token fed: before
+// each step the top entry holds the state the next action is looked up in.
+void MQLParserFreeAfterFailure(void* parser, int code, void (*release)(void*)) {
+  yyParser* state = static_cast<yyParser*>(parser);
+  const YYACTIONTYPE action =
+      yy_find_shift_action(static_cast<YYCODETYPE>(code), state->yytos->stateno);
+  if (action >= YY_MIN_REDUCE && action <= YY_MAX_REDUCE) {
+    const long held = state->yytos - state->yystack;
+    const long used = -static_cast<long>(yyRuleInfoNRhs[action - YY_MIN_REDUCE]);
+    state->yytos -= used < held ? used : held;
+  }
+  MQLParserFree(parser, release);
+}
+
 #ifdef NDEBUG
 // Tracing exists in debug builds only; elsewhere the switch does nothing.
 void MQLParserTrace(FILE* stream, char* prompt) {

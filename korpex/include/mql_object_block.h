@@ -135,8 +135,10 @@ class ObjectBlock : public ObjectBlockBase {
   NotExistMemo& getNotExistMemo() { return m_notExistMemo; }
 
  private:
-  void init(std::string* pObjectReferenceName, int firstlast, MonadSetRelationClause* pClause,
-            FFeatures* pFeatureConstraints, Blocks* pInnerBlocks);
+  // Everything a constructor is given, owned from the moment it is given.
+  struct Parts;
+  ObjectBlock(Parts&& parts, int retrieval, int firstlast, bool bNotExist);
+
   void weedFirstLast(MQLExecEnv* pEE, bool& bResult) const;
 
   ObjectBlockBase* m_pDescriptionCopy;  // not owned

@@ -77,11 +77,12 @@ class ObjectBlockBase : public QueryNode {
   void setEnclosingNodeNumber(int number) { m_enclosing_node_number = number; }
 
  protected:
+  // Rebuilds the retrieved-feature vector from a chain it takes over.
+  void setFeatureRetrievalList(FeatureListMember* pChain);
+
   std::string m_object_type_name;
 
  private:
-  // Rebuilds the retrieved-feature vector from a chain it takes over.
-  void setFeatureRetrievalList(FeatureListMember* pChain);
   void deleteFeatureRetrievalList();
 
   int m_retrieval;

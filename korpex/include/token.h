@@ -20,17 +20,45 @@ class TokenObject {
   virtual ~TokenObject() {}
 };
 
-// A fresh token is all zero; deleting it deletes its string and its object.
+// A fresh token is all zero; deleting it deletes its string and its object
+// and takes it out of the LiveTokens it is in.
 struct Token {
   std::unique_ptr<std::string> pString;  // text of a string token, escapes resolved
   std::unique_ptr<TokenObject> pObject;
   std::int64_t integer = 0;              // value of an integer token
   const char* tag = nullptr;             // null: the token was never completed
   char character = 0;                    // the byte of a kTokenTagChar token
+  // Neighbours in a LiveTokens list; null in none.
+  Token* pLivePrev = nullptr;
+  Token* pLiveNext = nullptr;
+
+  Token() = default;
+  Token(const Token&) = delete;
+  Token& operator=(const Token&) = delete;
+  ~Token();
 };
 
 // A new token with every field null or 0.
 Token* newToken();
+
+// The tokens made for one parse that nobody has deleted yet. When a parse
+// fails half-way (memory that runs out inside a rule) the parser cannot tell
+// which of a rule's tokens are gone; the ones still here are not, and go
+// with the list.
+class LiveTokens {
+ public:
+  LiveTokens();
+  LiveTokens(const LiveTokens&) = delete;
+  LiveTokens& operator=(const LiveTokens&) = delete;
+  // Deletes every token still in the list.
+  ~LiveTokens();
+
+  // A new token, as newToken makes it, in the list until it is deleted.
+  Token* newToken();
+
+ private:
+  Token m_head;  // the ring's own end
+};
 
 // True when the token's tag has the text of tag (null tags match only null).
 bool tokenHasTag(const Token& token, const char* tag);

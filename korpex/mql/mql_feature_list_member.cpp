@@ -118,12 +118,16 @@ int FeatureListMember::getIndexOfFeatureName(const std::string& name) const {
 }
 
 FeatureListMember* FeatureListMember::fromParserList(const FeatureListRecord* pList) {
-  FeatureListMember* pFirst = nullptr;
+  // Each new member heads the chain so far and owns it from then on.
+  std::unique_ptr<FeatureListMember> first;
   for (const FeatureListRecord* p = pList; p != nullptr; p = p->m_pNext) {
-    pFirst = new FeatureListMember(*p->m_pName, p->m_pParameter ? *p->m_pParameter : "", pFirst);
+    FeatureListMember* head =
+        new FeatureListMember(*p->m_pName, p->m_pParameter ? *p->m_pParameter : "", first.get());
+    first.release();
+    first.reset(head);
   }
-  if (pFirst != nullptr) pFirst->assignIndices(0);
-  return pFirst;
+  if (first) first->assignIndices(0);
+  return first.release();
 }
 
 void FeatureListMember::weed(MQLExecEnv*, bool&) {}

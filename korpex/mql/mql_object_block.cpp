@@ -15,43 +15,71 @@
 
 namespace {
 
-std::string taken(std::string* pText) {
-  std::unique_ptr<std::string> text(pText);
+std::string textOf(const std::unique_ptr<std::string>& text) {
   return text ? *text : std::string();
 }
 
-// The GET list in the order written; the parser's records are freed.
-FeatureListMember* membersFromRecords(FeatureListRecord* pRecords) {
-  std::unique_ptr<FeatureListRecord> records(pRecords);
-  return FeatureListMember::fromParserList(records.get());
-}
-
 }  // namespace
+
+// Anything the block is made with may run out of memory; what it was given
+// is freed then, whatever it had taken over so far.
+struct ObjectBlock::Parts {
+  std::unique_ptr<std::string> objectTypeName;
+  std::unique_ptr<std::string> mark;
+  std::unique_ptr<std::string> objectReferenceName;
+  std::unique_ptr<MonadSetRelationClause> clause;
+  std::unique_ptr<FFeatures> featureConstraints;
+  std::unique_ptr<FeatureListRecord> getRecords;
+  std::unique_ptr<FeatureListMember> getList;
+  std::unique_ptr<Blocks> innerBlocks;
+};
 
 ObjectBlock::ObjectBlock(std::string* pObjectTypeName, std::string* pMark,
                          std::string* pObjectReferenceName, int retrieval, int firstlast,
                          MonadSetRelationClause* pClause, FFeatures* pFeatureConstraints,
                          FeatureListRecord* pGetList, Blocks* pInnerBlocks, bool bNotExist)
-    : ObjectBlock(pObjectTypeName, pMark, pObjectReferenceName, retrieval, firstlast, pClause,
-                  pFeatureConstraints, membersFromRecords(pGetList), pInnerBlocks, bNotExist) {}
+    : ObjectBlock(Parts{std::unique_ptr<std::string>(pObjectTypeName),
+                        std::unique_ptr<std::string>(pMark),
+                        std::unique_ptr<std::string>(pObjectReferenceName),
+                        std::unique_ptr<MonadSetRelationClause>(pClause),
+                        std::unique_ptr<FFeatures>(pFeatureConstraints),
+                        std::unique_ptr<FeatureListRecord>(pGetList), nullptr,
+                        std::unique_ptr<Blocks>(pInnerBlocks)},
+                  retrieval, firstlast, bNotExist) {}
 
 ObjectBlock::ObjectBlock(std::string* pObjectTypeName, std::string* pMark,
                          std::string* pObjectReferenceName, int retrieval, int firstlast,
                          MonadSetRelationClause* pClause, FFeatures* pFeatureConstraints,
                          FeatureListMember* pGetList, Blocks* pInnerBlocks, bool bNotExist)
-    : ObjectBlockBase(lowerCased(taken(pObjectTypeName)), taken(pMark), retrieval, pGetList,
-                      bNotExist),
+    : ObjectBlock(Parts{std::unique_ptr<std::string>(pObjectTypeName),
+                        std::unique_ptr<std::string>(pMark),
+                        std::unique_ptr<std::string>(pObjectReferenceName),
+                        std::unique_ptr<MonadSetRelationClause>(pClause),
+                        std::unique_ptr<FFeatures>(pFeatureConstraints), nullptr,
+                        std::unique_ptr<FeatureListMember>(pGetList),
+                        std::unique_ptr<Blocks>(pInnerBlocks)},
+                  retrieval, firstlast, bNotExist) {}
+
+ObjectBlock::ObjectBlock(Parts&& parts, int retrieval, int firstlast, bool bNotExist)
+    : ObjectBlockBase(lowerCased(textOf(parts.objectTypeName)), textOf(parts.mark), retrieval,
+                      nullptr, bNotExist),
       m_pDescriptionCopy(nullptr),
-      m_object_reference_name(taken(pObjectReferenceName)),
+      m_object_reference_name(textOf(parts.objectReferenceName)),
       m_firstlast(firstlast),
-      m_pFeatureConstraints(pFeatureConstraints),
-      m_pInnerBlocks(pInnerBlocks),
+      m_pFeatureConstraints(std::move(parts.featureConstraints)),
+      m_pInnerBlocks(std::move(parts.innerBlocks)),
       m_pObject(new MQLObject()),
       m_bCalculatePreQuery(false),
       m_bIsFirst(false),
       m_bIsLast(false),
       m_object_reference_lower(lowerCased(m_object_reference_name)),
-      m_pClause(pClause) {}
+      m_pClause(std::move(parts.clause)) {
+  // The GET list in the order written; the parser's records go with parts.
+  if (parts.getRecords) {
+    parts.getList.reset(FeatureListMember::fromParserList(parts.getRecords.get()));
+  }
+  setFeatureRetrievalList(parts.getList.release());
+}
 
 ObjectBlock::~ObjectBlock() {}
 

@@ -8,33 +8,38 @@
 
 int parseStatementText(MQLExecEnv* pEE) {
   pEE->m_parseFailure = kParseOK;
+  // Made first, so gone last: after a failure it frees the tokens that were
+  // lost with the rule under way.
+  LiveTokens tokens;
   void* parser = MQLParserAlloc(std::malloc);
   if (parser == nullptr) throw std::bad_alloc();
   Token* token = nullptr;
-  // Whether the parser is inside a rule: one that runs out of memory may
-  // have freed some of the values on the parser's stack already, so the
-  // stack can then no longer be freed safely.
-  bool inRule = false;
+  // The code of the token the parser is being fed, while it is.
+  int feeding = -1;
   try {
     for (;;) {
-      token = newToken();
+      token = tokens.newToken();
       const int code = mqlScanNextToken(token, pEE);
       if (code == 0 || pEE->m_parseFailure != kParseOK) break;
-      inRule = true;
+      feeding = code;
       MQLParser(parser, code, token, pEE);
-      inRule = false;
+      feeding = -1;
       // After an overflow the token was not pushed, so it is still ours.
       if (pEE->m_parseFailure == kParseStackOverflow) delete token;
       token = nullptr;
     }
-    inRule = true;
+    feeding = 0;
     MQLParser(parser, 0, token, pEE);
-    inRule = false;
+    feeding = -1;
   } catch (...) {
     // Memory ran out. The token the parser had not shifted yet is still
-    // ours; what the parser holds goes too, unless a rule was under way
-    // (then it is left, lost, rather than freed twice).
-    if (!inRule) MQLParserFree(parser, std::free);
+    // ours; what the parser holds goes too, but for the values of a rule
+    // that was under way, which it may have freed in part.
+    if (feeding >= 0) {
+      MQLParserFreeAfterFailure(parser, feeding, std::free);
+    } else {
+      MQLParserFree(parser, std::free);
+    }
     delete token;
     throw;
   }

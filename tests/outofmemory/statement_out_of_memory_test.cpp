@@ -52,14 +52,11 @@ void* allocate(std::size_t size) {
 
 }  // namespace
 
-// Two losses of memory that runs out inside a statement are known and left
-// to be mended on their own: what the parser holds when it runs out inside
-// a rule (a rule may already have freed part of it, so freeing the rest could
-// free twice), and the parts an object block had not taken yet when it runs
-// out while being made. Every other loss is a fault.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:parseStatementText\nleak:GetAggregateFeaturesStatement::symbol\n";
-}
+// One loss of memory that runs out inside a statement is known and left: the
+// values a parser rule was building from when it ran out (the rule may have
+// freed or handed on part of them, so freeing the rest could free twice).
+// All of them were made by the parser's rules. Every other loss is a fault.
+extern "C" const char* __lsan_default_suppressions() { return "leak:yy_reduce\n"; }
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
@@ -303,6 +300,53 @@ TEST_F(StatementOutOfMemory, LeavesTheUsersTransactionOpen) {
   ASSERT_TRUE(run("COMMIT TRANSACTION GO")) << m_engine->getDBError();
   const std::string count = answer("GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO");
   EXPECT_NE(count.find("<tcolumn>1</tcolumn>"), std::string::npos) << count;
+}
+
+// Statements whose text is read into many parts (names, lists, nested blocks,
+// a syntax error), each failing every allocation of its run in turn: each
+// failure ends the statement with the out-of-memory message, and without one
+// the statement answers as usual. What a failed parse held is freed, none of
+// it twice (the sanitizers check both).
+TEST_F(StatementOutOfMemory, AStatementThatRunsOutWhileItIsReadAnswersSo) {
+  const char* statements[] = {
+      "SELECT ALL OBJECTS IN { 1-3, 5, 7- } WHERE [word AS w1 NORETRIEVE n > 1 AND n <> 4 "
+      "GET n [word FOCUS n = w1.n OR n IN (1, 2)]] NOTEXIST [word n = 9] [nosuchtype] GO",
+      "GET AGGREGATE FEATURES COUNT(*), SUM(n), COUNT(n = 1) FROM OBJECTS IN { 1-10 } "
+      "[word n > 0 OR n < 5] GO",
+      "UPDATE MONAD SET nosuchset UNION otherset GO",
+      "CREATE OBJECTS WITH OBJECT TYPE [nosuchtype] CREATE OBJECT FROM MONADS = { 1, 4-6 } "
+      "[s := 'a'; l := (1, 2);] GO",
+      "SELECT ALL OBJECTS WHERE [word AS w1 n > 1 [word n = ] GO",
+  };
+  for (const std::string statement : statements) {
+    bool usualCompiler = true;
+    const bool usualDB = m_engine->executeString(statement, usualCompiler, false, false);
+    const std::string usualError = m_engine->getCompilerError();
+    long n = 1;
+    for (;; ++n) {
+      t_failed = false;
+      t_failAt = n;
+      bool compiler = true;
+      bool db = true;
+      try {
+        db = m_engine->executeString(statement, compiler, false, false);
+      } catch (const std::bad_alloc&) {
+        t_failAt = 0;
+        FAIL() << "std::bad_alloc left the run of " << statement << " failing allocation " << n;
+      }
+      t_failAt = 0;
+      if (!t_failed) {
+        EXPECT_EQ(db, usualDB) << statement;
+        EXPECT_EQ(compiler, usualCompiler) << statement;
+        EXPECT_EQ(m_engine->getCompilerError(), usualError) << statement;
+        break;
+      }
+      ASSERT_FALSE(db) << statement << " failing allocation " << n;
+      ASSERT_NE(m_engine->getDBError().find(kOutOfMemory), std::string::npos)
+          << statement << " failing allocation " << n << ": " << m_engine->getDBError();
+    }
+    EXPECT_GT(n, 10) << statement;
+  }
 }
 
 // One run of a script with results to print, part of it inside the user's
