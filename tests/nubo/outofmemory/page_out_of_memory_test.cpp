@@ -292,8 +292,8 @@ class ViewOnScreen {
     wxStopWatch watch;
     while (!(m_ready = m_view->SetPage(kStart, error)) && watch.Time() < 20000) wxTheApp->Yield();
   }
-  // Has the view painted once more: a view on the screen paints while its
-  // page is set.
+  // Asks the view for a paint and waits for it: a view that has painted
+  // paints again at once when a page is set.
   bool painted() {
     const long before = m_paints;
     m_view->Refresh();
