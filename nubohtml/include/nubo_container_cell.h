@@ -30,7 +30,9 @@ class NuboHtmlContainerCell : public NuboHtmlCell {
   // Sides of SetBorderSide.
   enum { kBorderTop = 0, kBorderRight = 1, kBorderBottom = 2, kBorderLeft = 3 };
 
-  // Appended to the parent's children when a parent is given.
+  // Appended to the parent's children when a parent is given. A subclass
+  // whose own construction can fail passes none and joins its parent at the
+  // end, so that a parent never holds a cell freed half made.
   explicit NuboHtmlContainerCell(NuboHtmlContainerCell* parent = nullptr);
   // Destroys the children without recursion, so that a tree of any depth
   // can be destroyed.

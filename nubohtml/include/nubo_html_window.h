@@ -218,6 +218,9 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   bool BuildPage(const wxString& source, std::string& errorText);
   // Takes what a page that ran out of memory left; allocates nothing.
   void DropFailedPage(std::string& errorText) noexcept;
+  // The view after a failed page: no scroll range, and no paint before the
+  // view is next idle.
+  void ShowNoPage() noexcept;
   bool AnchorJump(const wxString& anchor);
   // Shows the page at the current history position without recording it again.
   void ShowHistoryItem();

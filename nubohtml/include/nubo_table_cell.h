@@ -23,6 +23,7 @@ class NuboHtmlTableCell : public NuboHtmlContainerCell {
   static constexpr int kMaxSpan = 1000;
   static constexpr int kMaxColumns = 1000;
 
+  // Appended to the parent's children once the table is whole.
   NuboHtmlTableCell(NuboHtmlContainerCell* parent, const NuboHtmlTag& tag, double pixelScale = 1.0);
 
   void AddRow(const NuboHtmlTag& tag);

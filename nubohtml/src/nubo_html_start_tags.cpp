@@ -262,18 +262,19 @@ void NuboQDHTMLHandler::startImage(const NuboHtmlTag& tag, const NuboAttributeMa
   }
   if (fileSystem && !file) file.reset(fileSystem->OpenFile(location, wxFS_READ | wxFS_SEEKABLE));
 
-  NuboHtmlImageCell* cell;
+  // Held here until the tree takes it: what is read below allocates.
+  std::unique_ptr<NuboHtmlImageCell> cell;
   {
     wxLogNull quiet;  // an undecodable file shows as nothing, not as a message box
-    cell = new NuboHtmlImageCell(parsingStructure, file.get(), width, height, align, imageScale, 1.0, map);
+    cell.reset(new NuboHtmlImageCell(parsingStructure, file.get(), width, height, align, imageScale, 1.0, map));
   }
-  placeScriptCell(cell);
+  placeScriptCell(cell.get());
   int descent = 0;
   if (tag.GetParamAsInt("DESCENT", &descent)) cell->SetDescent(descent);
   std::string id;
   exactAttribute(attributes, "id", &id);
   cell->SetId(NuboFromUTF8(id));
-  appendCell(cell);
+  appendCell(cell.release());
 }
 
 void NuboQDHTMLHandler::startRule(const NuboHtmlTag& tag) {

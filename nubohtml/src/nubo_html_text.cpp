@@ -1,5 +1,7 @@
 // Text between tags into word cells: white-space modes, small capitals,
 // links and script shifts.
+#include <memory>
+
 #include "nubo_container_cell.h"
 #include "nubo_html_handler.h"
 #include "nubo_small_cells.h"
@@ -149,10 +151,12 @@ void NuboQDHTMLHandler::flushText(const std::string& bytes) {
 void NuboQDHTMLHandler::addTextCell(const wxString& piece) {
   wxString text(piece);
   text.Replace(wxString(kNoBreakSpace), " ");
-  NuboHtmlWordCell* cell = text == " " ? new NuboHtmlWordCell(spaceWidth, spaceHeight, spaceDescent)
-                                       : new NuboHtmlWordCell(text, *measuringDC);
+  // Held here until the tree takes it: the link's copy allocates.
+  std::unique_ptr<NuboHtmlWordCell> owned(text == " " ? new NuboHtmlWordCell(spaceWidth, spaceHeight, spaceDescent)
+                                                      : new NuboHtmlWordCell(text, *measuringDC));
   afterBlank = !text.empty() && text.Last() == ' ';
-  placeScriptCell(cell);
+  placeScriptCell(owned.get());
+  NuboHtmlWordCell* cell = owned.release();
   appendCell(cell);
   cell->GlueToPrevious(lastWordCell);
   lastWordCell = cell;

@@ -246,12 +246,32 @@ bool NuboHtmlWindow::DoSetPage(const wxString& source, std::string& errorText) {
     } catch (...) {
     }
   }
+  bool ok;
   try {
     errorText.reserve(sizeof NuboHtmlParsingStructure::kUnknownFailure);
-    return BuildPage(source, errorText);
+    ok = BuildPage(source, errorText);
   } catch (...) {
     DropFailedPage(errorText);
     return false;
+  }
+  // Painted at once only when whole, and outside the guard: the paint runs
+  // inside the toolkit's C code, which nothing may be thrown through, and a
+  // failure of the toolkit's own there is not the page's.
+  if (ok && m_drawLocks == 0) {
+    Refresh();
+    Update();
+  }
+  return ok;
+}
+
+void NuboHtmlWindow::ShowNoPage() noexcept {
+  // Without the last page's scroll bars, and painted empty when next idle:
+  // memory may be short yet, and a page that failed leaves its widgets to
+  // the idle time.
+  try {
+    SetScrollbars(kScrollUnit, 1, 0, 0);
+    if (m_drawLocks == 0) Refresh();
+  } catch (...) {
   }
 }
 
@@ -266,11 +286,7 @@ void NuboHtmlWindow::DropFailedPage(std::string& errorText) noexcept {
   m_rootCell = nullptr;
   ForgetLastCell();
   SetForms(nullptr);
-  // Painted empty when next idle, once the widgets of the page are gone.
-  try {
-    if (m_drawLocks == 0) Refresh();
-  } catch (...) {
-  }
+  ShowNoPage();
   if (errorText.capacity() >= sizeof NuboHtmlParsingStructure::kUnknownFailure - 1)
     errorText.assign(NuboHtmlParsingStructure::kUnknownFailure);
   else if (m_failureText == NuboHtmlParsingStructure::kUnknownFailure)
@@ -315,10 +331,8 @@ bool NuboHtmlWindow::BuildPage(const wxString& source, std::string& errorText) {
     m_rootCell->InvalidateLayout();
     LayoutPage();
     PlaceScrollbarThumbs(GetHandle());
-  }
-  if (m_drawLocks == 0) {
-    Refresh();
-    Update();
+  } else {
+    ShowNoPage();
   }
   return ok;
 }

@@ -122,7 +122,9 @@ bool NuboHtmlWindow::LoadPage(const wxString& location, std::string& errorText) 
   if (m_openedPageTitle.empty()) OnSetTitle(wxFileNameFromPath(m_openedPage));
   --m_drawLocks;
   Refresh();
-  Update();
+  // A page that failed is painted when the view is next idle: memory may be
+  // short yet.
+  if (ok) Update();
   return ok;
 }
 
@@ -152,12 +154,12 @@ void NuboHtmlWindow::ShowHistoryItem() {
   m_historyEnabled = false;
   ++m_drawLocks;
   std::string ignored;
-  LoadPage(item.anchor.empty() ? item.page : item.page + "#" + item.anchor, ignored);
+  const bool ok = LoadPage(item.anchor.empty() ? item.page : item.page + "#" + item.anchor, ignored);
   m_historyEnabled = true;
   --m_drawLocks;
   Scroll(0, item.position);
   Refresh();
-  Update();
+  if (ok) Update();
 }
 
 bool NuboHtmlWindow::HistoryCanBack() const { return m_historyPosition > 0; }

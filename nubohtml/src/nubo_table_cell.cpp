@@ -14,8 +14,11 @@ int clampToInt(int64_t v) { return NuboClampLength(v); }
 
 }  // namespace
 
+// The table joins its parent only once it is whole: reading its attributes
+// allocates, and a table that fails half made must not stay in the parent's
+// children when it is freed.
 NuboHtmlTableCell::NuboHtmlTableCell(NuboHtmlContainerCell* parent, const NuboHtmlTag& tag, double pixelScale)
-    : NuboHtmlContainerCell(parent),
+    : NuboHtmlContainerCell(nullptr),
       m_hasBorders(false),
       m_borderWidth(0),
       m_spacing(2),
@@ -39,6 +42,7 @@ NuboHtmlTableCell::NuboHtmlTableCell(NuboHtmlContainerCell* parent, const NuboHt
   m_spacing = static_cast<int>(m_spacing * m_pixelScale);
   m_padding = static_cast<int>(m_padding * m_pixelScale);
   if (m_hasBorders) SetBorder(wxColour(197, 194, 197, 255), m_borderWidth, 2);
+  if (parent) parent->InsertCell(this);
 }
 
 const NuboHtmlTableCell::Slot& NuboHtmlTableCell::SlotAt(int row, int column) const {

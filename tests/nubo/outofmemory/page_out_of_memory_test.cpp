@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <wx/app.h>
+#include <wx/filesys.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
@@ -94,14 +95,19 @@ void followPlan(std::size_t size) {
 }  // namespace
 
 // wxWidgets is not built to go on after an allocation it makes fails: a
-// refusal inside its own constructors leaves what they had made so far.
+// refusal inside its own constructors leaves what they had made so far. Its
+// file handler's helpers have no names in the base library's symbols: the
+// base library's own allocations are left out by its name.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:wxWindowDC::wxWindowDC\n"
          "leak:wxCairoRenderer::CreateContext\n"
          "leak:wxRadioBox::Create\n"
          "leak:wxSystemOptions::GetOption\n"
          "leak:wxMBConv::FromWChar\n"
-         "leak:wxMBConv::cMB2WC\n";
+         "leak:wxMBConv::cMB2WC\n"
+         "leak:wxLocalFSHandler::OpenFile\n"
+         "leak:wxFFileInputStream::wxFFileInputStream\n"
+         "leak:libwx_baseu\n";
 }
 
 namespace {
@@ -276,11 +282,27 @@ class ViewOnScreen {
   ViewOnScreen() {
     m_frame = new wxFrame(nullptr, wxID_ANY, "out of memory", wxPoint(30, 30), wxSize(500, 400));
     m_view = new NuboHtmlWindow(m_frame);
+    m_view->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+      ++m_paints;
+      event.Skip();
+    });
     m_frame->Show();
     // The view takes pages once the toolkit has made its window.
     std::string error;
     wxStopWatch watch;
     while (!(m_ready = m_view->SetPage(kStart, error)) && watch.Time() < 20000) wxTheApp->Yield();
+  }
+  // Asks the view for a paint and waits for it: a view that has painted
+  // paints again at once when a page is set.
+  bool painted() {
+    const long before = m_paints;
+    m_view->Refresh();
+    wxStopWatch watch;
+    while (m_paints == before && watch.Time() < 20000) {
+      wxTheApp->Yield();
+      wxMilliSleep(5);
+    }
+    return m_paints > before;
   }
   ~ViewOnScreen() {
     m_frame->Destroy();
@@ -296,6 +318,7 @@ class ViewOnScreen {
   wxFrame* m_frame;
   NuboHtmlWindow* m_view;
   bool m_ready;
+  long m_paints = 0;
 };
 
 // Sets the page with one allocation refused. A refusal in our code fails
@@ -350,39 +373,57 @@ TEST(NuboPageOutOfMemory, NoCellNoControl) {
   }
 }
 
-// Every allocation of a page with one control of each kind refused in turn,
-// before, in and after the parse.
+// Every allocation of a page refused in turn, before, in and after the
+// parse: a page with one control of each kind, and one whose cells are built
+// in several steps (a table with all its own attributes, an image and words
+// in a link).
 TEST(NuboPageOutOfMemory, EveryAllocationOfAPage) {
   ViewOnScreen screen;
   ASSERT_TRUE(screen.ready());
-  std::string body = "<form>";
-  for (const ControlPage& page : kControlPages) body += page.body.substr(6, page.body.find("</form>") - 6);
-  const wxString markup = wxString::FromUTF8(document(body + "</form><p>page</p>"));
-  std::string error;
-  // Once first, for the caches of fonts and text extents.
-  ASSERT_TRUE(screen.view()->SetPage(markup, error)) << error;
-  ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
-  wxTheApp->ProcessIdle();
-  long total = 0;
-  {
-    OneRefusal counting(0, 0);
+  std::string controls = "<form>";
+  for (const ControlPage& page : kControlPages) controls += page.body.substr(6, page.body.find("</form>") - 6);
+  const struct {
+    const char* name;
+    std::string body;
+    size_t controls;
+  } pages[] = {
+      {"controls", controls + "</form><p>page</p>", 4},
+      {"table, image and link",
+       "<table border=\"1\" bgcolor=\"#ffeecc\" valign=\"top\" cellspacing=\"4\" cellpadding=\"5\"><tr><td>cell</td>"
+       "</tr></table><p><a href=\"there.html\">linked <img src=\"red-40x20.png\" descent=\"2\" id=\"pic\"/> "
+       "word</a></p>",
+       0},
+  };
+  screen.view()->GetFileSystem()->ChangePathTo(wxString(TEST_SOURCE_DIR) + "/images/", true);
+  for (const auto& page : pages) {
+    const wxString markup = wxString::FromUTF8(document(page.body));
+    std::string error;
+    // Once first, for the caches of fonts, text extents and images.
     ASSERT_TRUE(screen.view()->SetPage(markup, error)) << error;
-    total = counting.counted();
+    ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
+    wxTheApp->ProcessIdle();
+    long total = 0;
+    {
+      OneRefusal counting(0, 0);
+      ASSERT_TRUE(screen.view()->SetPage(markup, error)) << error;
+      total = counting.counted();
+    }
+    ASSERT_EQ(screen.controls(), page.controls) << page.name;
+    ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
+    wxTheApp->ProcessIdle();
+    long refused = 0, inToolkit = 0;
+    for (long n = 1; n <= total + 1; ++n) {
+      Outcome outcome;
+      setPageWithOneRefusal(screen.view(), markup, page.controls, 0, n,
+                            std::string(page.name) + ", allocation " + std::to_string(n), outcome);
+      if (HasFatalFailure()) return;
+      if (outcome == kRefused) ++refused;
+      if (outcome == kInToolkit) ++inToolkit;
+    }
+    std::printf("setting the page (%s): %ld allocations, %ld refused, %ld in the toolkit's own calls\n", page.name,
+                total, refused, inToolkit);
+    EXPECT_GT(refused, total / 2) << page.name;
   }
-  ASSERT_EQ(screen.controls(), 4u);
-  ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
-  wxTheApp->ProcessIdle();
-  long refused = 0, inToolkit = 0;
-  for (long n = 1; n <= total + 1; ++n) {
-    Outcome outcome;
-    setPageWithOneRefusal(screen.view(), markup, 4, 0, n, "allocation " + std::to_string(n), outcome);
-    if (HasFatalFailure()) break;
-    if (outcome == kRefused) ++refused;
-    if (outcome == kInToolkit) ++inToolkit;
-  }
-  std::printf("setting the page: %ld allocations, %ld refused, %ld in the toolkit's own calls\n", total, refused,
-              inToolkit);
-  EXPECT_GT(refused, total / 2);
 }
 
 // The failure's own text is had before memory runs out: a page whose
@@ -408,6 +449,63 @@ TEST(NuboPageOutOfMemory, ManyControlsUnderACeiling) {
     EXPECT_EQ(screen.controls(), 1u) << budget;
     ASSERT_TRUE(screen.view()->SetPage(kStart, error)) << error;
     wxTheApp->ProcessIdle();
+  }
+}
+
+// A page that fails for memory on a view on the screen asks for its paint
+// when the view is next idle: a paint then, while memory is still short,
+// would fail inside the toolkit's own calls and leave it broken for the
+// pages after. The failed page shows no scroll bars of the page before.
+TEST(NuboPageOutOfMemory, PagesOnTheScreenUnderACeiling) {
+  ViewOnScreen screen;
+  ASSERT_TRUE(screen.ready());
+  NuboHtmlWindow* view = screen.view();
+  std::string error;
+  ASSERT_TRUE(view->SetPage(wxString::FromUTF8(document("")), error)) << error;
+  ASSERT_TRUE(screen.painted());
+  const int emptyAcross = view->GetScrollRange(wxHORIZONTAL), emptyDown = view->GetScrollRange(wxVERTICAL);
+  const wxString tall = wxString::FromUTF8(document("<img src=\"none.png\" width=\"2000\" height=\"3000\"/>"));
+  const struct {
+    const char* name;
+    std::string body;
+  } pages[] = {
+      {"controls", "<form>" + repeat("<input type=\"text\" name=\"t\"/><input type=\"submit\" value=\"Go\"/>", 12) +
+                       "</form>" + repeat("<p>para</p>", 300)},
+      {"tables", repeat("<table border=\"1\" cellpadding=\"2\"><tr><td>a</td><td>b</td></tr></table>", 150)},
+  };
+  for (const auto& page : pages) {
+    const wxString markup = wxString::FromUTF8(document(page.body));
+    int failed = 0;
+    bool ok = false;
+    for (long long budget = 4 << 10; !ok && budget < (64 << 20); budget += budget / 3) {
+      const std::string what = std::string(page.name) + ", budget " + std::to_string(budget);
+      ASSERT_TRUE(view->SetPage(tall, error)) << error;
+      ASSERT_TRUE(screen.painted()) << what;
+      ASSERT_GT(view->GetScrollRange(wxHORIZONTAL), emptyAcross) << what;
+      ASSERT_GT(view->GetScrollRange(wxVERTICAL), emptyDown) << what;
+      {
+        MemoryCeiling ceiling(budget);
+        EXPECT_NO_THROW(ok = view->SetPage(markup, error)) << what;
+      }
+      if (!ok) {
+        ++failed;
+        EXPECT_EQ(error, kUnknown) << what;
+        EXPECT_EQ(view->GetRootCell(), nullptr) << what;
+        EXPECT_EQ(view->GetScrollRange(wxHORIZONTAL), emptyAcross) << what;
+        EXPECT_EQ(view->GetScrollRange(wxVERTICAL), emptyDown) << what;
+      }
+      ASSERT_TRUE(screen.painted()) << what;
+      ASSERT_TRUE(view->SetPage(kNext, error)) << what << ": " << error;
+      ASSERT_NE(view->GetRootCell(), nullptr) << what;
+      EXPECT_TRUE(hasWord(view->GetRootCell(), "next")) << what;
+      ASSERT_EQ(screen.controls(), 1u) << what;
+      EXPECT_TRUE(view->GetChildren().front()->IsShown()) << what;
+      ASSERT_TRUE(screen.painted()) << what;
+      if (HasFailure()) return;
+    }
+    std::printf("%s: %d budgets failed before the page was had\n", page.name, failed);
+    EXPECT_TRUE(ok) << page.name;
+    EXPECT_GT(failed, 0) << page.name;
   }
 }
 
