@@ -126,8 +126,9 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   // Home, End) scroll the view.
   void FocusControlQuietly(wxWindow* control);
   // The user's key (Tab, Shift-Tab) may move the focus to another control
-  // of the page: once it has, the view scrolls just enough to show that
-  // control. A click scrolls nothing.
+  // of the page, from within the page or from outside the view: once it
+  // has, the view scrolls just enough to show that control. A click
+  // scrolls nothing.
   void ShowFocusAfterKey();
   // Scrolls just enough to show the part (in the panel's own coordinates;
   // the whole panel where the part is empty) of a form control's panel on
@@ -244,6 +245,9 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   void OnClipboardEvent(wxClipboardTextEvent& event);
   void OnFormSubmitEvent(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  // Every key of the view's top-level window, wherever its focus is.
+  void WatchTabsOfWindow();
+  void OnWindowCharHook(wxKeyEvent& event);
   // The view's child (a form widget's panel) that holds the window, or null.
   wxWindow* PageWidgetOf(wxWindow* window) const;
   // Scrolls as little as shows the page rectangle (its top where it is

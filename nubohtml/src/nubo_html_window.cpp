@@ -167,6 +167,7 @@ bool NuboHtmlWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                             const wxString& name) {
   if (!wxScrolledWindow::Create(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, name)) return false;
   KeepScrollbarsShown(GetHandle());
+  WatchTabsOfWindow();
   std::string ignored;
   SetPage(kEmptyPage, ignored);
   return true;
