@@ -245,7 +245,8 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   void OnClipboardEvent(wxClipboardTextEvent& event);
   void OnFormSubmitEvent(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
-  // Every key of the view's top-level window, wherever its focus is.
+  // Hears Tab wherever the focus is in the view's top-level window, so that
+  // a Tab from outside the view into the page is shown too.
   void WatchTabsOfWindow();
   void OnWindowCharHook(wxKeyEvent& event);
   // The view's child (a form widget's panel) that holds the window, or null.
