@@ -198,7 +198,11 @@ wxEND_EVENT_TABLE()
 MyStyledToolBar::MyStyledToolBar(const wxBitmap& background, const wxColour& colour,
                                  wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                  long style)
-    : MyStyledPanel(background, colour, parent, id, pos, style), m_margin(4), m_toolPadding(2) {}
+    : MyStyledPanel(background, colour, parent, id, pos, style), m_margin(4), m_toolPadding(2) {
+  // The native window was made focusable before AcceptsFocus answered for
+  // this class, and Tab would stop on the bar.
+  SetCanFocus(false);
+}
 
 MyStyledToolBar::~MyStyledToolBar() { ClearTools(); }
 

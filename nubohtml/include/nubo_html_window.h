@@ -126,8 +126,9 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   // Home, End) scroll the view.
   void FocusControlQuietly(wxWindow* control);
   // The user's key (Tab, Shift-Tab) may move the focus to another control
-  // of the page: once it has, the view scrolls just enough to show that
-  // control. A click scrolls nothing.
+  // of the page, from within the page or from outside the view: once it
+  // has, the view scrolls just enough to show that control. A click
+  // scrolls nothing.
   void ShowFocusAfterKey();
   // Scrolls just enough to show the part (in the panel's own coordinates;
   // the whole panel where the part is empty) of a form control's panel on
@@ -247,6 +248,10 @@ class NuboHtmlWindow : public wxScrolledWindow, public NuboHtmlWindowInterface, 
   void OnClipboardEvent(wxClipboardTextEvent& event);
   void OnFormSubmitEvent(wxCommandEvent& event);
   void OnCharHook(wxKeyEvent& event);
+  // Hears Tab wherever the focus is in the view's top-level window, so that
+  // a Tab from outside the view into the page is shown too.
+  void WatchTabsOfWindow();
+  void OnWindowCharHook(wxKeyEvent& event);
   // The view's child (a form widget's panel) that holds the window, or null.
   wxWindow* PageWidgetOf(wxWindow* window) const;
   // Scrolls as little as shows the page rectangle (its top where it is

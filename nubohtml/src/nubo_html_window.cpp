@@ -65,11 +65,12 @@ void KeepScrollbarsShown(void* widget) {
 #endif
 }
 
-// GTK places a scroll bar's thumb for a new range only when it next lays its
-// widgets out, but a page set paints at once (Update paints the whole
-// top-level window), the bars with the last page's thumbs, and the later
-// placing paints nothing: the bars are laid out again in their own places
-// now, so that the paint shows the thumbs of the new page.
+// GTK places a scroll bar's thumb for a new range or position only when it
+// next lays its widgets out, but a page set or a scroll may paint first
+// (Update paints the whole top-level window), the bars with their last
+// thumbs, and the later placing paints nothing: the bars are laid out again
+// in their own places now, so that the paint shows the thumbs of the page
+// as it stands.
 void PlaceScrollbarThumbs(void* widget) {
 #ifdef __WXGTK__
   struct Allocation {
@@ -166,6 +167,7 @@ bool NuboHtmlWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                             const wxString& name) {
   if (!wxScrolledWindow::Create(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, name)) return false;
   KeepScrollbarsShown(GetHandle());
+  WatchTabsOfWindow();
   std::string ignored;
   SetPage(kEmptyPage, ignored);
   return true;
@@ -209,6 +211,9 @@ void NuboHtmlWindow::ScrollWindow(int dx, int dy, const wxRect* rect) {
   // must not move hidden ones.
   DestroyRetiredWidgets();
   wxScrolledWindow::ScrollWindow(dx, dy, rect);
+  // The bars hold the new position by now; their thumbs follow it at once,
+  // not at the next scroll.
+  PlaceScrollbarThumbs(GetHandle());
 }
 
 void NuboHtmlWindow::DestroyRetiredWidgets() {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <wx/toplevel.h>
+
 #include "nubo_container_cell.h"
 #include "nubo_html_window.h"
 #include "nubo_small_cells.h"
@@ -111,6 +113,18 @@ void NuboHtmlWindow::ScrollIntoView(const wxRect& rect) {
   const int x = StartShowing(startX, unitX, clientWidth, rect.GetLeft(), rect.GetRight() + 1);
   const int y = StartShowing(startY, unitY, clientHeight, rect.GetTop(), rect.GetBottom() + 1);
   if (x != startX || y != startY) Scroll(x, y);
+}
+
+void NuboHtmlWindow::WatchTabsOfWindow() {
+  // Tab may move the focus into the page from a window outside the view
+  // (another control of the same window), whose keys the view never sees.
+  wxWindow* top = wxGetTopLevelParent(this);
+  if (top && top != this) top->Bind(wxEVT_CHAR_HOOK, &NuboHtmlWindow::OnWindowCharHook, this);
+}
+
+void NuboHtmlWindow::OnWindowCharHook(wxKeyEvent& event) {
+  event.Skip();
+  if (event.GetKeyCode() == WXK_TAB && !event.HasModifiers()) ShowFocusAfterKey();
 }
 
 void NuboHtmlWindow::OnCharHook(wxKeyEvent& event) {

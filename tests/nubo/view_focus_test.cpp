@@ -1,9 +1,12 @@
 // The keyboard focus of a page's controls, driven with real keys and clicks:
 // a page shows from its top with the focus in its first enabled control; a
 // click leaves the view where it is; a control that Tab or Shift-Tab moves
-// the focus to is scrolled into view just enough; the page keys scroll the
-// page while a control given the focus for the user has it; the arrow keys
-// of a radio box move its selection with the focus.
+// the focus to, from within the page or from outside the view, is scrolled
+// into view just enough; the page keys scroll the page while a control
+// given the focus for the user has it; the arrow keys of a radio box move
+// its selection with the focus.
+#include <wx/button.h>
+#include <wx/sizer.h>
 #include <wx/uiaction.h>
 
 #include "nubo_forms.h"
@@ -101,6 +104,40 @@ TEST(NuboViewFocus, AClickLeavesThePageWhereItIsTabShowsTheControl) {
   sim.Char(WXK_TAB, wxMOD_SHIFT);
   ASSERT_TRUE(until([&] { return focusIn(radio(f.view, "numerus")) && viewTop(f.view) != top; }));
   EXPECT_EQ(viewTop(f.view), numerus->GetAbsPos().y / NuboHtmlWindow::kScrollUnit * NuboHtmlWindow::kScrollUnit);
+}
+
+// Tab and Shift-Tab from a control of the window outside the view reach
+// the page's button below the view, which comes into view.
+TEST(NuboViewFocus, TabFromOutsideTheViewShowsThePagesControl) {
+  wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "view", wxPoint(30, 30), wxSize(400, 300));
+  auto* outside = new wxButton(frame, wxID_ANY, "Foris");
+  auto* view = new MarkupView(frame, NUBO_HW_SCROLLBAR_AUTO);
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
+  sizer->Add(outside);
+  sizer->Add(view, 1, wxEXPAND);
+  frame->SetSizer(sizer);
+  frame->Show();
+  pump(150);
+  std::string error;
+  ASSERT_TRUE(view->SetPage(page(paragraphs(30) + kSubmit), error)) << error;
+  pump();
+  NuboHtmlWidgetCell* cell = cellOf(view, "submit");
+  const int clientHeight = view->GetClientSize().y;
+  const int buttonBottom = cell->GetAbsPos().y + cell->GetHeight();
+  ASSERT_GT(buttonBottom, clientHeight);
+  wxUIActionSimulator sim;
+  for (int modifiers : {wxMOD_NONE, wxMOD_SHIFT}) {
+    view->Scroll(0, 0);
+    outside->SetFocus();
+    ASSERT_TRUE(until([&] { return focusIn(outside); }));
+    pump();
+    sim.Char(WXK_TAB, modifiers);
+    EXPECT_TRUE(until([&] { return focusIn(button(view)) && viewTop(view) + clientHeight >= buttonBottom; }))
+        << (modifiers ? "Shift-Tab" : "Tab") << ": focus in the button " << focusIn(button(view)) << ", view from "
+        << viewTop(view) << " to " << viewTop(view) + clientHeight << ", the button's foot at " << buttonBottom;
+  }
+  frame->Destroy();
+  pump(30);
 }
 
 TEST(NuboViewFocus, ThePageKeysScrollWhileAControlGivenTheFocusHasIt) {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "nubo_small_cells.h"
 #include "nubo_widget_cell.h"
@@ -31,6 +32,24 @@ wxPoint viewStart(const NuboHtmlWindow* view) {
   wxPoint start;
   view->GetViewStart(&start.x, &start.y);
   return start;
+}
+
+// One notch of the mouse wheel, as the X server reports it to the window
+// under the pointer.
+void wheelStep(bool down) {
+  using OpenDisplay = void* (*)(const char*);
+  using FakeButton = int (*)(void*, unsigned, int, unsigned long);
+  using Flush = int (*)(void*);
+  static void* display = nullptr;
+  auto open = reinterpret_cast<OpenDisplay>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+  auto fake = reinterpret_cast<FakeButton>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+  auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
+  ASSERT_TRUE(open && fake && flush);
+  if (!display) display = open(nullptr);
+  ASSERT_NE(display, nullptr);
+  fake(display, down ? 5 : 4, 1, 0);
+  fake(display, down ? 5 : 4, 0, 0);
+  flush(display);
 }
 
 wxSize scrollUnits(const NuboHtmlWindow* view) {
@@ -403,7 +422,8 @@ void paragraphs(PageSketch& page, int count) {
 
 // A page set at the top of a view of the same size shows its own scroll
 // bar thumb at once: a shorter page's thumb is longer, and a taller page's
-// thumb is the one it has when shown where no bar was before.
+// thumb is the one it has when shown where no bar was before. The thumb
+// then follows every step the page is scrolled by.
 TEST(NuboView, APageSetAtTheTopDrawsItsOwnThumb) {
   // The screen is read: the frames of earlier tests go first.
   ASSERT_TRUE(until([] { return wxTopLevelWindows.IsEmpty(); }));
@@ -425,6 +445,32 @@ TEST(NuboView, APageSetAtTheTopDrawsItsOwnThumb) {
   ASSERT_TRUE(show(60));
   EXPECT_TRUE(until([&] { return drawnThumb(f.view) == afresh; }))
       << drawnThumb(f.view) << " drawn, " << afresh << " when shown afresh";
+
+  // Each step of the wheel or of a key moves the thumb with the page as it
+  // comes: two steps down, then two back up to the top.
+  f.view->SetFocus();
+  ASSERT_TRUE(until([&] { return wxWindow::FindFocus() == f.view; }));
+  wxUIActionSimulator sim;
+  sim.MouseMove(f.view->ClientToScreen(wxPoint(100, 100)));
+  const struct {
+    const char* kind;
+    std::function<void(bool down)> take;
+  } steps[] = {
+      {"wheel", [](bool down) { wheelStep(down); }},
+      {"key", [&sim](bool down) { sim.Char(down ? WXK_DOWN : WXK_UP); }},
+  };
+  for (const auto& step : steps)
+    for (bool down : {true, true, false, false}) {
+      const int start = viewStart(f.view).y;
+      const Thumb before = drawnThumb(f.view);
+      step.take(down);
+      ASSERT_TRUE(until([&] { return viewStart(f.view).y != start; })) << step.kind;
+      EXPECT_TRUE(until([&] { return down ? drawnThumb(f.view).top > before.top : drawnThumb(f.view).top < before.top; }))
+          << "a " << step.kind << " step " << (down ? "down" : "up") << " from " << start << ": " << drawnThumb(f.view)
+          << " drawn, " << before << " before";
+    }
+  EXPECT_EQ(viewStart(f.view).y, 0);
+  EXPECT_TRUE(until([&] { return drawnThumb(f.view) == afresh; })) << drawnThumb(f.view) << " drawn at the top";
 }
 
 }  // namespace

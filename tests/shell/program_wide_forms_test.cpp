@@ -14,6 +14,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/radiobox.h>
+#include <wx/uiaction.h>
 
 #include "my_html_window.h"
 #include "nubo_container_cell.h"
@@ -299,6 +300,37 @@ TEST(ProgramWideForms, AnswerPageBuiltAgainDrawsItsOwnScrollBar) {
   EXPECT_TRUE(RunEventsUntil([&] { return drawnThumb(view) == shown; }))
       << drawnThumb(view) << " drawn, " << shown << " when the page was first shown";
 
+  Resize(*frame, before);
+  frame->GoToURL("home:", false);
+}
+
+// An answer page taller than the view, its button below it: Tab, or
+// Shift-Tab, from the top of the page brings the button into view with the
+// focus, each time.
+TEST(ProgramWideForms, TabOnAnAnswerPageShowsItsButton) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  const wxSize before = frame->GetSize();
+  const std::vector<Lemma> lemmas = WidestLemmasAndAccipio(*frame, 1);
+  ASSERT_FALSE(lemmas.empty());
+  MyHtmlWindow* view = frame->GetHtmlWindow();
+  Resize(*frame, wxSize(1024, 768));
+  frame->GoToURL(WrongAnswerURL(lemmas.front().id, "", true), false);
+  const wxButton* button = FindWidget<wxButton>(view);
+  ASSERT_NE(button, nullptr);
+  auto shown = [&] { return wxRect(view->ClientToScreen(wxPoint(0, 0)), view->GetClientSize()); };
+  wxUIActionSimulator simulator;
+  for (int modifiers : {wxMOD_NONE, wxMOD_SHIFT, wxMOD_NONE}) {
+    const char* key = modifiers == wxMOD_SHIFT ? "Shift-Tab" : "Tab";
+    view->Scroll(0, 0);
+    ASSERT_TRUE(RunEventsUntil([&] { return !shown().Contains(button->GetScreenRect()); }))
+        << "the button in view at the top of the page at 1024x768";
+    simulator.Char(WXK_TAB, modifiers);
+    EXPECT_TRUE(RunEventsUntil(
+        [&] { return wxWindow::FindFocus() == button && shown().Contains(button->GetScreenRect()); }, 20000))
+        << key << ": the focus in " << wxWindow::FindFocus() << ", the button " << button << " at "
+        << button->GetScreenPosition().y << " in a view from " << shown().y << " to " << shown().GetBottom();
+  }
   Resize(*frame, before);
   frame->GoToURL("home:", false);
 }
