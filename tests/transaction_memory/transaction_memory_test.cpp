@@ -75,28 +75,13 @@ const int g_sqliteConfigured = configureSQLite();
 
 }  // namespace
 
-// What the parser holds when it runs out inside a rule is known to be lost
+// The values a parser rule was building when it ran out are known to be lost
 // (see the statement memory tests).
-extern "C" const char* __lsan_default_suppressions() { return "leak:parseStatementText\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:yy_reduce\n"; }
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return allocate(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* testAllocate(std::size_t size) { return allocate(size); }
+void testRelease(void* p) noexcept { std::free(p); }
+#include "replaced_new.h"
 
 namespace {
 
