@@ -1,11 +1,14 @@
 // The statement loop: splitting, parsing, running, printing and reporting.
 #include "mql_execute.h"
 
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <streambuf>
+
+#include <strings.h>
 
 #include "arena.h"
 #include "mql_error_text.h"
@@ -84,21 +87,15 @@ void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
 // Whether the statement's first word is BEGIN, COMMIT or ABORT: a
 // transaction statement. Read in place, so that it takes no memory.
 bool isTransactionStatement(const std::string& text) {
-  std::size_t i = text.find_first_not_of(" \t\n\r");
-  if (i == std::string::npos) return false;
-  const std::size_t start = i;
-  while (i < text.size() && ((text[i] >= 'a' && text[i] <= 'z') ||
-                             (text[i] >= 'A' && text[i] <= 'Z') ||
-                             (text[i] >= '0' && text[i] <= '9') || text[i] == '_')) {
-    ++i;
-  }
+  const std::size_t start = text.find_first_not_of(" \t\n\r");
+  if (start == std::string::npos) return false;
+  const std::size_t end = text.find_first_not_of(
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_", start);
+  const std::size_t length = (end == std::string::npos ? text.size() : end) - start;
   for (const char* word : {"begin", "commit", "abort"}) {
-    std::size_t k = 0;
-    while (word[k] != 0 && start + k < i &&
-           (text[start + k] | 0x20) == word[k]) {
-      ++k;
+    if (length == std::strlen(word) && strncasecmp(text.data() + start, word, length) == 0) {
+      return true;
     }
-    if (word[k] == 0 && start + k == i) return true;
   }
   return false;
 }
