@@ -64,12 +64,12 @@ bool OvexDB::addFeature(const std::string& object_type_name, int object_type_id,
   eMonadUniquenessType uniqueness_type = kWithoutUniqueMonads;
   if (!objectTypeExists(object_type_name, exists, found_id, range_type, uniqueness_type)) {
     appendStepFailed(kMethod, "checking whether " + object_type_name + " existed");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   if (!exists) {
     appendStepFailed(kMethod, ": object type " + object_type_name + " did not exist");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
 
@@ -101,7 +101,7 @@ bool OvexDB::addFeature(const std::string& object_type_name, int object_type_id,
   }
   if (failed_step != nullptr) {
     appendStepFailed(kMethod, failed_step);
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
 
@@ -126,13 +126,13 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
   eMonadUniquenessType uniqueness_type = kWithoutUniqueMonads;
   if (!objectTypeExists(object_type_name, exists, found_id, range_type, uniqueness_type)) {
     appendStepFailed(kMethod, "checking whether " + object_type_name + " existed");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   if (!dropFeatureFromOT_objects(object_type_name, feature_name, range_type, uniqueness_type,
                                  object_type_id)) {
     appendStepFailed(kMethod, "dropFeatureFromOT_objects");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   const int basic_type = featureTypeIdBasicType(feature_type_id);
@@ -142,7 +142,7 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
   if (is_from_set_string && !dropStringSetTable(object_type_name, feature_name)) {
     appendStepFailed(kMethod, "dropping OT_vex_FEATURE_NAME_set table for object type '" +
                                   object_type_name + "' and feature '" + feature_name + "'");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   const std::string sql = "DELETE FROM features\nWHERE object_type_id = " +
@@ -150,7 +150,7 @@ bool OvexDB::dropFeature(const std::string& object_type_name, const std::string&
                           escapeStringForSQL(encodeFeatureName(feature_name));
   if (!m_pConn->execCommand(sql)) {
     queryFailed(kMethod, sql);
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   if (!commitOwnTransaction(kMethod, transaction)) return false;

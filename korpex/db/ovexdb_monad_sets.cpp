@@ -111,14 +111,6 @@ bool OvexDB::dropMonadSet(const std::string& monad_set_name) {
 
 // ---- Monad ranges as objects -------------------------------------------------------
 
-// New string-set entries and object lengths went into the caches on the way;
-// when our transaction rolls them back, the caches must not keep them.
-void OvexDB::abortAndForgetCaches(OwnTransaction& transaction) {
-  if (!transaction.began()) return;
-  transaction.abort();
-  clearCaches();
-}
-
 bool OvexDB::insertMonadRange(int first_monad, int last_monad) {
   static const char* const kMethod = "OvexDB::insertMonadRange";
   if (!m_pConn) return false;
@@ -137,14 +129,14 @@ bool OvexDB::insertMonadRange(int first_monad, int last_monad) {
   try {
     for (const std::string& object_type_name : object_types) {
       if (!insertMonads(object_type_name, first_monad, last_monad)) {
-        abortAndForgetCaches(transaction);
+        transaction.abort();
         return false;
       }
     }
   } catch (...) {
     // A stored default that cannot be read (a reversed range) ends
     // the insertion by a throw; the rollback must not leave cache entries.
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     throw;
   }
   return commitOwnTransaction(kMethod, transaction);
@@ -190,7 +182,7 @@ bool OvexDB::insertMonads(const std::string& object_type_name, int first_monad,
                              last_monad);
     }
   } catch (...) {
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     throw;
   }
   const int length = range_type == kWithSingleMonadObjects ? 1 : last_monad - first_monad + 1;
@@ -203,7 +195,7 @@ bool OvexDB::insertMonads(const std::string& object_type_name, int first_monad,
     ok = false;
   }
   if (!ok) {
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   return commitOwnTransaction(kMethod, transaction);

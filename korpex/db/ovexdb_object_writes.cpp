@@ -63,32 +63,32 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
     sql << ")\n";
   } catch (const OvexDBDBError& e) {
     appendStepFailed(kMethod, e.what());
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   } catch (...) {
     // Strings may have gone into a string set already.
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     throw;
   }
 
   if (!m_pConn->execCommand(sql.str())) {
     queryFailed(kMethod, sql.str());
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   if (!setMin_m(monads.first(), false)) {
     appendStepFailed(kMethod, "Setting min_m");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   if (!setMax_m(monads.last(), false)) {
     appendStepFailed(kMethod, "Setting max_m");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   if (!setLargestObjectLength(ot, monads.last() - monads.first() + 1, range_type, false)) {
     appendStepFailed(kMethod, "Setting object type's largest object length");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   return commitOwnTransaction(kMethod, transaction);
@@ -134,14 +134,14 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
 
   SetOfMonads monads;
   if (!getSOMForObject(ot, id_d, range_type, monads)) {
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   const std::string sql = "DELETE\nFROM " + objectsTableName(ot, true) +
                           "\nWHERE object_id_d = " + integerToString(id_d);
   if (!m_pConn->execCommand(sql)) {
     queryFailed(kMethod, sql);
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
 
@@ -149,18 +149,18 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
   int max_m = 0;
   if (!getMin_m(min_m)) {
     appendStepFailed(kMethod, "Getting current min_m");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   if (!getMax_m(max_m)) {
     appendStepFailed(kMethod, "Getting current max_m");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   if (monads.first() == min_m || monads.last() == max_m) {
     if (!setMin_max_m_fromObjectTypes(false)) {
       appendStepFailed(kMethod, "Setting min_m/max_m from all object types");
-      abortAndForgetCaches(transaction);
+      transaction.abort();
       return false;
     }
   }
@@ -170,14 +170,14 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
   int stored_length = 0;
   if (!getLargestObjectLength(ot, range_type, stored_length)) {
     appendStepFailed(kMethod, "Getting largest object length");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
   const int length = monads.last() - monads.first() + 1;
   if (length >= stored_length &&
       !setLargestObjectLength(ot, length, range_type, true)) {
     appendStepFailed(kMethod, "Setting largest object length unconditionally");
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     return false;
   }
 
@@ -215,7 +215,7 @@ bool OvexDB::dropObjectsInMonads(const SetOfMonads& monads, const std::string& o
   const std::string sql = "DELETE\nFROM " + objectsTableName(ot, true) + "\nWHERE " + predicate;
   if (!m_pConn->execCommand(sql)) {
     queryFailed(kMethod, sql);
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     deleted_id_ds.clear();
     return false;
   }
@@ -233,7 +233,7 @@ bool OvexDB::dropObjectsInMonads(const SetOfMonads& monads, const std::string& o
   }
   if (failed_step != nullptr) {
     appendStepFailed(kMethod, failed_step);
-    abortAndForgetCaches(transaction);
+    transaction.abort();
     deleted_id_ds.clear();
     return false;
   }

@@ -326,6 +326,56 @@ bool SQLite3OvexConnection::endTransaction(const char* command) {
   return false;
 }
 
+bool SQLite3OvexConnection::runCommandNoThrow(const char* sql) noexcept {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
+  if (error != nullptr) {
+    if (rc != SQLITE_OK) {
+      try {
+        appendSQLiteError(error);
+      } catch (...) {
+        // The failure answers without SQLite's words.
+      }
+    }
+    sqlite3_free(error);
+  }
+  return rc == SQLITE_OK;
+}
+
+// One name serves every unit: SQLite releases and rolls back to the newest
+// savepoint of a name, which is the innermost unit's.
+bool SQLite3OvexConnection::beginSavepoint() noexcept {
+  if (m_pDB == nullptr || transactionMustEnd() || !transactionOpen()) return false;
+  finalize();
+  return runCommandNoThrow("SAVEPOINT korpex_unit");
+}
+
+bool SQLite3OvexConnection::releaseSavepoint() noexcept {
+  if (m_pDB == nullptr || transactionMustEnd()) return false;
+  finalize();
+  // Refused, the savepoint ends with the transaction; the work is in it.
+  runCommandNoThrow("RELEASE korpex_unit");
+  return !transactionMustEnd();
+}
+
+void SQLite3OvexConnection::rollBackToSavepoint() noexcept {
+  // A transaction SQLite has ended, or one that waits to be rolled back,
+  // holds nothing of the unit any more, or will not.
+  if (m_pDB == nullptr || transactionMustEnd()) return;
+  finalize();
+  if (runCommandNoThrow("ROLLBACK TO korpex_unit")) {
+    runCommandNoThrow("RELEASE korpex_unit");
+    return;
+  }
+  if (sqlite3_get_autocommit(m_pDB) != 0) return;
+  // The unit cannot be taken back alone (say for want of memory): the whole
+  // transaction goes, and it stays failed for its owner to end, as when
+  // SQLite ends it. A rollback that does not go through either leaves it
+  // waiting to be rolled back.
+  m_bTransactionInProgress = true;
+  if (!endTransaction("ROLLBACK") && sqlite3_get_autocommit(m_pDB) == 0) m_bRollbackOwed = true;
+}
+
 bool SQLite3OvexConnection::transactionOpen() {
   return m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) == 0;
 }

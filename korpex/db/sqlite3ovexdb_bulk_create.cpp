@@ -7,7 +7,9 @@
 // after a failure for the rows that stay.
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "monads.h"
 #include "ovex_connection.h"
 #include "ovex_value.h"
+#include "own_transaction.h"
 #include "sqlite3ovexdb.h"
 #include "string_func.h"
 #include "string_list.h"
@@ -90,12 +93,32 @@ bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int objec
   // The rows written before a failing one stay, in the caller's transaction
   // or committed one by one, unless that transaction is rolled back: then
   // the catalogue written for them goes with them. SQLite itself ends a
-  // transaction after some errors; the rows are gone then.
-  const bool was_in_transaction = transactionOpen();
-  auto describeRowsThatStay = [&]() {
-    if (any_written && (!was_in_transaction || transactionOpen())) {
-      storeCreatedObjectsBounds(kMethod, ot, bounds, range_type);
+  // transaction after some errors; the rows are gone then. In a caller's
+  // transaction, rows that stay must be described: when their bounds
+  // cannot be written, the unit is rolled back and none stay.
+  std::optional<OwnTransaction> unit;
+  if (transactionOpen()) {
+    unit.emplace(this);
+    if (unit->couldNotBegin()) {
+      appendStepFailed(kMethod, "beginning the creation");
+      return false;
     }
+  }
+  const auto keepNone = [&]() {
+    if (!unit) return;
+    unit->abort();
+    object_count = 0;
+  };
+  auto describeRowsThatStay = [&]() {
+    bool described = !any_written;
+    std::exception_ptr thrown;
+    try {
+      described = described || storeCreatedObjectsBounds(kMethod, ot, bounds, range_type);
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    if (!described || (unit && !unit->commit())) keepNone();
+    if (thrown) std::rethrow_exception(thrown);
   };
   // Whatever leaves part-way (memory that runs out between two rows or
   // while the bounds are stored included) leaves the rows written so far
@@ -113,7 +136,11 @@ bool SQLite3OvexDB::createObjects(const std::string& object_type_name, int objec
       any_written = true;
       ++object_count;
     }
-    return storeCreatedObjectsBounds(kMethod, ot, bounds, range_type);
+    if (storeCreatedObjectsBounds(kMethod, ot, bounds, range_type) && (!unit || unit->commit())) {
+      return true;
+    }
+    keepNone();
+    return false;
   } catch (...) {
     describeRowsThatStay();
     throw;

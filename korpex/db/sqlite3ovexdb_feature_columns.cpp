@@ -25,8 +25,6 @@
 
 namespace {
 
-const char* const kRebuildSavepoint = "korpex_feature_column_rebuild";
-
 bool isSetOfMonadsFeature(const FeatureInfo& feature) {
   return featureTypeIdBasicType(feature.getRetrievedType()) == FEATURE_TYPE_SET_OF_MONADS;
 }
@@ -57,58 +55,6 @@ bool columnTextNamesColumn(const std::string& column_text, const std::string& co
   }
   return false;
 }
-
-// One unit of work around the rebuild: our own transaction when none is
-// open, otherwise a savepoint inside the caller's transaction. When none
-// could be begun, the unit has not started (a savepoint would begin a
-// transaction of its own that waits for the lock at its first write).
-class RebuildUnit {
- public:
-  explicit RebuildUnit(OvexConnection* conn) : m_pConn(conn) {
-    const eTransactionStart start = m_pConn->beginOrJoinTransaction();
-    m_own_transaction = start == kTransactionBegun;
-    if (start == kTransactionAlreadyOpen) {
-      m_savepoint = m_pConn->execCommand(std::string("SAVEPOINT ") + kRebuildSavepoint);
-    }
-  }
-  RebuildUnit(const RebuildUnit&) = delete;
-  RebuildUnit& operator=(const RebuildUnit&) = delete;
-  ~RebuildUnit() { rollback(); }
-
-  bool started() const { return m_own_transaction || m_savepoint; }
-
-  // A refused commit of our own transaction is rolled back: the rebuild is
-  // done whole or not at all.
-  bool commit() {
-    if (m_own_transaction) {
-      m_own_transaction = false;
-      if (m_pConn->commitTransaction()) return true;
-      if (m_pConn->transactionOpen()) m_pConn->abortTransaction();
-      return false;
-    }
-    if (m_savepoint) {
-      m_savepoint = false;
-      return m_pConn->execCommand(std::string("RELEASE ") + kRebuildSavepoint);
-    }
-    return false;
-  }
-
-  void rollback() {
-    if (m_own_transaction) {
-      m_own_transaction = false;
-      m_pConn->abortTransaction();
-    } else if (m_savepoint) {
-      m_savepoint = false;
-      m_pConn->execCommand(std::string("ROLLBACK TO ") + kRebuildSavepoint);
-      m_pConn->execCommand(std::string("RELEASE ") + kRebuildSavepoint);
-    }
-  }
-
- private:
-  OvexConnection* m_pConn;
-  bool m_own_transaction = false;
-  bool m_savepoint = false;
-};
 
 }  // namespace
 
@@ -253,8 +199,8 @@ bool SQLite3OvexDB::dropFeatureFromOT_objects(const std::string& object_type_nam
   }
   create_backup << "\n)\n";
 
-  RebuildUnit unit(m_pConn.get());
-  if (!unit.started()) {
+  OwnTransaction unit(this);
+  if (unit.couldNotBegin()) {
     appendStepFailed(kMethod, "beginning the table rebuild");
     return false;
   }

@@ -100,6 +100,23 @@ class OvexConnection {
   // commitTransaction answers false: it never becomes a commit.
   virtual bool rollbackOwed() { return false; }
 
+  // A unit of work inside the open transaction (see OwnTransaction): set a
+  // savepoint before it writes, release it when it is done, roll back to it
+  // when it fails. Units nest; each ends the newest savepoint. None of the
+  // three throws.
+  //
+  // beginSavepoint answers false, with the backend's text, when no savepoint
+  // could be set: the unit must not write then. releaseSavepoint answers
+  // whether the unit's work stays: a refused RELEASE leaves the savepoint to
+  // end with the transaction, and only a transaction the backend has ended
+  // meanwhile loses the work. rollBackToSavepoint undoes the unit; when that
+  // cannot be done, the whole transaction is rolled back and stays failed
+  // (transactionEndedByBackend), and when that rollback fails too it waits to
+  // be rolled back (rollbackOwed): half a unit is never committed.
+  virtual bool beginSavepoint() noexcept = 0;
+  virtual bool releaseSavepoint() noexcept = 0;
+  virtual void rollBackToSavepoint() noexcept = 0;
+
   // beginTransaction, and on its refusal whether a transaction of this
   // connection is open for the writer to run inside. A writer that runs on
   // after any other refusal would write in autocommit, each statement alone.

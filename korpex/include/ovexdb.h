@@ -13,9 +13,9 @@
 //  - A failure appends one or more lines to the local error text (see the
 //    failure-text helpers below) and answers false; nothing is thrown for
 //    database trouble.
-//  - An operation that writes several statements begins a transaction only
-//    when none is open, and commits or aborts only the one it began
-//    (OwnTransaction).
+//  - An operation that writes several statements is one unit: its own
+//    transaction when none is open, a savepoint inside the one that is
+//    (OwnTransaction). A failure undoes the whole unit either way.
 #ifndef OVEXDB_H
 #define OVEXDB_H
 
@@ -638,7 +638,6 @@ class OvexDB {
   bool createIndexWithColumns(const std::string& index_name, const std::string& table_name,
                               const std::list<std::pair<std::string, int>>& columns);
   bool useDatabaseForIndices(const std::string& db_name);
-  void abortAndForgetCaches(OwnTransaction& transaction);
   bool insertRangeObject(const std::string& object_type_name, int object_type_id,
                          eObjectRangeType range_type, const std::list<FeatureInfo>& features,
                          int first_monad, int last_monad);

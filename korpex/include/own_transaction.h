@@ -1,25 +1,28 @@
-// A transaction that is ours only if we began it.
+// One unit of work: the several statements of one engine write, done whole
+// or not at all.
 //
-// Transactions do not nest: the connection refuses to begin one while one is
-// open. An operation that writes several statements therefore begins one
-// only when none is open, and commits or aborts only what it began; inside a
-// caller's transaction (another operation's, or the user's BEGIN
-// TRANSACTION) it neither commits nor aborts.
+// With no transaction open, the unit begins one of its own and commits or
+// rolls it back. Inside a transaction that is already open (the user's
+// BEGIN TRANSACTION, or another unit's) it runs under a savepoint: commit()
+// releases it, and a failure rolls back to it, so that a write that answers
+// failure leaves nothing of itself in the caller's transaction either. Units
+// nest.
 //
 // When no transaction could be begun (another connection kept the write
-// lock past the busy timeout) and none of this connection is open, the
-// operation writes nothing: couldNotBegin() tells it to fail at once, the
-// connection's text saying why.
+// lock past the busy timeout) and none of this connection is open, or no
+// savepoint could be set, the operation writes nothing: couldNotBegin()
+// tells it to fail at once, the connection's text saying why.
 //
-// An OwnTransaction that began a transaction and is left without commit()
-// or abort() rolls it back, so an early failure return never leaves a
-// transaction open for later writes to join silently.
+// A unit left without commit() or abort() rolls back, so an early failure
+// return never leaves half a unit behind. Every rollback also empties the
+// database object's catalogue caches: they may hold what the unit put there.
 //
 // A COMMIT refused for another connection's lock leaves SQLite's transaction
-// open. commit() then rolls it back before it answers false, and the
-// database object's catalogue caches forget what the lost writes put there:
-// what answers failure is never written, and no later write runs inside a
-// leftover transaction.
+// open. commit() then rolls it back before it answers false: what answers
+// failure is never written, and no later write runs inside a leftover
+// transaction. A savepoint that cannot be rolled back to takes the whole
+// caller's transaction with it, which then stays failed for its owner to end
+// (see OvexConnection::rollBackToSavepoint).
 #ifndef OWN_TRANSACTION_H
 #define OWN_TRANSACTION_H
 
@@ -28,33 +31,35 @@ class OvexDB;
 
 class OwnTransaction {
  public:
-  // Asks the database object's connection to begin; without a connection
-  // nothing is begun.
+  // Begins the unit on the database object's connection; without a
+  // connection nothing is begun.
   explicit OwnTransaction(OvexDB* db);
   OwnTransaction(const OwnTransaction&) = delete;
   OwnTransaction& operator=(const OwnTransaction&) = delete;
   ~OwnTransaction();
 
-  // Whether this object began the transaction (and so owns its end).
-  bool began() const { return m_began && !m_ended; }
+  // Whether the unit began the whole transaction (rather than a savepoint
+  // inside one that was open).
+  bool ownsTransaction() const { return m_state == kOwnTransaction; }
 
-  // Whether the operation must fail before it writes: no transaction of
-  // its own and none open to run inside.
+  // Whether the operation must fail before it writes.
   bool couldNotBegin() const { return m_couldNotBegin; }
 
-  // Commits what we began; true when there was nothing of ours to commit.
-  // A failed commit leaves nothing open and empties the caches.
+  // Ends the unit keeping its work: true when the work stays (a savepoint
+  // whose release is refused stays until the transaction ends). A failed
+  // commit of our own transaction leaves nothing open and empties the
+  // caches.
   bool commit();
 
-  // Rolls back what we began; does nothing otherwise.
-  void abort();
+  // Ends the unit undoing its work; does nothing once it has ended.
+  void abort() noexcept;
 
  private:
+  enum State { kNone, kOwnTransaction, kSavepoint };
   OvexDB* m_pDB;
   OvexConnection* m_pConn;
-  bool m_began;
+  State m_state;
   bool m_couldNotBegin;
-  bool m_ended;
 };
 
 #endif  // OWN_TRANSACTION_H

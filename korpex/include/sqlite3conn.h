@@ -57,6 +57,9 @@ class SQLite3OvexConnection : public OvexConnection {
   bool transactionOpen() override;
   bool transactionEndedByBackend() override;
   bool rollbackOwed() override;
+  bool beginSavepoint() noexcept override;
+  bool releaseSavepoint() noexcept override;
+  void rollBackToSavepoint() noexcept override;
 
   // The row id of the last insert, cut to 32 bits.
   bool getLastInsertRowID(int& out);
@@ -71,6 +74,9 @@ class SQLite3OvexConnection : public OvexConnection {
 
  private:
   bool runCommand(const char* sql);
+  // runCommand that throws nothing: SQLite's words are kept when there is
+  // memory for them.
+  bool runCommandNoThrow(const char* sql) noexcept;
   bool endTransaction(const char* command);
   void endTransactionBeforeClose();
   // Nothing may run: the backend ended the transaction, or it waits to be

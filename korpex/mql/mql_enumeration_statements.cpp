@@ -10,6 +10,7 @@
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
 #include "ovexdb.h"
+#include "own_transaction.h"
 #include "string_func.h"
 
 namespace {
@@ -115,18 +116,16 @@ bool CreateEnumerationStatement::symbol(bool& bResult) {
 }
 
 bool CreateEnumerationStatement::exec() {
-  // Ours only when no transaction was open; inside the user's transaction
-  // the user decides. None to be had: nothing is written.
-  const eTransactionStart start = db()->beginOrJoinTransaction();
-  if (start == kTransactionNotBegun) return false;
-  const bool bOwnTransaction = start == kTransactionBegun;
-  if (createEnumAndConstants()) {
-    if (!bOwnTransaction || db()->commitOrRollBackTransaction()) return true;
-  } else if (bOwnTransaction) {
-    db()->abortTransaction();
+  // One unit: none to be had, nothing is written; a failure leaves nothing
+  // of the enumeration, in the user's transaction too, and the rollback
+  // empties the caches of what it put there.
+  OwnTransaction transaction(db());
+  if (transaction.couldNotBegin()) return false;
+  if (!createEnumAndConstants()) {
+    transaction.abort();
+    return false;
   }
-  if (bOwnTransaction) db()->forgetEnumInCaches(m_enum_id);
-  return false;
+  return transaction.commit();
 }
 
 bool CreateEnumerationStatement::createEnumAndConstants() {

@@ -6,6 +6,7 @@
 #include "mql_id_d.h"
 #include "mql_result.h"
 #include "ovexdb.h"
+#include "own_transaction.h"
 #include "string_func.h"
 
 namespace {
@@ -294,23 +295,21 @@ bool UpdateMonadSetStatement::exec() {
 
   OvexDB* pDB = m_pExecEnv->m_pDB;
   const std::string& name = *m_pMonadSetName;
-  // Ours only when none was open; inside the user's transaction the user
-  // decides. None to be had: nothing is written.
-  const eTransactionStart start = pDB->beginOrJoinTransaction();
-  if (start == kTransactionNotBegun) return false;
-  const bool bOwnTransaction = start == kTransactionBegun;
+  // One unit: a set that cannot be recreated is not left dropped, in the
+  // user's transaction either. None to be had: nothing is written.
+  OwnTransaction transaction(pDB);
+  if (transaction.couldNotBegin()) return false;
   if (!pDB->dropMonadSet(name)) {
-    if (bOwnTransaction) pDB->abortTransaction();
+    transaction.abort();
     m_pExecEnv->m_pError->append("Could not drop monad set with name '" + name + "'\n");
     return false;
   }
   if (!pDB->createMonadSet(name, updated)) {
-    if (bOwnTransaction) pDB->abortTransaction();
+    transaction.abort();
     m_pExecEnv->m_pError->append("Could not recreate monad set with name '" + name + "'\n");
     return false;
   }
-  if (!bOwnTransaction) return true;
-  if (!pDB->commitOrRollBackTransaction()) {
+  if (!transaction.commit()) {
     m_pExecEnv->m_pError->append("UpdateMonadSetStatement::exec: Could not commit transaction.");
     return false;
   }

@@ -12,7 +12,7 @@
 #include "mql_result.h"
 #include "mql_types.h"
 #include "ovexdb.h"
-#include "statement_transaction.h"
+#include "own_transaction.h"
 #include "string_func.h"
 
 namespace {
@@ -286,7 +286,7 @@ bool CreateObjectsStatement::exec() {
   m_pResult->startNewRow();
   m_pResult->append("");
 
-  StatementTransaction transaction(pDB);
+  OwnTransaction transaction(pDB);
   if (transaction.couldNotBegin()) {
     setObjectCount(0);
     return false;
@@ -298,7 +298,7 @@ bool CreateObjectsStatement::exec() {
     setObjectCount(0);
     return false;
   }
-  const bool bOwn = transaction.isOwn();
+  const bool bOwn = transaction.ownsTransaction();
   bool bCommitted = false;
   int object_count = 0;
   try {
@@ -312,10 +312,18 @@ bool CreateObjectsStatement::exec() {
       pDB->appendLocalError(std::string(e.what()) + "\n");
     }
     if (!bCreated) {
-      // A rollback also empties the catalogue caches, so nothing the failed
-      // writes put there (a new string of a FROM SET feature) outlives them.
-      transaction.abort();
-      failCreating(bOwn ? 0 : object_count);
+      // Our own transaction is rolled back whole; a rollback also empties
+      // the catalogue caches, so nothing the failed writes put there (a new
+      // string of a FROM SET feature) outlives them. In the user's
+      // transaction the rows that stay are kept, described (or none stay:
+      // the creation then counts none).
+      if (bOwn) {
+        transaction.abort();
+        object_count = 0;
+      } else if (!transaction.commit()) {
+        object_count = 0;
+      }
+      failCreating(object_count);
       return false;
     }
     objects.release();
@@ -333,11 +341,16 @@ bool CreateObjectsStatement::exec() {
     return true;
   } catch (const std::bad_alloc&) {
     // Memory that runs out once writing has begun leaves the objects
-    // written so far where a failed write leaves them (in the user's
-    // transaction), or committed, and the answer says so as for any failed
+    // written so far where a failed write leaves them (described in the
+    // user's transaction), or committed, and the answer says so as for any failed
     // write; the pipeline adds that memory ran out.
-    transaction.abort();
-    failCreating(bOwn && !bCommitted ? 0 : object_count);
+    if (bOwn) {
+      transaction.abort();
+      if (!bCommitted) object_count = 0;
+    } else if (!transaction.commit()) {
+      object_count = 0;
+    }
+    failCreating(object_count);
     throw;
   }
 }

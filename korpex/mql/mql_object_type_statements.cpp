@@ -5,7 +5,7 @@
 #include "mql_feature_update.h"
 #include "mql_types.h"
 #include "ovexdb.h"
-#include "statement_transaction.h"
+#include "own_transaction.h"
 #include "string_func.h"
 
 namespace {
@@ -233,13 +233,12 @@ bool UpdateObjectTypeStatement::type(bool& bResult) {
 bool UpdateObjectTypeStatement::exec() {
   OvexDB* pDB = m_pExecEnv->m_pDB;
   // Rolled back on every way out but the commit, an exception included.
-  StatementTransaction transaction(pDB);
+  OwnTransaction transaction(pDB);
   if (transaction.couldNotBegin()) return false;
   if (!m_pFeatureUpdates->exec(m_pExecEnv, *m_pObjectTypeName, m_object_type_id)) {
     transaction.abort();
     return false;
   }
-  if (!transaction.isOwn()) return true;
   if (!transaction.commit()) {
     m_pExecEnv->m_pError->append("UpdateObjectTypeStatement::exec: Could not commit transaction.");
     return false;

@@ -8,7 +8,7 @@
 #include "mql_object_statements.h"
 #include "mql_result.h"
 #include "ovexdb.h"
-#include "statement_transaction.h"
+#include "own_transaction.h"
 #include "string_func.h"
 
 namespace {
@@ -195,7 +195,7 @@ bool DeleteObjectsByMonadsStatement::execOne(const ObjectTypeInfo& object_type) 
 }
 
 bool DeleteObjectsByMonadsStatement::exec() {
-  StatementTransaction transaction(m_pExecEnv->m_pDB);
+  OwnTransaction transaction(m_pExecEnv->m_pDB);
   if (transaction.couldNotBegin()) return false;
   if (!DeleteObjectsStatement::exec()) {
     transaction.abort();

@@ -325,7 +325,9 @@ class BaseOnlyDB : public OvexDB {
   OvexConnection* conn;
 };
 
-TEST(OvexDBInitialize, InsideACallersTransactionNeitherCommitsNorAborts) {
+// Inside a caller's transaction the set-up neither commits nor aborts the
+// caller's work; a set-up that fails half-way leaves nothing of itself.
+TEST(OvexDBInitialize, InsideACallersTransactionAFailureLeavesNothing) {
   TempDir dir;
   {
     // Success: nothing is committed, so the caller's abort removes it all.
@@ -338,15 +340,17 @@ TEST(OvexDBInitialize, InsideACallersTransactionNeitherCommitsNorAborts) {
     EXPECT_EQ(sqliteClient(path, ".tables\n"), "");
   }
   {
-    // Failure half-way: nothing is aborted, so the caller's commit keeps it.
+    // Failure half-way: the set-up's tables go, the caller's write stays,
+    // and the caller's transaction is still open for its commit.
     const std::string path = dir.file("caller_fail.db");
     sqliteClient(path, "CREATE TABLE enumerations (x INT);\n");
     BaseOnlyDB db(path);
     ASSERT_TRUE(db.conn->beginTransaction());
+    ASSERT_TRUE(db.conn->execCommand("CREATE TABLE callers (x INT)"));
     EXPECT_FALSE(db.initializeDatabase(path, ""));
     ASSERT_TRUE(db.conn->commitTransaction());  // still open: ours to end
     EXPECT_EQ(words(sqliteClient(path, ".tables\n")),
-              (std::set<std::string>{"enumerations", "schema_version"}));
+              (std::set<std::string>{"callers", "enumerations"}));
   }
 }
 

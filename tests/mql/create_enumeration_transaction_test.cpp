@@ -83,13 +83,19 @@ TEST_F(CreateEnumerationTransaction, ARefusedConstantLeavesNoEnumeration) {
             "good|1|Y\n");
 }
 
-TEST_F(CreateEnumerationTransaction, InsideTheUsersTransactionTheUserDecides) {
+// Inside the user's transaction a failed enumeration leaves nothing of
+// itself either; the transaction stays open, and the user's COMMIT stores
+// the enumeration that went through.
+TEST_F(CreateEnumerationTransaction, InsideTheUsersTransactionAFailureLeavesNothing) {
   ASSERT_TRUE(db->beginTransaction());
   bool compiler = true;
   EXPECT_FALSE(run(goodAndBad(), compiler));
-  EXPECT_TRUE(enumExists());  // what was written stays until the user's own end
+  EXPECT_FALSE(enumExists());
+  ECDeclaration* good = new ECDeclaration(false, new std::string("good"), nullptr, nullptr);
+  EXPECT_TRUE(run(good, compiler)) << db->errorMessage();
   ASSERT_TRUE(db->commitTransaction());
   EXPECT_EQ(fresh.client("SELECT enum_value_name FROM enumeration_constants;"), "good\n");
+  EXPECT_EQ(fresh.client("SELECT count(*) FROM enumerations;"), "1\n");
 }
 
 }  // namespace

@@ -321,7 +321,10 @@ TEST_F(UpdateWithObjects, AFailedItemOutsideATransactionLeavesTheTableAsItWas) {
   EXPECT_FALSE(exists);
 }
 
-TEST_F(UpdateWithObjects, InsideTheUsersTransactionNothingIsCommittedOrAborted) {
+// Inside the user's transaction a failed update leaves nothing of itself
+// (no half of its features), and the one that passed stays for the user's
+// COMMIT.
+TEST_F(UpdateWithObjects, InsideTheUsersTransactionAFailureLeavesNothing) {
   BoomDB boom(fixture.fresh().path(), "");
   MQLExecEnv env(&boom, nullptr);
   ASSERT_TRUE(boom.beginTransaction());
@@ -330,12 +333,11 @@ TEST_F(UpdateWithObjects, InsideTheUsersTransactionNothingIsCommittedOrAborted) 
   UpdateObjectTypeStatement failing(
       &env, str("Word"), addInteger(addInteger(nullptr, "number", 2), "boom", 1));
   EXPECT_EQ(run(failing), "exec: database");
-  // Still open: the user's transaction holds both added features.
+  // Still open, holding the feature that was added.
   EXPECT_FALSE(boom.beginTransaction());
   ASSERT_TRUE(boom.commitTransaction());
   EXPECT_EQ(columns(),
-            "object_id_d,first_monad,last_monad,vex_surface,vex_lemma,vex_frequency,vex_gender,"
-            "vex_number\n");
+            "object_id_d,first_monad,last_monad,vex_surface,vex_lemma,vex_frequency,vex_gender\n");
 }
 
 // ---- Index statements -----------------------------------------------------------

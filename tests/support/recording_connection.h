@@ -58,6 +58,11 @@ class RecordingConnection : public OvexConnection {
   }
   bool errorMessage(std::string& out) override { return m_inner->errorMessage(out); }
   bool beginTransaction() override { return m_inner->beginTransaction(); }
+  // Passed on unrecorded: a unit's savepoints are the connection's own
+  // bracketing, like BEGIN and COMMIT, not the SQL under test.
+  bool beginSavepoint() noexcept override { return m_inner->beginSavepoint(); }
+  bool releaseSavepoint() noexcept override { return m_inner->releaseSavepoint(); }
+  void rollBackToSavepoint() noexcept override { m_inner->rollBackToSavepoint(); }
   bool commitTransaction() override { return m_inner->commitTransaction(); }
   bool abortTransaction() override { return m_inner->abortTransaction(); }
   int getNoOfFields() override { return m_inner->getNoOfFields(); }
