@@ -30,7 +30,9 @@ machine it moves far less than the wall clock does.
 The benchmark programs check what they stored and fail otherwise; the
 content build must exit with 0 and leave its database. Any failure stops
 the script. At the end, per measurement: the median of BEFORE, the median
-of AFTER and their ratio, with the fastest rounds beside them.
+of AFTER and their ratio, the fastest rounds and their ratio, and the
+median of the rounds' own ratios (AFTER over the BEFORE run just before
+it: load that changes between rounds falls out of it).
 """
 
 import argparse
@@ -203,12 +205,13 @@ def main():
 
     print()
     print(f"{'measurement':<12} {'median before':>14} {'median after':>13} {'ratio':>6}   "
-          f"{'min before':>10} {'min after':>10} {'ratio':>6}")
+          f"{'min before':>10} {'min after':>10} {'ratio':>6}   {'paired':>6}")
     for label, by_side in times.items():
         b, a = by_side["before"], by_side["after"]
         mb, ma = statistics.median(b), statistics.median(a)
+        paired = statistics.median(x / y for x, y in zip(a, b))
         print(f"{label:<12} {mb:12.4f} s {ma:11.4f} s {ma / mb:6.3f}   "
-              f"{min(b):8.4f} s {min(a):8.4f} s {min(a) / min(b):6.3f}")
+              f"{min(b):8.4f} s {min(a):8.4f} s {min(a) / min(b):6.3f}   {paired:6.3f}")
     print(f"\n{args.rounds} rounds in {time.perf_counter() - started:.0f} s")
 
 
