@@ -9,7 +9,13 @@
 // then checked with the sqlite3 client: every row counted, a few compared
 // with their values.
 //
-//   mql_bulk_create_bench MQLRUN [word count [rounds]]   (default 100000, 3)
+// With --transaction the statement runs inside BEGIN TRANSACTION ... COMMIT
+// TRANSACTION (in the file mqlrun runs and in the timed text alike), as a
+// loader that groups its writes would run it; the in-process database is
+// then checked too.
+//
+//   mql_bulk_create_bench [--transaction] MQLRUN [word count [rounds]]
+//                                                        (default 100000, 3)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +24,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bulk_words.h"
@@ -37,9 +45,10 @@ const char kSchema[] =
     "CREATE OBJECT TYPE WITH SINGLE RANGE OBJECTS\n"
     "[word freq : INTEGER; surface : STRING FROM SET; pos : pos_e;] GO\n";
 
-std::string bulkStatement(int count) {
+std::string bulkStatement(int count, bool transaction) {
   static const char* const kPos[] = {"", "noun", "verb", "adjective"};
-  std::string text = "CREATE OBJECTS WITH OBJECT TYPE [word]\n";
+  std::string text = transaction ? "BEGIN TRANSACTION GO\n" : "";
+  text += "CREATE OBJECTS WITH OBJECT TYPE [word]\n";
   text.reserve(static_cast<std::size_t>(count) * 100);
   for (int n = 0; n < count; ++n) {
     const std::string id = std::to_string(n + 1);
@@ -47,7 +56,7 @@ std::string bulkStatement(int count) {
             std::to_string(frequencyOf(n)) + "; surface := \"" + surfaceOf(n) +
             "\"; pos := " + kPos[posOf(n)] + ";]\n";
   }
-  return text + "GO\n";
+  return text + (transaction ? "GO\nCOMMIT TRANSACTION GO\n" : "GO\n");
 }
 
 std::string quote(const std::string& s) {
@@ -82,7 +91,18 @@ double mqlrunSeconds(const std::string& mqlrun, const std::filesystem::path& dir
   return secondsSince(start);
 }
 
-double statementSeconds(const std::filesystem::path& path, const std::string& statement) {
+// User and system time of this process so far.
+double cpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The statement's seconds; its processor time (which other work on a busy
+// machine hardly moves) comes back in `cpu`.
+double statementSeconds(const std::filesystem::path& path, const std::string& statement,
+                        double& cpu) {
   std::ostringstream out;
   bool compiler = true;
   {
@@ -93,9 +113,11 @@ double statementSeconds(const std::filesystem::path& path, const std::string& st
   }
   KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", "", path.string(), kSQLite3);
   check(engine.executeString(kSchema, compiler, false, true) && compiler, "the schema");
+  const double cpu_start = cpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   const bool ok = engine.executeString(statement, compiler, false, true);
   const double seconds = secondsSince(start);
+  cpu = cpuSeconds() - cpu_start;
   check(ok && compiler, "CREATE OBJECTS");
   return seconds;
 }
@@ -125,22 +147,33 @@ void checkStored(const std::filesystem::path& db, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: mql_bulk_create_bench MQLRUN [word count [rounds]]\n");
+  bool transaction = false;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--transaction") {
+      transaction = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  if (args.empty()) {
+    std::fprintf(stderr,
+                 "usage: mql_bulk_create_bench [--transaction] MQLRUN [word count [rounds]]\n");
     return 2;
   }
-  const std::string mqlrun = std::filesystem::absolute(argv[1]).string();
-  const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
-  const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
+  const std::string mqlrun = std::filesystem::absolute(args[0]).string();
+  const int count = args.size() > 1 ? std::atoi(args[1].c_str()) : 100000;
+  const int rounds = args.size() > 2 ? std::atoi(args[2].c_str()) : 3;
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                     ("korpex-mql-bulk-bench-" + std::to_string(::getpid()));
-  const std::string statement = bulkStatement(count);
+  const std::string statement = bulkStatement(count, transaction);
 
   // Alternating rounds, best of each: other work on the machine only ever
   // makes a round slower.
   double direct = 0;
   double whole = 0;
   double alone = 0;
+  double alone_cpu = 0;
   for (int round = 0; round < rounds; ++round) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -149,17 +182,22 @@ int main(int argc, char** argv) {
     const double d = bulkwords::engineSeconds((dir / "direct.db").string(), count);
     const double w = mqlrunSeconds(mqlrun, dir);
     checkStored(dir / "db", count);
-    const double a = statementSeconds(dir / "alone.db", statement);
+    double c = 0;
+    const double a = statementSeconds(dir / "alone.db", statement, c);
+    if (transaction) checkStored(dir / "alone.db", count);
     direct = round == 0 ? d : std::min(direct, d);
     whole = round == 0 ? w : std::min(whole, w);
     alone = round == 0 ? a : std::min(alone, a);
+    alone_cpu = round == 0 ? c : std::min(alone_cpu, c);
   }
   std::filesystem::remove_all(dir);
 
   std::printf("words:                          %d (%zu bytes of MQL)\n", count, statement.size());
   std::printf("rounds (best of):               %d\n", rounds);
+  if (transaction) std::printf("statement inside BEGIN TRANSACTION ... COMMIT TRANSACTION\n");
   std::printf("engine createObjects:           %.3f s\n", direct);
   std::printf("CREATE OBJECTS in process:      %.3f s\n", alone);
+  if (transaction) std::printf("the same, processor time:       %.3f s\n", alone_cpu);
   std::printf("mqlrun on the statement's file: %.3f s\n", whole);
   std::printf("statement's own overhead:       %.3f s (%.2fx the direct creation)\n",
               alone - direct, alone / direct);

@@ -1,0 +1,217 @@
+// Many single CREATE OBJECT statements inside one BEGIN TRANSACTION ...
+// COMMIT TRANSACTION on a keyed (enciphered) database, through the engine's
+// MQL facade: what every write statement costs when it runs inside a
+// user's transaction, commit and page ciphering included.
+//
+// The schema is made beforehand, untimed. The clock covers BEGIN, every
+// CREATE OBJECT and COMMIT. Afterwards the database is opened afresh with
+// its key and counted (and summed) with GET AGGREGATE FEATURES, and its
+// header must carry the keyed marker, so that a run that stored nothing, or
+// stored it in clear, cannot pass for a fast one.
+//
+//   mql_transaction_create_bench [--each] [object count [rounds]]
+//                                                    (default 100000, 1)
+//
+// By default the whole script is one text handed to the engine at once, as
+// mqlrun runs a file; with --each every statement is a call of its own, as
+// make-content-db does. Each round prints its seconds; with several rounds
+// the fastest and the median follow.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "korpex_environment.h"
+#include "table.h"
+
+namespace {
+
+// The codec takes keys of 7, 21 or 87 bytes.
+const char kKey[] = "Bench7!";
+
+const char kSchema[] =
+    "CREATE ENUMERATION pos_e = { DEFAULT noun = 1, verb = 2, adjective = 3 } GO\n"
+    "CREATE OBJECT TYPE WITH SINGLE RANGE OBJECTS\n"
+    "[word freq : INTEGER; surface : STRING FROM SET; pos : pos_e;] GO\n";
+
+// The values of object n (from 0): it lies on monad n + 1.
+int frequencyOf(int n) { return n % 1000; }
+std::string surfaceOf(int n) { return "w" + std::to_string((int64_t{n} * 7919) % 5000); }
+const char* posOf(int n) {
+  static const char* const kPos[] = {"noun", "verb", "adjective"};
+  return kPos[n % 3];
+}
+
+void fail(const std::string& what, KorpexEnv* engine = nullptr) {
+  std::fprintf(stderr, "%s failed\n", what.c_str());
+  if (engine != nullptr) {
+    std::fprintf(stderr, "%s\n%s\n", engine->getCompilerError().c_str(),
+                 engine->getDBError().c_str());
+  }
+  std::exit(1);
+}
+
+void run(KorpexEnv& engine, const std::string& text, const std::string& what) {
+  bool compiler = true;
+  const bool ok = engine.executeString(text, compiler, false, true);
+  if (!ok || !compiler) fail(what, &engine);
+}
+
+std::vector<std::string> statements(int count) {
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(count) + 2);
+  texts.push_back("BEGIN TRANSACTION GO\n");
+  for (int n = 0; n < count; ++n) {
+    texts.push_back("CREATE OBJECT FROM MONADS = { " + std::to_string(n + 1) +
+                    " } [word freq := " + std::to_string(frequencyOf(n)) + "; surface := \"" +
+                    surfaceOf(n) + "\"; pos := " + posOf(n) + ";] GO\n");
+  }
+  texts.push_back("COMMIT TRANSACTION GO\n");
+  return texts;
+}
+
+void createKeyedDatabase(const std::string& path) {
+  std::ostringstream out;
+  {
+    KorpexEnv maker(&out, kOutputConsole, kCSUTF8, "", "", "", "", kSQLite3);
+    run(maker, "CREATE DATABASE '" + path + "' WITH KEY '" + kKey + "' GO", "CREATE DATABASE");
+  }
+  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", kKey, path, kSQLite3);
+  run(engine, kSchema, "the schema");
+}
+
+// User and system time of this process so far.
+double cpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+  double seconds;
+  double cpu;  // hardly moved by other work on a busy machine
+};
+
+Timing timedRun(const std::string& path, const std::vector<std::string>& texts,
+                const std::string& script, bool each) {
+  std::ostringstream out;
+  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", kKey, path, kSQLite3);
+  const double cpu = cpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  if (each) {
+    for (const std::string& text : texts) run(engine, text, "a statement");
+  } else {
+    run(engine, script, "the script");
+  }
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+          cpuSeconds() - cpu};
+}
+
+double medianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Opens the database afresh with its key: every object must be there, on
+// the monads and with the frequencies it was given.
+void checkStored(const std::string& path, int count) {
+  std::ifstream file(path, std::ios::binary);
+  char head[61] = {};
+  file.read(head, sizeof head);
+  if (!file || std::memcmp(head, "SQLite format 3", 15) != 0 || head[60] != 1) {
+    fail("the keyed marker in the header of " + path);
+  }
+
+  std::ostringstream out;
+  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", kKey, path, kSQLite3);
+  int64_t sum = 0;
+  for (int n = 0; n < count; ++n) sum += frequencyOf(n);
+  // One aggregate a query: each answer stands alone in its table.
+  const std::pair<std::string, std::string> checks[] = {
+      {"COUNT(*)", std::to_string(count)},
+      {"MIN(first_monad)", "1"},
+      {"MAX(last_monad)", std::to_string(count)},
+      {"SUM(freq)", std::to_string(sum)}};
+  for (const auto& check : checks) {
+    run(engine, "GET AGGREGATE FEATURES " + check.first + " FROM OBJECTS [word] GO",
+        check.first);
+    Table* table = engine.getTable();
+    if (table == nullptr || table->size() != 1) fail("the table of " + check.first);
+    const std::string cell = table->iterator().getColumn(1);
+    if (cell != check.second) {
+      std::fprintf(stderr, "%s of the stored objects: %s, expected %s\n", check.first.c_str(),
+                   cell.c_str(), check.second.c_str());
+      std::exit(1);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool each = false;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--each") == 0) {
+      each = true;
+    } else if (argv[i][0] == '-') {
+      std::fprintf(stderr, "usage: mql_transaction_create_bench [--each] [count [rounds]]\n");
+      return 2;
+    } else {
+      positional.push_back(argv[i]);
+    }
+  }
+  const int count = positional.size() > 0 ? std::atoi(positional[0].c_str()) : 100000;
+  const int rounds = positional.size() > 1 ? std::atoi(positional[1].c_str()) : 1;
+  if (count < 1 || rounds < 1) {
+    std::fprintf(stderr, "the count and the rounds must be positive\n");
+    return 2;
+  }
+
+  const std::vector<std::string> texts = statements(count);
+  std::string script;
+  if (!each) {
+    for (const std::string& text : texts) script += text;
+  }
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("korpex-transaction-create-bench-" + std::to_string(::getpid()));
+
+  std::vector<double> seconds;
+  std::vector<double> cpu;
+  for (int round = 0; round < rounds; ++round) {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "keyed.db").string();
+    createKeyedDatabase(path);
+    const Timing t = timedRun(path, texts, script, each);
+    checkStored(path, count);
+    seconds.push_back(t.seconds);
+    cpu.push_back(t.cpu);
+    std::printf("round %d: %.6f s (cpu %.6f s)\n", round + 1, t.seconds, t.cpu);
+    std::fflush(stdout);
+  }
+  std::filesystem::remove_all(dir);
+
+  std::printf("objects:  %d single CREATE OBJECT in one transaction, keyed database (%s)\n",
+              count, each ? "one call per statement" : "one script");
+  std::printf("fastest:  %.6f s\n", *std::min_element(seconds.begin(), seconds.end()));
+  std::printf("median:   %.6f s\n", medianOf(seconds));
+  std::printf("cpu median: %.6f s\n", medianOf(cpu));
+  std::printf("stored objects counted and summed through the engine: ok\n");
+  return 0;
+}
