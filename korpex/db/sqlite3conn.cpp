@@ -244,6 +244,7 @@ bool SQLite3OvexConnection::beginTransaction() {
   // a deferred transaction that has read cannot take the lock later without
   // failing at once, since waiting could deadlock.
   m_bRollbackOwed = false;
+  m_savepointDepth = 0;
   finalize();
   if (runCommand("BEGIN IMMEDIATE")) return true;
   // No transaction of ours was opened: a later commit, abort, switch or close
@@ -342,29 +343,48 @@ bool SQLite3OvexConnection::runCommandNoThrow(const char* sql) noexcept {
   return rc == SQLITE_OK;
 }
 
-// One name serves every unit: SQLite releases and rolls back to the newest
-// savepoint of a name, which is the innermost unit's.
+namespace {
+
+// "VERB korpex_unit_N": each depth of nesting has a name of its own, so that
+// a savepoint whose RELEASE was refused (it stays until the transaction
+// ends) is never taken for the one around it. Built on the stack: these run
+// on ways out where memory may be short.
+struct SavepointCommand {
+  SavepointCommand(const char* verb, int depth) {
+    std::snprintf(text, sizeof text, "%s korpex_unit_%d", verb, depth);
+  }
+  char text[48];
+};
+
+}  // namespace
+
 bool SQLite3OvexConnection::beginSavepoint() noexcept {
   if (m_pDB == nullptr || transactionMustEnd() || !transactionOpen()) return false;
   finalize();
-  return runCommandNoThrow("SAVEPOINT korpex_unit");
+  if (!runCommandNoThrow(SavepointCommand("SAVEPOINT", m_savepointDepth + 1).text)) return false;
+  ++m_savepointDepth;
+  return true;
 }
 
 bool SQLite3OvexConnection::releaseSavepoint() noexcept {
+  const int depth = m_savepointDepth;
+  if (depth > 0) --m_savepointDepth;
   if (m_pDB == nullptr || transactionMustEnd()) return false;
   finalize();
   // Refused, the savepoint ends with the transaction; the work is in it.
-  runCommandNoThrow("RELEASE korpex_unit");
+  runCommandNoThrow(SavepointCommand("RELEASE", depth).text);
   return !transactionMustEnd();
 }
 
 void SQLite3OvexConnection::rollBackToSavepoint() noexcept {
+  const int depth = m_savepointDepth;
+  if (depth > 0) --m_savepointDepth;
   // A transaction SQLite has ended, or one that waits to be rolled back,
   // holds nothing of the unit any more, or will not.
   if (m_pDB == nullptr || transactionMustEnd()) return;
   finalize();
-  if (runCommandNoThrow("ROLLBACK TO korpex_unit")) {
-    runCommandNoThrow("RELEASE korpex_unit");
+  if (runCommandNoThrow(SavepointCommand("ROLLBACK TO", depth).text)) {
+    runCommandNoThrow(SavepointCommand("RELEASE", depth).text);
     return;
   }
   if (sqlite3_get_autocommit(m_pDB) != 0) return;

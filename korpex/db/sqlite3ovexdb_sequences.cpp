@@ -37,8 +37,7 @@ bool SQLite3OvexDB::createSequenceTables() {
       return queryFailed(n == 0 ? kCreateMethod : kInsertMethod, sql);
     }
   }
-  transaction.commit();
-  return true;
+  return commitOwnTransaction(kCreateMethod, transaction);
 }
 
 bool SQLite3OvexDB::getNextID(int sequence, int& id) {

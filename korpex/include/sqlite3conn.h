@@ -107,6 +107,8 @@ class SQLite3OvexConnection : public OvexConnection {
   bool m_bRollbackOwed = false;
   // The result (primary code) of the last COMMIT or ROLLBACK sent.
   int m_lastEndResult = SQLITE_OK;
+  // How many units' savepoints are open inside the transaction.
+  int m_savepointDepth = 0;
   bool m_bRowAvailable = false;
   int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };
