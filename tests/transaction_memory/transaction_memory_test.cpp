@@ -2,7 +2,10 @@
 // ROLLBACK SQLite cannot take for want of memory, never leaves the user told
 // one thing and the file holding another: what was aborted, or stopped, is
 // never committed (not by the close either), and what COMMIT answered true
-// for is in the file.
+// for is in the file. Inside the user's transaction a write statement that
+// answers failure leaves nothing of itself, and the catalogue (min_m, max_m,
+// the largest object lengths, the id_d sequence) describes every stored
+// object.
 //
 // This program fails allocations on request, the engine's (operator new) and
 // SQLite's (its allocator replaced before the first open, with lookaside off
@@ -13,8 +16,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -341,13 +344,13 @@ enum class Done {
   kFirstOnesByUnit,  // done ones before the rest; all when the statement answered success
 };
 
-// Statements run inside the user's transaction, and the parts of the file
-// that their write units change.
+// Statements run inside the user's transaction, and what of the file each of
+// their write units changes.
 struct Sweep {
   const char* name;
   const char* setup;                    // MQL making the database the runs start from
   std::vector<std::string> statements;  // without their GO
-  std::vector<std::string> units;       // SQL reading one write unit's part of the file
+  std::vector<std::string> units;       // SQL reading what one write unit writes
   Done done;
 };
 
@@ -453,7 +456,7 @@ class TransactionSweep : public TransactionMemory,
     return run;
   }
 
-  // Each write unit's part of the file.
+  // What each write unit's SQL reads in the file.
   std::vector<std::string> units(const std::string& path) const {
     const StoredFile file(path);
     std::vector<std::string> parts;
@@ -511,7 +514,7 @@ class TransactionSweep : public TransactionMemory,
   }
 
   Sink m_sink;
-  std::vector<std::string> m_before;  // each unit's part before the statements
+  std::vector<std::string> m_before;  // what each unit's SQL reads before the statements
   std::vector<std::string> m_after;   // and after a run that ran through
 };
 
