@@ -459,9 +459,9 @@ class TransactionSweep : public TransactionMemory,
   // What each write unit's SQL reads in the file.
   std::vector<std::string> units(const std::string& path) const {
     const StoredFile file(path);
-    std::vector<std::string> parts;
-    for (const std::string& unit : sweep().units) parts.push_back(file.rows(unit));
-    return parts;
+    std::vector<std::string> read;
+    for (const std::string& unit : sweep().units) read.push_back(file.rows(unit));
+    return read;
   }
 
   // Answered committed: each unit holds what it held before or what a run
@@ -506,7 +506,7 @@ class TransactionSweep : public TransactionMemory,
         EXPECT_TRUE(std::is_sorted(done.begin(), done.end(), std::greater<bool>()))
             << "a unit is done after one that is not\n" << where;
         if (run.statuses[0]) {
-          EXPECT_EQ(std::count(done.begin(), done.end(), true), static_cast<long>(count))
+          EXPECT_TRUE(std::all_of(done.begin(), done.end(), [](bool d) { return d; }))
               << "the statement answered success\n" << where;
         }
         break;
