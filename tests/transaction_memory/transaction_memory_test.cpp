@@ -2,7 +2,10 @@
 // ROLLBACK SQLite cannot take for want of memory, never leaves the user told
 // one thing and the file holding another: what was aborted, or stopped, is
 // never committed (not by the close either), and what COMMIT answered true
-// for is in the file.
+// for is in the file. Inside the user's transaction a write statement that
+// answers failure leaves nothing of itself, and the catalogue (min_m, max_m,
+// the largest object lengths, the id_d sequence) describes every stored
+// object.
 //
 // This program fails allocations on request, the engine's (operator new) and
 // SQLite's (its allocator replaced before the first open, with lookaside off
@@ -11,16 +14,21 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "db_test_util.h"
 #include "korpex_environment.h"
+#include "mql_result_callback.h"
 #include "table.h"
 
 namespace {
@@ -90,12 +98,27 @@ void disarm() {
   g_failSQLite = g_failAll = false;
 }
 
+// Allocations the test makes in the middle of a run neither count nor fail:
+// the run's n-th allocation stays the same whatever the test reads.
+class Uncounted {
+ public:
+  Uncounted() : m_failAt(g_failAt) { g_failAt = 0; }
+  ~Uncounted() { g_failAt = m_failAt; }
+  Uncounted(const Uncounted&) = delete;
+  Uncounted& operator=(const Uncounted&) = delete;
+
+ private:
+  long m_failAt;
+};
+
 // Keeps what is written in room made beforehand, so that writing takes no
 // allocation of its own.
 class Sink : public std::streambuf {
  public:
   Sink() { m_text.reserve(1 << 20); }
   const std::string& text() const { return m_text; }
+  // Keeps the room, so that runs after the first make none.
+  void clear() { m_text.clear(); }
 
  protected:
   int overflow(int c) override {
@@ -114,20 +137,180 @@ class Sink : public std::streambuf {
 const char kObject1[] = "CREATE OBJECT FROM MONADS = { 1 } [word] GO\n";
 const char kObject2[] = "CREATE OBJECT FROM MONADS = { 2 } [word] GO\n";
 
-// A database with the object type word and no object, copied afresh for
-// every engine.
+// The answer of a statement's one-cell table, or "" for none (a statement
+// that failed may have begun a row and written no cell into it).
+std::string cell(Table* pTable) {
+  if (pTable == nullptr || pTable->size() != 1) return "";
+  const TableRow& row = pTable->iterator().current();
+  return row.empty() ? "" : row.front();
+}
+
+// The success flags of the statements' statuses, in the order written.
+std::vector<bool> statuses(const std::string& xml) {
+  std::vector<bool> flags;
+  const std::string mark = "<status success=\"";
+  for (std::size_t at = xml.find(mark); at != std::string::npos; at = xml.find(mark, at + 1)) {
+    flags.push_back(xml.compare(at + mark.size(), 4, "true") == 0);
+  }
+  return flags;
+}
+
+// What each statement of a run answered through the results API once it had
+// run (its table's one cell), failed statements included: the printed
+// output carries no table for those. The pipeline resets the callback as
+// each statement begins.
+class Answers : public MQLResultCallback {
+ public:
+  void listenTo(KorpexEnv* pEngine) { m_pEngine = pEngine; }
+  int begun() const { return m_begun; }
+  const std::vector<std::string>& answers() const { return m_answers; }
+
+  bool startSheaf(bool&) override { return true; }
+  void endSheaf(bool) override {}
+  bool nextStraws(ListOfStraws*) override { return true; }
+  bool resultStillToPrint() override {
+    const Uncounted uncounted;
+    m_answers.resize(static_cast<std::size_t>(m_begun));
+    m_answers.back() = cell(m_pEngine->getTable());
+    return true;
+  }
+  void reset() override { ++m_begun; }
+
+ private:
+  KorpexEnv* m_pEngine = nullptr;
+  int m_begun = 0;
+  std::vector<std::string> m_answers;
+};
+
+// A database file as a new connection reads it (a journal left behind is
+// played back first).
+class StoredFile {
+ public:
+  explicit StoredFile(const std::string& path) {
+    sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+  }
+  ~StoredFile() { sqlite3_close(m_db); }
+  StoredFile(const StoredFile&) = delete;
+  StoredFile& operator=(const StoredFile&) = delete;
+
+  // The rows of each statement of the SQL, a line each with '|' between
+  // the columns; where the SQL fails, SQLite's message.
+  std::string rows(const std::string& sql) const {
+    std::string text;
+    const char* next = sql.c_str();
+    while (*next != '\0') {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(m_db, next, -1, &stmt, &next) != SQLITE_OK) {
+        return text + "error: " + sqlite3_errmsg(m_db) + "\n";
+      }
+      if (stmt == nullptr) continue;
+      int rc = SQLITE_ROW;
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+          const unsigned char* value = sqlite3_column_text(stmt, c);
+          text += c > 0 ? "|" : "";
+          text += value != nullptr ? reinterpret_cast<const char*>(value) : "NULL";
+        }
+        text += "\n";
+      }
+      if (rc != SQLITE_DONE) text += std::string("error: ") + sqlite3_errmsg(m_db) + "\n";
+      sqlite3_finalize(stmt);
+    }
+    return text;
+  }
+
+  // All that the file holds: its schema, and every table's rows in an
+  // order of their own.
+  std::string everything() const {
+    std::string text = rows("SELECT type, name, sql FROM sqlite_master ORDER BY name");
+    std::istringstream tables(rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY 1"));
+    for (std::string table; std::getline(tables, table);) {
+      std::istringstream lines(rows("SELECT * FROM \"" + table + "\""));
+      std::vector<std::string> sorted;
+      for (std::string line; std::getline(lines, line);) sorted.push_back(line);
+      std::sort(sorted.begin(), sorted.end());
+      text += table + ":\n";
+      for (const std::string& line : sorted) text += line + "\n";
+    }
+    return text;
+  }
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+// The catalogue describes the stored objects: each lies within min_m..max_m
+// and within its type's largest object length, the id_d sequence is past its
+// id_d, and GET AGGREGATE FEATURES COUNT(*) on a fresh engine counts every
+// row of its type.
+void expectCatalogueDescribesObjects(const std::string& path, const std::string& where) {
+  std::vector<std::pair<std::string, std::string>> rowsOfType;
+  {
+    const StoredFile file(path);
+    std::istringstream types(
+        file.rows("SELECT object_type_name, largest_object_length FROM object_types ORDER BY 1"));
+    for (std::string line; std::getline(types, line);) {
+      const std::string type = line.substr(0, line.find('|'));
+      const std::string length = line.substr(line.find('|') + 1);
+      const std::string table = type + "_objects";
+      // A type without its table is the business of the statement's own rule.
+      if (file.rows("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'")
+              .empty()) {
+        continue;
+      }
+      const std::string last =
+          file.rows("SELECT 1 FROM pragma_table_info('" + table + "') WHERE name = 'last_monad'")
+                  .empty()
+              ? "first_monad"
+              : "last_monad";
+      EXPECT_EQ(file.rows("SELECT object_id_d, first_monad, " + last + " FROM " + table +
+                          " WHERE first_monad < (SELECT min_m FROM min_m) OR " + last +
+                          " > (SELECT max_m FROM max_m) OR " + last + " - first_monad + 1 > " +
+                          length),
+                "")
+          << "[" << type << "] objects (id_d|first|last) outside min_m "
+          << file.rows("SELECT min_m FROM min_m") << "max_m " << file.rows("SELECT max_m FROM max_m")
+          << "or longer than the largest object length " << length << "\n"
+          << where;
+      EXPECT_EQ(file.rows("SELECT object_id_d FROM " + table +
+                          " WHERE object_id_d > (SELECT sequence_value FROM sequence_0)"),
+                "")
+          << "[" << type << "] id_ds not handed out by the id_d sequence, which stands at "
+          << file.rows("SELECT sequence_value FROM sequence_0") << where;
+      rowsOfType.emplace_back(type, file.rows("SELECT COUNT(*) FROM " + table));
+    }
+  }
+  std::ostringstream out;
+  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3);
+  for (const auto& [type, rows] : rowsOfType) {
+    bool compiler = true;
+    const bool ran = engine.executeString(
+        "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [" + type + "] GO", compiler, false, false);
+    EXPECT_EQ(cell(engine.getTable()) + "\n", rows)
+        << "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [" << type << "] against the rows of "
+        << type << "_objects" << (ran ? "" : ", failing: " + engine.getDBError()) << "\n"
+        << where;
+  }
+}
+
+// A database with the object type word (and what a test adds) and no
+// object, copied afresh for every engine.
 class TransactionMemory : public ::testing::Test {
  protected:
+  // MQL run after the object type word is made.
+  virtual std::string setup() const { return ""; }
+
   void SetUp() override {
     ASSERT_EQ(g_sqliteConfigured, SQLITE_OK);
     bool compiler = true;
     std::ostringstream out;
     KorpexEnv maker(&out, kOutputConsole, kCSUTF8, "", "", "", "", kSQLite3);
-    ASSERT_TRUE(maker.executeString("CREATE DATABASE '" + m_pristine +
-                                        "' GO USE DATABASE '" + m_pristine +
-                                        "' GO CREATE OBJECT TYPE [word] GO",
-                                    compiler, false, false))
-        << maker.getDBError();
+    ASSERT_TRUE(maker.executeString("CREATE DATABASE '" + m_pristine + "' GO USE DATABASE '" +
+                                        m_pristine + "' GO CREATE OBJECT TYPE [word] GO " +
+                                        setup(),
+                                    compiler, false, false) &&
+                compiler)
+        << maker.getDBError() << maker.getCompilerError();
   }
 
   // A fresh copy of the database, then an engine on it.
@@ -142,21 +325,10 @@ class TransactionMemory : public ::testing::Test {
   // The monads of the stored objects, as a new connection reads them once
   // the engine is gone (a journal left behind is played back first).
   std::string stored() {
-    sqlite3* db = nullptr;
     std::string monads;
-    if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT first_monad FROM word_objects ORDER BY 1", -1, &stmt,
-                             nullptr) == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-          monads += std::to_string(sqlite3_column_int(stmt, 0)) + " ";
-        }
-      } else {
-        monads = sqlite3_errmsg(db);
-      }
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
+    std::istringstream rows(
+        StoredFile(m_path).rows("SELECT first_monad FROM word_objects ORDER BY 1"));
+    for (std::string row; std::getline(rows, row);) monads += row + " ";
     return monads;
   }
 
@@ -165,88 +337,235 @@ class TransactionMemory : public ::testing::Test {
   const std::string m_path = m_dir.file("db");
 };
 
-// The answer of a statement's one-cell table, or "" for none.
-std::string cell(Table* pTable) {
-  if (pTable == nullptr || pTable->size() != 1) return "";
-  return pTable->iterator().current().front();
-}
+// How the answers of a run's statements tell which write units are done.
+enum class Done {
+  kByStatement,      // unit k is statement k's: done when it answered success
+  kAnsweredCount,    // the statement's first units, as many as its answer counts
+  kFirstOnesByUnit,  // done ones before the rest; all when the statement answered success
+};
 
-// The success flags of the statements' statuses, in the order written.
-std::vector<bool> statuses(const std::string& xml) {
-  std::vector<bool> flags;
-  const std::string mark = "<status success=\"";
-  for (std::size_t at = xml.find(mark); at != std::string::npos; at = xml.find(mark, at + 1)) {
-    flags.push_back(xml.compare(at + mark.size(), 4, "true") == 0);
-  }
-  return flags;
-}
+// Statements run inside the user's transaction, and what of the file each of
+// their write units changes.
+struct Sweep {
+  const char* name;
+  const char* setup;                    // MQL making the database the runs start from
+  std::vector<std::string> statements;  // without their GO
+  std::vector<std::string> units;       // SQL reading what one write unit writes
+  Done done;
+};
 
-// Inside the user's transaction, two objects and then ABORT or COMMIT
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << sweep.name; }
+
+const std::string kWordAt =
+    "SELECT first_monad, last_monad, monads FROM word_objects WHERE first_monad = ";
+const std::string kTokenWithIdD = "SELECT * FROM token_objects WHERE object_id_d = ";
+
+const std::vector<Sweep> kSweeps = {
+    {"Objects",
+     "",
+     {"CREATE OBJECT FROM MONADS = { 1 } [word]", "CREATE OBJECT FROM MONADS = { 2 } [word]"},
+     {kWordAt + "1", kWordAt + "2"},
+     Done::kByStatement},
+    {"BulkObjects",
+     "",
+     {"CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 1 } [] "
+      "CREATE OBJECT FROM MONADS = { 2-3 } [] CREATE OBJECT FROM MONADS = { 4-6 } []"},
+     {kWordAt + "1", kWordAt + "2", kWordAt + "4"},
+     Done::kAnsweredCount},
+    {"ObjectTypeWithEnumerationFeature",
+     "CREATE ENUMERATION colour = { red, green } GO",
+     {"CREATE OBJECT TYPE [phrase kind : colour; size : integer;]"},
+     {"SELECT * FROM object_types ORDER BY 1; SELECT * FROM features ORDER BY 1, 2; "
+      "SELECT type, name FROM sqlite_master ORDER BY 2"},
+     Done::kByStatement},
+    {"UpdateMonadSet",
+     "CREATE MONAD SET s WITH MONADS = { 1-3 } GO",
+     {"UPDATE MONAD SET s UNION { 5-6 }"},
+     {"SELECT monad_set_name, mse_first, mse_last FROM monad_sets "
+      "LEFT JOIN monad_sets_monads USING (monad_set_id) ORDER BY 1, 2; "
+      "SELECT COUNT(*) FROM monad_sets_monads "
+      "WHERE monad_set_id NOT IN (SELECT monad_set_id FROM monad_sets)"},
+     Done::kByStatement},
+    {"UpdateObjectsByIdDs",
+     "CREATE OBJECT TYPE [token surface : string; length : integer;] GO "
+     "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [token surface := \"old\"; length := 1;] GO "
+     "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 12 [token surface := \"old\"; length := 1;] GO",
+     {"UPDATE OBJECTS BY ID_DS = 11, 12 [token surface := \"new\"; length := 2;]"},
+     {kTokenWithIdD + "11", kTokenWithIdD + "12"},
+     Done::kFirstOnesByUnit},
+};
+
+// What a run answered.
+struct Outcome {
+  bool ranThrough = false;           // no allocation failed
+  std::string ending;                // COMMIT's or ABORT's answer; "" when it did not run
+  std::vector<std::string> answers;  // each statement's, through the results API
+  std::vector<bool> statuses;        // each statement's, as printed
+  std::string printed;
+};
+
+// Inside the user's transaction, the statements and then ABORT or COMMIT
 // TRANSACTION, run once for every allocation of the run failing in turn.
-// Aborted or stopped, nothing of the transaction is ever in the file; it is
-// there, with every object whose statement succeeded, when COMMIT answered
-// true, and then only.
-TEST_F(TransactionMemory, NoFailingAllocationCommitsWhatWasNotAnsweredCommitted) {
-  for (const bool bCommit : {false, true}) {
-    const std::string script = std::string(kObject1) + kObject2 +
-                               (bCommit ? "COMMIT TRANSACTION GO\n" : "ABORT TRANSACTION GO\n");
-    long n = 1;
-    int failedWritesKept = 0;
-    for (;; ++n) {
-      Sink sink;
-      std::ostream out(&sink);
-      bool bRanThrough = false;
-      std::string answer, printed;
-      {
-        std::unique_ptr<KorpexEnv> engine = freshEngine(out);
-        bool compiler = true;
-        ASSERT_TRUE(engine->executeString("BEGIN TRANSACTION GO", compiler, false, false));
-        engine->clean();
-        g_failed = false;
-        g_failAt = n;
-        try {
-          engine->executeString(script, compiler, true, false);
-        } catch (const std::bad_alloc&) {
-          disarm();
-          FAIL() << "std::bad_alloc left the run failing allocation " << n;
-        }
+// Aborted, stopped, or not answered committed, nothing of the transaction is
+// ever in the file. Answered committed, every write unit is there whole if
+// its statement answered that it was done, and not at all otherwise. Either
+// way the catalogue describes the objects stored.
+class TransactionSweep : public TransactionMemory,
+                         public ::testing::WithParamInterface<std::tuple<Sweep, bool>> {
+ protected:
+  const Sweep& sweep() const { return std::get<0>(GetParam()); }
+  bool commits() const { return std::get<1>(GetParam()); }
+  std::string setup() const override { return sweep().setup; }
+
+  std::string script(bool bCommit) const {
+    std::string text;
+    for (const std::string& statement : sweep().statements) text += statement + " GO\n";
+    return text + (bCommit ? "COMMIT TRANSACTION GO\n" : "ABORT TRANSACTION GO\n");
+  }
+
+  // The script run on a fresh copy with the n-th allocation failing (none
+  // for 0); the engine is gone afterwards.
+  Outcome runFailing(const std::string& text, long n) {
+    Outcome run;
+    m_sink.clear();
+    std::ostream out(&m_sink);
+    Answers answers;
+    {
+      std::unique_ptr<KorpexEnv> engine = freshEngine(out);
+      answers.listenTo(engine.get());
+      bool compiler = true;
+      EXPECT_TRUE(engine->executeString("BEGIN TRANSACTION GO", compiler, false, false));
+      engine->clean();
+      g_failed = false;
+      g_failAt = n;
+      try {
+        engine->executeString(text, compiler, true, false, &answers);
+      } catch (const std::bad_alloc&) {
         disarm();
-        bRanThrough = !g_failed;
-        answer = cell(engine->getTable());
-        printed = sink.text();
+        ADD_FAILURE() << "std::bad_alloc left the run failing allocation " << n;
       }
-      const std::string monads = " " + stored();
-      const std::string where = std::string(bCommit ? "COMMIT" : "ABORT") +
-                                " script, failing allocation " + std::to_string(n) +
-                                ", answered '" + answer + "'\n" + printed;
-      if (bCommit && answer == "true") {
-        // Every object whose statement succeeded. A statement that ran out
-        // of memory after its write keeps that write in the user's
-        // transaction: such objects are counted, not failed.
-        const std::vector<bool> flags = statuses(printed);
-        ASSERT_GE(flags.size(), 2u) << where;
-        for (int k = 0; k < 2; ++k) {
-          const bool there = monads.find(" " + std::to_string(k + 1) + " ") != std::string::npos;
-          if (flags[k]) {
-            ASSERT_TRUE(there) << where;
-          } else if (there) {
-            ++failedWritesKept;
-          }
+      disarm();
+      run.ranThrough = !g_failed;
+      const int statements = static_cast<int>(sweep().statements.size()) + 1;
+      if (answers.begun() == statements) run.ending = cell(engine->getTable());
+    }
+    run.answers = answers.answers();
+    const std::size_t results = m_sink.text().find("<mql_results>");
+    run.printed = results == std::string::npos ? m_sink.text() : m_sink.text().substr(results);
+    run.statuses = statuses(run.printed);
+    return run;
+  }
+
+  // What each write unit's SQL reads in the file.
+  std::vector<std::string> units(const std::string& path) const {
+    const StoredFile file(path);
+    std::vector<std::string> read;
+    for (const std::string& unit : sweep().units) read.push_back(file.rows(unit));
+    return read;
+  }
+
+  // Answered committed: each unit holds what it held before or what a run
+  // that ran through leaves, and the answers say which.
+  void expectUnitsAsAnswered(const Outcome& run, const std::string& where) {
+    const std::vector<std::string> now = units(m_path);
+    const std::size_t count = now.size();
+    ASSERT_GE(run.statuses.size(), sweep().statements.size()) << where;
+    ASSERT_GE(run.answers.size(), sweep().statements.size()) << where;
+    std::vector<bool> done;
+    for (std::size_t k = 0; k < count; ++k) {
+      done.push_back(now[k] == m_after[k]);
+      EXPECT_TRUE(done[k] || now[k] == m_before[k])
+          << "write unit " << k + 1 << " is neither as before nor as after; it holds\n"
+          << now[k] << "before\n" << m_before[k] << "after\n" << m_after[k] << where;
+    }
+    switch (sweep().done) {
+      case Done::kByStatement:
+        for (std::size_t k = 0; k < count; ++k) {
+          EXPECT_EQ(done[k], run.statuses[k])
+              << "statement " << k + 1 << " answered "
+              << (run.statuses[k] ? "success" : "failure") << "; its write unit holds\n"
+              << now[k] << where;
         }
-      } else {
-        ASSERT_EQ(monads, " ") << where;
-      }
-      if (bRanThrough) {
-        EXPECT_EQ(answer, "true") << n;
+        break;
+      case Done::kAnsweredCount: {
+        const std::string& answer = run.answers[0];
+        // No count answered reports nothing done.
+        const std::size_t answered = answer.empty() ? 0 : std::stoul(answer);
+        if (run.statuses[0]) {
+          EXPECT_EQ(answered, count) << where;
+        }
+        for (std::size_t k = 0; k < count; ++k) {
+          EXPECT_EQ(done[k], k < answered)
+              << "the statement answered " << (run.statuses[0] ? "success" : "failure")
+              << " with object count '" << answer << "'; unit " << k + 1 << " holds\n"
+              << now[k] << where;
+        }
         break;
       }
+      case Done::kFirstOnesByUnit:
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end(), std::greater<bool>()))
+            << "a unit is done after one that is not\n" << where;
+        if (run.statuses[0]) {
+          EXPECT_TRUE(std::all_of(done.begin(), done.end(), [](bool d) { return d; }))
+              << "the statement answered success\n" << where;
+        }
+        break;
     }
-    EXPECT_GT(n, 100);
-    // The sweep's size, in the test report.
-    RecordProperty(bCommit ? "commit_allocations" : "abort_allocations", static_cast<int>(n - 1));
-    if (bCommit) RecordProperty("failed_statement_writes_committed", failedWritesKept);
   }
+
+  Sink m_sink;
+  std::vector<std::string> m_before;  // what each unit's SQL reads before the statements
+  std::vector<std::string> m_after;   // and after a run that ran through
+};
+
+TEST_P(TransactionSweep, WhatIsStoredIsWhatWasAnsweredAndTheCatalogueDescribesIt) {
+  const bool bCommit = commits();
+  const std::string before = StoredFile(m_pristine).everything();
+  m_before = units(m_pristine);
+  const Outcome reference = runFailing(script(true), 0);
+  ASSERT_EQ(reference.ending, "true") << reference.printed;
+  ASSERT_EQ(reference.statuses, std::vector<bool>(sweep().statements.size() + 1, true))
+      << reference.printed;
+  m_after = units(m_path);
+  if (sweep().done == Done::kByStatement) {
+    ASSERT_EQ(sweep().units.size(), sweep().statements.size());
+  }
+  for (std::size_t k = 0; k < m_after.size(); ++k) {
+    ASSERT_NE(m_before[k], m_after[k]) << "the statements leave unit " << k + 1 << " as it was";
+  }
+
+  const std::string text = script(bCommit);
+  long n = 1;
+  for (;; ++n) {
+    const Outcome step = runFailing(text, n);
+    const std::string where = std::string(bCommit ? "COMMIT" : "ABORT") +
+                              " script, failing allocation " + std::to_string(n) +
+                              ", ending answered '" + step.ending + "'\n" + step.printed;
+    if (bCommit && step.ending == "true") {
+      expectUnitsAsAnswered(step, where);
+    } else {
+      EXPECT_EQ(StoredFile(m_path).everything(), before)
+          << "the transaction was not answered committed\n" << where;
+    }
+    expectCatalogueDescribesObjects(m_path, where);
+    // The first allocation that breaks the rules ends the sweep.
+    if (HasFailure()) break;
+    if (step.ranThrough) {
+      EXPECT_EQ(step.ending, "true") << n;
+      break;
+    }
+  }
+  EXPECT_GT(n, 100);
+  // The sweep's size, in the test report.
+  RecordProperty("allocations", static_cast<int>(n - 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Statements, TransactionSweep, ::testing::Combine(::testing::ValuesIn(kSweeps), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<Sweep, bool>>& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "Commit" : "Abort");
+    });
 
 // A rollback that SQLite cannot take for want of memory: ABORT TRANSACTION
 // answers false, and the transaction waits to be rolled back. Meanwhile
