@@ -186,12 +186,14 @@ bool OvexDB::createObjectType(const std::string& object_type_name,
     return fail();
   }
   if (!createIndicesOnOTObjects(name)) return fail();
+  // Before the commit: once the type is stored, nothing that can run out of
+  // memory may follow and answer failure for it.
+  addToObjectTypeCache(object_type_id, name, flags, 0);
   if (!transaction.commit()) {
     appendStepFailed(kMethod, "commitTransaction");
     forgetObjectTypeInCaches(name, object_type_id);
     return false;
   }
-  addToObjectTypeCache(object_type_id, name, flags, 0);
   return true;
 }
 

@@ -6,6 +6,11 @@
 OwnTransaction::OwnTransaction(OvexDB* db)
     : m_pDB(db), m_pConn(db->m_pConn.get()), m_state(kNone), m_couldNotBegin(false) {
   if (m_pConn == nullptr) return;
+  if (m_pDB->m_unitDepth > 0) {
+    m_state = kPart;
+    ++m_pDB->m_unitDepth;
+    return;
+  }
   // Through the database object, whose begin a backend may extend.
   switch (m_pDB->beginOrJoinTransaction()) {
     case kTransactionBegun:
@@ -22,15 +27,24 @@ OwnTransaction::OwnTransaction(OvexDB* db)
       m_couldNotBegin = true;
       break;
   }
+  if (m_state == kNone) return;
+  m_pDB->m_unitDepth = 1;
+  m_pDB->m_unitFailed = false;
 }
 
 OwnTransaction::~OwnTransaction() { abort(); }
 
 bool OwnTransaction::commit() {
   const State state = m_state;
+  if (state == kNone) return true;
   m_state = kNone;
+  --m_pDB->m_unitDepth;
+  if (state == kPart) return !m_pDB->m_unitFailed;
+  if (m_pDB->m_unitFailed) {
+    rollBack(state);
+    return false;
+  }
   if (state == kSavepoint) return m_pConn->releaseSavepoint();
-  if (state != kOwnTransaction) return true;
   if (m_pConn->commitTransaction()) return true;
   if (m_pConn->transactionOpen()) m_pConn->abortTransaction();
   m_pDB->clearCaches();
@@ -39,8 +53,19 @@ bool OwnTransaction::commit() {
 
 void OwnTransaction::abort() noexcept {
   const State state = m_state;
-  m_state = kNone;
   if (state == kNone) return;
+  m_state = kNone;
+  --m_pDB->m_unitDepth;
+  if (state == kPart) {
+    // The outermost unit undoes it, with everything else it holds.
+    m_pDB->m_unitFailed = true;
+    return;
+  }
+  rollBack(state);
+}
+
+void OwnTransaction::rollBack(State state) noexcept {
+  m_pDB->m_unitFailed = false;
   if (state == kOwnTransaction) {
     m_pConn->abortTransaction();
   } else {

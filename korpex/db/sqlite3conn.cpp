@@ -68,6 +68,7 @@ SQLite3OvexConnection::SQLite3OvexConnection(const std::string& database_name,
 SQLite3OvexConnection::~SQLite3OvexConnection() {
   endTransactionBeforeClose();
   finalize();
+  finalizeSavepointStatements();
   if (m_pDB != nullptr) sqlite3_close(m_pDB);
 }
 
@@ -91,6 +92,7 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
                                         const std::string& key, bool bIsCreating) {
   endTransactionBeforeClose();
   finalize();
+  finalizeSavepointStatements();
   if (m_pDB != nullptr) {
     sqlite3_close(m_pDB);
     m_pDB = nullptr;
@@ -350,18 +352,56 @@ namespace {
 // ends) is never taken for the one around it. Built on the stack: these run
 // on ways out where memory may be short.
 struct SavepointCommand {
-  SavepointCommand(const char* verb, int depth) {
-    std::snprintf(text, sizeof text, "%s korpex_unit_%d", verb, depth);
+  SavepointCommand(int kind, int depth) {
+    static const char* const kVerbs[] = {"SAVEPOINT", "RELEASE", "ROLLBACK TO"};
+    std::snprintf(text, sizeof text, "%s korpex_unit_%d", kVerbs[kind], depth);
   }
   char text[48];
 };
 
 }  // namespace
 
+// Every write of a unit inside a transaction is bracketed by these, so the
+// usual depths are prepared once and kept: a savepoint then costs a step,
+// not a parse.
+bool SQLite3OvexConnection::runSavepointCommand(int kind, int depth) noexcept {
+  const SavepointCommand command(kind, depth);
+  if (depth < 1 || depth > kKeptSavepointDepths) return runCommandNoThrow(command.text);
+  sqlite3_stmt*& stmt = m_savepointStmts[kind][depth - 1];
+  if (stmt == nullptr &&
+      sqlite3_prepare_v2(m_pDB, command.text, -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    appendSQLiteErrorNoThrow();
+    return false;
+  }
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_DONE) appendSQLiteErrorNoThrow();
+  sqlite3_reset(stmt);
+  return rc == SQLITE_DONE;
+}
+
+void SQLite3OvexConnection::finalizeSavepointStatements() {
+  for (auto& kind : m_savepointStmts) {
+    for (sqlite3_stmt*& stmt : kind) {
+      sqlite3_finalize(stmt);
+      stmt = nullptr;
+    }
+  }
+}
+
+void SQLite3OvexConnection::appendSQLiteErrorNoThrow() noexcept {
+  try {
+    appendSQLiteError(sqlite3_errmsg(m_pDB));
+  } catch (...) {
+    // The failure answers without SQLite's words.
+  }
+}
+
 bool SQLite3OvexConnection::beginSavepoint() noexcept {
   if (m_pDB == nullptr || transactionMustEnd() || !transactionOpen()) return false;
   finalize();
-  if (!runCommandNoThrow(SavepointCommand("SAVEPOINT", m_savepointDepth + 1).text)) return false;
+  if (!runSavepointCommand(kSavepoint, m_savepointDepth + 1)) return false;
   ++m_savepointDepth;
   return true;
 }
@@ -372,7 +412,7 @@ bool SQLite3OvexConnection::releaseSavepoint() noexcept {
   if (m_pDB == nullptr || transactionMustEnd()) return false;
   finalize();
   // Refused, the savepoint ends with the transaction; the work is in it.
-  runCommandNoThrow(SavepointCommand("RELEASE", depth).text);
+  runSavepointCommand(kRelease, depth);
   return !transactionMustEnd();
 }
 
@@ -383,8 +423,8 @@ void SQLite3OvexConnection::rollBackToSavepoint() noexcept {
   // holds nothing of the unit any more, or will not.
   if (m_pDB == nullptr || transactionMustEnd()) return;
   finalize();
-  if (runCommandNoThrow(SavepointCommand("ROLLBACK TO", depth).text)) {
-    runCommandNoThrow(SavepointCommand("RELEASE", depth).text);
+  if (runSavepointCommand(kRollbackTo, depth)) {
+    runSavepointCommand(kRelease, depth);
     return;
   }
   if (sqlite3_get_autocommit(m_pDB) != 0) return;

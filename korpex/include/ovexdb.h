@@ -14,8 +14,9 @@
 //    failure-text helpers below) and answers false; nothing is thrown for
 //    database trouble.
 //  - An operation that writes several statements is one unit: its own
-//    transaction when none is open, a savepoint inside the one that is
-//    (OwnTransaction). A failure undoes the whole unit either way.
+//    transaction when none is open, a savepoint inside the one that is, a
+//    part of the unit it runs in (OwnTransaction). A failure undoes the
+//    whole outermost unit either way.
 #ifndef OVEXDB_H
 #define OVEXDB_H
 
@@ -73,8 +74,8 @@ extern const char* const kIdentifierChecksumSuffix;
 extern const char* const kUnknownFeatureTypeTail;
 
 class OvexDB {
-  // Begins and ends transactions on the connection and empties the caches
-  // after a refused commit.
+  // Begins and ends units of work on the connection (m_unitDepth,
+  // m_unitFailed) and empties the caches after a rollback.
   friend class OwnTransaction;
 
  public:
@@ -655,6 +656,10 @@ class OvexDB {
   int m_schema_version;
   eBackendKind m_backend_kind;
   int m_max_identifier_length;
+  // Units of work open on the connection (OwnTransaction), and whether one
+  // nested in the outermost has failed, so that the outermost undoes all.
+  int m_unitDepth = 0;
+  bool m_unitFailed = false;
 };
 
 // The MQL text of a comparison operator ("=", "~", "HAS", ...).

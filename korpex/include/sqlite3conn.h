@@ -77,6 +77,12 @@ class SQLite3OvexConnection : public OvexConnection {
   // runCommand that throws nothing: SQLite's words are kept when there is
   // memory for them.
   bool runCommandNoThrow(const char* sql) noexcept;
+  void appendSQLiteErrorNoThrow() noexcept;
+  // SAVEPOINT, RELEASE or ROLLBACK TO the savepoint of a depth.
+  enum SavepointKind { kSavepoint, kRelease, kRollbackTo };
+  bool runSavepointCommand(int kind, int depth) noexcept;
+  // Before the handle closes: SQLite refuses to close one that has them.
+  void finalizeSavepointStatements();
   bool endTransaction(const char* command);
   void endTransactionBeforeClose();
   // Nothing may run: the backend ended the transaction, or it waits to be
@@ -109,6 +115,8 @@ class SQLite3OvexConnection : public OvexConnection {
   int m_lastEndResult = SQLITE_OK;
   // How many units' savepoints are open inside the transaction.
   int m_savepointDepth = 0;
+  static constexpr int kKeptSavepointDepths = 4;
+  sqlite3_stmt* m_savepointStmts[3][kKeptSavepointDepths] = {};
   bool m_bRowAvailable = false;
   int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };

@@ -1,5 +1,6 @@
 // CREATE OBJECT FROM MONADS, CREATE OBJECT FROM ID_DS and CREATE OBJECTS.
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "inst_object.h"
@@ -149,6 +150,11 @@ bool CreateObjectStatement::monads(bool& bResult) {
 
 bool CreateObjectStatement::exec() {
   OvexDB* pDB = m_pExecEnv->m_pDB;
+  // One unit: a statement that answers failure leaves nothing of its
+  // object, whatever fails after the object is written (reading all_m_1
+  // back included); its id_d is handed out again.
+  OwnTransaction transaction(pDB);
+  if (transaction.couldNotBegin()) return false;
   if (m_id_d == 0) {
     if (!pDB->getNextObjectID_D(m_id_d)) return false;
   } else {
@@ -158,19 +164,25 @@ bool CreateObjectStatement::exec() {
   }
   std::list<FeatureInfo> values;
   if (!m_pObjectSpec->execMakeFeatureInfos(m_pExecEnv, m_featureEnv, values)) return false;
+  // The answer is made before the write it reports.
+  std::unique_ptr<MQLResult> pResult(new MQLResult());
+  pResult->appendHeader("id_d", kTCID_D, "");
+  pResult->startNewRow();
+  pResult->append(idDToString(m_id_d));
   if (!pDB->createObject(m_id_d, m_pObjectSpec->getObjectTypeName(),
                          m_pObjectSpec->getObjectTypeId(), m_monads,
                          m_pObjectSpec->getRangeType(), values)) {
     return false;
   }
-  m_pResult = new MQLResult();
-  m_pResult->appendHeader("id_d", kTCID_D, "");
-  m_pResult->startNewRow();
-  m_pResult->append(idDToString(m_id_d));
   if (!m_pExecEnv->updateAll_m_1()) {
     m_pExecEnv->m_pError->append("Could not update all_m_1 after object creation.");
     return false;
   }
+  if (!transaction.commit()) {
+    m_pExecEnv->m_pError->append("CreateObjectStatement::exec: Could not commit transaction.");
+    return false;
+  }
+  m_pResult = pResult.release();
   return true;
 }
 

@@ -29,6 +29,7 @@
 #include "db_test_util.h"
 #include "korpex_environment.h"
 #include "mql_result_callback.h"
+#include "sqlite3conn.h"
 #include "table.h"
 
 namespace {
@@ -654,5 +655,96 @@ TEST_F(TransactionMemory, AStopWhoseRollbackFailsIsNeverCommitted) {
     EXPECT_EQ(stored(), "") << bCloseWithoutMemory;
   }
 }
+
+// The rows of the table t, as a new connection reads them.
+std::string rowsOfT(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT x FROM t ORDER BY 1", -1, &stmt, nullptr) == SQLITE_OK) {
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        rows += std::to_string(sqlite3_column_int(stmt, 0)) + " ";
+      }
+    } else {
+      rows = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// Units in the caller's transaction, on the connection: row 1 is the
+// caller's, row 2 an outer unit's, row 3 a unit inside it.
+//  - The outer unit fails and SQLite cannot roll back to its savepoint for
+//    want of memory: the whole transaction is rolled back and stays failed,
+//    or, when that rollback lacks memory too, waits to be rolled back.
+//    Nothing more runs, COMMIT answers false, and nothing reaches the file.
+//  - A RELEASE that SQLite refuses keeps the unit's work for COMMIT, and a
+//    unit around it that fails later still takes all of its own work back.
+struct SavepointFault {
+  const char* name;
+  bool failSQLite;       // every SQLite allocation fails, else only the next one
+  bool innerRefused;     // the inner unit's RELEASE is what fails
+  bool outerFails;       // the outer unit then rolls back
+  bool ended, owed;      // the connection's state after it
+  const char* rows;      // what COMMIT, if it answers true, leaves in the file
+};
+
+void PrintTo(const SavepointFault& f, std::ostream* out) { *out << f.name; }
+
+class SavepointWithoutMemory : public TransactionMemory,
+                               public ::testing::WithParamInterface<SavepointFault> {};
+
+TEST_P(SavepointWithoutMemory, HalfAUnitIsNeverCommitted) {
+  const SavepointFault& f = GetParam();
+  std::filesystem::copy_file(m_pristine, m_path,
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    SQLite3OvexConnection conn(m_path, "");
+    ASSERT_TRUE(conn.execCommand("CREATE TABLE t (x INTEGER)"));
+    ASSERT_TRUE(conn.beginTransaction());
+    ASSERT_TRUE(conn.execCommand("INSERT INTO t VALUES (1)"));
+    ASSERT_TRUE(conn.beginSavepoint());
+    ASSERT_TRUE(conn.execCommand("INSERT INTO t VALUES (2)"));
+    ASSERT_TRUE(conn.beginSavepoint());
+    ASSERT_TRUE(conn.execCommand("INSERT INTO t VALUES (3)"));
+    if (f.innerRefused) {
+      g_failAt = 1;
+      EXPECT_TRUE(conn.releaseSavepoint()) << "the work stays";
+      disarm();
+      EXPECT_TRUE(g_failed);
+    } else {
+      ASSERT_TRUE(conn.releaseSavepoint());
+    }
+    if (f.outerFails) {
+      if (f.failSQLite) {
+        g_failSQLite = true;
+      } else if (!f.innerRefused) {
+        g_failAt = 1;  // ROLLBACK TO's, and only that
+      }
+      conn.rollBackToSavepoint();
+      disarm();
+    } else {
+      ASSERT_TRUE(conn.releaseSavepoint());
+    }
+    EXPECT_EQ(conn.transactionEndedByBackend(), f.ended);
+    EXPECT_EQ(conn.rollbackOwed(), f.owed);
+    const bool runs = !f.ended && !f.owed;
+    EXPECT_EQ(conn.execCommand("INSERT INTO t VALUES (4)"), runs);
+    EXPECT_EQ(conn.commitTransaction(), runs);
+  }
+  EXPECT_EQ(rowsOfT(m_path), f.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SavepointWithoutMemory,
+    ::testing::Values(
+        SavepointFault{"RollbackToRefused", false, false, true, true, false, ""},
+        SavepointFault{"RollbackToAndRollbackRefused", true, false, true, false, true, ""},
+        SavepointFault{"ReleaseRefused", false, true, false, false, false, "1 2 3 4 "},
+        SavepointFault{"ReleaseRefusedThenTheOuterUnitFails", false, true, true, false, false,
+                       "1 4 "}));
 
 }  // namespace
