@@ -261,16 +261,6 @@ eTransactionStart OvexDB::beginOrJoinTransaction() {
 
 bool OvexDB::commitTransaction() { return m_pConn ? m_pConn->commitTransaction() : false; }
 
-bool OvexDB::commitOrRollBackTransaction() {
-  if (commitTransaction()) return true;
-  if (transactionOpen()) {
-    abortTransaction();
-  } else {
-    clearCaches();
-  }
-  return false;
-}
-
 // The caches may hold what the rolled-back writes put there; they refill
 // from the database on the next lookups.
 bool OvexDB::abortTransaction() {

@@ -11,10 +11,9 @@
 //   transaction: remember beginTransaction's answer; only when it was true
 //                commit (on success) or abort (on failure). Transactions do
 //                not nest: beginTransaction answers false while one is open.
-//                A writer asks beginOrJoinTransaction, which also tells a
-//                begin refused (another connection's lock) from one that
-//                found this connection's transaction open; refused, the
-//                writer writes nothing.
+//                A writer runs as a unit (OwnTransaction): its own
+//                transaction, or a savepoint inside the open one; a begin
+//                refused for another connection's lock writes nothing.
 //
 // Failures come back as false plus text appended to the local error text; the
 // one exception is an SQL NULL read by accessTuple (OvexNULLValueException).
@@ -117,13 +116,6 @@ class OvexConnection {
   virtual bool releaseSavepoint() noexcept = 0;
   virtual void rollBackToSavepoint() noexcept = 0;
 
-  // beginTransaction, and on its refusal whether a transaction of this
-  // connection is open for the writer to run inside. A writer that runs on
-  // after any other refusal would write in autocommit, each statement alone.
-  eTransactionStart beginOrJoinTransaction() {
-    if (beginTransaction()) return kTransactionBegun;
-    return transactionOpen() ? kTransactionAlreadyOpen : kTransactionNotBegun;
-  }
 
   void appendLocalError(const std::string& text) { m_local_errormessage += text; }
   void clearLocalError() { m_local_errormessage.clear(); }

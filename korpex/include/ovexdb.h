@@ -445,12 +445,6 @@ class OvexDB {
   // Appends to the connection's error text, after the backend's own words,
   // on a line of its own.
   void appendAfterBackendError(const std::string& text);
-  // Commits a transaction the caller began for itself. A commit refused for
-  // another connection's lock leaves the transaction open: it is rolled
-  // back then, the caches emptied, and false answered, so that what answers
-  // failure is never written. The user's COMMIT TRANSACTION uses
-  // commitTransaction, which leaves a refused transaction open.
-  bool commitOrRollBackTransaction();
 
   // Backend-dependent SQL vocabulary.
   std::string getBLOBType() const;
