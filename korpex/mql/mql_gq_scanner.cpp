@@ -1,6 +1,10 @@
 #include "mql_gq_scanner.h"
 
+#include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <system_error>
 
 #include "arena.h"
 
@@ -126,13 +130,54 @@ void MQLGQScanner::refill() {
       m_nextBuffer ^= 1;
     }
   }
-  m_in.read(m_limit, static_cast<std::streamsize>(kPieceSize));
-  const std::size_t got = static_cast<std::size_t>(m_in.gcount());
+  const std::size_t got = readPiece(kPieceSize);
   if (got < kPieceSize) {
     m_limit[got] = '\0';
     m_eof = m_limit + got + 1;
   }
   m_limit += got;
+}
+
+std::size_t MQLGQScanner::readPiece(std::size_t length) {
+  // A stream keeps a failed read to its bad bit and drops the reason. For
+  // the length of the read the bad bit throws, so that the reason (and
+  // memory that ran out in the stream's buffer) comes through.
+  class BadBitThrows {
+   public:
+    explicit BadBitThrows(std::istream& in) : m_in(in), m_mask(in.exceptions()) {
+      m_in.exceptions(m_mask | std::ios_base::badbit);
+    }
+    ~BadBitThrows() {
+      try {
+        m_in.exceptions(m_mask);
+      } catch (...) {
+        // The caller's mask asks for the throw the read already made.
+      }
+    }
+
+   private:
+    std::istream& m_in;
+    const std::ios_base::iostate m_mask;
+  };
+  if (m_in.bad()) {
+    m_readError = std::strerror(EIO);
+    return 0;
+  }
+  try {
+    BadBitThrows guard(m_in);
+    m_in.read(m_limit, static_cast<std::streamsize>(length));
+    return static_cast<std::size_t>(m_in.gcount());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::system_error& e) {
+    m_readError = e.code().message();
+  } catch (const std::exception& e) {
+    m_readError = e.what();
+  } catch (...) {
+    m_readError = std::strerror(EIO);
+  }
+  if (m_readError.empty()) m_readError = std::strerror(EIO);
+  return 0;
 }
 
 void MQLGQScanner::keep(std::size_t count) {
