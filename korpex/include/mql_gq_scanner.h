@@ -34,9 +34,11 @@ class MQLGQScanner {
   // True once the end of the input has been reached by scan().
   bool atEnd() const { return m_eof != nullptr && m_cursor == m_eof; }
 
-  // Why a read of the input failed; empty while every read went through.
-  // A failed read ends the input there, so the text scan() gave last may
-  // be cut anywhere, even inside a string, and must not be run.
+  // True once a read of the input failed and scan() has used up what was
+  // read before it: the input ends there, so the text scan() gave last may
+  // be cut anywhere, even inside a string, and must not be run. The texts
+  // given before it are whole. readError() tells why the read failed.
+  bool readFailed() const { return !m_readError.empty() && m_cursor >= m_limit; }
   const std::string& readError() const { return m_readError; }
 
  private:
@@ -46,8 +48,8 @@ class MQLGQScanner {
   // Reads the next piece of the input, keeping the unfinished element
   // (token start to limit). Does nothing after the end of the input.
   void refill();
-  // Reads up to `length` bytes into the limit; a failed read gives 0 and
-  // sets the read error.
+  // Reads up to `length` bytes into the limit; a read that fails gives
+  // what came before it and sets the read error.
   std::size_t readPiece(std::size_t length);
   // Copies the bytes from the token start to the cursor into the output.
   void keepElement();

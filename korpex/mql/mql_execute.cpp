@@ -184,7 +184,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
     MQLGQScanner splitter(in);
     do {
       const std::string text = nextStatementText(splitter, "\t\n\r ");
-      if (!splitter.readError().empty()) {
+      if (splitter.readFailed()) {
         stopForUnreadableText(pEE, bReportError, splitter.readError());
         bRunDB = false;
         break;
@@ -291,6 +291,6 @@ bool readNextStatement(std::istream& in, std::string& text) {
   MQLGQScanner splitter(in);
   text = nextStatementText(splitter, "\t\n\v\r ");
   // A text the failed read cut is no statement.
-  if (!splitter.readError().empty()) text.clear();
+  if (splitter.readFailed()) text.clear();
   return !text.empty();
 }

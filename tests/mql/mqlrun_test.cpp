@@ -98,18 +98,21 @@ TEST(Mqlrun, AnInputThatCannotBeReadSaysWhy) {
 // where its text is whole but its GO is still to come.
 TEST(Mqlrun, AReadThatFailsPartWayStopsTheRun) {
   Folder folder;
-  ASSERT_EQ(mqlrun(folder.dir, "db", "CREATE OBJECT TYPE [word n : INTEGER;] GO").status, 0);
+  ASSERT_EQ(mqlrun(folder.dir, "db", "CREATE OBJECT TYPE [word n : INTEGER; s : STRING;] GO").status,
+            0);
   const std::string path =
       std::filesystem::canonical(folder.dir.path()).string() + "/script.mql";
   for (const bool transaction : {true, false}) {
     std::string script = transaction ? "BEGIN TRANSACTION GO\n" : "";
     for (int i = 1; i <= 318; ++i) {
       script += "CREATE OBJECT FROM MONADS = { " + std::to_string(i) + " } [word n := " +
-                std::to_string(i) + ";] GO\n";
+                std::to_string(i) + "; s := 'one of the objects of a script that is cut';] GO\n";
     }
     if (transaction) script += "ABORT TRANSACTION GO\n";
     dbtest::writeFile(path, script);
+    // Past the first piece the engine reads, well before the end.
     const std::size_t middle = 20000;
+    ASSERT_GT(script.size(), 30000u);
     for (const std::size_t cut : {middle, script.rfind(" GO", middle)}) {
       ASSERT_EQ(mqlrun(folder.dir, "db", "DELETE OBJECTS BY MONADS = { 1-318 } [word] GO").status,
                 0);

@@ -77,7 +77,7 @@ TEST(StatementPipeline, AStreamThatCannotBeReadStopsTheRun) {
               std::to_string(i) + ";] GO\n";
   }
   // Cut where the last statement is whole but for its GO.
-  script.resize(script.rfind(" GO") + 1);
+  script.resize(script.rfind(" GO", page) + 1);
   script.insert(0, page - script.size(), ' ');
   script.copy(text, page);
   {
