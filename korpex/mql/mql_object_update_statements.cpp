@@ -1,5 +1,6 @@
 // UPDATE OBJECTS and DELETE OBJECTS, by monads or by id_ds.
 #include <iostream>
+#include <memory>
 
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
@@ -13,10 +14,11 @@
 
 namespace {
 
+// Held until its header is in: memory may run out there.
 MQLResult* newIdDTable() {
-  MQLResult* pResult = new MQLResult();
+  std::unique_ptr<MQLResult> pResult(new MQLResult());
   pResult->appendHeader("id_d", kTCID_D, "");
-  return pResult;
+  return pResult.release();
 }
 
 void appendIdDRow(MQLResult* pResult, int id_d) {

@@ -320,7 +320,17 @@ TEST_F(StatementOutOfMemory, AWriteWhoseTextWasCutNeverRuns) {
   const std::string origin = m_dir.file("origin");
   m_engine.reset();
   std::filesystem::copy_file(path, origin);
-  const std::string before = dbtest::sqliteClient(origin, ".dump");
+  // What the file holds, read by the sqlite3 client. The id_d sequence is
+  // left out: an id_d taken by a statement that failed is not given back.
+  auto held = [](const std::string& file) {
+    std::istringstream dump(dbtest::sqliteClient(file, ".dump"));
+    std::string kept;
+    for (std::string line; std::getline(dump, line);) {
+      if (line.rfind("INSERT INTO sequence_", 0) != 0) kept += line + "\n";
+    }
+    return kept;
+  };
+  const std::string before = held(origin);
   // Runs the statement on a fresh copy, failing the n-th allocation of its
   // execution (none for 0); gives what the file then holds.
   auto runOnCopy = [&](const std::string& statement, long n, bool& ok, bool& stopped,
@@ -335,7 +345,7 @@ TEST_F(StatementOutOfMemory, AWriteWhoseTextWasCutNeverRuns) {
     stopped = m_engine->lastRunStopped();
     error = m_engine->getDBError();
     m_engine.reset();
-    return dbtest::sqliteClient(path, ".dump");
+    return held(path);
   };
   for (const std::string& statement : statements) {
     const std::string shown = statement.substr(0, 60);
