@@ -371,7 +371,6 @@ TEST_F(StatementOutOfMemory, AWriteWhoseTextWasCutNeverRuns) {
         EXPECT_TRUE(after == before || after == wanted)
             << shown << " failed, failing allocation " << n << ", and left\n" << after;
       }
-      if (::testing::Test::HasFailure()) break;
     }
     EXPECT_GT(n, 10) << shown;
     RecordProperty("allocations_" + std::to_string(&statement - statements),
