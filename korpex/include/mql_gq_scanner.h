@@ -50,7 +50,7 @@ class MQLGQScanner {
   void refill();
   // Reads up to `length` bytes into the limit; a read that fails gives
   // what came before it and sets the read error.
-  std::size_t readPiece(std::size_t length);
+  std::size_t readInto(std::size_t length);
   // Copies the bytes from the token start to the cursor into the output.
   void keepElement();
   // Moves the cursor over `count` bytes and copies them.

@@ -131,7 +131,7 @@ void MQLGQScanner::refill() {
       m_nextBuffer ^= 1;
     }
   }
-  const std::size_t got = readPiece(kPieceSize);
+  const std::size_t got = readInto(kPieceSize);
   if (got < kPieceSize) {
     m_limit[got] = '\0';
     m_eof = m_limit + got + 1;
@@ -139,7 +139,7 @@ void MQLGQScanner::refill() {
   m_limit += got;
 }
 
-std::size_t MQLGQScanner::readPiece(std::size_t length) {
+std::size_t MQLGQScanner::readInto(std::size_t length) {
   // Read from the stream's buffer itself: std::istream keeps a failed read
   // to its bad bit, drops the reason and the count of what it read before,
   // and would swallow memory that ran out in the buffer. Here the buffer's

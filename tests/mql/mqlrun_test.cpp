@@ -90,13 +90,13 @@ TEST(Mqlrun, AnInputThatCannotBeReadSaysWhy) {
   }
 }
 
-// A read that fails part-way through the script (a preloaded read() fails
+// A read that fails midway through the script (a preloaded read() fails
 // with EIO after a given byte) is not taken for its end: mqlrun says so and
 // exits 1, the statement the failed read cut does not run, the statements
 // read whole before it ran, and a transaction the script opened is rolled
 // back, not committed by the close. The cut falls inside a statement, or
 // where its text is whole but its GO is still to come.
-TEST(Mqlrun, AReadThatFailsPartWayStopsTheRun) {
+TEST(Mqlrun, AReadThatFailsMidwayStopsTheRun) {
   Folder folder;
   ASSERT_EQ(mqlrun(folder.dir, "db", "CREATE OBJECT TYPE [word n : INTEGER; s : STRING;] GO").status,
             0);
@@ -110,7 +110,7 @@ TEST(Mqlrun, AReadThatFailsPartWayStopsTheRun) {
     }
     if (transaction) script += "ABORT TRANSACTION GO\n";
     dbtest::writeFile(path, script);
-    // Past the first piece the engine reads, well before the end.
+    // Past the first 16,384 bytes the engine reads, well before the end.
     const std::size_t middle = 20000;
     ASSERT_GT(script.size(), 30000u);
     for (const std::size_t cut : {middle, script.rfind(" GO", middle)}) {
