@@ -320,8 +320,8 @@ TEST_F(StatementOutOfMemory, AWriteWhoseTextWasCutNeverRuns) {
   const std::string origin = m_dir.file("origin");
   m_engine.reset();
   std::filesystem::copy_file(path, origin);
-  // What the file holds, read by the sqlite3 client. The id_d sequence is
-  // left out: an id_d taken by a statement that failed is not given back.
+  // What the file holds, read by the sqlite3 client. The id sequences are
+  // left out: an id taken by a statement that failed is not given back.
   auto held = [](const std::string& file) {
     std::istringstream dump(dbtest::sqliteClient(file, ".dump"));
     std::string kept;
