@@ -18,6 +18,7 @@
 #include "string_func.h"
 #include "string_set_cache.h"
 #include "table.h"
+#include "whole_text.h"
 
 namespace {
 
@@ -225,7 +226,8 @@ bool OvexDB::addFeatureToOT_objects(const std::string& object_type_name, int obj
     first_command << " DEFAULT " << default_literal;
   }
 
-  if (!m_pConn->execCommand(first_command.str())) return queryFailed(kMethod, first_command.str());
+  const std::string first_text = wholeText(first_command);
+  if (!m_pConn->execCommand(first_text)) return queryFailed(kMethod, first_text);
   if (!second_command.empty() && !m_pConn->execCommand(second_command)) {
     return queryFailed(kMethod, second_command);
   }

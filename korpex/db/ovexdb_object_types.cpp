@@ -9,6 +9,7 @@
 #include "own_transaction.h"
 #include "string_func.h"
 #include "table.h"
+#include "whole_text.h"
 
 namespace {
 
@@ -231,7 +232,8 @@ bool OvexDB::createObjectTypeOT_objects(const std::string& object_type_name,
     sql << ",\n    PRIMARY KEY (first_monad, last_monad)";
   }
   sql << "\n)" << getTableSuffix();
-  if (!m_pConn->execCommand(sql.str())) return queryFailed(kMethod, sql.str());
+  const std::string text = wholeText(sql);
+  if (!m_pConn->execCommand(text)) return queryFailed(kMethod, text);
   return true;
 }
 

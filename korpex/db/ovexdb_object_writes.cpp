@@ -13,6 +13,7 @@
 #include "ovexdb.h"
 #include "own_transaction.h"
 #include "string_func.h"
+#include "whole_text.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
   const std::string ot = lowerCased(object_type_name);
 
   std::ostringstream sql;
+  std::string text;
   try {
     sql << "INSERT INTO " << objectsTableName(ot, true) << " " << "(object_id_d, first_monad";
     if (range_type != kWithSingleMonadObjects) sql << ",last_monad";
@@ -61,6 +63,7 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
       if (isSetOfMonadsFeature(feature)) sql << "," << firstMonadOfValue(feature);
     }
     sql << ")\n";
+    text = wholeText(sql);
   } catch (const OvexDBDBError& e) {
     appendStepFailed(kMethod, e.what());
     transaction.abort();
@@ -71,8 +74,8 @@ bool OvexDB::createObject(int id_d, const std::string& object_type_name, int obj
     throw;
   }
 
-  if (!m_pConn->execCommand(sql.str())) {
-    queryFailed(kMethod, sql.str());
+  if (!m_pConn->execCommand(text)) {
+    queryFailed(kMethod, text);
     transaction.abort();
     return false;
   }
@@ -101,6 +104,7 @@ bool OvexDB::updateObject(int id_d, const std::string& object_type_name, int obj
   const std::string ot = lowerCased(object_type_name);
 
   std::ostringstream sql;
+  std::string text;
   try {
     sql << "UPDATE " << objectsTableName(ot, true) << "\n" << "SET ";
     bool first = true;
@@ -115,12 +119,13 @@ bool OvexDB::updateObject(int id_d, const std::string& object_type_name, int obj
     }
     if (!first) sql << "\n";
     sql << "WHERE object_id_d = " << integerToString(id_d);
+    text = wholeText(sql);
   } catch (const OvexDBDBError& e) {
     appendStepFailed(kMethod, e.what());
     return false;
   }
 
-  if (!m_pConn->execCommand(sql.str())) return queryFailed(kMethod, sql.str());
+  if (!m_pConn->execCommand(text)) return queryFailed(kMethod, text);
   return true;
 }
 

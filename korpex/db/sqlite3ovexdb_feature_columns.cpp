@@ -22,6 +22,7 @@
 #include "own_transaction.h"
 #include "sqlite3ovexdb.h"
 #include "string_func.h"
+#include "whole_text.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ bool SQLite3OvexDB::addFeatureToOT_objects(const std::string& object_type_name,
   std::ostringstream column_definition;
   getFeatureColumnDefinition(column_definition, feature, true);
   std::vector<std::string> commands{"ALTER TABLE " + table + " ADD COLUMN " +
-                                    column_definition.str() + " DEFAULT " + literal};
+                                    wholeText(column_definition) + " DEFAULT " + literal};
   if (!first_monad.empty()) {
     commands.push_back("ALTER TABLE " + table + " ADD COLUMN " + " first_monad_" + column +
                        " INT DEFAULT " + first_monad);
@@ -198,6 +199,7 @@ bool SQLite3OvexDB::dropFeatureFromOT_objects(const std::string& object_type_nam
     }
   }
   create_backup << "\n)\n";
+  const std::string create_backup_text = wholeText(create_backup);
 
   OwnTransaction unit(this);
   if (unit.couldNotBegin()) {
@@ -205,7 +207,7 @@ bool SQLite3OvexDB::dropFeatureFromOT_objects(const std::string& object_type_nam
     return false;
   }
   const std::vector<std::string> copy_out{
-      create_backup.str(), "INSERT INTO " + backup + " " + columns + "\n   FROM " + table};
+      create_backup_text, "INSERT INTO " + backup + " " + columns + "\n   FROM " + table};
   if (!execCommands(kMethod, copy_out)) return false;
 
   IndexMap indices;

@@ -73,6 +73,10 @@ class KorpexEnv {
   // a run whose statements failed also answers false, but went on to the
   // end. A caller that runs several texts as one script ends there.
   bool lastRunStopped() const;
+  // Why the last run could not read its text (the system's reason, as
+  // "Input/output error"); empty when it read the text to its end. Such a
+  // run stopped there (see mql_execute.h).
+  std::string lastRunReadError() const;
 
   // ---- Database operations, passed to the database object ----------------------
   bool connectionOk();

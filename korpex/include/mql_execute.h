@@ -39,6 +39,14 @@
 // `bReportError`, written to standard error in every output kind, the run
 // answers false and the environment's m_bRunStopped is set (until the next
 // run begins).
+//
+// A read of the text that fails (the stream's bad bit) ends the run in the
+// same way: the statement the failed read cut is not run, an open
+// transaction is rolled back, "The MQL text could not be read: REASON." is
+// added to the database error text and, with `bReportError`, written to
+// standard error with " The run stopped.", the run answers false and the
+// environment's m_bRunStopped and m_readError are set. The results printed
+// before stay a whole document.
 #ifndef MQL_EXECUTE_H
 #define MQL_EXECUTE_H
 
@@ -74,7 +82,7 @@ bool parseAndRun(MQLExecEnv* pEE, bool& bCompilerResult);
 bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult);
 
 // The next non-blank statement of a stream, followed by " GO"; false (and
-// an empty text) when none is left.
+// an empty text) when none is left or a read of the stream failed.
 bool readNextStatement(std::istream& in, std::string& text);
 
 #endif  // MQL_EXECUTE_H

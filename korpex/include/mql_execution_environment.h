@@ -75,6 +75,9 @@ class MQLExecEnv {
   // Set when memory ran out around a statement and the run stopped there;
   // cleared when the next run begins (not by clean()).
   bool m_bRunStopped;
+  // Why the run's text could not be read, when that stopped it; cleared
+  // when the next run begins.
+  std::string m_readError;
   std::int8_t m_parseFailure;                     // eParseFailure
   std::map<std::string, int> m_objectReferences;  // name -> node number
   std::vector<QueryNode*> m_nodes;                // not owned

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <string>
 #include <vector>
 
 class Bigstring;
@@ -33,6 +34,13 @@ class MQLGQScanner {
   // True once the end of the input has been reached by scan().
   bool atEnd() const { return m_eof != nullptr && m_cursor == m_eof; }
 
+  // True once a read of the input failed and scan() has used up what was
+  // read before it: the input ends there, so the text scan() gave last may
+  // be cut anywhere, even inside a string, and must not be run. The texts
+  // given before it are whole. readError() tells why the read failed.
+  bool readFailed() const { return !m_readError.empty() && m_cursor >= m_limit; }
+  const std::string& readError() const { return m_readError; }
+
  private:
   // The byte `offset` bytes after the cursor, reading more input when
   // needed; -1 past the end of the input.
@@ -40,6 +48,9 @@ class MQLGQScanner {
   // Reads the next piece of the input, keeping the unfinished element
   // (token start to limit). Does nothing after the end of the input.
   void refill();
+  // Reads up to `length` bytes into the limit; a read that fails gives
+  // what came before it and sets the read error.
+  std::size_t readInto(std::size_t length);
   // Copies the bytes from the token start to the cursor into the output.
   void keepElement();
   // Moves the cursor over `count` bytes and copies them.
@@ -65,6 +76,7 @@ class MQLGQScanner {
   char* m_eof;  // one past the NUL written after the input's last byte
   std::vector<char> m_buffers[2];
   int m_nextBuffer;
+  std::string m_readError;
 };
 
 #endif  // MQL_GQ_SCANNER_H

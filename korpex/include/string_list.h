@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "korpex_exception.h"
+#include "whole_text.h"
 
 template <typename T>
 class ParserListNode {
@@ -98,7 +99,7 @@ class ParserList {
       out << separator << p->m_value;
     }
     out << separator;
-    return out.str();
+    return wholeText(out);
   }
 
   ParserListConstIterator<T> const_iterator() const {

@@ -93,6 +93,8 @@ bool KorpexEnv::executeStream(std::istream& in, bool& bCompilerResult, bool bPri
 
 bool KorpexEnv::lastRunStopped() const { return m_pEE->m_bRunStopped; }
 
+std::string KorpexEnv::lastRunReadError() const { return m_pEE->m_readError; }
+
 // ---- Database operations -----------------------------------------------------------
 
 bool KorpexEnv::connectionOk() { return m_pDB->connectionOk(); }

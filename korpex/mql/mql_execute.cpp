@@ -65,13 +65,17 @@ const char kRunOutOfMemory[] = "The statement ran out of memory.";
 // rolled back: a later close would commit the writes of a half-read script.
 // Nothing here may end the process, so each step that could want memory is
 // tried on its own.
-void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
-  pEE->m_bRunStopped = true;
-  pEE->m_pOut->reset();
+void rollBackOpenTransaction(MQLExecEnv* pEE) {
   try {
     if (pEE->m_pDB->transactionOpen()) pEE->m_pDB->abortTransaction();
   } catch (const std::bad_alloc&) {
   }
+}
+
+void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
+  pEE->m_bRunStopped = true;
+  pEE->m_pOut->reset();
+  rollBackOpenTransaction(pEE);
   try {
     pEE->m_pDB->appendLocalError(std::string(kRunOutOfMemory) + "\n");
   } catch (const std::bad_alloc&) {
@@ -82,6 +86,19 @@ void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
   if (bReportError) {
     std::cerr << "ERROR: " << kRunOutOfMemory << " The run stopped." << std::endl;
   }
+}
+
+// A read of the text failed: the input ends there, but not the script, so
+// the run stops as for memory around a statement. The statements read whole
+// before ran; the one the failed read cut is not run, and an open
+// transaction is rolled back rather than left for the close to commit.
+void stopForUnreadableText(MQLExecEnv* pEE, bool bReportError, const std::string& reason) {
+  pEE->m_bRunStopped = true;
+  rollBackOpenTransaction(pEE);
+  pEE->m_readError = reason;
+  const std::string message = "The MQL text could not be read: " + reason + ".";
+  pEE->m_pDB->appendLocalError(message + "\n");
+  if (bReportError) std::cerr << "ERROR: " << message << " The run stopped." << std::endl;
 }
 
 // Whether the statement's first word is BEGIN, COMMIT or ABORT: a
@@ -122,6 +139,7 @@ void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
 bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
   pEE->m_bRunStopped = false;
+  pEE->m_readError.clear();
   try {
     TextReader reader(text);
     std::istream in(&reader);
@@ -135,6 +153,7 @@ bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompile
 bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bCompilerResult,
                       bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
   pEE->m_bRunStopped = false;
+  pEE->m_readError.clear();
   try {
     std::ifstream in(file_name);
     if (!in) {
@@ -165,6 +184,11 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
     MQLGQScanner splitter(in);
     do {
       const std::string text = nextStatementText(splitter, "\t\n\r ");
+      if (splitter.readFailed()) {
+        stopForUnreadableText(pEE, bReportError, splitter.readError());
+        bRunDB = false;
+        break;
+      }
       if (text.empty()) continue;
       bDBResult = true;
       bCompilerOK = true;
@@ -200,6 +224,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
   pEE->m_bRunStopped = false;
+  pEE->m_readError.clear();
   pEE->m_pCallback = pCallback;
   bool bRunDB = true;
   bool bRunCompiler = true;
@@ -265,5 +290,7 @@ bool parseAndRun(MQLExecEnv* pEE, bool& bCompilerResult) {
 bool readNextStatement(std::istream& in, std::string& text) {
   MQLGQScanner splitter(in);
   text = nextStatementText(splitter, "\t\n\v\r ");
+  // A text the failed read cut is no statement.
+  if (splitter.readFailed()) text.clear();
   return !text.empty();
 }

@@ -1,6 +1,11 @@
 #include "mql_gq_scanner.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <system_error>
 
 #include "arena.h"
 
@@ -126,13 +131,59 @@ void MQLGQScanner::refill() {
       m_nextBuffer ^= 1;
     }
   }
-  m_in.read(m_limit, static_cast<std::streamsize>(kPieceSize));
-  const std::size_t got = static_cast<std::size_t>(m_in.gcount());
+  const std::size_t got = readInto(kPieceSize);
   if (got < kPieceSize) {
     m_limit[got] = '\0';
     m_eof = m_limit + got + 1;
   }
   m_limit += got;
+}
+
+std::size_t MQLGQScanner::readInto(std::size_t length) {
+  // Read from the stream's buffer itself: std::istream keeps a failed read
+  // to its bad bit, drops the reason and the count of what it read before,
+  // and would swallow memory that ran out in the buffer. Here the buffer's
+  // exception comes through, after every byte it gave has been counted.
+  std::streambuf* buffer = m_in.rdbuf();
+  std::size_t got = 0;
+  bool failed = buffer == nullptr || m_in.bad();
+  if (!failed) {
+    try {
+      while (got < length) {
+        // Fills the buffer when it is empty; then only what it holds is
+        // taken, so that no read whose bytes would go uncounted is made.
+        if (std::streambuf::traits_type::eq_int_type(buffer->sgetc(),
+                                                     std::streambuf::traits_type::eof())) {
+          break;
+        }
+        const std::streamsize ready = buffer->in_avail();
+        const std::streamsize wanted =
+            ready > 0 ? std::min(ready, static_cast<std::streamsize>(length - got)) : 1;
+        const std::streamsize taken = buffer->sgetn(m_limit + got, wanted);
+        if (taken <= 0) break;
+        got += static_cast<std::size_t>(taken);
+      }
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::system_error& e) {
+      m_readError = e.code().message();
+      failed = true;
+    } catch (const std::exception& e) {
+      m_readError = e.what();
+      failed = true;
+    } catch (...) {
+      failed = true;
+    }
+  }
+  if (failed) {
+    if (m_readError.empty()) m_readError = std::strerror(EIO);
+    try {
+      m_in.setstate(std::ios_base::badbit);
+    } catch (...) {
+      // The caller's mask asks for a throw; the reason is kept here.
+    }
+  }
+  return got;
 }
 
 void MQLGQScanner::keep(std::size_t count) {

@@ -16,8 +16,9 @@ using dbtest::run;
 const std::string kMqlrun = MQLRUN_PATH;
 const std::string kScript = std::string(TEST_SOURCE_DIR) + "/output_kinds.mql";
 
-// Runs mqlrun in a fresh folder with the arguments (already quoted) and the
-// standard input; gives standard output, or standard error when asked.
+// Runs mqlrun in a fresh folder with the arguments (already quoted), the
+// standard input and the environment settings (already quoted); gives its
+// standard output, standard error and exit status.
 struct Outcome {
   std::string out;
   std::string err;
@@ -25,12 +26,12 @@ struct Outcome {
 };
 
 Outcome mqlrun(const dbtest::TempDir& dir, const std::string& arguments, const std::string& input = "",
-           const std::string& command_after = "") {
+           const std::string& command_after = "", const std::string& environment = "") {
   Outcome r;
   const std::string err_file = dir.file("stderr");
   r.out = run("cd " + quote(dir.path()) + " && printf %s " + quote(input) + " | (" +
-                  quote(kMqlrun) + " " + arguments + " 2>" + quote(err_file) + ")" +
-                  command_after,
+                  environment + " " + quote(kMqlrun) + " " + arguments + " 2>" +
+                  quote(err_file) + ")" + command_after,
               &r.status);
   r.err = dbtest::readFile(err_file);
   return r;
@@ -55,13 +56,90 @@ TEST(Mqlrun, BadUsageShowsTheUsageLine) {
   }
 }
 
-TEST(Mqlrun, AFileThatCannotBeReadRunsNothing) {
+TEST(Mqlrun, AFileThatCannotBeOpenedRunsNothing) {
   Folder folder;
   const Outcome r = mqlrun(folder.dir, "db " + quote(kScript) + " missing.mql");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "mqlrun: cannot read missing.mql\n");
+  EXPECT_EQ(r.err, "mqlrun: cannot read missing.mql: No such file or directory\n");
   EXPECT_EQ(r.out, "");  // the readable file before it did not run either
-  EXPECT_EQ(mqlrun(folder.dir, "db .").status, 2);  // a folder is no file
+  const Outcome folderFile = mqlrun(folder.dir, "db " + quote(kScript) + " .");
+  EXPECT_EQ(folderFile.status, 2);
+  EXPECT_EQ(folderFile.err, "mqlrun: cannot read .: Is a directory\n");
+  EXPECT_EQ(folderFile.out, "");
+}
+
+// An input that opens but cannot be read is not an empty script: mqlrun
+// says why and exits 1.
+TEST(Mqlrun, AnInputThatCannotBeReadSaysWhy) {
+  Folder folder;
+  const struct {
+    const char* arguments;
+    const char* input;
+    const char* reason;
+  } cases[] = {
+      {"db /proc/self/mem", "/proc/self/mem", "Input/output error"},
+      {"db < .", "standard input", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = mqlrun(folder.dir, c.arguments);
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(r.err, std::string("ERROR: The MQL text could not be read: ") + c.reason +
+                         ". The run stopped.\nmqlrun: cannot read " + c.input + ": " + c.reason +
+                         "\n")
+        << c.arguments;
+  }
+}
+
+// A read that fails midway through the script (a preloaded read() fails
+// with EIO after a given byte) is not taken for its end: mqlrun says so and
+// exits 1, the statement the failed read cut does not run, the statements
+// read whole before it ran, and a transaction the script opened is rolled
+// back, not committed by the close. The cut falls inside a statement, or
+// where its text is whole but its GO is still to come.
+TEST(Mqlrun, AReadThatFailsMidwayStopsTheRun) {
+  Folder folder;
+  ASSERT_EQ(mqlrun(folder.dir, "db", "CREATE OBJECT TYPE [word n : INTEGER; s : STRING;] GO").status,
+            0);
+  const std::string path =
+      std::filesystem::canonical(folder.dir.path()).string() + "/script.mql";
+  for (const bool transaction : {true, false}) {
+    std::string script = transaction ? "BEGIN TRANSACTION GO\n" : "";
+    for (int i = 1; i <= 318; ++i) {
+      script += "CREATE OBJECT FROM MONADS = { " + std::to_string(i) + " } [word n := " +
+                std::to_string(i) + "; s := 'one of the objects of a script that is cut';] GO\n";
+    }
+    if (transaction) script += "ABORT TRANSACTION GO\n";
+    dbtest::writeFile(path, script);
+    // Past the first 16,384 bytes the engine reads, well before the end.
+    const std::size_t middle = 20000;
+    ASSERT_GT(script.size(), 30000u);
+    for (const std::size_t cut : {middle, script.rfind(" GO", middle)}) {
+      ASSERT_EQ(mqlrun(folder.dir, "db", "DELETE OBJECTS BY MONADS = { 1-318 } [word] GO").status,
+                0);
+      const Outcome r = mqlrun(
+          folder.dir, "db script.mql", "", "",
+          "FAILING_READ_PATH=" + quote(path) + " FAILING_READ_AFTER=" + std::to_string(cut) +
+              " LD_PRELOAD=" + quote(FAILING_READ_LIBRARY) +
+              // The sanitizers' runtime need not come first: the preloaded
+              // read() calls on to theirs.
+              " ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0");
+      EXPECT_EQ(r.status, 1) << transaction << " " << cut;
+      EXPECT_EQ(r.err,
+                "ERROR: The MQL text could not be read: Input/output error. The run stopped.\n"
+                "mqlrun: cannot read script.mql: Input/output error\n")
+          << transaction << " " << cut;
+      // The statements whose GO was read (with the byte after it) ran.
+      std::size_t ran = 0;
+      const std::string read = script.substr(0, cut);
+      for (std::size_t at = read.find("] GO\n"); at != std::string::npos;
+           at = read.find("] GO\n", at + 1)) {
+        ++ran;
+      }
+      EXPECT_EQ(dbtest::sqliteClient(folder.dir.file("db"), "SELECT count(*) FROM word_objects;"),
+                std::to_string(transaction ? 0 : ran) + "\n")
+          << transaction << " " << cut;
+    }
+  }
 }
 
 TEST(Mqlrun, ExitStatusFollowsTheStatements) {

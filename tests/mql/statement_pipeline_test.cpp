@@ -3,7 +3,12 @@
 // error report on standard error.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "fresh_engine.h"
 #include "mql_execute.h"
@@ -50,6 +55,52 @@ TEST(StatementPipeline, AFailedStatementDoesNotEndTheRunButQuitDoes) {
   EXPECT_TRUE(fresh.run("CREATE ENUMERATION g = { a } GO QUIT GO CREATE ENUMERATION f = { a } GO",
                         false));
   EXPECT_EQ(fresh.client("SELECT enum_name FROM enumerations ORDER BY enum_name;"), "e\ng\n");
+}
+
+// A stream whose read fails is not taken for the end of the text: the run
+// stops as for memory that runs out around a statement. The statement the
+// read cut does not run, the transaction the text opened is rolled back, and
+// the answer says why. The stream here reads the process's own memory, a
+// page of MQL text followed by a page that is not mapped: the read fails
+// with EIO after the first page. A folder opened as a file fails at once.
+TEST(StatementPipeline, AStreamThatCannotBeReadStopsTheRun) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run("CREATE OBJECT TYPE [word n : INTEGER;] GO", false));
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* mapped = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* text = static_cast<char*>(mapped);
+  ASSERT_EQ(munmap(text + page, page), 0);
+  std::string script = "BEGIN TRANSACTION GO\n";
+  for (int i = 1; script.size() < page; ++i) {
+    script += "CREATE OBJECT FROM MONADS = { " + std::to_string(i) + " } [word n := " +
+              std::to_string(i) + ";] GO\n";
+  }
+  // Cut where the last statement is whole but for its GO.
+  script.resize(script.rfind(" GO", page) + 1);
+  script.insert(0, page - script.size(), ' ');
+  script.copy(text, page);
+  {
+    std::ifstream memory("/proc/self/mem", std::ios::binary);
+    ASSERT_TRUE(memory.seekg(static_cast<std::streamoff>(reinterpret_cast<std::uintptr_t>(text))));
+    bool compiler = true;
+    EXPECT_FALSE(fresh->executeStream(memory, compiler, false, false, nullptr));
+  }
+  munmap(text, page);
+  EXPECT_TRUE(fresh->lastRunStopped());
+  EXPECT_NE(fresh->getDBError().find("The MQL text could not be read: Input/output error."),
+            std::string::npos)
+      << fresh->getDBError();
+  EXPECT_EQ(fresh.client("SELECT count(*) FROM word_objects;"), "0\n");
+  EXPECT_TRUE(fresh->beginTransaction());  // none is left open
+  EXPECT_TRUE(fresh->abortTransaction());
+
+  bool compiler = true;
+  EXPECT_FALSE(fresh->executeFile(fresh.dir().path(), compiler, false, false, nullptr));
+  EXPECT_TRUE(fresh->lastRunStopped());
+  EXPECT_NE(fresh->getDBError().find("The MQL text could not be read: Is a directory."),
+            std::string::npos)
+      << fresh->getDBError();
 }
 
 TEST(StatementPipeline, EnvelopesOfARunWithoutStatements) {

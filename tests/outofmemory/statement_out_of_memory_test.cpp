@@ -287,6 +287,98 @@ TEST_F(StatementOutOfMemory, LeavesTheUsersTransactionOpen) {
   EXPECT_NE(count.find("<tcolumn>1</tcolumn>"), std::string::npos) << count;
 }
 
+// SQL text that a write builds in a stream runs only when it was built
+// whole: a stream that cannot grow throws nothing and keeps its text cut
+// where the growth failed, and a cut text can still be valid SQL (an UPDATE
+// without its WHERE, a column without its NOT NULL). Each write fails each
+// of its allocations in turn, on the same database copied afresh: a run that
+// answers OK leaves the file as the run without a failure does; one that
+// fails says that memory ran out and leaves the file as it was (or, failing
+// after its commit, as the run without a failure does).
+TEST_F(StatementOutOfMemory, AWriteWhoseTextWasCutNeverRuns) {
+  ASSERT_TRUE(run("CREATE OBJECT TYPE [note s : STRING;] GO"));
+  ASSERT_TRUE(run("CREATE OBJECTS WITH OBJECT TYPE [note] "
+                  "CREATE OBJECT FROM MONADS = { 1 } [s := 'a';] "
+                  "CREATE OBJECT FROM MONADS = { 2 } [s := 'b';] "
+                  "CREATE OBJECT FROM MONADS = { 3 } [s := 'c';] GO"));
+  // The UPDATE's SQL up to its value is this; values of these lengths end
+  // the value, or the line after it, where the stream's buffer (doubled
+  // from 512 bytes) is full, so that it grows just before the WHERE.
+  const std::size_t head = std::strlen("UPDATE note_objects\nSET vex_s = '");
+  auto update = [](std::size_t length) {
+    return "UPDATE OBJECTS BY MONADS = { 2 } [note s := '" + std::string(length, 'x') + "';] GO";
+  };
+  const std::string statements[] = {
+      update(4096 - head - 1),
+      update(4096 - head - 2),
+      "CREATE OBJECT FROM MONADS = { 4 } [note s := 'd';] GO",
+      "UPDATE OBJECT TYPE [note ADD n : INTEGER;] GO",
+      "UPDATE OBJECT TYPE [note REMOVE s;] GO",
+      "CREATE OBJECT TYPE [other t : STRING;] GO",
+  };
+  const std::string path = m_dir.file("db");
+  const std::string origin = m_dir.file("origin");
+  m_engine.reset();
+  std::filesystem::copy_file(path, origin);
+  // What the file holds, read by the sqlite3 client. The id sequences are
+  // left out: an id taken by a statement that failed is not given back.
+  auto held = [](const std::string& file) {
+    std::istringstream dump(dbtest::sqliteClient(file, ".dump"));
+    std::string kept;
+    for (std::string line; std::getline(dump, line);) {
+      if (line.rfind("INSERT INTO sequence_", 0) != 0) kept += line + "\n";
+    }
+    return kept;
+  };
+  const std::string before = held(origin);
+  // Runs the statement on a fresh copy, failing the n-th allocation of its
+  // execution (none for 0); gives what the file then holds.
+  auto runOnCopy = [&](const std::string& statement, long n, bool& ok, bool& stopped,
+                       std::string& error) {
+    std::filesystem::copy_file(origin, path, std::filesystem::copy_options::overwrite_existing);
+    m_engine.reset(new KorpexEnv(&m_out, kOutputXML, kCSUTF8, "", "", "", path, kSQLite3));
+    m_watch.str("");
+    t_failed = false;
+    if (n > 0) m_watch.failAfterExecutionBegins(n);
+    ok = run(statement);
+    t_failAt = 0;
+    stopped = m_engine->lastRunStopped();
+    error = m_engine->getDBError();
+    m_engine.reset();
+    return held(path);
+  };
+  for (const std::string& statement : statements) {
+    const std::string shown = statement.substr(0, 60);
+    bool ok = false;
+    bool stopped = false;
+    std::string error;
+    const std::string wanted = runOnCopy(statement, 0, ok, stopped, error);
+    ASSERT_TRUE(ok) << shown << ": " << error;
+    ASSERT_NE(wanted, before) << shown;
+    long n = 1;
+    for (;; ++n) {
+      const std::string after = runOnCopy(statement, n, ok, stopped, error);
+      // Past the statement's last allocation: it ran through.
+      if (!t_failed || stopped) {
+        EXPECT_EQ(after, wanted) << shown << " failing allocation " << n;
+        break;
+      }
+      if (ok) {
+        EXPECT_EQ(after, wanted) << shown << " answered OK failing allocation " << n;
+      } else {
+        EXPECT_NE(error.find(kOutOfMemory), std::string::npos)
+            << shown << " failing allocation " << n << ": " << error;
+        EXPECT_TRUE(after == before || after == wanted)
+            << shown << " failed, failing allocation " << n << ", and left\n" << after;
+      }
+    }
+    EXPECT_GT(n, 10) << shown;
+    RecordProperty("allocations_" + std::to_string(&statement - statements),
+                   static_cast<int>(n - 1));
+  }
+  m_engine.reset(new KorpexEnv(&m_out, kOutputXML, kCSUTF8, "", "", "", path, kSQLite3));
+}
+
 // Statements whose text is read into many parts (names, lists, nested blocks,
 // a syntax error), each failing every allocation of its run in turn: each
 // failure ends the statement with the out-of-memory message, and without one

@@ -2,3 +2,8 @@
 # prints the results; the driver of the golden tests under tests/mql.
 add_executable(mqlrun ${CMAKE_CURRENT_LIST_DIR}/mqlrun.cpp)
 target_link_libraries(mqlrun PRIVATE korpex)
+
+# A read() that fails midway through one file, preloaded into mqlrun by its
+# tests.
+add_library(failing_read MODULE ${CMAKE_CURRENT_LIST_DIR}/failing_read.cpp)
+target_link_libraries(failing_read PRIVATE ${CMAKE_DL_LIBS})

@@ -5,10 +5,14 @@
 //
 // DATABASE is opened at once ("" opens none); the files' statements (standard
 // input when no file is named) run in order with results printed and errors
-// reported; a run that stops because memory ran out ends mqlrun there. Exit
-// status: 0 when every statement succeeded, 1 after a compiler or database
-// error (or an engine exception, or memory that ran out), 2 on bad usage or
-// a file that cannot be read.
+// reported; a run that stops because memory ran out, or because its input
+// could not be read ("mqlrun: cannot read FILE: REASON"), ends mqlrun there.
+// Exit status: 0 when every statement succeeded, 1 after a compiler or
+// database error (or an engine exception, memory that ran out, or an input
+// whose read failed), 2 on bad usage or a file that cannot be opened (then
+// nothing runs).
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -17,6 +21,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <ext/stdio_filebuf.h>
 
 #include "korpex_environment.h"
 #include "korpex_exception.h"
@@ -86,9 +92,13 @@ int runFiles(const Options& options) {
   std::vector<std::unique_ptr<std::ifstream>> inputs;
   for (const std::string& file : options.files) {
     std::error_code ignored;
+    errno = 0;
     inputs.push_back(std::make_unique<std::ifstream>(file));
-    if (!*inputs.back() || std::filesystem::is_directory(file, ignored)) {
-      std::cerr << "mqlrun: cannot read " << file << "\n";
+    const int reason = !*inputs.back() ? (errno != 0 ? errno : ENOENT)
+                       : std::filesystem::is_directory(file, ignored) ? EISDIR
+                                                                       : 0;
+    if (reason != 0) {
+      std::cerr << "mqlrun: cannot read " << file << ": " << std::strerror(reason) << "\n";
       return 2;
     }
   }
@@ -98,15 +108,29 @@ int runFiles(const Options& options) {
   bool all_ok = true;
   // False when the run stopped: the files are one script, and what follows
   // a stop would run without the transaction the stop rolled back.
-  auto run = [&](std::istream& in) {
+  // An input whose read fails stops the run as well: the rest of the
+  // script is not there to run.
+  auto run = [&](std::istream& in, const std::string& name) {
     bool compiler_ok = true;
     const bool db_ok = engine.executeStream(in, compiler_ok, true, true, nullptr);
     all_ok = all_ok && db_ok && compiler_ok;
+    const std::string read_error = engine.lastRunReadError();
+    if (!read_error.empty()) {
+      std::cout.flush();
+      std::cerr << "mqlrun: cannot read " << name << ": " << read_error << "\n";
+    }
     return !engine.lastRunStopped();
   };
-  if (inputs.empty()) run(std::cin);
-  for (auto& input : inputs) {
-    if (!run(*input)) break;
+  if (inputs.empty()) {
+    // Standard input through a stream buffer of its own rather than
+    // std::cin: the C library's stream under std::cin keeps a failed read
+    // to its own error flag, and the engine would take it for the end.
+    __gnu_cxx::stdio_filebuf<char> buffer(0, std::ios_base::in);
+    std::istream in(&buffer);
+    run(in, "standard input");
+  }
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (!run(*inputs[i], options.files[i])) break;
   }
   std::cout.flush();
   return all_ok ? 0 : 1;
