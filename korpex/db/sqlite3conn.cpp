@@ -67,7 +67,7 @@ SQLite3OvexConnection::SQLite3OvexConnection(const std::string& database_name,
 
 SQLite3OvexConnection::~SQLite3OvexConnection() {
   endTransactionBeforeClose();
-  finalize();
+  finalizeKeptStatements();
   finalizeSavepointStatements();
   if (m_pDB != nullptr) sqlite3_close(m_pDB);
 }
@@ -91,7 +91,7 @@ bool SQLite3OvexConnection::connectionOk() { return true; }
 bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
                                         const std::string& key, bool bIsCreating) {
   endTransactionBeforeClose();
-  finalize();
+  finalizeKeptStatements();
   finalizeSavepointStatements();
   if (m_pDB != nullptr) {
     sqlite3_close(m_pDB);
@@ -155,14 +155,79 @@ bool SQLite3OvexConnection::execSelect(const std::string& query) {
   // changed since fails its first step; prepared anew, it reads the new
   // schema.
   for (int attempt = 0;; ++attempt) {
-    if (sqlite3_prepare(m_pDB, query.c_str(), -1, &m_pStmt, nullptr) != SQLITE_OK) {
-      appendSQLiteError(sqlite3_errmsg(m_pDB));
-      return false;
-    }
+    if (!prepareKept(query)) return false;
     bool bMoreRows = false;
     if (getNextTuple(bMoreRows)) return true;
     if (m_lastStepCause != SQLITE_SCHEMA || attempt == kSchemaRetries) return false;
-    finalize();
+    dropCurrentStatement();
+  }
+}
+
+// Statements the catalogue and the object writes send again and again (an
+// id sequence's UPDATE and SELECT, a type's largest object length) are
+// prepared once and kept by their text; parsing them anew each time was
+// most of what a small write cost. Only short texts of one statement are
+// kept, the least recently used giving way.
+int SQLite3OvexConnection::findKept(const std::string& text) const {
+  if (text.size() > kKeptTextLength) return -1;
+  for (int i = 0; i < kKeptStatements; ++i) {
+    if (m_kept[i].stmt != nullptr && m_kept[i].text == text) return i;
+  }
+  return -1;
+}
+
+bool SQLite3OvexConnection::prepareKept(const std::string& text) {
+  const int found = findKept(text);
+  if (found >= 0) {
+    m_pStmt = m_kept[found].stmt;
+    m_kept[found].lastUse = ++m_useClock;
+    m_keptCurrent = found;
+    return true;
+  }
+  const char* tail = nullptr;
+  if (sqlite3_prepare(m_pDB, text.c_str(), -1, &m_pStmt, &tail) != SQLITE_OK) {
+    appendSQLiteError(sqlite3_errmsg(m_pDB));
+    return false;
+  }
+  if (m_pStmt == nullptr || text.size() > kKeptTextLength) return true;
+  for (const char* c = tail; c != nullptr && *c != '\0'; ++c) {
+    if (*c != ' ' && *c != '\n' && *c != '\t' && *c != '\r' && *c != ';') return true;
+  }
+  int slot = 0;
+  for (int i = 1; i < kKeptStatements; ++i) {
+    if (m_kept[i].lastUse < m_kept[slot].lastUse) slot = i;
+  }
+  KeptStatement& kept = m_kept[slot];
+  sqlite3_finalize(kept.stmt);
+  kept.stmt = nullptr;
+  try {
+    kept.text = text;
+  } catch (const std::bad_alloc&) {
+    return true;  // run, but not kept
+  }
+  kept.stmt = m_pStmt;
+  kept.lastUse = ++m_useClock;
+  m_keptCurrent = slot;
+  return true;
+}
+
+// The current statement will not run again as it is (its schema changed).
+void SQLite3OvexConnection::dropCurrentStatement() {
+  if (m_keptCurrent >= 0) {
+    m_kept[m_keptCurrent].stmt = nullptr;
+    m_kept[m_keptCurrent].lastUse = 0;
+    m_keptCurrent = -1;
+  }
+  sqlite3_finalize(m_pStmt);
+  m_pStmt = nullptr;
+}
+
+void SQLite3OvexConnection::finalizeKeptStatements() {
+  finalize();
+  for (KeptStatement& kept : m_kept) {
+    sqlite3_finalize(kept.stmt);
+    kept.stmt = nullptr;
+    kept.lastUse = 0;
   }
 }
 
@@ -233,7 +298,32 @@ void SQLite3OvexConnection::appendKeyMayBeWrong() {
 bool SQLite3OvexConnection::execCommand(const std::string& command) {
   if (m_pDB == nullptr || transactionMustEnd()) return false;
   finalize();
-  return runCommand(command.c_str());
+  if (command.size() > kKeptTextLength) return runCommand(command.c_str());
+  for (int attempt = 0;; ++attempt) {
+    if (!prepareKept(command)) return false;
+    // Texts of several statements are run whole by SQLite.
+    if (m_keptCurrent < 0) {
+      finalize();
+      return runCommand(command.c_str());
+    }
+    int rc;
+    do {
+      rc = sqlite3_step(m_pStmt);
+    } while (rc == SQLITE_ROW);
+    if (rc == SQLITE_DONE) {
+      finalize();
+      return true;
+    }
+    // The legacy step tells only ERROR, the reset the cause and the text.
+    const int cause = sqlite3_reset(m_pStmt) & 0xff;
+    if (cause == SQLITE_SCHEMA && attempt < kSchemaRetries) {
+      dropCurrentStatement();
+      continue;
+    }
+    appendSQLiteError(sqlite3_errmsg(m_pDB));
+    finalize();
+    return false;
+  }
 }
 
 bool SQLite3OvexConnection::errorMessage(std::string&) { return false; }
@@ -501,10 +591,15 @@ bool SQLite3OvexConnection::accessTupleID_D(int column, int& out) {
 }
 
 void SQLite3OvexConnection::finalize() {
-  if (m_pStmt != nullptr) {
+  if (m_pStmt == nullptr) return;
+  if (m_keptCurrent >= 0) {
+    // Kept for the next use of its text.
+    sqlite3_reset(m_pStmt);
+    m_keptCurrent = -1;
+  } else {
     sqlite3_finalize(m_pStmt);
-    m_pStmt = nullptr;
   }
+  m_pStmt = nullptr;
 }
 
 bool SQLite3OvexConnection::getLastInsertRowID(int& out) {

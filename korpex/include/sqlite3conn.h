@@ -83,6 +83,11 @@ class SQLite3OvexConnection : public OvexConnection {
   bool runSavepointCommand(int kind, int depth) noexcept;
   // Before the handle closes: SQLite refuses to close one that has them.
   void finalizeSavepointStatements();
+  // Prepares the text as the current statement, or takes its kept one.
+  bool prepareKept(const std::string& text);
+  int findKept(const std::string& text) const;
+  void dropCurrentStatement();
+  void finalizeKeptStatements();
   bool endTransaction(const char* command);
   void endTransactionBeforeClose();
   // Nothing may run: the backend ended the transaction, or it waits to be
@@ -102,6 +107,18 @@ class SQLite3OvexConnection : public OvexConnection {
 
   sqlite3* m_pDB = nullptr;
   sqlite3_stmt* m_pStmt = nullptr;
+  // Statements kept prepared by their text (see prepareKept); m_pStmt is
+  // m_kept[m_keptCurrent].stmt when that is not -1.
+  struct KeptStatement {
+    std::string text;
+    sqlite3_stmt* stmt = nullptr;
+    unsigned long lastUse = 0;
+  };
+  static constexpr int kKeptStatements = 16;
+  static constexpr std::size_t kKeptTextLength = 512;
+  KeptStatement m_kept[kKeptStatements];
+  int m_keptCurrent = -1;
+  unsigned long m_useClock = 0;
   bool m_bKeyed = false;
   eOpenMode m_openMode = kOpenReadWrite;
   // The cause of the last step's ERROR, as its reset told it.
