@@ -160,6 +160,41 @@ TEST_F(SQLite3ConnTest, FailuresAppendSQLitesText) {
   EXPECT_EQ(c->getLocalError(), "");
 }
 
+// A text sent again runs on the statement kept prepared for it: after the
+// schema changed under it (here or through another connection), and after
+// it failed, which it reports again with SQLite's words.
+TEST_F(SQLite3ConnTest, TextsSentAgainRunOnTheirKeptStatements) {
+  auto c = create();
+  ASSERT_TRUE(c->execCommand("CREATE TABLE t (a INT)"));
+  const std::string insert = "INSERT INTO t (a) VALUES (1)";
+  auto counted = [&]() {
+    std::string rows, total;
+    EXPECT_TRUE(c->execSelect("SELECT count(*), sum(a) FROM t")) << c->getLocalError();
+    EXPECT_TRUE(c->accessTuple(0, rows) && c->accessTuple(1, total));
+    c->finalize();
+    return rows + "|" + total;
+  };
+  ASSERT_TRUE(c->execCommand(insert));
+  EXPECT_EQ(counted(), "1|1");
+  ASSERT_TRUE(c->execCommand("ALTER TABLE t ADD COLUMN b INT"));
+  ASSERT_TRUE(c->execCommand(insert)) << c->getLocalError();
+  EXPECT_EQ(counted(), "2|2");
+  dbtest::sqliteClient(path(), "CREATE TABLE other (x INT); INSERT INTO t (a) VALUES (5);");
+  ASSERT_TRUE(c->execCommand(insert)) << c->getLocalError();
+  EXPECT_EQ(counted(), "4|8");
+
+  ASSERT_TRUE(c->execCommand("CREATE UNIQUE INDEX t_a ON t (a) WHERE a > 1"));
+  const std::string clash = "INSERT INTO t (a) VALUES (5)";
+  for (int round = 0; round < 2; ++round) {
+    c->clearLocalError();
+    EXPECT_FALSE(c->execCommand(clash));
+    EXPECT_EQ(c->getLocalError(), "UNIQUE constraint failed: t.a");
+  }
+  EXPECT_EQ(counted(), "4|8");
+  c.reset();
+  EXPECT_EQ(dbtest::sqliteClient(path(), "SELECT count(*) FROM t"), "4\n");
+}
+
 TEST_F(SQLite3ConnTest, TransactionsDoNotNest) {
   auto c = create();
   ASSERT_TRUE(c->execCommand("CREATE TABLE t (a INT)"));
