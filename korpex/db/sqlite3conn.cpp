@@ -397,19 +397,10 @@ bool SQLite3OvexConnection::abortTransaction() {
 // out of statements and destructors, where memory may be short.
 bool SQLite3OvexConnection::endTransaction(const char* command) {
   finalize();
-  char* error = nullptr;
-  m_lastEndResult = sqlite3_exec(m_pDB, command, nullptr, nullptr, &error) & 0xff;
+  m_lastEndResult = runCommandNoThrow(command) & 0xff;
   if (m_lastEndResult == SQLITE_OK) {
     m_bRollbackOwed = false;
     return true;
-  }
-  if (error != nullptr) {
-    try {
-      appendSQLiteError(error);
-    } catch (const std::bad_alloc&) {
-      // The failure answers without SQLite's words.
-    }
-    sqlite3_free(error);
   }
   if (sqlite3_get_autocommit(m_pDB) == 0) {
     m_bTransactionInProgress = true;
@@ -419,20 +410,12 @@ bool SQLite3OvexConnection::endTransaction(const char* command) {
   return false;
 }
 
-bool SQLite3OvexConnection::runCommandNoThrow(const char* sql) noexcept {
+int SQLite3OvexConnection::runCommandNoThrow(const char* sql) noexcept {
   char* error = nullptr;
   const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
-  if (error != nullptr) {
-    if (rc != SQLITE_OK) {
-      try {
-        appendSQLiteError(error);
-      } catch (...) {
-        // The failure answers without SQLite's words.
-      }
-    }
-    sqlite3_free(error);
-  }
-  return rc == SQLITE_OK;
+  if (rc != SQLITE_OK && error != nullptr) appendSQLiteErrorNoThrow(error);
+  sqlite3_free(error);
+  return rc;
 }
 
 namespace {
@@ -456,17 +439,19 @@ struct SavepointCommand {
 // not a parse.
 bool SQLite3OvexConnection::runSavepointCommand(int kind, int depth) noexcept {
   const SavepointCommand command(kind, depth);
-  if (depth < 1 || depth > kKeptSavepointDepths) return runCommandNoThrow(command.text);
+  if (depth < 1 || depth > kKeptSavepointDepths) {
+    return runCommandNoThrow(command.text) == SQLITE_OK;
+  }
   sqlite3_stmt*& stmt = m_savepointStmts[kind][depth - 1];
   if (stmt == nullptr &&
       sqlite3_prepare_v2(m_pDB, command.text, -1, &stmt, nullptr) != SQLITE_OK) {
     sqlite3_finalize(stmt);
     stmt = nullptr;
-    appendSQLiteErrorNoThrow();
+    appendSQLiteErrorNoThrow(sqlite3_errmsg(m_pDB));
     return false;
   }
   const int rc = sqlite3_step(stmt);
-  if (rc != SQLITE_DONE) appendSQLiteErrorNoThrow();
+  if (rc != SQLITE_DONE) appendSQLiteErrorNoThrow(sqlite3_errmsg(m_pDB));
   sqlite3_reset(stmt);
   return rc == SQLITE_DONE;
 }
@@ -480,9 +465,9 @@ void SQLite3OvexConnection::finalizeSavepointStatements() {
   }
 }
 
-void SQLite3OvexConnection::appendSQLiteErrorNoThrow() noexcept {
+void SQLite3OvexConnection::appendSQLiteErrorNoThrow(const char* text) noexcept {
   try {
-    appendSQLiteError(sqlite3_errmsg(m_pDB));
+    appendSQLiteError(text);
   } catch (...) {
     // The failure answers without SQLite's words.
   }

@@ -74,10 +74,10 @@ class SQLite3OvexConnection : public OvexConnection {
 
  private:
   bool runCommand(const char* sql);
-  // runCommand that throws nothing: SQLite's words are kept when there is
-  // memory for them.
-  bool runCommandNoThrow(const char* sql) noexcept;
-  void appendSQLiteErrorNoThrow() noexcept;
+  // runCommand that throws nothing and answers SQLite's code: SQLite's words
+  // are kept when there is memory for them.
+  int runCommandNoThrow(const char* sql) noexcept;
+  void appendSQLiteErrorNoThrow(const char* text) noexcept;
   // SAVEPOINT, RELEASE or ROLLBACK TO the savepoint of a depth.
   enum SavepointKind { kSavepoint, kRelease, kRollbackTo };
   bool runSavepointCommand(int kind, int depth) noexcept;
