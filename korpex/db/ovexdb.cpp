@@ -140,6 +140,7 @@ bool OvexDB::commitOwnTransaction(const std::string& method, OwnTransaction& tra
 
 void OvexDB::clearLocalError() {
   m_local_errormessage.clear();
+  OvexConnection::noteErrorTextChange();
   if (m_pConn) m_pConn->clearLocalError();
 }
 
@@ -154,6 +155,8 @@ bool OvexDB::transactionOpen() const { return m_pConn && m_pConn->transactionOpe
 
 bool OvexDB::rollbackOwed() const { return m_pConn && m_pConn->rollbackOwed(); }
 
+const char* OvexDB::beginRefusal() const { return m_pConn ? m_pConn->beginRefusal() : nullptr; }
+
 bool OvexDB::transactionEndedByBackend() {
   if (!m_pConn || !m_pConn->transactionEndedByBackend()) return false;
   clearCaches();
@@ -167,19 +170,27 @@ void OvexDB::appendAfterBackendError(const std::string& text) {
   m_pConn->appendLocalError(text);
 }
 
-std::string OvexDB::errorMessage() {
-  if (!m_pConn) return std::string();
-  std::string remote;
-  m_pConn->errorMessage(remote);
-  std::string local = m_local_errormessage + "\n" + m_pConn->getLocalError();
-  if (remote.empty() && local.empty()) return std::string();
-  const std::string rule = "---------------------\n";
-  std::string result = "Remote error message:\n" + remote;
-  if (!remote.empty()) result += "\n";
-  result += rule + "Local error message:\n" + local;
-  if (!local.empty()) result += "\n";
-  result += rule;
-  return result;
+const std::string& OvexDB::errorMessage() {
+  const unsigned long long now = OvexConnection::errorTextChanges();
+  if (m_errorMessageMadeAt == now && m_pConn) return m_errorMessage;
+  std::string result;
+  if (m_pConn) {
+    std::string remote;
+    m_pConn->errorMessage(remote);
+    std::string local = m_local_errormessage + "\n" + m_pConn->getLocalError();
+    if (!remote.empty() || !local.empty()) {
+      const std::string rule = "---------------------\n";
+      result = "Remote error message:\n" + remote;
+      if (!remote.empty()) result += "\n";
+      result += rule + "Local error message:\n" + local;
+      if (!local.empty()) result += "\n";
+      result += rule;
+    }
+    // A remote text is the backend's own, and may change unseen.
+    if (remote.empty()) m_errorMessageMadeAt = now;
+  }
+  m_errorMessage.swap(result);
+  return m_errorMessage;
 }
 
 bool OvexDB::connectionOk() { return m_pConn ? m_pConn->connectionOk() : false; }

@@ -329,6 +329,7 @@ bool SQLite3OvexConnection::execCommand(const std::string& command) {
 bool SQLite3OvexConnection::errorMessage(std::string&) { return false; }
 
 bool SQLite3OvexConnection::beginTransaction() {
+  m_pBeginRefusal = nullptr;
   if (m_pDB == nullptr || m_bTransactionInProgress) return false;
   m_bTransactionInProgress = true;
   // Every transaction the engine begins is begun to write. Taking the write
@@ -338,10 +339,12 @@ bool SQLite3OvexConnection::beginTransaction() {
   m_bRollbackOwed = false;
   m_savepointDepth = 0;
   finalize();
-  if (runCommand("BEGIN IMMEDIATE")) return true;
+  const int rc = runCommandNoThrow("BEGIN IMMEDIATE");
+  if (rc == SQLITE_OK) return true;
   // No transaction of ours was opened: a later commit, abort, switch or close
   // must not end a transaction that someone else began.
   m_bTransactionInProgress = false;
+  m_pBeginRefusal = sqlite3_errstr(rc);
   return false;
 }
 

@@ -7,6 +7,7 @@
 
 #include "korpex_exception.h"
 #include "string_func.h"
+#include "thread_stores.h"
 
 // ---------------------------------------------------------------------------
 // Chunk storage
@@ -23,20 +24,11 @@ namespace {
 const int kRecycledChunkSize = 524288;
 const int kRecycledChunksKept = 32;
 
-// Plain thread-locals, so that an arena destroyed late in a thread's exit
-// (after the drainer below) still finds them and simply frees its storage.
+// Plain thread-locals: they register nothing. Only a readied thread keeps
+// chunks (thread_stores.h), and its stores give them back when it ends; an
+// arena destroyed later in the thread's exit simply frees its storage.
 thread_local char* t_freeChunks[kRecycledChunksKept];
 thread_local int t_freeCount = 0;
-thread_local bool t_storeClosed = false;
-
-// Frees the kept chunks when the thread ends.
-struct ChunkDrainer {
-  ~ChunkDrainer() {
-    while (t_freeCount > 0) std::free(t_freeChunks[--t_freeCount]);
-    t_storeClosed = true;
-  }
-};
-thread_local ChunkDrainer t_drainer;
 
 char* takeChunkStorage(int size) {
   if (size == kRecycledChunkSize && t_freeCount > 0) return t_freeChunks[--t_freeCount];
@@ -46,8 +38,8 @@ char* takeChunkStorage(int size) {
 }
 
 void giveChunkStorage(char* storage, int size) {
-  if (size == kRecycledChunkSize && !t_storeClosed && t_freeCount < kRecycledChunksKept) {
-    static_cast<void>(&t_drainer);  // makes sure the drainer runs at thread exit
+  if (size == kRecycledChunkSize && thread_stores::readied() &&
+      t_freeCount < kRecycledChunksKept) {
     t_freeChunks[t_freeCount++] = storage;
     return;
   }
@@ -55,6 +47,10 @@ void giveChunkStorage(char* storage, int size) {
 }
 
 }  // namespace
+
+void releaseKeptChunkStorage() {
+  while (t_freeCount > 0) std::free(t_freeChunks[--t_freeCount]);
+}
 
 // ---------------------------------------------------------------------------
 // ArenaChunk

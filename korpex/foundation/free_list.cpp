@@ -10,15 +10,6 @@ thread_local FreeListBase* t_registered = nullptr;
 
 FreeListBase::FreeListBase() : m_pNextRegistered(t_registered) { t_registered = this; }
 
-FreeListBase::~FreeListBase() {
-  for (FreeListBase** p = &t_registered; *p != nullptr; p = &(*p)->m_pNextRegistered) {
-    if (*p == this) {
-      *p = m_pNextRegistered;
-      break;
-    }
-  }
-}
-
 void FreeListBase::releaseAll() {
   for (FreeListBase* p = t_registered; p != nullptr; p = p->m_pNextRegistered) p->release();
 }

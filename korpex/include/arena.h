@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// Gives the chunk storage this thread keeps for reuse back to the system
+// (thread_stores.h).
+void releaseKeptChunkStorage();
+
 // One chunk of an arena. Owns its storage and the chain that follows it.
 struct ArenaChunk {
   explicit ArenaChunk(int chunkSize);

@@ -18,6 +18,7 @@
 #include <new>
 
 #include "query_memory.h"
+#include "thread_stores.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORPEX_POOLED_ALLOCATION 0
@@ -30,16 +31,19 @@
 #define KORPEX_POOLED_ALLOCATION 1
 #endif
 
-// The free lists of this thread, one per block size in use.
+// The free lists of this thread, one per block size in use. They live as
+// long as the thread and have no destructor of their own, so that touching
+// one registers nothing: only a readied thread keeps blocks, and its stores
+// give them back when it ends (thread_stores.h).
 class FreeListBase {
  public:
   // Gives every block kept by this thread's free lists back to the general
-  // allocator (for callers that count what is allocated).
+  // allocator (for callers that count what is allocated, and at the
+  // thread's end).
   static void releaseAll();
 
  protected:
   FreeListBase();
-  ~FreeListBase();
   virtual void release() = 0;
 
  private:
@@ -61,7 +65,7 @@ class FreeList {
   }
   static void give(void* p) {
     Stack& s = stack();
-    if (s.count >= kKeep) {
+    if (s.count >= kKeep || !thread_stores::readied()) {
       ::operator delete(p);
       return;
     }
@@ -78,7 +82,6 @@ class FreeList {
   struct Stack : FreeListBase {
     Block* top = nullptr;
     std::size_t count = 0;
-    ~Stack() { Stack::release(); }
     void release() override {
       while (top != nullptr) {
         Block* next = top->next;

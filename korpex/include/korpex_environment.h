@@ -116,8 +116,11 @@ class KorpexEnv {
   Table* takeOverTable();
 
   // ---- Errors and state ------------------------------------------------------------
-  std::string getDBError();
-  std::string getCompilerError();
+  // Both are made before the write a transaction statement reports, so that
+  // asking for them afterwards takes no memory when the statement had
+  // nothing to add.
+  const std::string& getDBError();
+  const std::string& getCompilerError();
   // The stage the last statement reached: 0 none, 1 parse, ... 6 exec.
   int getLastCompilerStage();
   void clearErrors();

@@ -17,7 +17,7 @@ class ErrorText {
   void append(const std::string& text) { m_text += text; }
   void prepend(const std::string& text) { m_text.insert(0, text); }
   void set(const std::string& text) { m_text = text; }
-  std::string get() const { return m_text; }
+  const std::string& get() const { return m_text; }
 
  private:
   std::string m_text;

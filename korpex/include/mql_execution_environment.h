@@ -23,6 +23,7 @@ class MQLScanner;
 class ObjectBlockBase;
 class OvexDB;
 class OvexOutput;
+class PreparedAnswer;
 class Statement;
 
 // Stage numbers: how far the current statement got.
@@ -79,6 +80,17 @@ class MQLExecEnv {
   // when the next run begins.
   std::string m_readError;
   std::int8_t m_parseFailure;                     // eParseFailure
+  // Where a transaction statement has its printed answer made before its
+  // SQL; set for a run that prints results, not owned.
+  PreparedAnswer* m_pPreparedAnswer;
+  // A COMMIT TRANSACTION whose SQL committed in the current statement: a
+  // run that stops from here on says that it went through. Cleared as each
+  // statement begins.
+  bool m_bCommitWentThrough;
+  // Why the backend refused the current statement's BEGIN TRANSACTION (a
+  // lock, memory, an I/O error); null when it did not. The run stops after
+  // that statement. Cleared as each statement begins.
+  const char* m_pBeginRefusal;
   std::map<std::string, int> m_objectReferences;  // name -> node number
   std::vector<QueryNode*> m_nodes;                // not owned
   // The copies of the current topographic query's object blocks, owned

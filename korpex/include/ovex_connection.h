@@ -20,6 +20,7 @@
 #ifndef OVEX_CONNECTION_H
 #define OVEX_CONNECTION_H
 
+#include <atomic>
 #include <string>
 
 #include "string_func.h"
@@ -99,6 +100,12 @@ class OvexConnection {
   // commitTransaction answers false: it never becomes a commit.
   virtual bool rollbackOwed() { return false; }
 
+  // Why the backend itself refused the last beginTransaction (another
+  // connection's lock past the busy timeout, memory, an I/O error), as a
+  // fixed text; null when it began one, or refused it for a transaction
+  // already open.
+  virtual const char* beginRefusal() { return nullptr; }
+
   // A unit of work inside the open transaction (see OwnTransaction): set a
   // savepoint before it writes, release it when it is done, roll back to it
   // when it fails. Units nest; each ends the newest savepoint. None of the
@@ -117,12 +124,26 @@ class OvexConnection {
   virtual void rollBackToSavepoint() noexcept = 0;
 
 
-  void appendLocalError(const std::string& text) { m_local_errormessage += text; }
-  void clearLocalError() { m_local_errormessage.clear(); }
+  void appendLocalError(const std::string& text) {
+    m_local_errormessage += text;
+    noteErrorTextChange();
+  }
+  void clearLocalError() {
+    m_local_errormessage.clear();
+    noteErrorTextChange();
+  }
   std::string getLocalError() const { return m_local_errormessage; }
+
+  // Every change of an error text of the database layer counts here, so that
+  // a message made from the texts can tell whether it is still current.
+  static unsigned long long errorTextChanges() {
+    return s_errorTextChanges.load(std::memory_order_relaxed);
+  }
+  static void noteErrorTextChange() { s_errorTextChanges.fetch_add(1, std::memory_order_relaxed); }
 
  private:
   std::string m_local_errormessage;
+  static inline std::atomic<unsigned long long> s_errorTextChanges{0};
 };
 
 inline bool OvexConnection::accessTupleID_D(int column, int& out) {

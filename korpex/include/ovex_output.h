@@ -61,6 +61,20 @@ class OvexOutput {
   int getCharset() const { return m_charset; }
   std::ostream* getOutputStream() const { return m_pOutput; }
   int getIndentLevel() const { return m_indentLevel; }
+  int getIndentWidth() const { return m_indentWidth; }
+
+  // Where the writer stands between two writes: a second writer that takes
+  // it over writes what this one would, and handing it back leaves this one
+  // as if it had written that itself.
+  struct Position {
+    int indentLevel;
+    bool bValueWritten;
+  };
+  Position position() const { return Position{m_indentLevel, m_bValueWritten}; }
+  void moveTo(const Position& position) {
+    m_indentLevel = position.indentLevel;
+    m_bValueWritten = position.bValueWritten;
+  }
 
   void flush();
   // Back to the state of a new writer (no indentation, no JSON value

@@ -398,7 +398,11 @@ class OvexDB {
   // statement then fails before it writes).
   eTransactionStart beginOrJoinTransaction();
 
-  virtual std::string errorMessage();
+  // The remote and local error texts in one message. Made once per change of
+  // the texts and kept: a caller that asks again after a statement whose
+  // texts were made before its write (the transaction statements) gets it
+  // without taking memory.
+  const std::string& errorMessage();
   virtual bool connectionOk();
   virtual eCharsets getDefaultEncoding();
   virtual bool canUseEncoding(eCharsets charset);
@@ -425,7 +429,10 @@ class OvexDB {
   // ---- Plain members -------------------------------------------------------
 
   // Error texts.
-  void appendLocalError(const std::string& text) { m_local_errormessage += text; }
+  void appendLocalError(const std::string& text) {
+    m_local_errormessage += text;
+    OvexConnection::noteErrorTextChange();
+  }
   void clearLocalError();
   // Whether a SELECT failed because the backend could not take its
   // condition: nested or chained too deep for its parser or expression tree.
@@ -442,6 +449,9 @@ class OvexDB {
   // OvexConnection): ABORT TRANSACTION, a switch of database or the close
   // rolls it back; nothing else runs meanwhile.
   bool rollbackOwed() const;
+  // The connection's beginRefusal: why the backend refused the last
+  // beginTransaction; null when it did not.
+  const char* beginRefusal() const;
   // Appends to the connection's error text, after the backend's own words,
   // on a line of its own.
   void appendAfterBackendError(const std::string& text);
@@ -640,6 +650,8 @@ class OvexDB {
   // Members, in this order.
   std::unique_ptr<OvexConnection> m_pConn;
   std::string m_local_errormessage;
+  std::string m_errorMessage;  // errorMessage()'s, made at the count below
+  unsigned long long m_errorMessageMadeAt = ~0ULL;
   std::unique_ptr<EnumCache> m_pEnumCache;
   std::unique_ptr<EnumConstCache> m_pEnumConstCache;
   std::unique_ptr<FeatureCache> m_pFeatureCache;

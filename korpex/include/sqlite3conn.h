@@ -36,6 +36,7 @@ class SQLite3OvexConnection : public OvexConnection {
   bool execCommand(const std::string& command) override;
   bool errorMessage(std::string& out) override;
   bool beginTransaction() override;
+  const char* beginRefusal() override { return m_pBeginRefusal; }
   bool commitTransaction() override;
   bool abortTransaction() override;
   int getNoOfFields() override;
@@ -130,6 +131,7 @@ class SQLite3OvexConnection : public OvexConnection {
   bool m_bRollbackOwed = false;
   // The result (primary code) of the last COMMIT or ROLLBACK sent.
   int m_lastEndResult = SQLITE_OK;
+  const char* m_pBeginRefusal = nullptr;  // SQLite's text for the code that refused BEGIN
   // How many units' savepoints are open inside the transaction.
   int m_savepointDepth = 0;
   static constexpr int kKeptSavepointDepths = 4;

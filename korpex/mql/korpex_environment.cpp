@@ -184,9 +184,9 @@ Table* KorpexEnv::takeOverTable() {
 
 // ---- Errors and state ------------------------------------------------------------------
 
-std::string KorpexEnv::getDBError() { return m_pDB->errorMessage(); }
+const std::string& KorpexEnv::getDBError() { return m_pDB->errorMessage(); }
 
-std::string KorpexEnv::getCompilerError() { return m_pEE->m_pError->get(); }
+const std::string& KorpexEnv::getCompilerError() { return m_pEE->m_pError->get(); }
 
 int KorpexEnv::getLastCompilerStage() { return m_pEE->m_nStage; }
 

@@ -5,6 +5,7 @@
 #include "korpex_exception.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
+#include "mql_prepared_answer.h"
 #include "mql_result.h"
 #include "ovexdb.h"
 #include "string_func.h"
@@ -19,19 +20,27 @@ std::unique_ptr<std::string> textOrEmpty(std::string* pText) {
 // The one-row, one-column table of a transaction statement, made before
 // its SQL is sent: once a COMMIT or ROLLBACK has gone through, nothing that
 // can fail for memory may follow, or the statement would answer failure for
-// what was done. The cell reads "false" until answer() sets it.
-std::unique_ptr<MQLResult> transactionResult(const std::string& caption) {
+// what was done. For a run that prints, its printed answer is made then too,
+// for either answer. The cell reads "false" until answer() sets it.
+std::unique_ptr<MQLResult> transactionResult(MQLExecEnv* pEE, const std::string& caption) {
   std::unique_ptr<MQLResult> pResult(new MQLResult());
+  // The error text a caller may ask for afterwards, as it stands now.
+  pEE->m_pDB->errorMessage();
   pResult->appendHeader(caption, kTCBool, "");
   pResult->startRow();
-  pResult->append(boolToAlphaString(false));
+  pResult->append(boolToAlphaString(true));
+  std::string& cell = pResult->iterator().current().front();
+  if (pEE->m_pPreparedAnswer != nullptr) pEE->m_pPreparedAnswer->prepare(*pResult, true);
+  cell = "false";
+  if (pEE->m_pPreparedAnswer != nullptr) pEE->m_pPreparedAnswer->prepare(*pResult, false);
   return pResult;
 }
 
 // Sets the cell in place: "true" fits where "false" was, so this takes no
 // memory.
-MQLResult* answer(std::unique_ptr<MQLResult> pResult, bool bAnswer) {
+MQLResult* answer(MQLExecEnv* pEE, std::unique_ptr<MQLResult> pResult, bool bAnswer) {
   pResult->iterator().current().front() = bAnswer ? "true" : "false";
+  if (pEE->m_pPreparedAnswer != nullptr) pEE->m_pPreparedAnswer->choose(bAnswer);
   return pResult.release();
 }
 
@@ -117,22 +126,26 @@ VacuumDatabaseStatement::VacuumDatabaseStatement(MQLExecEnv* pEE, bool bAnalyze)
 bool VacuumDatabaseStatement::exec() { return m_pExecEnv->m_pDB->vacuum(m_bAnalyze); }
 
 bool BeginTransactionStatement::exec() {
-  std::unique_ptr<MQLResult> pResult = transactionResult("transaction_started");
+  std::unique_ptr<MQLResult> pResult = transactionResult(m_pExecEnv, "transaction_started");
   const bool bStarted = m_pExecEnv->m_pDB->beginTransaction();
-  m_pResult = answer(std::move(pResult), bStarted);
+  // Refused by the database itself, the script would run on without the
+  // transaction it asked for: the run stops after this answer.
+  if (!bStarted) m_pExecEnv->m_pBeginRefusal = m_pExecEnv->m_pDB->beginRefusal();
+  m_pResult = answer(m_pExecEnv, std::move(pResult), bStarted);
   return true;
 }
 
 bool CommitTransactionStatement::exec() {
-  std::unique_ptr<MQLResult> pResult = transactionResult("transaction_committed");
+  std::unique_ptr<MQLResult> pResult = transactionResult(m_pExecEnv, "transaction_committed");
   const bool bCommitted = m_pExecEnv->m_pDB->commitTransaction();
-  m_pResult = answer(std::move(pResult), bCommitted);
+  m_pExecEnv->m_bCommitWentThrough = bCommitted;
+  m_pResult = answer(m_pExecEnv, std::move(pResult), bCommitted);
   return true;
 }
 
 bool AbortTransactionStatement::exec() {
-  std::unique_ptr<MQLResult> pResult = transactionResult("transaction_aborted");
+  std::unique_ptr<MQLResult> pResult = transactionResult(m_pExecEnv, "transaction_aborted");
   const bool bAborted = m_pExecEnv->m_pDB->abortTransaction();
-  m_pResult = answer(std::move(pResult), bAborted);
+  m_pResult = answer(m_pExecEnv, std::move(pResult), bAborted);
   return true;
 }

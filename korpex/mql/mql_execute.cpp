@@ -16,6 +16,7 @@
 #include "mql_gq_scanner.h"
 #include "mql_key_mask.h"
 #include "mql_parser.h"
+#include "mql_prepared_answer.h"
 #include "mql_result.h"
 #include "mql_result_callback.h"
 #include "mql_results_envelope.h"
@@ -72,20 +73,42 @@ void rollBackOpenTransaction(MQLExecEnv* pEE) {
   }
 }
 
-void stopForMemory(MQLExecEnv* pEE, bool bReportError) {
+// A stop after a COMMIT that committed must not be taken for one that did
+// nothing: run again, the script would store everything twice.
+const char kCommitNotPrinted[] = "COMMIT TRANSACTION went through; its answer could not be printed.";
+const char kCommitThenStopped[] = "COMMIT TRANSACTION went through; then memory ran out.";
+
+// `bAnswerPrinted`: the current statement's answer is written whole, or the
+// run prints none.
+void stopForMemory(MQLExecEnv* pEE, bool bReportError, bool bAnswerPrinted) {
   pEE->m_bRunStopped = true;
   pEE->m_pOut->reset();
   rollBackOpenTransaction(pEE);
+  const char* reason = !pEE->m_bCommitWentThrough ? kRunOutOfMemory
+                       : bAnswerPrinted          ? kCommitThenStopped
+                                                 : kCommitNotPrinted;
   try {
-    pEE->m_pDB->appendLocalError(std::string(kRunOutOfMemory) + "\n");
+    pEE->m_pDB->appendLocalError(std::string(reason) + "\n");
   } catch (const std::bad_alloc&) {
   }
   // The output may be cut off anywhere, even inside the envelope, so the
   // reason goes to standard error in every output kind. Writing a literal
   // to it takes no memory.
   if (bReportError) {
-    std::cerr << "ERROR: " << kRunOutOfMemory << " The run stopped." << std::endl;
+    std::cerr << "ERROR: " << reason << " The run stopped." << std::endl;
   }
+}
+
+// The database refused BEGIN TRANSACTION by itself: the statements after it
+// would run without the transaction the script asked for, each committed on
+// its own. The run stops after BEGIN's answer; the results printed before
+// stay a whole document. No transaction of the run's is open.
+void stopForRefusedBegin(MQLExecEnv* pEE, bool bReportError) {
+  pEE->m_bRunStopped = true;
+  const std::string message =
+      std::string("BEGIN TRANSACTION was refused by the database: ") + pEE->m_pBeginRefusal + ".";
+  pEE->m_pDB->appendLocalError(message + "\n");
+  if (bReportError) std::cerr << "ERROR: " << message << " The run stopped." << std::endl;
 }
 
 // A read of the text failed: the input ends there, but not the script, so
@@ -140,12 +163,13 @@ bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompile
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
   pEE->m_bRunStopped = false;
   pEE->m_readError.clear();
+  pEE->m_bCommitWentThrough = false;
   try {
     TextReader reader(text);
     std::istream in(&reader);
     return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
   } catch (const std::bad_alloc&) {
-    stopForMemory(pEE, bReportError);
+    stopForMemory(pEE, bReportError, true);
     return false;
   }
 }
@@ -154,6 +178,7 @@ bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bComp
                       bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
   pEE->m_bRunStopped = false;
   pEE->m_readError.clear();
+  pEE->m_bCommitWentThrough = false;
   try {
     std::ifstream in(file_name);
     if (!in) {
@@ -162,12 +187,26 @@ bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bComp
     }
     return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
   } catch (const std::bad_alloc&) {
-    stopForMemory(pEE, bReportError);
+    stopForMemory(pEE, bReportError, true);
     return false;
   }
 }
 
 namespace {
+
+// The run's prepared answers, for the statements to find while it runs.
+class PreparedAnswerSlot {
+ public:
+  PreparedAnswerSlot(MQLExecEnv* pEE, PreparedAnswer* pAnswer) : m_pEE(pEE) {
+    m_pEE->m_pPreparedAnswer = pAnswer;
+  }
+  ~PreparedAnswerSlot() { m_pEE->m_pPreparedAnswer = nullptr; }
+  PreparedAnswerSlot(const PreparedAnswerSlot&) = delete;
+  PreparedAnswerSlot& operator=(const PreparedAnswerSlot&) = delete;
+
+ private:
+  MQLExecEnv* m_pEE;
+};
 
 // The statements of a stream, each run and, when asked, printed; the run's
 // flags are ANDed into the two given.
@@ -177,8 +216,13 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
   // leaves the run after runOneStatement has set them.
   bool bDBResult = true;
   bool bCompilerOK = true;
+  // Whether the current statement's answer is written whole (or none is
+  // printed): a stop then does not cut it.
+  bool bAnswerPrinted = true;
   try {
     MQLResultsEnvelope envelope(pEE->m_pOut);
+    PreparedAnswer prepared(pEE->m_pOut);
+    const PreparedAnswerSlot slot(pEE, bPrintResult ? &prepared : nullptr);
     if (bPrintResult) envelope.open();
 
     MQLGQScanner splitter(in);
@@ -192,28 +236,46 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
       if (text.empty()) continue;
       bDBResult = true;
       bCompilerOK = true;
-      if (bPrintResult) envelope.startResult();
+      bAnswerPrinted = !bPrintResult;
+      if (bPrintResult) {
+        envelope.startResult();
+        prepared.clear(true);
+      }
       runOneStatement(pEE, text, bDBResult, bCompilerOK, bReportError);
       bRunDB = bRunDB && bDBResult;
       bRunCompiler = bRunCompiler && bCompilerOK;
-      if (bPrintResult) {
-        envelope.status(bDBResult, bCompilerOK, pEE->m_nStage, pEE->m_pDB->errorMessage(),
-                        pEE->m_pError->get());
+      if (prepared.ready() && bDBResult && bCompilerOK) {
+        // A transaction statement: its answer was written out before its
+        // SQL, so nothing here can run out of memory.
+        prepared.write();
+        bAnswerPrinted = true;
+        if (pCallback != nullptr) pCallback->resultStillToPrint();
+      } else {
+        if (bPrintResult) {
+          envelope.status(bDBResult, bCompilerOK, pEE->m_nStage, pEE->m_pDB->errorMessage(),
+                          pEE->m_pError->get());
+        }
+        const bool bStillToPrint = pCallback == nullptr || pCallback->resultStillToPrint();
+        if (bPrintResult && bDBResult && bCompilerOK && bStillToPrint &&
+            pEE->m_pStatement != nullptr) {
+          if (MQLResult* pResult = pEE->m_pStatement->getResult()) pResult->out(pEE->m_pOut);
+          pEE->m_pOut->flush();
+        }
+        if (bPrintResult) envelope.endResult();
+        bAnswerPrinted = true;
       }
-      const bool bStillToPrint = pCallback == nullptr || pCallback->resultStillToPrint();
-      if (bPrintResult && bDBResult && bCompilerOK && bStillToPrint &&
-          pEE->m_pStatement != nullptr) {
-        if (MQLResult* pResult = pEE->m_pStatement->getResult()) pResult->out(pEE->m_pOut);
-        pEE->m_pOut->flush();
+      if (pEE->m_pBeginRefusal != nullptr) {
+        stopForRefusedBegin(pEE, bReportError);
+        bRunDB = false;
+        break;
       }
-      if (bPrintResult) envelope.endResult();
     } while (!splitter.atEnd() && !pEE->m_bQuit);
 
     if (bPrintResult) envelope.close();
   } catch (const std::bad_alloc&) {
     // A statement that runs out of memory fails by itself (runOneStatement);
     // what arrives here ran out around it and ends the run.
-    stopForMemory(pEE, bReportError);
+    stopForMemory(pEE, bReportError, bAnswerPrinted);
     bRunDB = false;
     bRunCompiler = bRunCompiler && bCompilerOK;
   }
@@ -225,6 +287,7 @@ bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
   pEE->m_bRunStopped = false;
   pEE->m_readError.clear();
+  pEE->m_bCommitWentThrough = false;
   pEE->m_pCallback = pCallback;
   bool bRunDB = true;
   bool bRunCompiler = true;
@@ -237,6 +300,8 @@ bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult
 void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
                      bool& bCompilerResult, bool bReportError) {
   pEE->clean();
+  pEE->m_bCommitWentThrough = false;
+  pEE->m_pBeginRefusal = nullptr;
   // Transactions do not nest: one open after a failure that was not open
   // before is the statement's own.
   const bool bTransactionWasOpen = pEE->m_pDB->transactionOpen();

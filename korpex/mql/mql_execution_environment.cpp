@@ -7,6 +7,7 @@
 #include "mql_scanner.h"
 #include "mql_statement.h"
 #include "ovexdb.h"
+#include "thread_stores.h"
 
 MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
     : m_bContinue(true),
@@ -21,7 +22,12 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_bQuit(false),
       m_bRunStopped(false),
       m_parseFailure(kParseOK),
+      m_pPreparedAnswer(nullptr),
+      m_bCommitWentThrough(false),
+      m_pBeginRefusal(nullptr),
       m_pOBBVec(nullptr) {
+  // Here, not in the middle of a statement that must answer for memory.
+  thread_stores::ready();
   m_nodes.reserve(kNodeTableRoom);
 }
 

@@ -122,7 +122,8 @@ TEST_F(LockedWrites, ManyObjectsAreWrittenWholeOrNotAtAll) {
 // Each kind of write, while another connection holds the lock throughout:
 // the statement fails with one "database is locked" and the file is as it
 // was, its id counters included. BEGIN TRANSACTION answers "false" and is
-// no error.
+// no error of its own, but the run stops after it: the statements after it
+// would run without the transaction they were written for.
 TEST_F(LockedWrites, EveryWriterFailsBeforeItWrites) {
   const std::string before = fresh.client(".dump");
   lock();
@@ -143,8 +144,14 @@ TEST_F(LockedWrites, EveryWriterFailsBeforeItWrites) {
     EXPECT_FALSE(run(statement)) << statement;
     EXPECT_EQ(lockedTexts(), 1) << statement << db.errorMessage();
   }
-  EXPECT_TRUE(run("BEGIN TRANSACTION GO"));
+  EXPECT_FALSE(run("BEGIN TRANSACTION GO CREATE OBJECT FROM MONADS = { 7 } [phrase n := 7;] GO"));
+  EXPECT_TRUE(ee.m_bRunStopped);
   EXPECT_NE(stream.str().find("false"), std::string::npos) << stream.str();
+  EXPECT_NE(db.errorMessage().find("BEGIN TRANSACTION was refused by the database: database is "
+                                   "locked."),
+            std::string::npos)
+      << db.errorMessage();
+  EXPECT_EQ(lockedTexts(), 2) << db.errorMessage();  // SQLite's own, and the stop's
   int id_d = 0;
   EXPECT_FALSE(db.getNextObjectID_D(id_d));
   unlock();

@@ -1,7 +1,13 @@
 // The mqlrun driver as a user runs it: usage, exit statuses, backends, a
 // keyed database, and every output kind checked by the outside tools
 // (xmllint for XML, jq for JSON; the console kind is a golden script).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -140,6 +146,109 @@ TEST(Mqlrun, AReadThatFailsMidwayStopsTheRun) {
           << transaction << " " << cut;
     }
   }
+}
+
+// mqlrun reading its script from a pipe, so that the test says when each
+// statement comes.
+class PipedMqlrun {
+ public:
+  PipedMqlrun(const dbtest::TempDir& dir, const std::vector<std::string>& arguments)
+      : m_errFile(dir.file("stderr")) {
+    int in[2];
+    int out[2];
+    EXPECT_EQ(pipe(in), 0);
+    EXPECT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, m_errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    std::vector<char*> argv{const_cast<char*>(kMqlrun.c_str())};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&m_pid, kMqlrun.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    m_in = in[1];
+    m_out = out[0];
+  }
+  ~PipedMqlrun() {
+    if (m_in >= 0) close(m_in);
+    close(m_out);
+  }
+
+  // A run that has stopped reads no more: what it is not given is lost.
+  void send(const std::string& text) {
+    const sighandler_t before = signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(write(m_in, text.data(), text.size()));
+    signal(SIGPIPE, before);
+  }
+  // Reads the output until it holds `text`, or until it ends.
+  const std::string& readUntil(const std::string& text) {
+    char buffer[4096];
+    ssize_t n = 0;
+    while (m_printed.find(text) == std::string::npos &&
+           (n = read(m_out, buffer, sizeof buffer)) > 0) {
+      m_printed.append(buffer, static_cast<std::size_t>(n));
+    }
+    return m_printed;
+  }
+  // Ends the script and waits for mqlrun's exit status.
+  int finish() {
+    close(m_in);
+    m_in = -1;
+    readUntil(std::string(1, '\0'));
+    int status = 0;
+    EXPECT_EQ(waitpid(m_pid, &status, 0), m_pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  const std::string& printed() const { return m_printed; }
+  std::string reported() const { return dbtest::readFile(m_errFile); }
+
+ private:
+  std::string m_errFile;
+  pid_t m_pid = -1;
+  int m_in = -1;
+  int m_out = -1;
+  std::string m_printed;
+};
+
+// Another process holds the write lock past mqlrun's busy timeout when the
+// script's BEGIN TRANSACTION comes, and lets it go before the statements
+// after it. The run stops at BEGIN: nothing after it runs (the object the
+// script goes on to create and then aborts is never stored), mqlrun says why
+// and exits 1, and what it printed is a whole document.
+TEST(Mqlrun, ABeginRefusedForALockStopsTheRun) {
+  Folder folder;
+  ASSERT_EQ(mqlrun(folder.dir, "db", "CREATE OBJECT TYPE [word] GO").status, 0);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(folder.dir.file("db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  PipedMqlrun piped(folder.dir, {"--output", "compact-json", folder.dir.file("db")});
+  // The engine reads its text in blocks of 16 KiB and runs a statement once
+  // its block is in: blanks fill the block.
+  piped.send("BEGIN TRANSACTION GO\n" + std::string(40000, ' ') + "\n");
+  EXPECT_NE(piped.readUntil("transaction_started").find("transaction_started"), std::string::npos);
+  EXPECT_EQ(sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(holder);
+  piped.send("CREATE OBJECT FROM MONADS = { 1 } [word] GO\nABORT TRANSACTION GO\n");
+  EXPECT_EQ(piped.finish(), 1);
+
+  EXPECT_EQ(piped.reported(),
+            "ERROR: BEGIN TRANSACTION was refused by the database: database is locked. The run "
+            "stopped.\n");
+  dbtest::writeFile(folder.dir.file("printed.json"), piped.printed());
+  EXPECT_EQ(run("jq -c '[.mql_results[] | [.status_success, .table.trows[0].tcolumns[0]]]' " +
+                    quote(folder.dir.file("printed.json")),
+                nullptr, true),
+            "[[true,\"false\"]]\n")
+      << piped.printed();
+  EXPECT_EQ(dbtest::sqliteClient(folder.dir.file("db"), "SELECT count(*) FROM word_objects;"),
+            "0\n");
 }
 
 TEST(Mqlrun, ExitStatusFollowsTheStatements) {

@@ -58,6 +58,7 @@ class RecordingConnection : public OvexConnection {
   }
   bool errorMessage(std::string& out) override { return m_inner->errorMessage(out); }
   bool beginTransaction() override { return m_inner->beginTransaction(); }
+  const char* beginRefusal() override { return m_inner->beginRefusal(); }
   // Passed on unrecorded: a unit's savepoints are the connection's own
   // bracketing, like BEGIN and COMMIT, not the SQL under test.
   bool beginSavepoint() noexcept override { return m_inner->beginSavepoint(); }

@@ -11,6 +11,10 @@
 // SQLite's (its allocator replaced before the first open, with lookaside off
 // so that its small allocations reach it too) counted alike: the n-th after
 // it is armed, or every allocation of SQLite, or every allocation at all.
+// The registration of a thread-local's destructor counts as an allocation
+// too: the C library ends the process when it cannot have the memory for
+// it, and this program notes where that would have happened.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -22,6 +26,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -64,6 +69,10 @@ void sqliteFree(void* p) { g_sqliteMemory.xFree(p); }
 int sqliteSize(void* p) { return g_sqliteMemory.xSize(p); }
 int sqliteRoundup(int size) { return g_sqliteMemory.xRoundup(size); }
 int sqliteInit(void* data) { return g_sqliteMemory.xInit(data); }
+
+// Where a thread-local destructor could not have been registered: the C
+// library would have ended the process there.
+bool g_processWouldEnd = false;
 void sqliteShutdown(void* data) { g_sqliteMemory.xShutdown(data); }
 
 // Before anything opens a database: SQLite takes its configuration only
@@ -87,6 +96,14 @@ const int g_sqliteConfigured = configureSQLite();
 // The values a parser rule was building when it ran out are known to be lost
 // (see the statement memory tests).
 extern "C" const char* __lsan_default_suppressions() { return "leak:yy_reduce\n"; }
+
+// Every thread-local destructor the engine registers comes here first.
+extern "C" int __cxa_thread_atexit(void (*dtor)(void*), void* object, void* dso) noexcept {
+  using Register = int (*)(void (*)(void*), void*, void*);
+  static const Register real = reinterpret_cast<Register>(dlsym(RTLD_NEXT, "__cxa_thread_atexit"));
+  if (failNow(false)) g_processWouldEnd = true;
+  return real(dtor, object, dso);
+}
 
 void* testAllocate(std::size_t size) { return allocate(size); }
 void testRelease(void* p) noexcept { std::free(p); }
@@ -315,12 +332,12 @@ class TransactionMemory : public ::testing::Test {
   }
 
   // A fresh copy of the database, then an engine on it.
-  std::unique_ptr<KorpexEnv> freshEngine(std::ostream& out) {
+  std::unique_ptr<KorpexEnv> freshEngine(std::ostream& out, eOutputKind kind = kOutputXML) {
     std::filesystem::remove(m_path + "-journal");
     std::filesystem::copy_file(m_pristine, m_path,
                                std::filesystem::copy_options::overwrite_existing);
     return std::unique_ptr<KorpexEnv>(
-        new KorpexEnv(&out, kOutputXML, kCSUTF8, "", "", "", m_path, kSQLite3));
+        new KorpexEnv(&out, kind, kCSUTF8, "", "", "", m_path, kSQLite3));
   }
 
   // The monads of the stored objects, as a new connection reads them once
@@ -567,6 +584,193 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).name) +
              (std::get<1>(info.param) ? "Commit" : "Abort");
     });
+
+// A script that runs its own transaction as mqlrun runs it, answers printed
+// and errors reported, once for every allocation failing in turn, each run
+// in a thread of its own (as a new process would be): what the file holds is
+// what the printed answers say. An object is stored only when COMMIT printed
+// true and its CREATE OBJECT printed success; a run that stopped left the
+// file as it was, unless its stop message says that COMMIT went through; and
+// no run would have ended the process.
+struct PrintedForm {
+  const char* name;
+  eOutputKind kind;
+  const char* status;  // what a statement's printed status reads before true or false
+};
+
+void PrintTo(const PrintedForm& form, std::ostream* out) { *out << form.name; }
+
+class PrintedRunSweep : public TransactionMemory,
+                        public ::testing::WithParamInterface<PrintedForm> {
+ protected:
+  std::string setup() const override { return "UPDATE OBJECT TYPE [word ADD n : INTEGER;] GO"; }
+
+  struct Run {
+    bool ranThrough = false;
+    bool stopped = false;
+    std::string printed;
+    std::string reported;  // standard error
+  };
+
+  Run runFailing(long n) {
+    Run run;
+    m_out.clear();
+    m_err.clear();
+    std::thread([&] {
+      std::ostream out(&m_out);
+      std::streambuf* const cerr = std::cerr.rdbuf(&m_err);
+      {
+        std::unique_ptr<KorpexEnv> engine = freshEngine(out, GetParam().kind);
+        const std::string script = kScript;
+        g_failed = g_processWouldEnd = false;
+        g_failAt = n;
+        bool compiler = true;
+        try {
+          engine->executeString(script, compiler, true, true);
+        } catch (const std::bad_alloc&) {
+          disarm();
+          ADD_FAILURE() << "std::bad_alloc left the run failing allocation " << n;
+        }
+        disarm();
+        run.ranThrough = !g_failed;
+        run.stopped = engine->lastRunStopped();
+      }
+      std::cerr.rdbuf(cerr);
+    }).join();
+    run.printed = m_out.text();
+    run.reported = m_err.text();
+    return run;
+  }
+
+  // The answer printed after the caption of a transaction statement's table:
+  // "true", "false", or "" when none was printed.
+  static std::string answered(const std::string& printed, const std::string& caption) {
+    const std::size_t at = printed.find(caption);
+    if (at == std::string::npos) return "";
+    const std::size_t yes = printed.find("true", at);
+    const std::size_t no = printed.find("false", at);
+    if (yes == std::string::npos && no == std::string::npos) return "";
+    return yes < no ? "true" : "false";
+  }
+
+  // The printed statuses, in order: whether each statement succeeded.
+  static std::vector<bool> statuses(const std::string& printed, const std::string& status) {
+    std::vector<bool> flags;
+    for (std::size_t at = printed.find(status); at != std::string::npos;
+         at = printed.find(status, at + 1)) {
+      flags.push_back(printed.compare(at + status.size(), 4, "true") == 0);
+    }
+    return flags;
+  }
+
+  // The objects the printed answers say are stored, as stored() lists them.
+  static std::string printedObjects(const std::string& printed, const std::string& status) {
+    const std::vector<bool> flags = statuses(printed, status);
+    if (flags.size() != 4 || answered(printed, "transaction_committed") != "true") return "";
+    return std::string(flags[1] ? "1 " : "") + (flags[2] ? "2 " : "");
+  }
+
+  static constexpr const char* kScript =
+      "BEGIN TRANSACTION GO\n"
+      "CREATE OBJECT FROM MONADS = {1} [word n := 1;] GO\n"
+      "CREATE OBJECT FROM MONADS = {2} [word n := 2;] GO\n"
+      "COMMIT TRANSACTION GO\n";
+
+  Sink m_out;
+  Sink m_err;
+};
+
+TEST_P(PrintedRunSweep, TheFileHoldsWhatThePrintedAnswersSay) {
+  const std::string before = StoredFile(m_pristine).everything();
+  const Run reference = runFailing(0);
+  ASSERT_TRUE(reference.ranThrough);
+  ASSERT_EQ(printedObjects(reference.printed, GetParam().status), "1 2 ") << reference.printed;
+  ASSERT_EQ(stored(), "1 2 ");
+
+  long n = 1;
+  for (;; ++n) {
+    const Run run = runFailing(n);
+    const std::string objects = stored();
+    const bool saysCommitted =
+        run.reported.find("COMMIT TRANSACTION went through") != std::string::npos;
+    const std::string where = "failing allocation " + std::to_string(n) + ", objects stored '" +
+                              objects + "'\nprinted:\n" + run.printed + "\nreported:\n" +
+                              run.reported;
+    EXPECT_FALSE(g_processWouldEnd) << "a thread-local destructor registered in the run\n"
+                                    << where;
+    if (run.stopped && saysCommitted) {
+      // Printed before COMMIT, the CREATE OBJECTs' answers say what it stored.
+      const std::vector<bool> flags = statuses(run.printed, GetParam().status);
+      ASSERT_GE(flags.size(), 3u) << where;
+      EXPECT_EQ(objects, std::string(flags[1] ? "1 " : "") + (flags[2] ? "2 " : "")) << where;
+    } else {
+      EXPECT_EQ(objects, printedObjects(run.printed, GetParam().status))
+          << "the printed answers and the file disagree\n" << where;
+    }
+    if (run.stopped && objects.empty()) {
+      EXPECT_EQ(StoredFile(m_path).everything(), before)
+          << "a stopped run left something of its transaction\n" << where;
+    }
+    if (HasFailure()) break;
+    if (run.ranThrough) break;
+  }
+  EXPECT_GT(n, 100);
+  RecordProperty("allocations", static_cast<int>(n - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, PrintedRunSweep,
+    ::testing::Values(PrintedForm{"CompactJSON", kOutputCompactJSON, "\"status_success\":"},
+                      PrintedForm{"XML", kOutputXML, "<status success=\""}),
+    [](const ::testing::TestParamInfo<PrintedForm>& info) { return info.param.name; });
+
+// A caller of the engine's API that asks for a transaction statement's
+// answer once its SQL has run: the result and both error texts were made
+// before the SQL, and reading them takes no memory.
+TEST_F(TransactionMemory, ATransactionStatementsAnswerIsReadWithoutMemory) {
+  std::ostringstream out;
+  std::unique_ptr<KorpexEnv> engine = freshEngine(out);
+  const struct {
+    const char* statement;
+    const char* answer;
+  } steps[] = {
+      {"BEGIN TRANSACTION GO", "true"},
+      {"CREATE OBJECT FROM MONADS = { 1 } [word] GO", ""},
+      {"COMMIT TRANSACTION GO", "true"},
+      {"BEGIN TRANSACTION GO", "true"},
+      {"ABORT TRANSACTION GO", "true"},
+  };
+  for (const auto& step : steps) {
+    bool compiler = true;
+    ASSERT_TRUE(engine->executeString(step.statement, compiler, false, false) && compiler)
+        << step.statement << engine->getDBError();
+    if (*step.answer == '\0') continue;
+    g_failAll = true;
+    std::string db;
+    std::string compilerError;
+    std::string answer;
+    try {
+      const std::string& dbText = engine->getDBError();
+      const std::string& compilerText = engine->getCompilerError();
+      Table* pTable = engine->getTable();
+      const bool answered =
+          pTable != nullptr && pTable->size() == 1 && !pTable->iterator().current().empty();
+      disarm();
+      db = dbText;
+      compilerError = compilerText;
+      if (answered) answer = pTable->iterator().current().front();
+    } catch (const std::bad_alloc&) {
+      disarm();
+      ADD_FAILURE() << step.statement << ": reading its answer took memory";
+      continue;
+    }
+    EXPECT_EQ(answer, step.answer) << step.statement;
+    EXPECT_EQ(db.find("No transaction"), std::string::npos) << step.statement << db;
+    EXPECT_EQ(compilerError, "") << step.statement;
+  }
+  engine.reset();
+  EXPECT_EQ(stored(), "1 ");
+}
 
 // A rollback that SQLite cannot take for want of memory: ABORT TRANSACTION
 // answers false, and the transaction waits to be rolled back. Meanwhile

@@ -1,0 +1,49 @@
+// The printed answer of a transaction statement, made before its SQL.
+//
+// Once COMMIT TRANSACTION has committed, nothing that can run out of memory
+// may stand between it and its printed answer: a run stopped there would
+// tell the user that nothing was done, and a script run again would store
+// everything twice. So the statement has its answer written out, once for
+// each answer it can give, before it sends its SQL; afterwards the pipeline
+// writes the one it gave, which takes no memory. The same holds for BEGIN
+// and ABORT TRANSACTION.
+#ifndef MQL_PREPARED_ANSWER_H
+#define MQL_PREPARED_ANSWER_H
+
+#include <string>
+
+#include "ovex_output.h"
+
+class MQLResult;
+
+class PreparedAnswer {
+ public:
+  // `pOut` is the run's writer; the answers are written as it would write
+  // them from where it stands when they are prepared.
+  explicit PreparedAnswer(OvexOutput* pOut) : m_pOut(pOut) {}
+
+  // Forgets the answers of the statement before; `bPrintsResult` says
+  // whether the next statement's result is printed after its status.
+  void clear(bool bPrintsResult);
+  // What the run prints for the statement when `result` is its result: its
+  // status (success), the result when it is printed, and the end of the
+  // statement's answer. `bAnswer` names the answer `result` holds.
+  void prepare(const MQLResult& result, bool bAnswer);
+  // The statement's SQL has run and given this answer.
+  void choose(bool bAnswer);
+  // Whether an answer was chosen after both were prepared.
+  bool ready() const { return m_chosen >= 0; }
+  // Writes the chosen answer and leaves the writer where writing it would
+  // have left it. Takes no memory.
+  void write();
+
+ private:
+  OvexOutput* m_pOut;
+  bool m_bPrintsResult = true;
+  bool m_bPrepared[2] = {false, false};
+  std::string m_text[2];
+  OvexOutput::Position m_after{0, false};
+  int m_chosen = -1;
+};
+
+#endif  // MQL_PREPARED_ANSWER_H
