@@ -6,6 +6,7 @@
 #include "monads.h"
 #include "ovex_connection.h"
 #include "ovexdb.h"
+#include "own_transaction.h"
 
 bool OvexDB::createMin_max_m_table() {
   if (!m_pConn) return false;
@@ -69,34 +70,41 @@ bool OvexDB::getMin_m(int& min_m) {
   return true;
 }
 
+// The bound is read and written in one unit: another connection that raised
+// max_m (or lowered min_m) in between would otherwise be undone by our write,
+// and its objects would fall outside the range every query starts from.
 bool OvexDB::setMax_m(int monad, bool unconditional) {
   static const char* const kMethod = "OvexDB::setMax_m";
   if (!m_pConn) return false;
+  OwnTransaction transaction(this);
+  if (transaction.couldNotBegin()) return false;
   int current = 0;
   if (!getMax_m(current)) {
     appendStepFailed(kMethod, "Getting current max_m");
     return false;
   }
-  if (current >= monad && !unconditional) return true;
+  if (current >= monad && !unconditional) return transaction.commit();
   const std::string sql =
       "UPDATE max_m\nSET max_m = " + monadToString(monad) + "\nWHERE dummy_id = 0";
   if (!m_pConn->execCommand(sql)) return queryFailed(kMethod, sql);
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::setMin_m(int monad, bool unconditional) {
   static const char* const kMethod = "OvexDB::setMin_m";
   if (!m_pConn) return false;
+  OwnTransaction transaction(this);
+  if (transaction.couldNotBegin()) return false;
   int current = 0;
   if (!getMin_m(current)) {
     appendStepFailed(kMethod, "Getting current min_m");
     return false;
   }
-  if (current <= monad && !unconditional) return true;
+  if (current <= monad && !unconditional) return transaction.commit();
   const std::string sql =
       "UPDATE min_m\nSET min_m = " + monadToString(monad) + "\nWHERE dummy_id = 0";
   if (!m_pConn->execCommand(sql)) return queryFailed(kMethod, sql);
-  return true;
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::getAll_m_1(SetOfMonads& all_m_1) {

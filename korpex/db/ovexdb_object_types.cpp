@@ -385,7 +385,6 @@ bool OvexDB::getObjectTypes(std::list<std::string>& names) {
 
 bool OvexDB::getLargestObjectLength(const std::string& object_type_name,
                                     eObjectRangeType range_type, int& length) {
-  static const char* const kMethod = "OvexDB::getLargestObjectLength";
   if (!m_pConn) return false;
   const std::string name = lowerCased(object_type_name);
   auto cached = m_ObjectTypeCache.find(name);
@@ -394,19 +393,38 @@ bool OvexDB::getLargestObjectLength(const std::string& object_type_name,
     return true;
   }
   if (m_schema_version < 12) return getLargestObjectLengthFromOT_objects(name, range_type, length);
+  bool query_failed = false;
+  if (readLargestObjectLengthColumn(name, length, query_failed)) return true;
+  // The text stays even when the fallback succeeds.
+  return query_failed && getLargestObjectLengthFromOT_objects(name, range_type, length);
+}
+
+bool OvexDB::getStoredLargestObjectLength(const std::string& object_type_name,
+                                          eObjectRangeType range_type, int& length) {
+  if (!m_pConn) return false;
+  const std::string name = lowerCased(object_type_name);
+  if (m_schema_version < 12) return getLargestObjectLength(name, range_type, length);
+  // No fallback to the objects table here: inside a write it holds the new
+  // objects already, and their length would pass for the stored one.
+  bool query_failed = false;
+  return readLargestObjectLengthColumn(name, length, query_failed);
+}
+
+bool OvexDB::readLargestObjectLengthColumn(const std::string& name, int& length,
+                                           bool& query_failed) {
+  static const char* const kMethod = "OvexDB::getLargestObjectLength";
   const std::string sql = "SELECT largest_object_length\nFROM object_types\n"
                           "WHERE object_type_name = " + escapeStringForSQL(name);
-  if (!m_pConn->execSelect(sql)) {
-    // The text stays even when the fallback succeeds.
-    queryFailed(kMethod, sql);
-    return getLargestObjectLengthFromOT_objects(name, range_type, length);
-  }
+  query_failed = !m_pConn->execSelect(sql);
+  if (query_failed) return queryFailed(kMethod, sql);
   try {
     if (!m_pConn->accessTuple(0, length)) return accessTupleFailed(kMethod);
   } catch (const OvexNULLValueException&) {
     return nullValueFailed(kMethod);
   }
   m_pConn->finalize();
+  auto cached = m_ObjectTypeCache.find(name);
+  if (cached != m_ObjectTypeCache.end()) cached->second.largest_object_length = length;
   return true;
 }
 
@@ -467,8 +485,11 @@ bool OvexDB::setLargestObjectLength(const std::string& object_type_name, int len
   if (transaction.couldNotBegin()) return false;
   const std::string name = lowerCased(object_type_name);
   if (!unconditionally) {
+    // Compared with the stored length, not the cached one: another
+    // connection may have raised it since, and ours written over it would
+    // hide that connection's longer objects from every search by monads.
     int current = 0;
-    if (!getLargestObjectLength(name, range_type, current)) {
+    if (!getStoredLargestObjectLength(name, range_type, current)) {
       appendStepFailed(kMethod, "getting largest object length");
       transaction.abort();
       return false;

@@ -171,9 +171,11 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
   }
 
   // The stored length stays an upper bound: it never shrinks here, since
-  // finding the new longest object would cost a scan of the table.
+  // finding the new longest object would cost a scan of the table. It is
+  // read from the table, not the cache, so that the write below cannot
+  // lower what another connection stored.
   int stored_length = 0;
-  if (!getLargestObjectLength(ot, range_type, stored_length)) {
+  if (!getStoredLargestObjectLength(ot, range_type, stored_length)) {
     appendStepFailed(kMethod, "Getting largest object length");
     transaction.abort();
     return false;

@@ -120,6 +120,9 @@ class UpdateEnumerationStatement : public EnumerationStatement {
   // The record nearest the head that carries DEFAULT; throws when none does.
   const std::string& getDefaultName() const;
   bool checkValuesAfterUpdate(bool& bResult);
+  // The records in written order, then the default; stops at the first
+  // failure (exec undoes them all then).
+  bool applyUpdates();
 
   std::unique_ptr<ECUpdate> m_pUpdates;
 };

@@ -487,6 +487,14 @@ class OvexDB {
   bool getOTMonadUniquenessType(const std::string& object_type_name,
                                 eMonadUniquenessType& uniqueness_type);
   bool objectTypeHasObjects(const std::string& object_type_name, bool& has_objects);
+  // The length in object_types, never the cache, which another connection's
+  // writes may have passed; the cache takes it. A schema without the column
+  // stores none: its cached or computed length stands.
+  bool getStoredLargestObjectLength(const std::string& object_type_name,
+                                    eObjectRangeType range_type, int& length);
+  // The column's value for the lower-cased name, into the cache too;
+  // query_failed tells a failed SELECT from a failed read of its row.
+  bool readLargestObjectLengthColumn(const std::string& name, int& length, bool& query_failed);
   bool createIndicesOnObjectType(const std::string& object_type_name);
   bool dropIndicesOnObjectType(const std::string& object_type_name);
   bool getFeatureTypeName(int feature_type_id, std::string& name);

@@ -274,6 +274,20 @@ bool UpdateEnumerationStatement::checkValuesAfterUpdate(bool& bResult) {
 }
 
 bool UpdateEnumerationStatement::exec() {
+  // One unit, as CREATE ENUMERATION: a failing record or default setting
+  // takes the records before it back too, so the enumeration never stays
+  // half updated or without a default, and the rollback empties the caches
+  // of what the records put there.
+  OwnTransaction transaction(db());
+  if (transaction.couldNotBegin()) return false;
+  if (!applyUpdates()) {
+    transaction.abort();
+    return false;
+  }
+  return transaction.commit();
+}
+
+bool UpdateEnumerationStatement::applyUpdates() {
   if (m_pUpdates) {
     for (const ECUpdate* p : m_pUpdates->writtenOrder()) {
       bool bExists = false;

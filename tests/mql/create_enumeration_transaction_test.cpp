@@ -1,13 +1,15 @@
 // CREATE ENUMERATION runs in a transaction of its own when none is open: a
 // constant the database refuses half-way leaves no enumeration behind, in
 // the file or in the caches. Inside the user's transaction the statement
-// leaves the decision to the user.
+// leaves the decision to the user. UPDATE ENUMERATION is one unit the same
+// way, inside the user's transaction and outside.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
 #include "fresh_database.h"
+#include "fresh_engine.h"
 #include "mql_enumeration_statements.h"
 #include "mql_error_text.h"
 #include "mql_execute.h"
@@ -96,6 +98,40 @@ TEST_F(CreateEnumerationTransaction, InsideTheUsersTransactionAFailureLeavesNoth
   ASSERT_TRUE(db->commitTransaction());
   EXPECT_EQ(fresh.client("SELECT enum_value_name FROM enumeration_constants;"), "good\n");
   EXPECT_EQ(fresh.client("SELECT count(*) FROM enumerations;"), "1\n");
+}
+
+// A constant the database refuses in the middle of UPDATE ENUMERATION takes
+// the records before it back with it: the enumeration keeps its constants
+// and its one default, in the file and in the caches the next statement
+// reads, and the user's COMMIT stores nothing of the update.
+TEST(UpdateEnumerationTransaction, ARefusedConstantLeavesTheEnumerationAsItWas) {
+  const struct {
+    const char* begin;
+    const char* end;
+  } modes[] = {{"", ""}, {"BEGIN TRANSACTION GO", "COMMIT TRANSACTION GO"}};
+  for (const auto& mode : modes) {
+    dbtest::FreshEngine db;
+    ASSERT_TRUE(db.run("CREATE ENUMERATION cases = { DEFAULT nom, gen, dat } GO", false));
+    db.client(
+        "CREATE TRIGGER refuse_acc BEFORE INSERT ON enumeration_constants "
+        "WHEN NEW.enum_value_name = 'acc' BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    ASSERT_TRUE(db.run(mode.begin, false));
+    EXPECT_FALSE(db.run("UPDATE ENUMERATION cases = "
+                        "{ REMOVE nom, UPDATE gen = 7, ADD DEFAULT acc = 4 } GO",
+                        false))
+        << mode.begin;
+    EXPECT_TRUE(db.run("CREATE OBJECT TYPE [w c : cases;] GO", false))
+        << mode.begin << db->getDBError();
+    ASSERT_TRUE(db.run(mode.end, false)) << db->getDBError();
+    EXPECT_EQ(db.client("SELECT enum_value_name, value, is_default FROM enumeration_constants "
+                        "ORDER BY value"),
+              "nom|1|Y\ngen|2|N\ndat|3|N\n")
+        << mode.begin;
+    // The feature's default is the enumeration's default as the file has it.
+    EXPECT_EQ(db.client("SELECT default_value FROM features WHERE feature_name = 'vex_c'"),
+              "nom\n")
+        << mode.begin;
+  }
 }
 
 }  // namespace

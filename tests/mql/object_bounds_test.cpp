@@ -1,8 +1,10 @@
 // What the catalogue's bounds hold after each object statement, read with
 // the plain sqlite3 client: min_m, max_m, and the largest object length of a
-// type, which deleting single objects never shrinks.
+// type, which deleting single objects never shrinks; and what they hold when
+// a second connection writes the same file in between.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "fresh_engine.h"
@@ -55,6 +57,45 @@ TEST(ObjectBounds, EachStatementKeepsTheBounds) {
     EXPECT_EQ(bounds(db), step.bounds) << step.mql;
   }
   EXPECT_EQ(db.client("SELECT COUNT(*) FROM phrase_objects"), "0\n");
+}
+
+// Engine A writes, engine B (another connection to the file) stores a longer
+// word, then A writes again, with its caches from before B's write: the
+// bounds stay over B's word, and a fresh engine finds it by monads.
+TEST(ObjectBounds, ASecondWritingConnectionsObjectsStayFound) {
+  const char* const lastWritesOfA[] = {
+      "CREATE OBJECT FROM MONADS = { 200-214 } [word] GO",
+      "CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 200-214 } [] GO",
+      "DELETE OBJECTS BY ID_DS = 1 [word] GO",
+  };
+  for (const char* last : lastWritesOfA) {
+    FreshEngine a;
+    ASSERT_TRUE(a.run("CREATE OBJECT TYPE WITH SINGLE RANGE OBJECTS [word] GO "
+                      "CREATE OBJECT FROM MONADS = { 1-10 } WITH ID_D = 1 [word] GO",
+                      false))
+        << a->getDBError();
+    std::ostringstream out;
+    KorpexEnv b(&out, kOutputConsole, kCSUTF8, "", "", "", a.path(), kSQLite3);
+    bool compiler = true;
+    ASSERT_TRUE(b.executeString(
+        "CREATE OBJECT FROM MONADS = { 100-119 } WITH ID_D = 777 [word] GO", compiler, false,
+        false))
+        << b.getDBError();
+    ASSERT_TRUE(a.run(last, false)) << last << "\n" << a->getDBError();
+
+    KorpexEnv fresh(&out, kOutputConsole, kCSUTF8, "", "", "", a.path(), kSQLite3);
+    ASSERT_TRUE(fresh.executeString("GET OBJECTS HAVING MONADS IN { 119 } [word] GO", compiler,
+                                    true, false))
+        << fresh.getDBError();
+    EXPECT_NE(out.str().find("[ word 777 { 100-119 }"), std::string::npos)
+        << last << "\n" << out.str();
+    EXPECT_EQ(a.client("SELECT (SELECT min_m FROM min_m) = MIN(first_monad), "
+                       "(SELECT max_m FROM max_m) = MAX(last_monad), "
+                       "(SELECT largest_object_length FROM object_types) >= "
+                       "MAX(last_monad - first_monad + 1) FROM word_objects"),
+              "1|1|1\n")
+        << last;
+  }
 }
 
 }  // namespace

@@ -404,6 +404,13 @@ const std::vector<Sweep> kSweeps = {
       "SELECT COUNT(*) FROM monad_sets_monads "
       "WHERE monad_set_id NOT IN (SELECT monad_set_id FROM monad_sets)"},
      Done::kByStatement},
+    // One unit: all its records and its default, or none, so that exactly
+    // one constant is ever the default.
+    {"UpdateEnumeration",
+     "CREATE ENUMERATION cases = { DEFAULT nom, gen, dat } GO",
+     {"UPDATE ENUMERATION cases = { REMOVE nom, UPDATE gen = 7, ADD DEFAULT acc = 4 }"},
+     {"SELECT enum_value_name, value, is_default FROM enumeration_constants ORDER BY 2"},
+     Done::kByStatement},
     {"UpdateObjectsByIdDs",
      "CREATE OBJECT TYPE [token surface : string; length : integer;] GO "
      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [token surface := \"old\"; length := 1;] GO "
