@@ -38,7 +38,15 @@
 // out of memory." is added to the database error text and, with
 // `bReportError`, written to standard error in every output kind, the run
 // answers false and the environment's m_bRunStopped is set (until the next
-// run begins).
+// run begins). A transaction statement has its printed answer made before
+// its SQL (PreparedAnswer), so nothing between a COMMIT that went through and
+// its answer can run out of memory; a stop after such a COMMIT says that it
+// went through instead of "The statement ran out of memory.".
+//
+// A BEGIN TRANSACTION that the database refuses by itself (a lock, memory,
+// an I/O error) ends the run after its answer in the same way, with "BEGIN
+// TRANSACTION was refused by the database: CAUSE." in the database error
+// text and, with `bReportError`, on standard error.
 //
 // A read of the text that fails (the stream's bad bit) ends the run in the
 // same way: the statement the failed read cut is not run, an open

@@ -728,6 +728,7 @@ TEST_P(PrintedRunSweep, TheFileHoldsWhatThePrintedAnswersSay) {
 INSTANTIATE_TEST_SUITE_P(
     Forms, PrintedRunSweep,
     ::testing::Values(PrintedForm{"CompactJSON", kOutputCompactJSON, "\"status_success\":"},
+                      PrintedForm{"JSON", kOutputJSON, "\"status_success\": "},
                       PrintedForm{"XML", kOutputXML, "<status success=\""}),
     [](const ::testing::TestParamInfo<PrintedForm>& info) { return info.param.name; });
 
