@@ -29,6 +29,7 @@
 #include "db_test_util.h"
 #include "korpex_environment.h"
 #include "mql_result_callback.h"
+#include "sqlite3_codec.h"
 #include "sqlite3conn.h"
 #include "table.h"
 
@@ -191,8 +192,10 @@ class Answers : public MQLResultCallback {
 // played back first).
 class StoredFile {
  public:
-  explicit StoredFile(const std::string& path) {
-    sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+  // An enciphered file is read under its key.
+  explicit StoredFile(const std::string& path, const std::string& key = "") {
+    sqlite3_open_encrypted_v2(path.c_str(), key.data(), static_cast<int>(key.size()), &m_db,
+                              SQLITE_OPEN_READWRITE);
   }
   ~StoredFile() { sqlite3_close(m_db); }
   StoredFile(const StoredFile&) = delete;
@@ -248,10 +251,11 @@ class StoredFile {
 // and within its type's largest object length, the id_d sequence is past its
 // id_d, and GET AGGREGATE FEATURES COUNT(*) on a fresh engine counts every
 // row of its type.
-void expectCatalogueDescribesObjects(const std::string& path, const std::string& where) {
+void expectCatalogueDescribesObjects(const std::string& path, const std::string& key,
+                                     const std::string& where) {
   std::vector<std::pair<std::string, std::string>> rowsOfType;
   {
-    const StoredFile file(path);
+    const StoredFile file(path, key);
     std::istringstream types(
         file.rows("SELECT object_type_name, largest_object_length FROM object_types ORDER BY 1"));
     for (std::string line; std::getline(types, line);) {
@@ -286,7 +290,7 @@ void expectCatalogueDescribesObjects(const std::string& path, const std::string&
     }
   }
   std::ostringstream out;
-  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3);
+  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", key, path, kSQLite3);
   for (const auto& [type, rows] : rowsOfType) {
     bool compiler = true;
     const bool ran = engine.executeString(
@@ -302,9 +306,9 @@ void expectCatalogueDescribesObjects(const std::string& path, const std::string&
 // object or was in the set before the run: a write that was not kept took
 // the strings it added with it.
 void expectEveryStringHeld(const std::string& path, const std::string& pristine,
-                           const std::string& where) {
-  const StoredFile file(path);
-  const StoredFile before(pristine);
+                           const std::string& key, const std::string& where) {
+  const StoredFile file(path, key);
+  const StoredFile before(pristine, key);
   std::istringstream types(file.rows("SELECT object_type_name FROM object_types ORDER BY 1"));
   for (std::string type; std::getline(types, type);) {
     std::istringstream columns(
@@ -335,15 +339,18 @@ class TransactionMemory : public ::testing::Test {
  protected:
   // MQL run after the object type word is made.
   virtual std::string setup() const { return ""; }
+  // The database's key; none for a plain file.
+  virtual std::string key() const { return ""; }
 
   void SetUp() override {
     ASSERT_EQ(g_sqliteConfigured, SQLITE_OK);
     bool compiler = true;
     std::ostringstream out;
-    KorpexEnv maker(&out, kOutputConsole, kCSUTF8, "", "", "", "", kSQLite3);
-    ASSERT_TRUE(maker.executeString("CREATE DATABASE '" + m_pristine + "' GO USE DATABASE '" +
-                                        m_pristine + "' GO CREATE OBJECT TYPE [word] GO " +
-                                        setup(),
+    const std::string withKey = key().empty() ? "" : " WITH KEY '" + key() + "'";
+    KorpexEnv maker(&out, kOutputConsole, kCSUTF8, "", "", key(), "", kSQLite3);
+    ASSERT_TRUE(maker.executeString("CREATE DATABASE '" + m_pristine + "'" + withKey +
+                                        " GO USE DATABASE '" + m_pristine + "'" + withKey +
+                                        " GO CREATE OBJECT TYPE [word] GO " + setup(),
                                     compiler, false, false) &&
                 compiler)
         << maker.getDBError() << maker.getCompilerError();
@@ -355,7 +362,7 @@ class TransactionMemory : public ::testing::Test {
     std::filesystem::copy_file(m_pristine, m_path,
                                std::filesystem::copy_options::overwrite_existing);
     return std::unique_ptr<KorpexEnv>(
-        new KorpexEnv(&out, kOutputXML, kCSUTF8, "", "", "", m_path, kSQLite3));
+        new KorpexEnv(&out, kOutputXML, kCSUTF8, "", "", key(), m_path, kSQLite3));
   }
 
   // The monads of the stored objects, as a new connection reads them once
@@ -363,7 +370,7 @@ class TransactionMemory : public ::testing::Test {
   std::string stored() {
     std::string monads;
     std::istringstream rows(
-        StoredFile(m_path).rows("SELECT first_monad FROM word_objects ORDER BY 1"));
+        StoredFile(m_path, key()).rows("SELECT first_monad FROM word_objects ORDER BY 1"));
     for (std::string row; std::getline(rows, row);) monads += row + " ";
     return monads;
   }
@@ -372,6 +379,19 @@ class TransactionMemory : public ::testing::Test {
   const std::string m_pristine = m_dir.file("pristine");
   const std::string m_path = m_dir.file("db");
 };
+
+// Where a run's statements run, and how it ends.
+enum class Mode {
+  kAbort,         // inside BEGIN TRANSACTION, ended by ABORT TRANSACTION
+  kCommit,        // inside BEGIN TRANSACTION, ended by COMMIT TRANSACTION
+  kOutside,       // in no transaction of the user's, where each unit commits by itself
+  kOutsideKeyed,  // the same on an enciphered database, whose pages the codec writes
+};
+
+bool outside(Mode mode) { return mode == Mode::kOutside || mode == Mode::kOutsideKeyed; }
+
+const std::vector<Mode> kInside = {Mode::kAbort, Mode::kCommit};
+const std::vector<Mode> kInsideAndOutside = {Mode::kAbort, Mode::kCommit, Mode::kOutside};
 
 // How the answers of a run's statements tell which write units are done.
 enum class Done {
@@ -388,7 +408,7 @@ struct Sweep {
   std::vector<std::string> statements;  // without their GO
   std::vector<std::string> units;       // SQL reading what one write unit writes
   Done done;
-  bool outside;  // run outside a transaction too, where each unit commits by itself
+  std::vector<Mode> modes;  // where the runs go
 };
 
 void PrintTo(const Sweep& sweep, std::ostream* out) { *out << sweep.name; }
@@ -403,21 +423,21 @@ const std::vector<Sweep> kSweeps = {
      {"CREATE OBJECT FROM MONADS = { 1 } [word]", "CREATE OBJECT FROM MONADS = { 2 } [word]"},
      {kWordAt + "1", kWordAt + "2"},
      Done::kByStatement,
-     false},
+     kInside},
     {"BulkObjects",
      "",
      {"CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 1 } [] "
       "CREATE OBJECT FROM MONADS = { 2-3 } [] CREATE OBJECT FROM MONADS = { 4-6 } []"},
      {kWordAt + "1", kWordAt + "2", kWordAt + "4"},
      Done::kAnsweredCount,
-     true},
+     {Mode::kAbort, Mode::kCommit, Mode::kOutside, Mode::kOutsideKeyed}},
     {"ObjectTypeWithEnumerationFeature",
      "CREATE ENUMERATION colour = { red, green } GO",
      {"CREATE OBJECT TYPE [phrase kind : colour; size : integer;]"},
      {"SELECT * FROM object_types ORDER BY 1; SELECT * FROM features ORDER BY 1, 2; "
       "SELECT type, name FROM sqlite_master ORDER BY 2"},
      Done::kByStatement,
-     false},
+     kInside},
     {"UpdateMonadSet",
      "CREATE MONAD SET s WITH MONADS = { 1-3 } GO",
      {"UPDATE MONAD SET s UNION { 5-6 }"},
@@ -426,7 +446,7 @@ const std::vector<Sweep> kSweeps = {
       "SELECT COUNT(*) FROM monad_sets_monads "
       "WHERE monad_set_id NOT IN (SELECT monad_set_id FROM monad_sets)"},
      Done::kByStatement,
-     false},
+     kInside},
     // Its lemma is a string FROM SET: the new string is a part of each
     // object's unit.
     {"UpdateObjectsByIdDs",
@@ -438,22 +458,16 @@ const std::vector<Sweep> kSweeps = {
      {"UPDATE OBJECTS BY ID_DS = 11, 12 [token surface := \"new\"; lemma := \"new\"; length := 2;]"},
      {kTokenWithIdD + "11", kTokenWithIdD + "12"},
      Done::kFirstOnesByUnit,
-     true},
+     kInsideAndOutside},
     {"DeleteObjectsByIdDs",
      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [word] GO "
      "CREATE OBJECT FROM MONADS = { 2-4 } WITH ID_D = 12 [word] GO",
      {"DELETE OBJECTS BY ID_DS = 11, 12 [word]"},
      {kWordAt + "1", kWordAt + "2"},
      Done::kFirstOnesByUnit,
-     true},
+     kInsideAndOutside},
 };
 
-// Where a run's statements run, and how it ends.
-enum class Mode {
-  kAbort,    // inside BEGIN TRANSACTION, ended by ABORT TRANSACTION
-  kCommit,   // inside BEGIN TRANSACTION, ended by COMMIT TRANSACTION
-  kOutside,  // in no transaction of the user's
-};
 
 std::string modeName(Mode mode) {
   switch (mode) {
@@ -462,21 +476,20 @@ std::string modeName(Mode mode) {
     case Mode::kCommit:
       return "Commit";
     case Mode::kOutside:
+      return "Outside";
+    case Mode::kOutsideKeyed:
       break;
   }
-  return "Outside";
+  return "OutsideKeyed";
 }
 
 void PrintTo(Mode mode, std::ostream* out) { *out << modeName(mode); }
 
-// Every row inside the user's transaction, ended either way, and the rows
-// that ask for it outside any.
+// Each row in each of its modes.
 std::vector<std::tuple<Sweep, Mode>> sweepRuns() {
   std::vector<std::tuple<Sweep, Mode>> runs;
   for (const Sweep& sweep : kSweeps) {
-    for (const Mode mode : {Mode::kAbort, Mode::kCommit, Mode::kOutside}) {
-      if (mode != Mode::kOutside || sweep.outside) runs.emplace_back(sweep, mode);
-    }
+    for (const Mode mode : sweep.modes) runs.emplace_back(sweep, mode);
   }
   return runs;
 }
@@ -505,6 +518,10 @@ class TransactionSweep : public TransactionMemory,
   const Sweep& sweep() const { return std::get<0>(GetParam()); }
   Mode mode() const { return std::get<1>(GetParam()); }
   std::string setup() const override { return sweep().setup; }
+  // The text form of a key, longer than a short string holds.
+  std::string key() const override {
+    return mode() == Mode::kOutsideKeyed ? "0x6d726f56 0x00646e69" : "";
+  }
 
   std::string script(Mode mode) const {
     std::string text;
@@ -515,6 +532,7 @@ class TransactionSweep : public TransactionMemory,
       case Mode::kCommit:
         return text + "COMMIT TRANSACTION GO\n";
       case Mode::kOutside:
+      case Mode::kOutsideKeyed:
         break;
     }
     return text;
@@ -532,7 +550,7 @@ class TransactionSweep : public TransactionMemory,
       std::unique_ptr<KorpexEnv> engine = freshEngine(out);
       answers.listenTo(engine.get());
       bool compiler = true;
-      if (mode != Mode::kOutside) {
+      if (!outside(mode)) {
         EXPECT_TRUE(engine->executeString("BEGIN TRANSACTION GO", compiler, false, false));
       }
       engine->clean();
@@ -547,7 +565,7 @@ class TransactionSweep : public TransactionMemory,
       disarm();
       run.ranThrough = !g_failed;
       const int statements = static_cast<int>(sweep().statements.size()) + 1;
-      if (mode != Mode::kOutside && answers.begun() == statements) {
+      if (!outside(mode) && answers.begun() == statements) {
         run.ending = cell(engine->getTable());
       }
     }
@@ -561,7 +579,7 @@ class TransactionSweep : public TransactionMemory,
 
   // What each write unit's SQL reads in the file.
   std::vector<std::string> units(const std::string& path) const {
-    const StoredFile file(path);
+    const StoredFile file(path, key());
     std::vector<std::string> read;
     for (const std::string& unit : sweep().units) read.push_back(file.rows(unit));
     return read;
@@ -587,7 +605,7 @@ class TransactionSweep : public TransactionMemory,
     // unanswered; inside, COMMIT answered after every statement.
     if (run.statuses.size() < sweep().statements.size() ||
         run.answers.size() < sweep().statements.size()) {
-      EXPECT_EQ(mode(), Mode::kOutside) << "a statement went unanswered\n" << where;
+      EXPECT_TRUE(outside(mode())) << "a statement went unanswered\n" << where;
       return;
     }
     switch (sweep().done) {
@@ -638,11 +656,11 @@ class TransactionSweep : public TransactionMemory,
 
 TEST_P(TransactionSweep, WhatIsStoredIsWhatWasAnsweredAndTheCatalogueDescribesIt) {
   const Mode runMode = mode();
-  const std::string before = StoredFile(m_pristine).everything();
+  const std::string before = StoredFile(m_pristine, key()).everything();
   m_before = units(m_pristine);
-  const Outcome reference = runFailing(runMode == Mode::kOutside ? runMode : Mode::kCommit, 0);
-  const std::size_t answered = sweep().statements.size() + (runMode == Mode::kOutside ? 0 : 1);
-  if (runMode != Mode::kOutside) {
+  const Outcome reference = runFailing(outside(runMode) ? runMode : Mode::kCommit, 0);
+  const std::size_t answered = sweep().statements.size() + (outside(runMode) ? 0 : 1);
+  if (!outside(runMode)) {
     ASSERT_EQ(reference.ending, "true") << reference.printed;
   }
   ASSERT_EQ(reference.statuses, std::vector<bool>(answered, true)) << reference.printed;
@@ -660,19 +678,19 @@ TEST_P(TransactionSweep, WhatIsStoredIsWhatWasAnsweredAndTheCatalogueDescribesIt
     const std::string where = modeName(runMode) + " script, failing allocation " +
                               std::to_string(n) + ", ending answered '" + step.ending + "'\n" +
                               step.printed;
-    if (runMode == Mode::kOutside || (runMode == Mode::kCommit && step.ending == "true")) {
+    if (outside(runMode) || (runMode == Mode::kCommit && step.ending == "true")) {
       expectUnitsAsAnswered(step, where);
     } else {
-      EXPECT_EQ(StoredFile(m_path).everything(), before)
+      EXPECT_EQ(StoredFile(m_path, key()).everything(), before)
           << "the transaction was not answered committed\n" << where;
     }
-    expectCatalogueDescribesObjects(m_path, where);
-    expectEveryStringHeld(m_path, m_pristine, where);
+    expectCatalogueDescribesObjects(m_path, key(), where);
+    expectEveryStringHeld(m_path, m_pristine, key(), where);
     // The first allocation that breaks the rules ends the sweep.
     if (HasFailure()) break;
     if (step.ranThrough) {
       EXPECT_EQ(step.statuses, std::vector<bool>(answered, true)) << n;
-      if (runMode != Mode::kOutside) {
+      if (!outside(runMode)) {
         EXPECT_EQ(step.ending, "true") << n;
       }
       break;
