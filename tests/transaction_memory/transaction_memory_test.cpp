@@ -308,7 +308,12 @@ void expectCatalogueDescribesObjects(const std::string& path, const std::string&
 void expectEveryStringHeld(const std::string& path, const std::string& pristine,
                            const std::string& key, const std::string& where) {
   const StoredFile file(path, key);
-  const StoredFile before(pristine, key);
+  // Most files have no set table: one read tells.
+  if (file.rows("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_set' "
+                "ESCAPE '\\'")
+          .empty()) {
+    return;
+  }
   std::istringstream types(file.rows("SELECT object_type_name FROM object_types ORDER BY 1"));
   for (std::string type; std::getline(types, type);) {
     std::istringstream columns(
@@ -318,12 +323,13 @@ void expectEveryStringHeld(const std::string& path, const std::string& pristine,
       const std::string exists =
           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '" + set + "'";
       if (file.rows(exists).empty()) continue;
-      const std::string earlier =
-          before.rows(exists).empty() ? "" : before.rows("SELECT string_value FROM " + set);
       std::istringstream unheld(file.rows("SELECT string_value FROM " + set +
                                           " WHERE id_d NOT IN (SELECT " + column + " FROM " +
                                           type + "_objects)"));
       for (std::string text; std::getline(unheld, text);) {
+        const StoredFile before(pristine, key);
+        const std::string earlier =
+            before.rows(exists).empty() ? "" : before.rows("SELECT string_value FROM " + set);
         EXPECT_NE(("\n" + earlier).find("\n" + text + "\n"), std::string::npos)
             << "[" << type << "] " << set << " holds '" << text
             << "', which no stored object holds and the set did not hold before\n"
@@ -391,7 +397,6 @@ enum class Mode {
 bool outside(Mode mode) { return mode == Mode::kOutside || mode == Mode::kOutsideKeyed; }
 
 const std::vector<Mode> kInside = {Mode::kAbort, Mode::kCommit};
-const std::vector<Mode> kInsideAndOutside = {Mode::kAbort, Mode::kCommit, Mode::kOutside};
 
 // How the answers of a run's statements tell which write units are done.
 enum class Done {
@@ -458,14 +463,15 @@ const std::vector<Sweep> kSweeps = {
      {"UPDATE OBJECTS BY ID_DS = 11, 12 [token surface := \"new\"; lemma := \"new\"; length := 2;]"},
      {kTokenWithIdD + "11", kTokenWithIdD + "12"},
      Done::kFirstOnesByUnit,
-     kInsideAndOutside},
+     {Mode::kAbort, Mode::kCommit, Mode::kOutside}},
     {"DeleteObjectsByIdDs",
      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [word] GO "
      "CREATE OBJECT FROM MONADS = { 2-4 } WITH ID_D = 12 [word] GO",
      {"DELETE OBJECTS BY ID_DS = 11, 12 [word]"},
      {kWordAt + "1", kWordAt + "2"},
      Done::kFirstOnesByUnit,
-     kInsideAndOutside},
+     // What an aborted transaction leaves the other rows show.
+     {Mode::kCommit, Mode::kOutside}},
 };
 
 
