@@ -199,7 +199,8 @@ bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
       return false;
     }
     if (!unit.commit()) {
-      m_pExecEnv->m_pError->append("DeleteObjectsStatement::execOne: Could not commit transaction.");
+      m_pExecEnv->m_pError->append(
+          "DeleteObjectsStatement::execOne: Could not commit transaction.");
       return false;
     }
     row.keep();

@@ -460,7 +460,8 @@ const std::vector<Sweep> kSweeps = {
      "[token surface := \"old\"; lemma := \"old\"; length := 1;] GO "
      "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 12 "
      "[token surface := \"old\"; lemma := \"old\"; length := 1;] GO",
-     {"UPDATE OBJECTS BY ID_DS = 11, 12 [token surface := \"new\"; lemma := \"new\"; length := 2;]"},
+     {"UPDATE OBJECTS BY ID_DS = 11, 12 "
+      "[token surface := \"new\"; lemma := \"new\"; length := 2;]"},
      {kTokenWithIdD + "11", kTokenWithIdD + "12"},
      Done::kFirstOnesByUnit,
      {Mode::kAbort, Mode::kCommit, Mode::kOutside}},
@@ -473,7 +474,6 @@ const std::vector<Sweep> kSweeps = {
      // What an aborted transaction leaves the other rows show.
      {Mode::kCommit, Mode::kOutside}},
 };
-
 
 std::string modeName(Mode mode) {
   switch (mode) {
@@ -643,7 +643,8 @@ class TransactionSweep : public TransactionMemory,
           EXPECT_TRUE(std::all_of(done.begin(), done.end(), [](bool d) { return d; }))
               << "the statement answered success\n" << where;
         }
-        EXPECT_EQ(run.rows[0], static_cast<std::size_t>(std::count(done.begin(), done.end(), true)))
+        EXPECT_EQ(run.rows[0],
+                  static_cast<std::size_t>(std::count(done.begin(), done.end(), true)))
             << "the rows of the answer against the units done\n" << where;
         break;
     }
