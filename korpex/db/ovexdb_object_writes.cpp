@@ -1,7 +1,8 @@
 // Writing single objects and groups of objects of one object type: create,
 // update, delete by id_d, delete by monads. The three writes that change
 // monads keep min_m, max_m and the type's largest object length in step with
-// the objects table, inside a transaction of their own when none is open.
+// the objects table, inside a transaction of their own when none is open; an
+// update is one such unit too, with the strings it adds to string sets.
 #include <iostream>
 #include <list>
 #include <sstream>
@@ -101,6 +102,10 @@ bool OvexDB::updateObject(int id_d, const std::string& object_type_name, int obj
                           const std::list<FeatureInfo>& features) {
   static const char* const kMethod = "OvexDB::updateObject";
   if (!m_pConn) return false;
+  // One unit: a FROM SET string the new values add to its set goes with
+  // the update when the update fails.
+  OwnTransaction transaction(this);
+  if (transaction.couldNotBegin()) return false;
   const std::string ot = lowerCased(object_type_name);
 
   std::ostringstream sql;
@@ -122,11 +127,16 @@ bool OvexDB::updateObject(int id_d, const std::string& object_type_name, int obj
     text = wholeText(sql);
   } catch (const OvexDBDBError& e) {
     appendStepFailed(kMethod, e.what());
+    transaction.abort();
     return false;
   }
 
-  if (!m_pConn->execCommand(text)) return queryFailed(kMethod, text);
-  return true;
+  if (!m_pConn->execCommand(text)) {
+    queryFailed(kMethod, text);
+    transaction.abort();
+    return false;
+  }
+  return commitOwnTransaction(kMethod, transaction);
 }
 
 bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& object_type_name,

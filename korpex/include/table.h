@@ -125,6 +125,11 @@ class Table {
 
   // Removes every row; the header stays.
   void clear() { m_rows.clear(); }
+  // Removes the last row, if any: a row made before the write it reports
+  // goes again when the write is not kept.
+  void dropLastRow() noexcept {
+    if (!m_rows.empty()) m_rows.pop_back();
+  }
   // Removes the iterator's current row and gives an iterator on the row
   // that followed it. Iterators on the removed row become invalid.
   TableIterator erase(const TableIterator& it);

@@ -293,26 +293,41 @@ void CreateObjectsStatement::failCreating(int objects_that_stay) {
 
 bool CreateObjectsStatement::exec() {
   OvexDB* pDB = m_pExecEnv->m_pDB;
-  m_pResult = new MQLResult();
-  m_pResult->appendHeader("object_count", kTCInteger, "");
-  m_pResult->startNewRow();
-  m_pResult->append("");
+  // The row counts what is kept: none until the objects are.
+  std::unique_ptr<MQLResult> pResult(new MQLResult());
+  pResult->appendHeader("object_count", kTCInteger, "");
+  pResult->startNewRow();
+  pResult->append("0");
+  m_pResult = pResult.release();
 
   OwnTransaction transaction(pDB);
-  if (transaction.couldNotBegin()) {
-    setObjectCount(0);
-    return false;
-  }
+  if (transaction.couldNotBegin()) return false;
   InstObjectList objects;
   if (!m_pObjectSpecs->execMakeInstObjects(m_pExecEnv, objects.list, m_featureEnv)) {
     m_pExecEnv->m_pError->append("Something went wrong while making list of objects to create.\n");
-    transaction.abort();
-    setObjectCount(0);
     return false;
   }
   const bool bOwn = transaction.ownsTransaction();
-  bool bCommitted = false;
+  const std::size_t total = objects.list.size();
   int object_count = 0;
+  // In the user's transaction the objects written before a failing one
+  // stay, described (or none stay, when they could not be: the creation
+  // then counts none). Our own transaction is rolled back whole, and so is
+  // everything once the last object is written: a failure after it never
+  // keeps it, so a statement answering failure is never done already. A
+  // rollback also empties the catalogue caches, so nothing the failed
+  // writes put there (a new string of a FROM SET feature) outlives them.
+  // The answer is made before the release that keeps the objects.
+  const auto fail = [&]() {
+    const bool bKeepSome =
+        !bOwn && object_count > 0 && static_cast<std::size_t>(object_count) < total;
+    if (!bKeepSome) {
+      transaction.abort();
+      object_count = 0;
+    }
+    failCreating(object_count);
+    if (bKeepSome && !transaction.commit()) setObjectCount(0);
+  };
   try {
     bool bCreated = false;
     try {
@@ -324,45 +339,29 @@ bool CreateObjectsStatement::exec() {
       pDB->appendLocalError(std::string(e.what()) + "\n");
     }
     if (!bCreated) {
-      // Our own transaction is rolled back whole; a rollback also empties
-      // the catalogue caches, so nothing the failed writes put there (a new
-      // string of a FROM SET feature) outlives them. In the user's
-      // transaction the rows that stay are kept, described (or none stay:
-      // the creation then counts none).
-      if (bOwn) {
-        transaction.abort();
-        object_count = 0;
-      } else if (!transaction.commit()) {
-        object_count = 0;
-      }
-      failCreating(object_count);
+      fail();
       return false;
     }
     objects.release();
-    if (!transaction.commit()) {
-      m_pExecEnv->m_pError->append("Could not commit transaction.\n");
-      setObjectCount(0);
-      return false;
-    }
-    bCommitted = true;
-    setObjectCount(object_count);
+    // The answer before the commit it reports: all_m_1 is read inside the
+    // unit and the count is in the row, so nothing fails once it is kept.
     if (!m_pExecEnv->updateAll_m_1()) {
       m_pExecEnv->m_pError->append("Could not update all_m_1 after object creation.");
+      fail();
       return false;
     }
-    return true;
+    setObjectCount(object_count);
   } catch (const std::bad_alloc&) {
-    // Memory that runs out once writing has begun leaves the objects
-    // written so far where a failed write leaves them (described in the
-    // user's transaction), or committed, and the answer says so as for any failed
-    // write; the pipeline adds that memory ran out.
-    if (bOwn) {
-      transaction.abort();
-      if (!bCommitted) object_count = 0;
-    } else if (!transaction.commit()) {
-      object_count = 0;
-    }
-    failCreating(object_count);
+    // Memory that runs out once writing has begun leaves what a failed write
+    // leaves, and the answer says so as for any failed write; the pipeline
+    // adds that memory ran out.
+    fail();
     throw;
   }
+  if (!transaction.commit()) {
+    setObjectCount(0);
+    m_pExecEnv->m_pError->append("Could not commit transaction.\n");
+    return false;
+  }
+  return true;
 }

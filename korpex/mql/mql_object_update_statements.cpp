@@ -1,6 +1,9 @@
 // UPDATE OBJECTS and DELETE OBJECTS, by monads or by id_ds.
 #include <iostream>
+#include <iterator>
+#include <list>
 #include <memory>
+#include <string>
 
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
@@ -22,9 +25,28 @@ MQLResult* newIdDTable() {
 }
 
 void appendIdDRow(MQLResult* pResult, int id_d) {
-  pResult->startNewRow();
-  pResult->append(idDToString(id_d));
+  pResult->appendRow(std::list<std::string>{idDToString(id_d)});
 }
+
+// The row of an object, made before the write it reports: it goes again
+// unless the write is kept, so that the table lists exactly the objects
+// written, and nothing can fail once the last one is.
+class RowBeforeWrite {
+ public:
+  RowBeforeWrite(MQLResult* pResult, int id_d) {
+    appendIdDRow(pResult, id_d);
+    m_pResult = pResult;
+  }
+  ~RowBeforeWrite() {
+    if (m_pResult != nullptr) m_pResult->dropLastRow();
+  }
+  RowBeforeWrite(const RowBeforeWrite&) = delete;
+  RowBeforeWrite& operator=(const RowBeforeWrite&) = delete;
+  void keep() { m_pResult = nullptr; }
+
+ private:
+  MQLResult* m_pResult = nullptr;
+};
 
 }  // namespace
 
@@ -74,12 +96,15 @@ bool UpdateObjectsStatement::exec() {
   std::list<FeatureInfo> values;
   if (!m_pObjectSpec->execMakeFeatureInfos(m_pExecEnv, m_featureEnv, values)) return false;
   m_pResult = newIdDTable();
+  // Each object is a unit of its own (with any FROM SET string its update
+  // adds), committed by updateObject after its row is made.
   for (int id_d : m_objects) {
+    RowBeforeWrite row(m_pResult, id_d);
     if (!m_pExecEnv->m_pDB->updateObject(id_d, m_pObjectSpec->getObjectTypeName(),
                                          m_pObjectSpec->getObjectTypeId(), values)) {
       return false;
     }
-    appendIdDRow(m_pResult, id_d);
+    row.keep();
   }
   return true;
 }
@@ -157,12 +182,28 @@ bool DeleteObjectsStatement::exec() {
 }
 
 bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
-  for (int id_d : m_objects) {
-    if (!m_pExecEnv->m_pDB->dropObject(id_d, object_type.getObjectTypeId(),
-                                       object_type.getName(), object_type.getRangeType())) {
+  OvexDB* pDB = m_pExecEnv->m_pDB;
+  for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
+    // One unit per object, its answer made before its commit: its row, and
+    // with the last object all_m_1 too, so that a statement answering
+    // failure never kept its last object.
+    OwnTransaction unit(pDB);
+    if (unit.couldNotBegin()) return false;
+    RowBeforeWrite row(m_pResult, *it);
+    if (!pDB->dropObject(*it, object_type.getObjectTypeId(), object_type.getName(),
+                         object_type.getRangeType())) {
       return false;
     }
-    appendIdDRow(m_pResult, id_d);
+    if (std::next(it) == m_objects.end() && !m_pExecEnv->updateAll_m_1()) {
+      m_pExecEnv->m_pError->append("Could not update all_m_1a.");
+      return false;
+    }
+    if (!unit.commit()) {
+      m_pExecEnv->m_pError->append(
+          "DeleteObjectsStatement::execOne: Could not commit transaction.");
+      return false;
+    }
+    row.keep();
   }
   return true;
 }
@@ -242,5 +283,8 @@ bool DeleteObjectsByID_DsStatement::symbol(bool& bResult) {
 bool DeleteObjectsByID_DsStatement::exec() {
   m_objects.clear();
   m_pIdDs->putIntoList(m_objects);
-  return DeleteObjectsStatement::exec();
+  if (m_pResult == nullptr) m_pResult = newIdDTable();
+  // Its one type, without ObjectTypesStatement::exec: execOne reads all_m_1
+  // inside the last object's unit, and nothing may fail after that commit.
+  return execOne(m_object_types.front());
 }

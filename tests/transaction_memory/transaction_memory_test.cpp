@@ -34,6 +34,7 @@
 #include "db_test_util.h"
 #include "korpex_environment.h"
 #include "mql_result_callback.h"
+#include "sqlite3_codec.h"
 #include "sqlite3conn.h"
 #include "table.h"
 
@@ -182,6 +183,7 @@ class Answers : public MQLResultCallback {
   void listenTo(KorpexEnv* pEngine) { m_pEngine = pEngine; }
   int begun() const { return m_begun; }
   const std::vector<std::string>& answers() const { return m_answers; }
+  const std::vector<std::size_t>& rows() const { return m_rows; }
 
   bool startSheaf(bool&) override { return true; }
   void endSheaf(bool) override {}
@@ -190,6 +192,8 @@ class Answers : public MQLResultCallback {
     const Uncounted uncounted;
     m_answers.resize(static_cast<std::size_t>(m_begun));
     m_answers.back() = cell(m_pEngine->getTable());
+    m_rows.resize(static_cast<std::size_t>(m_begun));
+    m_rows.back() = m_pEngine->getTable() != nullptr ? m_pEngine->getTable()->size() : 0;
     return true;
   }
   void reset() override { ++m_begun; }
@@ -198,14 +202,17 @@ class Answers : public MQLResultCallback {
   KorpexEnv* m_pEngine = nullptr;
   int m_begun = 0;
   std::vector<std::string> m_answers;
+  std::vector<std::size_t> m_rows;
 };
 
 // A database file as a new connection reads it (a journal left behind is
 // played back first).
 class StoredFile {
  public:
-  explicit StoredFile(const std::string& path) {
-    sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+  // An enciphered file is read under its key.
+  explicit StoredFile(const std::string& path, const std::string& key = "") {
+    sqlite3_open_encrypted_v2(path.c_str(), key.data(), static_cast<int>(key.size()), &m_db,
+                              SQLITE_OPEN_READWRITE);
   }
   ~StoredFile() { sqlite3_close(m_db); }
   StoredFile(const StoredFile&) = delete;
@@ -261,10 +268,11 @@ class StoredFile {
 // and within its type's largest object length, the id_d sequence is past its
 // id_d, and GET AGGREGATE FEATURES COUNT(*) on a fresh engine counts every
 // row of its type.
-void expectCatalogueDescribesObjects(const std::string& path, const std::string& where) {
+void expectCatalogueDescribesObjects(const std::string& path, const std::string& key,
+                                     const std::string& where) {
   std::vector<std::pair<std::string, std::string>> rowsOfType;
   {
-    const StoredFile file(path);
+    const StoredFile file(path, key);
     std::istringstream types(
         file.rows("SELECT object_type_name, largest_object_length FROM object_types ORDER BY 1"));
     for (std::string line; std::getline(types, line);) {
@@ -299,7 +307,7 @@ void expectCatalogueDescribesObjects(const std::string& path, const std::string&
     }
   }
   std::ostringstream out;
-  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3);
+  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", key, path, kSQLite3);
   for (const auto& [type, rows] : rowsOfType) {
     bool compiler = true;
     const bool ran = engine.executeString(
@@ -311,21 +319,61 @@ void expectCatalogueDescribesObjects(const std::string& path, const std::string&
   }
 }
 
+// Every string in the set table of a FROM SET feature is held by a stored
+// object or was in the set before the run: a write that was not kept took
+// the strings it added with it.
+void expectEveryStringHeld(const std::string& path, const std::string& pristine,
+                           const std::string& key, const std::string& where) {
+  const StoredFile file(path, key);
+  // Most files have no set table: one read tells.
+  if (file.rows("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name LIKE '%\\_set' "
+                "ESCAPE '\\'")
+          .empty()) {
+    return;
+  }
+  std::istringstream types(file.rows("SELECT object_type_name FROM object_types ORDER BY 1"));
+  for (std::string type; std::getline(types, type);) {
+    std::istringstream columns(
+        file.rows("SELECT name FROM pragma_table_info('" + type + "_objects')"));
+    for (std::string column; std::getline(columns, column);) {
+      const std::string set = type + "_" + column + "_set";
+      const std::string exists =
+          "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '" + set + "'";
+      if (file.rows(exists).empty()) continue;
+      std::istringstream unheld(file.rows("SELECT string_value FROM " + set +
+                                          " WHERE id_d NOT IN (SELECT " + column + " FROM " +
+                                          type + "_objects)"));
+      for (std::string text; std::getline(unheld, text);) {
+        const StoredFile before(pristine, key);
+        const std::string earlier =
+            before.rows(exists).empty() ? "" : before.rows("SELECT string_value FROM " + set);
+        EXPECT_NE(("\n" + earlier).find("\n" + text + "\n"), std::string::npos)
+            << "[" << type << "] " << set << " holds '" << text
+            << "', which no stored object holds and the set did not hold before\n"
+            << where;
+      }
+    }
+  }
+}
+
 // A database with the object type word (and what a test adds) and no
 // object, copied afresh for every engine.
 class TransactionMemory : public ::testing::Test {
  protected:
   // MQL run after the object type word is made.
   virtual std::string setup() const { return ""; }
+  // The database's key; none for a plain file.
+  virtual std::string key() const { return ""; }
 
   void SetUp() override {
     ASSERT_EQ(g_sqliteConfigured, SQLITE_OK);
     bool compiler = true;
     std::ostringstream out;
-    KorpexEnv maker(&out, kOutputConsole, kCSUTF8, "", "", "", "", kSQLite3);
-    ASSERT_TRUE(maker.executeString("CREATE DATABASE '" + m_pristine + "' GO USE DATABASE '" +
-                                        m_pristine + "' GO CREATE OBJECT TYPE [word] GO " +
-                                        setup(),
+    const std::string withKey = key().empty() ? "" : " WITH KEY '" + key() + "'";
+    KorpexEnv maker(&out, kOutputConsole, kCSUTF8, "", "", key(), "", kSQLite3);
+    ASSERT_TRUE(maker.executeString("CREATE DATABASE '" + m_pristine + "'" + withKey +
+                                        " GO USE DATABASE '" + m_pristine + "'" + withKey +
+                                        " GO CREATE OBJECT TYPE [word] GO " + setup(),
                                     compiler, false, false) &&
                 compiler)
         << maker.getDBError() << maker.getCompilerError();
@@ -337,7 +385,7 @@ class TransactionMemory : public ::testing::Test {
     std::filesystem::copy_file(m_pristine, m_path,
                                std::filesystem::copy_options::overwrite_existing);
     return std::unique_ptr<KorpexEnv>(
-        new KorpexEnv(&out, kind, kCSUTF8, "", "", "", m_path, kSQLite3));
+        new KorpexEnv(&out, kind, kCSUTF8, "", "", key(), m_path, kSQLite3));
   }
 
   // The monads of the stored objects, as a new connection reads them once
@@ -345,7 +393,7 @@ class TransactionMemory : public ::testing::Test {
   std::string stored() {
     std::string monads;
     std::istringstream rows(
-        StoredFile(m_path).rows("SELECT first_monad FROM word_objects ORDER BY 1"));
+        StoredFile(m_path, key()).rows("SELECT first_monad FROM word_objects ORDER BY 1"));
     for (std::string row; std::getline(rows, row);) monads += row + " ";
     return monads;
   }
@@ -355,21 +403,34 @@ class TransactionMemory : public ::testing::Test {
   const std::string m_path = m_dir.file("db");
 };
 
+// Where a run's statements run, and how it ends.
+enum class Mode {
+  kAbort,         // inside BEGIN TRANSACTION, ended by ABORT TRANSACTION
+  kCommit,        // inside BEGIN TRANSACTION, ended by COMMIT TRANSACTION
+  kOutside,       // in no transaction of the user's, where each unit commits by itself
+  kOutsideKeyed,  // the same on an enciphered database, whose pages the codec writes
+};
+
+bool outside(Mode mode) { return mode == Mode::kOutside || mode == Mode::kOutsideKeyed; }
+
+const std::vector<Mode> kInside = {Mode::kAbort, Mode::kCommit};
+
 // How the answers of a run's statements tell which write units are done.
 enum class Done {
   kByStatement,      // unit k is statement k's: done when it answered success
   kAnsweredCount,    // the statement's first units, as many as its answer counts
-  kFirstOnesByUnit,  // done ones before the rest; all when the statement answered success
+  kFirstOnesByUnit,  // the statement's first units, as many as the rows of its answer
 };
 
-// Statements run inside the user's transaction, and what of the file each of
-// their write units changes.
+// Statements run inside the user's transaction (and, for some, outside any),
+// and what of the file each of their write units changes.
 struct Sweep {
   const char* name;
   const char* setup;                    // MQL making the database the runs start from
   std::vector<std::string> statements;  // without their GO
   std::vector<std::string> units;       // SQL reading what one write unit writes
   Done done;
+  std::vector<Mode> modes;  // where the runs go
 };
 
 void PrintTo(const Sweep& sweep, std::ostream* out) { *out << sweep.name; }
@@ -383,19 +444,22 @@ const std::vector<Sweep> kSweeps = {
      "",
      {"CREATE OBJECT FROM MONADS = { 1 } [word]", "CREATE OBJECT FROM MONADS = { 2 } [word]"},
      {kWordAt + "1", kWordAt + "2"},
-     Done::kByStatement},
+     Done::kByStatement,
+     kInside},
     {"BulkObjects",
      "",
      {"CREATE OBJECTS WITH OBJECT TYPE [word] CREATE OBJECT FROM MONADS = { 1 } [] "
       "CREATE OBJECT FROM MONADS = { 2-3 } [] CREATE OBJECT FROM MONADS = { 4-6 } []"},
      {kWordAt + "1", kWordAt + "2", kWordAt + "4"},
-     Done::kAnsweredCount},
+     Done::kAnsweredCount,
+     {Mode::kAbort, Mode::kCommit, Mode::kOutside, Mode::kOutsideKeyed}},
     {"ObjectTypeWithEnumerationFeature",
      "CREATE ENUMERATION colour = { red, green } GO",
      {"CREATE OBJECT TYPE [phrase kind : colour; size : integer;]"},
      {"SELECT * FROM object_types ORDER BY 1; SELECT * FROM features ORDER BY 1, 2; "
       "SELECT type, name FROM sqlite_master ORDER BY 2"},
-     Done::kByStatement},
+     Done::kByStatement,
+     kInside},
     {"UpdateMonadSet",
      "CREATE MONAD SET s WITH MONADS = { 1-3 } GO",
      {"UPDATE MONAD SET s UNION { 5-6 }"},
@@ -403,28 +467,70 @@ const std::vector<Sweep> kSweeps = {
       "LEFT JOIN monad_sets_monads USING (monad_set_id) ORDER BY 1, 2; "
       "SELECT COUNT(*) FROM monad_sets_monads "
       "WHERE monad_set_id NOT IN (SELECT monad_set_id FROM monad_sets)"},
-     Done::kByStatement},
+     Done::kByStatement,
+     kInside},
     // One unit: all its records and its default, or none, so that exactly
     // one constant is ever the default.
     {"UpdateEnumeration",
      "CREATE ENUMERATION cases = { DEFAULT nom, gen, dat } GO",
      {"UPDATE ENUMERATION cases = { REMOVE nom, UPDATE gen = 7, ADD DEFAULT acc = 4 }"},
      {"SELECT enum_value_name, value, is_default FROM enumeration_constants ORDER BY 2"},
-     Done::kByStatement},
+     Done::kByStatement,
+     {Mode::kAbort, Mode::kCommit, Mode::kOutside}},
+    // Its lemma is a string FROM SET: the new string is a part of each
+    // object's unit.
     {"UpdateObjectsByIdDs",
-     "CREATE OBJECT TYPE [token surface : string; length : integer;] GO "
-     "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [token surface := \"old\"; length := 1;] GO "
-     "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 12 [token surface := \"old\"; length := 1;] GO",
-     {"UPDATE OBJECTS BY ID_DS = 11, 12 [token surface := \"new\"; length := 2;]"},
+     "CREATE OBJECT TYPE [token surface : string; lemma : string FROM SET; length : integer;] GO "
+     "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 "
+     "[token surface := \"old\"; lemma := \"old\"; length := 1;] GO "
+     "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 12 "
+     "[token surface := \"old\"; lemma := \"old\"; length := 1;] GO",
+     {"UPDATE OBJECTS BY ID_DS = 11, 12 "
+      "[token surface := \"new\"; lemma := \"new\"; length := 2;]"},
      {kTokenWithIdD + "11", kTokenWithIdD + "12"},
-     Done::kFirstOnesByUnit},
+     Done::kFirstOnesByUnit,
+     {Mode::kAbort, Mode::kCommit, Mode::kOutside}},
+    {"DeleteObjectsByIdDs",
+     "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [word] GO "
+     "CREATE OBJECT FROM MONADS = { 2-4 } WITH ID_D = 12 [word] GO",
+     {"DELETE OBJECTS BY ID_DS = 11, 12 [word]"},
+     {kWordAt + "1", kWordAt + "2"},
+     Done::kFirstOnesByUnit,
+     // What an aborted transaction leaves the other rows show.
+     {Mode::kCommit, Mode::kOutside}},
 };
+
+std::string modeName(Mode mode) {
+  switch (mode) {
+    case Mode::kAbort:
+      return "Abort";
+    case Mode::kCommit:
+      return "Commit";
+    case Mode::kOutside:
+      return "Outside";
+    case Mode::kOutsideKeyed:
+      break;
+  }
+  return "OutsideKeyed";
+}
+
+void PrintTo(Mode mode, std::ostream* out) { *out << modeName(mode); }
+
+// Each row in each of its modes.
+std::vector<std::tuple<Sweep, Mode>> sweepRuns() {
+  std::vector<std::tuple<Sweep, Mode>> runs;
+  for (const Sweep& sweep : kSweeps) {
+    for (const Mode mode : sweep.modes) runs.emplace_back(sweep, mode);
+  }
+  return runs;
+}
 
 // What a run answered.
 struct Outcome {
   bool ranThrough = false;           // no allocation failed
   std::string ending;                // COMMIT's or ABORT's answer; "" when it did not run
   std::vector<std::string> answers;  // each statement's, through the results API
+  std::vector<std::size_t> rows;     // the rows of each statement's table, through the API
   std::vector<bool> statuses;        // each statement's, as printed
   std::string printed;
 };
@@ -432,25 +538,41 @@ struct Outcome {
 // Inside the user's transaction, the statements and then ABORT or COMMIT
 // TRANSACTION, run once for every allocation of the run failing in turn.
 // Aborted, stopped, or not answered committed, nothing of the transaction is
-// ever in the file. Answered committed, every write unit is there whole if
-// its statement answered that it was done, and not at all otherwise. Either
-// way the catalogue describes the objects stored.
+// ever in the file. Answered committed, or run outside a transaction, every
+// write unit is there whole if its statement answered that it was done, and
+// not at all otherwise: a statement that answered failure never kept its
+// last unit. Either way the catalogue describes the objects stored, and no
+// string of a FROM SET feature is left that no object holds.
 class TransactionSweep : public TransactionMemory,
-                         public ::testing::WithParamInterface<std::tuple<Sweep, bool>> {
+                         public ::testing::WithParamInterface<std::tuple<Sweep, Mode>> {
  protected:
   const Sweep& sweep() const { return std::get<0>(GetParam()); }
-  bool commits() const { return std::get<1>(GetParam()); }
+  Mode mode() const { return std::get<1>(GetParam()); }
   std::string setup() const override { return sweep().setup; }
+  // The text form of a key, longer than a short string holds.
+  std::string key() const override {
+    return mode() == Mode::kOutsideKeyed ? "0x6d726f56 0x00646e69" : "";
+  }
 
-  std::string script(bool bCommit) const {
+  std::string script(Mode mode) const {
     std::string text;
     for (const std::string& statement : sweep().statements) text += statement + " GO\n";
-    return text + (bCommit ? "COMMIT TRANSACTION GO\n" : "ABORT TRANSACTION GO\n");
+    switch (mode) {
+      case Mode::kAbort:
+        return text + "ABORT TRANSACTION GO\n";
+      case Mode::kCommit:
+        return text + "COMMIT TRANSACTION GO\n";
+      case Mode::kOutside:
+      case Mode::kOutsideKeyed:
+        break;
+    }
+    return text;
   }
 
   // The script run on a fresh copy with the n-th allocation failing (none
   // for 0); the engine is gone afterwards.
-  Outcome runFailing(const std::string& text, long n) {
+  Outcome runFailing(Mode mode, long n) {
+    const std::string text = script(mode);
     Outcome run;
     m_sink.clear();
     std::ostream out(&m_sink);
@@ -459,7 +581,9 @@ class TransactionSweep : public TransactionMemory,
       std::unique_ptr<KorpexEnv> engine = freshEngine(out);
       answers.listenTo(engine.get());
       bool compiler = true;
-      EXPECT_TRUE(engine->executeString("BEGIN TRANSACTION GO", compiler, false, false));
+      if (!outside(mode)) {
+        EXPECT_TRUE(engine->executeString("BEGIN TRANSACTION GO", compiler, false, false));
+      }
       engine->clean();
       g_failed = false;
       g_failAt = n;
@@ -472,9 +596,12 @@ class TransactionSweep : public TransactionMemory,
       disarm();
       run.ranThrough = !g_failed;
       const int statements = static_cast<int>(sweep().statements.size()) + 1;
-      if (answers.begun() == statements) run.ending = cell(engine->getTable());
+      if (!outside(mode) && answers.begun() == statements) {
+        run.ending = cell(engine->getTable());
+      }
     }
     run.answers = answers.answers();
+    run.rows = answers.rows();
     const std::size_t results = m_sink.text().find("<mql_results>");
     run.printed = results == std::string::npos ? m_sink.text() : m_sink.text().substr(results);
     run.statuses = statuses(run.printed);
@@ -483,7 +610,7 @@ class TransactionSweep : public TransactionMemory,
 
   // What each write unit's SQL reads in the file.
   std::vector<std::string> units(const std::string& path) const {
-    const StoredFile file(path);
+    const StoredFile file(path, key());
     std::vector<std::string> read;
     for (const std::string& unit : sweep().units) read.push_back(file.rows(unit));
     return read;
@@ -494,14 +621,23 @@ class TransactionSweep : public TransactionMemory,
   void expectUnitsAsAnswered(const Outcome& run, const std::string& where) {
     const std::vector<std::string> now = units(m_path);
     const std::size_t count = now.size();
-    ASSERT_GE(run.statuses.size(), sweep().statements.size()) << where;
-    ASSERT_GE(run.answers.size(), sweep().statements.size()) << where;
     std::vector<bool> done;
     for (std::size_t k = 0; k < count; ++k) {
       done.push_back(now[k] == m_after[k]);
       EXPECT_TRUE(done[k] || now[k] == m_before[k])
           << "write unit " << k + 1 << " is neither as before nor as after; it holds\n"
           << now[k] << "before\n" << m_before[k] << "after\n" << m_after[k] << where;
+    }
+    if (sweep().done == Done::kFirstOnesByUnit) {
+      EXPECT_TRUE(std::is_sorted(done.begin(), done.end(), std::greater<bool>()))
+          << "a unit is done after one that is not\n" << where;
+    }
+    // Outside a transaction a run stopped for memory may leave its statement
+    // unanswered; inside, COMMIT answered after every statement.
+    if (run.statuses.size() < sweep().statements.size() ||
+        run.answers.size() < sweep().statements.size()) {
+      EXPECT_TRUE(outside(mode())) << "a statement went unanswered\n" << where;
+      return;
     }
     switch (sweep().done) {
       case Done::kByStatement:
@@ -528,13 +664,20 @@ class TransactionSweep : public TransactionMemory,
         break;
       }
       case Done::kFirstOnesByUnit:
-        EXPECT_TRUE(std::is_sorted(done.begin(), done.end(), std::greater<bool>()))
-            << "a unit is done after one that is not\n" << where;
         if (run.statuses[0]) {
           EXPECT_TRUE(std::all_of(done.begin(), done.end(), [](bool d) { return d; }))
               << "the statement answered success\n" << where;
         }
+        EXPECT_EQ(run.rows[0],
+                  static_cast<std::size_t>(std::count(done.begin(), done.end(), true)))
+            << "the rows of the answer against the units done\n" << where;
         break;
+    }
+    // A statement of several units that answered failure did not keep its
+    // last one: a user who runs it again never has it done twice.
+    if (sweep().done != Done::kByStatement && !run.statuses[0]) {
+      EXPECT_FALSE(done.back()) << "the statement answered failure and kept every unit\n"
+                                << where;
     }
   }
 
@@ -544,13 +687,15 @@ class TransactionSweep : public TransactionMemory,
 };
 
 TEST_P(TransactionSweep, WhatIsStoredIsWhatWasAnsweredAndTheCatalogueDescribesIt) {
-  const bool bCommit = commits();
-  const std::string before = StoredFile(m_pristine).everything();
+  const Mode runMode = mode();
+  const std::string before = StoredFile(m_pristine, key()).everything();
   m_before = units(m_pristine);
-  const Outcome reference = runFailing(script(true), 0);
-  ASSERT_EQ(reference.ending, "true") << reference.printed;
-  ASSERT_EQ(reference.statuses, std::vector<bool>(sweep().statements.size() + 1, true))
-      << reference.printed;
+  const Outcome reference = runFailing(outside(runMode) ? runMode : Mode::kCommit, 0);
+  const std::size_t answered = sweep().statements.size() + (outside(runMode) ? 0 : 1);
+  if (!outside(runMode)) {
+    ASSERT_EQ(reference.ending, "true") << reference.printed;
+  }
+  ASSERT_EQ(reference.statuses, std::vector<bool>(answered, true)) << reference.printed;
   m_after = units(m_path);
   if (sweep().done == Done::kByStatement) {
     ASSERT_EQ(sweep().units.size(), sweep().statements.size());
@@ -559,24 +704,27 @@ TEST_P(TransactionSweep, WhatIsStoredIsWhatWasAnsweredAndTheCatalogueDescribesIt
     ASSERT_NE(m_before[k], m_after[k]) << "the statements leave unit " << k + 1 << " as it was";
   }
 
-  const std::string text = script(bCommit);
   long n = 1;
   for (;; ++n) {
-    const Outcome step = runFailing(text, n);
-    const std::string where = std::string(bCommit ? "COMMIT" : "ABORT") +
-                              " script, failing allocation " + std::to_string(n) +
-                              ", ending answered '" + step.ending + "'\n" + step.printed;
-    if (bCommit && step.ending == "true") {
+    const Outcome step = runFailing(runMode, n);
+    const std::string where = modeName(runMode) + " script, failing allocation " +
+                              std::to_string(n) + ", ending answered '" + step.ending + "'\n" +
+                              step.printed;
+    if (outside(runMode) || (runMode == Mode::kCommit && step.ending == "true")) {
       expectUnitsAsAnswered(step, where);
     } else {
-      EXPECT_EQ(StoredFile(m_path).everything(), before)
+      EXPECT_EQ(StoredFile(m_path, key()).everything(), before)
           << "the transaction was not answered committed\n" << where;
     }
-    expectCatalogueDescribesObjects(m_path, where);
+    expectCatalogueDescribesObjects(m_path, key(), where);
+    expectEveryStringHeld(m_path, m_pristine, key(), where);
     // The first allocation that breaks the rules ends the sweep.
     if (HasFailure()) break;
     if (step.ranThrough) {
-      EXPECT_EQ(step.ending, "true") << n;
+      EXPECT_EQ(step.statuses, std::vector<bool>(answered, true)) << n;
+      if (!outside(runMode)) {
+        EXPECT_EQ(step.ending, "true") << n;
+      }
       break;
     }
   }
@@ -585,12 +733,11 @@ TEST_P(TransactionSweep, WhatIsStoredIsWhatWasAnsweredAndTheCatalogueDescribesIt
   RecordProperty("allocations", static_cast<int>(n - 1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statements, TransactionSweep, ::testing::Combine(::testing::ValuesIn(kSweeps), ::testing::Bool()),
-    [](const ::testing::TestParamInfo<std::tuple<Sweep, bool>>& info) {
-      return std::string(std::get<0>(info.param).name) +
-             (std::get<1>(info.param) ? "Commit" : "Abort");
-    });
+INSTANTIATE_TEST_SUITE_P(Statements, TransactionSweep, ::testing::ValuesIn(sweepRuns()),
+                         [](const ::testing::TestParamInfo<std::tuple<Sweep, Mode>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  modeName(std::get<1>(info.param));
+                         });
 
 // A script that runs its own transaction as mqlrun runs it, answers printed
 // and errors reported, once for every allocation failing in turn, each run
