@@ -22,12 +22,11 @@ class PreparedAnswer {
   // them from where it stands when they are prepared.
   explicit PreparedAnswer(OvexOutput* pOut) : m_pOut(pOut) {}
 
-  // Forgets the answers of the statement before; `bPrintsResult` says
-  // whether the next statement's result is printed after its status.
-  void clear(bool bPrintsResult);
+  // Forgets the answers of the statement before.
+  void clear();
   // What the run prints for the statement when `result` is its result: its
-  // status (success), the result when it is printed, and the end of the
-  // statement's answer. `bAnswer` names the answer `result` holds.
+  // status (success), the result and the end of the statement's answer.
+  // `bAnswer` names the answer `result` holds.
   void prepare(const MQLResult& result, bool bAnswer);
   // The statement's SQL has run and given this answer.
   void choose(bool bAnswer);
@@ -39,7 +38,6 @@ class PreparedAnswer {
 
  private:
   OvexOutput* m_pOut;
-  bool m_bPrintsResult = true;
   bool m_bPrepared[2] = {false, false};
   std::string m_text[2];
   OvexOutput::Position m_after{0, false};

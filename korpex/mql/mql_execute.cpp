@@ -239,7 +239,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
       bAnswerPrinted = !bPrintResult;
       if (bPrintResult) {
         envelope.startResult();
-        prepared.clear(true);
+        prepared.clear();
       }
       runOneStatement(pEE, text, bDBResult, bCompilerOK, bReportError);
       bRunDB = bRunDB && bDBResult;

@@ -6,8 +6,7 @@
 #include "mql_results_envelope.h"
 #include "whole_text.h"
 
-void PreparedAnswer::clear(bool bPrintsResult) {
-  m_bPrintsResult = bPrintsResult;
+void PreparedAnswer::clear() {
   m_bPrepared[0] = m_bPrepared[1] = false;
   m_chosen = -1;
 }
@@ -19,10 +18,8 @@ void PreparedAnswer::prepare(const MQLResult& result, bool bAnswer) {
     twin.moveTo(m_pOut->position());
     MQLResultsEnvelope envelope(&twin);
     envelope.status(true, true, 0, std::string(), std::string());
-    if (m_bPrintsResult) {
-      result.out(&twin);
-      twin.flush();
-    }
+    result.out(&twin);
+    twin.flush();
     envelope.endResult();
     m_after = twin.position();
   }

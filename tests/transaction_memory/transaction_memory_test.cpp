@@ -164,12 +164,14 @@ std::string cell(Table* pTable) {
   return row.empty() ? "" : row.front();
 }
 
-// The success flags of the statements' statuses, in the order written.
-std::vector<bool> statuses(const std::string& xml) {
+// The success flags of the statements' statuses, in the order written;
+// `mark` is what a status reads before true or false in the output kind.
+std::vector<bool> statuses(const std::string& printed,
+                           const std::string& mark = "<status success=\"") {
   std::vector<bool> flags;
-  const std::string mark = "<status success=\"";
-  for (std::size_t at = xml.find(mark); at != std::string::npos; at = xml.find(mark, at + 1)) {
-    flags.push_back(xml.compare(at + mark.size(), 4, "true") == 0);
+  for (std::size_t at = printed.find(mark); at != std::string::npos;
+       at = printed.find(mark, at + 1)) {
+    flags.push_back(printed.compare(at + mark.size(), 4, "true") == 0);
   }
   return flags;
 }
@@ -805,16 +807,6 @@ class PrintedRunSweep : public TransactionMemory,
     const std::size_t no = printed.find("false", at);
     if (yes == std::string::npos && no == std::string::npos) return "";
     return yes < no ? "true" : "false";
-  }
-
-  // The printed statuses, in order: whether each statement succeeded.
-  static std::vector<bool> statuses(const std::string& printed, const std::string& status) {
-    std::vector<bool> flags;
-    for (std::size_t at = printed.find(status); at != std::string::npos;
-         at = printed.find(status, at + 1)) {
-      flags.push_back(printed.compare(at + status.size(), 4, "true") == 0);
-    }
-    return flags;
   }
 
   // The objects the printed answers say are stored, as stored() lists them.
