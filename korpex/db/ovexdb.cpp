@@ -153,6 +153,8 @@ bool OvexDB::conditionTooDeep() const {
 
 bool OvexDB::transactionOpen() const { return m_pConn && m_pConn->transactionOpen(); }
 
+unsigned long long OvexDB::writesKept() const { return m_pConn ? m_pConn->writesKept() : 0; }
+
 bool OvexDB::rollbackOwed() const { return m_pConn && m_pConn->rollbackOwed(); }
 
 const char* OvexDB::beginRefusal() const { return m_pConn ? m_pConn->beginRefusal() : nullptr; }

@@ -124,6 +124,8 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
     return false;
   }
   sqlite3_busy_timeout(m_pDB, m_busyTimeoutMs);
+  m_bCommitStarting = false;
+  sqlite3_commit_hook(m_pDB, &SQLite3OvexConnection::noteCommitStarting, this);
   if (rc == SQLITE_OK && key.empty()) tunePlainFile(m_pDB);
   if (rc == SQLITE_OK) return true;
   if (!key.empty()) {
@@ -271,9 +273,24 @@ bool SQLite3OvexConnection::rowReadable() const {
   return m_bRowAvailable && m_pStmt != nullptr;
 }
 
+int SQLite3OvexConnection::noteCommitStarting(void* self) noexcept {
+  static_cast<SQLite3OvexConnection*>(self)->m_bCommitStarting = true;
+  return 0;  // the commit goes on
+}
+
+// The hook runs before SQLite writes the commit, which can still fail (a
+// lock, the disk): only a command that succeeded and left no transaction
+// open has kept its writes.
+void SQLite3OvexConnection::settleCommit(bool bSucceeded) noexcept {
+  if (!m_bCommitStarting) return;
+  m_bCommitStarting = false;
+  if (bSucceeded && m_pDB != nullptr && sqlite3_get_autocommit(m_pDB) != 0) noteWritesKept();
+}
+
 bool SQLite3OvexConnection::runCommand(const char* sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
+  settleCommit(rc == SQLITE_OK);
   // Freed even when memory runs out while the message is kept.
   const std::unique_ptr<char, void (*)(void*)> owned(error, sqlite3_free);
   if (rc == SQLITE_OK) return true;
@@ -310,6 +327,7 @@ bool SQLite3OvexConnection::execCommand(const std::string& command) {
     do {
       rc = sqlite3_step(m_pStmt);
     } while (rc == SQLITE_ROW);
+    settleCommit(rc == SQLITE_DONE);
     if (rc == SQLITE_DONE) {
       finalize();
       return true;
@@ -416,6 +434,7 @@ bool SQLite3OvexConnection::endTransaction(const char* command) {
 int SQLite3OvexConnection::runCommandNoThrow(const char* sql) noexcept {
   char* error = nullptr;
   const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
+  settleCommit(rc == SQLITE_OK);
   if (rc != SQLITE_OK && error != nullptr) appendSQLiteErrorNoThrow(error);
   sqlite3_free(error);
   return rc;
@@ -602,7 +621,9 @@ bool SQLite3OvexConnection::vacuum(bool bAnalyze) {
   for (const char* command : {"VACUUM", "ANALYZE"}) {
     if (command[0] == 'A' && !bAnalyze) break;
     char* error = nullptr;
-    if (sqlite3_exec(m_pDB, command, nullptr, nullptr, &error) != SQLITE_OK) {
+    const int rc = sqlite3_exec(m_pDB, command, nullptr, nullptr, &error);
+    settleCommit(rc == SQLITE_OK);
+    if (rc != SQLITE_OK) {
       appendLocalError(std::string("SQLite3OvexConnection::vacuum") + ": " + command + " failed." + "\n");
       if (error != nullptr) {
         appendLocalError(error);

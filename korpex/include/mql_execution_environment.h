@@ -87,6 +87,10 @@ class MQLExecEnv {
   // run that stops from here on says that it went through. Cleared as each
   // statement begins.
   bool m_bCommitWentThrough;
+  // The database's count of kept writes (OvexDB::writesKept) as the current
+  // statement began: once it has grown, the statement's own transaction
+  // committed, and a run that stops from here on says that it went through.
+  unsigned long long m_writesKeptBefore;
   // Why the backend refused the current statement's BEGIN TRANSACTION (a
   // lock, memory, an I/O error); null when it did not. The run stops after
   // that statement. Cleared as each statement begins.

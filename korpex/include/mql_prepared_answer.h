@@ -25,22 +25,30 @@ class PreparedAnswer {
   // Forgets the answers of the statement before.
   void clear();
   // What the run prints for the statement when `result` is its result: its
-  // status (success), the result and the end of the statement's answer.
-  // `bAnswer` names the answer `result` holds.
+  // status (success), the result and the end of the statement's answer; and
+  // the same without the result, for a caller whose result callback asks
+  // for no table. `bAnswer` names the answer `result` holds.
   void prepare(const MQLResult& result, bool bAnswer);
   // The statement's SQL has run and given this answer.
   void choose(bool bAnswer);
   // Whether an answer was chosen after both were prepared.
   bool ready() const { return m_chosen >= 0; }
-  // Writes the chosen answer and leaves the writer where writing it would
-  // have left it. Takes no memory.
-  void write();
+  // Writes the chosen answer, with its table or without, and leaves the
+  // writer where writing it would have left it. Takes no memory.
+  void write(bool bWithTable);
 
  private:
+  // Writes the status, the result (when given) and the end of the answer as
+  // the run's writer would from where it stands; the text is whole.
+  std::string answerText(const MQLResult* pResult, OvexOutput::Position& after) const;
+
   OvexOutput* m_pOut;
   bool m_bPrepared[2] = {false, false};
   std::string m_text[2];
-  OvexOutput::Position m_after{0, false};
+  OvexOutput::Position m_after[2]{{0, false}, {0, false}};
+  // The answer without its table: the same whatever the statement answers.
+  std::string m_bare;
+  OvexOutput::Position m_bareAfter{0, false};
   int m_chosen = -1;
 };
 

@@ -124,6 +124,11 @@ class OvexConnection {
   virtual void rollBackToSavepoint() noexcept = 0;
 
 
+  // How many transactions that wrote this connection has committed, its own
+  // and those SQL ran in autocommit: a run that stops after a statement can
+  // tell whether that statement's writes were kept.
+  unsigned long long writesKept() const { return m_writesKept; }
+
   void appendLocalError(const std::string& text) {
     m_local_errormessage += text;
     noteErrorTextChange();
@@ -141,8 +146,12 @@ class OvexConnection {
   }
   static void noteErrorTextChange() { s_errorTextChanges.fetch_add(1, std::memory_order_relaxed); }
 
+ protected:
+  void noteWritesKept() { ++m_writesKept; }
+
  private:
   std::string m_local_errormessage;
+  unsigned long long m_writesKept = 0;
   static inline std::atomic<unsigned long long> s_errorTextChanges{0};
 };
 

@@ -439,6 +439,9 @@ class OvexDB {
   bool conditionTooDeep() const;
   // Whether a transaction is open on the connection, whoever began it.
   bool transactionOpen() const;
+  // How many transactions that wrote the connection has committed so far
+  // (see OvexConnection::writesKept).
+  unsigned long long writesKept() const;
   // Whether the backend has ended the transaction begun by beginTransaction
   // by itself while it is still taken for open (see OvexConnection). Until
   // commitTransaction, abortTransaction or useDatabase the connection then

@@ -74,6 +74,11 @@ class SQLite3OvexConnection : public OvexConnection {
   void setBusyTimeout(int milliseconds);
 
  private:
+  // SQLite's commit hook: a transaction that wrote is about to commit.
+  static int noteCommitStarting(void* self) noexcept;
+  // After SQL that may have committed: counts the commit when it went
+  // through (the SQL succeeded and no transaction is open any more).
+  void settleCommit(bool bSucceeded) noexcept;
   bool runCommand(const char* sql);
   // runCommand that throws nothing and answers SQLite's code: SQLite's words
   // are kept when there is memory for them.
@@ -137,6 +142,8 @@ class SQLite3OvexConnection : public OvexConnection {
   static constexpr int kKeptSavepointDepths = 4;
   sqlite3_stmt* m_savepointStmts[3][kKeptSavepointDepths] = {};
   bool m_bRowAvailable = false;
+  // The commit hook ran since the last settleCommit.
+  bool m_bCommitStarting = false;
   int m_busyTimeoutMs = kDefaultBusyTimeoutMs;
 };
 

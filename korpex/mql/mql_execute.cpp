@@ -73,10 +73,27 @@ void rollBackOpenTransaction(MQLExecEnv* pEE) {
   }
 }
 
-// A stop after a COMMIT that committed must not be taken for one that did
-// nothing: run again, the script would store everything twice.
+// A stop after a statement that committed must not be taken for one that
+// did nothing: run again, the script would store everything twice. So
+// "The statement ran out of memory." means that nothing of it is stored.
 const char kCommitNotPrinted[] = "COMMIT TRANSACTION went through; its answer could not be printed.";
 const char kCommitThenStopped[] = "COMMIT TRANSACTION went through; then memory ran out.";
+const char kStatementNotPrinted[] = "The statement went through; its answer could not be printed.";
+const char kStatementThenStopped[] = "The statement went through; then memory ran out.";
+
+// Whether the current statement has kept writes: COMMIT TRANSACTION, or a
+// write outside BEGIN TRANSACTION whose own transaction committed.
+bool statementWritesKept(const MQLExecEnv* pEE) {
+  return pEE->m_pDB->writesKept() != pEE->m_writesKeptBefore;
+}
+
+// A run begins: no statement of it has run yet.
+void beginRun(MQLExecEnv* pEE) {
+  pEE->m_bRunStopped = false;
+  pEE->m_readError.clear();
+  pEE->m_bCommitWentThrough = false;
+  pEE->m_writesKeptBefore = pEE->m_pDB->writesKept();
+}
 
 // `bAnswerPrinted`: the current statement's answer is written whole, or the
 // run prints none.
@@ -84,9 +101,11 @@ void stopForMemory(MQLExecEnv* pEE, bool bReportError, bool bAnswerPrinted) {
   pEE->m_bRunStopped = true;
   pEE->m_pOut->reset();
   rollBackOpenTransaction(pEE);
-  const char* reason = !pEE->m_bCommitWentThrough ? kRunOutOfMemory
-                       : bAnswerPrinted          ? kCommitThenStopped
-                                                 : kCommitNotPrinted;
+  const char* reason = pEE->m_bCommitWentThrough
+                           ? (bAnswerPrinted ? kCommitThenStopped : kCommitNotPrinted)
+                       : statementWritesKept(pEE)
+                           ? (bAnswerPrinted ? kStatementThenStopped : kStatementNotPrinted)
+                           : kRunOutOfMemory;
   try {
     pEE->m_pDB->appendLocalError(std::string(reason) + "\n");
   } catch (const std::bad_alloc&) {
@@ -161,9 +180,7 @@ void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
 
 bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
-  pEE->m_bRunStopped = false;
-  pEE->m_readError.clear();
-  pEE->m_bCommitWentThrough = false;
+  beginRun(pEE);
   try {
     TextReader reader(text);
     std::istream in(&reader);
@@ -176,9 +193,7 @@ bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompile
 
 bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bCompilerResult,
                       bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
-  pEE->m_bRunStopped = false;
-  pEE->m_readError.clear();
-  pEE->m_bCommitWentThrough = false;
+  beginRun(pEE);
   try {
     std::ifstream in(file_name);
     if (!in) {
@@ -246,10 +261,11 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
       bRunCompiler = bRunCompiler && bCompilerOK;
       if (prepared.ready() && bDBResult && bCompilerOK) {
         // A transaction statement: its answer was written out before its
-        // SQL, so nothing here can run out of memory.
-        prepared.write();
+        // SQL, with its table and without, so nothing here can run out of
+        // memory but the caller's own callback.
+        const bool bStillToPrint = pCallback == nullptr || pCallback->resultStillToPrint();
+        prepared.write(bStillToPrint);
         bAnswerPrinted = true;
-        if (pCallback != nullptr) pCallback->resultStillToPrint();
       } else {
         if (bPrintResult) {
           envelope.status(bDBResult, bCompilerOK, pEE->m_nStage, pEE->m_pDB->errorMessage(),
@@ -285,9 +301,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
 
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
-  pEE->m_bRunStopped = false;
-  pEE->m_readError.clear();
-  pEE->m_bCommitWentThrough = false;
+  beginRun(pEE);
   pEE->m_pCallback = pCallback;
   bool bRunDB = true;
   bool bRunCompiler = true;
@@ -301,6 +315,7 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
                      bool& bCompilerResult, bool bReportError) {
   pEE->clean();
   pEE->m_bCommitWentThrough = false;
+  pEE->m_writesKeptBefore = pEE->m_pDB->writesKept();
   pEE->m_pBeginRefusal = nullptr;
   // Transactions do not nest: one open after a failure that was not open
   // before is the statement's own.
@@ -321,7 +336,12 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
     if (!bTransactionWasOpen && pEE->m_pDB->transactionOpen()) {
       pEE->m_pDB->abortTransaction();
     }
-    pEE->m_pDB->appendLocalError("The statement ran out of memory.\n");
+    // Outside BEGIN TRANSACTION the units a statement committed before it
+    // ran out stay, and its answer must not read as though nothing did.
+    pEE->m_pDB->appendLocalError(statementWritesKept(pEE)
+                                     ? "The statement ran out of memory after some of its "
+                                       "writes went through.\n"
+                                     : "The statement ran out of memory.\n");
     bDBResult = false;
   }
   if (bReportError && pEE->m_pOut->getKind() == kOutputConsole &&

@@ -24,6 +24,7 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_parseFailure(kParseOK),
       m_pPreparedAnswer(nullptr),
       m_bCommitWentThrough(false),
+      m_writesKeptBefore(0),
       m_pBeginRefusal(nullptr),
       m_pOBBVec(nullptr) {
   // Here, not in the middle of a statement that must answer for memory.

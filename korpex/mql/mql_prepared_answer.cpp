@@ -11,21 +11,27 @@ void PreparedAnswer::clear() {
   m_chosen = -1;
 }
 
-void PreparedAnswer::prepare(const MQLResult& result, bool bAnswer) {
+std::string PreparedAnswer::answerText(const MQLResult* pResult,
+                                       OvexOutput::Position& after) const {
   std::ostringstream text;
   {
     OvexOutput twin(m_pOut->getCharset(), &text, m_pOut->getKind(), m_pOut->getIndentWidth());
     twin.moveTo(m_pOut->position());
     MQLResultsEnvelope envelope(&twin);
     envelope.status(true, true, 0, std::string(), std::string());
-    result.out(&twin);
+    if (pResult != nullptr) pResult->out(&twin);
     twin.flush();
     envelope.endResult();
-    m_after = twin.position();
+    after = twin.position();
   }
   // A text cut where the stream could not grow would be printed as the
   // answer.
-  m_text[bAnswer] = wholeText(text);
+  return wholeText(text);
+}
+
+void PreparedAnswer::prepare(const MQLResult& result, bool bAnswer) {
+  m_text[bAnswer] = answerText(&result, m_after[bAnswer]);
+  if (!m_bPrepared[!bAnswer]) m_bare = answerText(nullptr, m_bareAfter);
   m_bPrepared[bAnswer] = true;
 }
 
@@ -33,10 +39,10 @@ void PreparedAnswer::choose(bool bAnswer) {
   if (m_bPrepared[0] && m_bPrepared[1]) m_chosen = bAnswer;
 }
 
-void PreparedAnswer::write() {
-  const std::string& text = m_text[m_chosen];
+void PreparedAnswer::write(bool bWithTable) {
+  const std::string& text = bWithTable ? m_text[m_chosen] : m_bare;
   m_pOut->getOutputStream()->write(text.data(), static_cast<std::streamsize>(text.size()));
-  m_pOut->moveTo(m_after);
+  m_pOut->moveTo(bWithTable ? m_after[m_chosen] : m_bareAfter);
   m_pOut->flush();
   m_chosen = -1;
 }

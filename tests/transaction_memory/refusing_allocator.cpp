@@ -1,0 +1,89 @@
+#include "refusing_allocator.h"
+
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace refusal {
+
+long g_failAt = 0;
+bool g_failSQLite = false;
+bool g_failAll = false;
+bool g_failed = false;
+bool g_processWouldEnd = false;
+
+namespace {
+
+bool failNow(bool bSQLite) {
+  if ((g_failAt > 0 && --g_failAt == 0) || g_failAll || (bSQLite && g_failSQLite)) {
+    g_failed = true;
+    return true;
+  }
+  return false;
+}
+
+sqlite3_mem_methods g_sqliteMemory;
+
+void* sqliteMalloc(int size) { return failNow(true) ? nullptr : g_sqliteMemory.xMalloc(size); }
+void* sqliteRealloc(void* p, int size) {
+  return failNow(true) ? nullptr : g_sqliteMemory.xRealloc(p, size);
+}
+void sqliteFree(void* p) { g_sqliteMemory.xFree(p); }
+int sqliteSize(void* p) { return g_sqliteMemory.xSize(p); }
+int sqliteRoundup(int size) { return g_sqliteMemory.xRoundup(size); }
+int sqliteInit(void* data) { return g_sqliteMemory.xInit(data); }
+void sqliteShutdown(void* data) { g_sqliteMemory.xShutdown(data); }
+
+// Before anything opens a database: SQLite takes its configuration only
+// before it initialises.
+int configureSQLite() {
+  int rc = sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_sqliteMemory);
+  if (rc != SQLITE_OK) return rc;
+  static sqlite3_mem_methods counted = {sqliteMalloc,  sqliteFree, sqliteRealloc,
+                                        sqliteSize,    sqliteRoundup, sqliteInit,
+                                        sqliteShutdown, nullptr};
+  counted.pAppData = g_sqliteMemory.pAppData;
+  rc = sqlite3_config(SQLITE_CONFIG_MALLOC, &counted);
+  if (rc != SQLITE_OK) return rc;
+  return sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+}
+
+const int g_sqliteConfigured = configureSQLite();
+
+}  // namespace
+
+int sqliteConfigured() { return g_sqliteConfigured; }
+
+void disarm() {
+  g_failAt = 0;
+  g_failSQLite = g_failAll = false;
+}
+
+void* allocate(std::size_t size) {
+  if (failNow(false)) throw std::bad_alloc();
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+bool failRegistration() { return failNow(false); }
+
+}  // namespace refusal
+
+// The values a parser rule was building when it ran out are known to be lost
+// (see the statement memory tests).
+extern "C" const char* __lsan_default_suppressions() { return "leak:yy_reduce\n"; }
+
+// Every thread-local destructor the engine registers comes here first.
+extern "C" int __cxa_thread_atexit(void (*dtor)(void*), void* object, void* dso) noexcept {
+  using Register = int (*)(void (*)(void*), void*, void*);
+  static const Register real = reinterpret_cast<Register>(dlsym(RTLD_NEXT, "__cxa_thread_atexit"));
+  if (refusal::failRegistration()) refusal::g_processWouldEnd = true;
+  return real(dtor, object, dso);
+}
+
+void* testAllocate(std::size_t size) { return refusal::allocate(size); }
+void testRelease(void* p) noexcept { std::free(p); }
+#include "replaced_new.h"
