@@ -79,6 +79,8 @@ class Answers : public MQLResultCallback {
   int begun() const { return m_begun; }
   const std::vector<std::string>& answers() const { return m_answers; }
   const std::vector<std::size_t>& rows() const { return m_rows; }
+  // Each statement's database error text.
+  const std::vector<std::string>& errors() const { return m_errors; }
 
   bool startSheaf(bool&) override { return true; }
   void endSheaf(bool) override {}
@@ -89,6 +91,8 @@ class Answers : public MQLResultCallback {
     m_answers.back() = cell(m_pEngine->getTable());
     m_rows.resize(static_cast<std::size_t>(m_begun));
     m_rows.back() = m_pEngine->getTable() != nullptr ? m_pEngine->getTable()->size() : 0;
+    m_errors.resize(static_cast<std::size_t>(m_begun));
+    m_errors.back() = m_pEngine->getDBError();
     return true;
   }
   void reset() override { ++m_begun; }
@@ -98,6 +102,7 @@ class Answers : public MQLResultCallback {
   int m_begun = 0;
   std::vector<std::string> m_answers;
   std::vector<std::size_t> m_rows;
+  std::vector<std::string> m_errors;
 };
 
 // A database file as a new connection reads it (a journal left behind is

@@ -150,6 +150,7 @@ struct Outcome {
   std::string ending;                // COMMIT's or ABORT's answer; "" when it did not run
   std::vector<std::string> answers;  // each statement's, through the results API
   std::vector<std::size_t> rows;     // the rows of each statement's table, through the API
+  std::vector<std::string> errors;   // each statement's database error text
   std::vector<bool> statuses;        // each statement's, as printed
   std::string printed;
 };
@@ -221,6 +222,7 @@ class TransactionSweep : public TransactionMemory,
     }
     run.answers = answers.answers();
     run.rows = answers.rows();
+    run.errors = answers.errors();
     const std::size_t results = m_sink.text().find("<mql_results>");
     run.printed = results == std::string::npos ? m_sink.text() : m_sink.text().substr(results);
     run.statuses = statuses(run.printed);
@@ -297,6 +299,20 @@ class TransactionSweep : public TransactionMemory,
     if (sweep().done != Done::kByStatement && !run.statuses[0]) {
       EXPECT_FALSE(done.back()) << "the statement answered failure and kept every unit\n"
                                 << where;
+    }
+    // A statement that ran out of memory says whether writes of its own were
+    // kept by then: outside a transaction its units commit one by one,
+    // inside none is kept before COMMIT.
+    for (std::size_t s = 0; s < sweep().statements.size(); ++s) {
+      const std::string& error = run.errors[s];
+      if (error.find("The statement ran out of memory") == std::string::npos) continue;
+      bool itsOwnDone = false;
+      for (std::size_t k = 0; k < count; ++k) {
+        itsOwnDone = itsOwnDone || (done[k] && (sweep().done != Done::kByStatement || k == s));
+      }
+      EXPECT_EQ(error.find("after some of its writes went through") != std::string::npos,
+                outside(mode()) && itsOwnDone)
+          << "statement " << s + 1 << " said: " << error << where;
     }
   }
 
