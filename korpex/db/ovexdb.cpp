@@ -283,4 +283,13 @@ bool OvexDB::abortTransaction() {
   return aborted;
 }
 
+bool OvexDB::commitRefused() const { return m_pConn && m_pConn->commitRefused(); }
+
+bool OvexDB::endTransactionAsClose() {
+  if (!m_pConn) return true;
+  if (m_pConn->endTransactionAsClose()) return true;
+  clearCaches();
+  return false;
+}
+
 bool OvexDB::vacuum(bool) { return false; }

@@ -78,12 +78,29 @@ SQLite3OvexConnection::~SQLite3OvexConnection() {
 // leaves the journal, which the next opener plays back), so what was asked
 // to be undone never becomes a commit.
 void SQLite3OvexConnection::endTransactionBeforeClose() {
+  // Whatever becomes of it, the transaction is not there after the switch.
+  m_bCommitRefused = false;
   if (!m_bTransactionInProgress) return;
   if (m_bRollbackOwed) {
     m_bTransactionInProgress = m_bRollbackOwed = false;
     return;
   }
   commitTransaction();
+  m_bCommitRefused = false;
+}
+
+bool SQLite3OvexConnection::commitRefused() {
+  return m_bCommitRefused && m_bTransactionInProgress;
+}
+
+// What the close would do, done now so that the caller learns the outcome:
+// a commit, and when it does not go through, the rollback that the close of
+// the handle would make. The close then finds nothing to end.
+bool SQLite3OvexConnection::endTransactionAsClose() {
+  if (!m_bTransactionInProgress) return true;
+  if (!m_bRollbackOwed && commitTransaction()) return true;
+  if (m_bTransactionInProgress) abortTransaction();
+  return false;
 }
 
 bool SQLite3OvexConnection::connectionOk() { return true; }
@@ -350,6 +367,7 @@ bool SQLite3OvexConnection::beginTransaction() {
   m_pBeginRefusal = nullptr;
   if (m_pDB == nullptr || m_bTransactionInProgress) return false;
   m_bTransactionInProgress = true;
+  m_bCommitRefused = false;
   // Every transaction the engine begins is begun to write. Taking the write
   // lock at once lets a second writer wait for it within the busy timeout;
   // a deferred transaction that has read cannot take the lock later without
@@ -372,6 +390,7 @@ bool SQLite3OvexConnection::commitTransaction() {
     appendLocalError("commitTransaction: No transaction in progress.");
     return false;
   }
+  m_bCommitRefused = false;
   // A transaction that waits to be rolled back is never committed.
   if (m_bRollbackOwed) return false;
   // SQLite has undone the transaction already: nothing of it can be
@@ -387,6 +406,7 @@ bool SQLite3OvexConnection::commitTransaction() {
   // another connection's lock, it stays open for COMMIT TRANSACTION again
   // or ABORT TRANSACTION.
   if (m_bTransactionInProgress && m_lastEndResult == SQLITE_NOMEM) abortTransaction();
+  m_bCommitRefused = m_bTransactionInProgress && !m_bRollbackOwed;
   return false;
 }
 
@@ -396,6 +416,7 @@ bool SQLite3OvexConnection::abortTransaction() {
     appendLocalError("abortTransaction: No transaction in progress.");
     return false;
   }
+  m_bCommitRefused = false;
   // SQLite has rolled the transaction back already, which is what was
   // asked; a ROLLBACK now would only fail for want of a transaction.
   const bool bEnded = transactionEndedByBackend();

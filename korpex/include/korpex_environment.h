@@ -87,6 +87,15 @@ class KorpexEnv {
   bool beginTransaction();
   bool commitTransaction();
   bool abortTransaction();
+  // Whether the open transaction is the one whose COMMIT TRANSACTION (or
+  // commitTransaction) was refused for another connection's lock and left
+  // open; a later COMMIT or ABORT, or a switch of database, ends that.
+  bool commitRefused();
+  // Ends the open transaction now as the close would (committed; rolled back
+  // when the commit does not go through or a rollback is owed) and answers
+  // whether what it held is stored (true when none was open), so that a
+  // caller can say what became of it; the close then has nothing to end.
+  bool endTransactionAsClose();
   // The constant's name; whether the lookup worked comes back in bDBOK.
   virtual std::string getEnumConstNameFromValue(int value, const std::string& enum_name,
                                                 bool& bDBOK);

@@ -100,6 +100,18 @@ class OvexConnection {
   // commitTransaction answers false: it never becomes a commit.
   virtual bool rollbackOwed() { return false; }
 
+  // Whether the open transaction is the one whose last commitTransaction
+  // the backend refused and left open (another connection's lock), for
+  // commitTransaction or abortTransaction again. A later commit or abort,
+  // or a switch of database, ends that.
+  virtual bool commitRefused() { return false; }
+
+  // Ends the open transaction now as a switch or the close would: commits
+  // it, and rolls it back when the commit does not go through or a rollback
+  // is owed. Answers whether what it held is stored (true when none was
+  // open); a switch or the close then has nothing left to end.
+  virtual bool endTransactionAsClose() { return true; }
+
   // Why the backend itself refused the last beginTransaction (another
   // connection's lock past the busy timeout, memory, an I/O error), as a
   // fixed text; null when it began one, or refused it for a transaction

@@ -452,6 +452,11 @@ class OvexDB {
   // OvexConnection): ABORT TRANSACTION, a switch of database or the close
   // rolls it back; nothing else runs meanwhile.
   bool rollbackOwed() const;
+  // The connection's commitRefused and endTransactionAsClose; when the
+  // latter answers false, the catalogue caches are emptied, as after an
+  // abort.
+  bool commitRefused() const;
+  bool endTransactionAsClose();
   // The connection's beginRefusal: why the backend refused the last
   // beginTransaction; null when it did not.
   const char* beginRefusal() const;

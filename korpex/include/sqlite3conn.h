@@ -39,6 +39,8 @@ class SQLite3OvexConnection : public OvexConnection {
   const char* beginRefusal() override { return m_pBeginRefusal; }
   bool commitTransaction() override;
   bool abortTransaction() override;
+  bool commitRefused() override;
+  bool endTransactionAsClose() override;
   int getNoOfFields() override;
   bool getNextTuple(bool& bMoreRows) override;
   bool hasRow() override;
@@ -95,6 +97,8 @@ class SQLite3OvexConnection : public OvexConnection {
   void dropCurrentStatement();
   void finalizeKeptStatements();
   bool endTransaction(const char* command);
+  // Leaves SQLite's transaction to the handle's close when its commit is
+  // refused or a rollback is owed: closing rolls it back.
   void endTransactionBeforeClose();
   // Nothing may run: the backend ended the transaction, or it waits to be
   // rolled back.
@@ -134,6 +138,9 @@ class SQLite3OvexConnection : public OvexConnection {
   // The open transaction is to be rolled back: a ROLLBACK asked for did not
   // go through.
   bool m_bRollbackOwed = false;
+  // The open transaction is the one whose last commitTransaction was
+  // refused and left it open (another connection's lock).
+  bool m_bCommitRefused = false;
   // The result (primary code) of the last COMMIT or ROLLBACK sent.
   int m_lastEndResult = SQLITE_OK;
   const char* m_pBeginRefusal = nullptr;  // SQLite's text for the code that refused BEGIN

@@ -105,6 +105,8 @@ bool KorpexEnv::getAll_m_1(SetOfMonads& all_m_1) { return m_pDB->getAll_m_1(all_
 bool KorpexEnv::beginTransaction() { return m_pDB->beginTransaction(); }
 bool KorpexEnv::commitTransaction() { return m_pDB->commitTransaction(); }
 bool KorpexEnv::abortTransaction() { return m_pDB->abortTransaction(); }
+bool KorpexEnv::commitRefused() { return m_pDB->commitRefused(); }
+bool KorpexEnv::endTransactionAsClose() { return m_pDB->endTransactionAsClose(); }
 
 std::string KorpexEnv::getEnumConstNameFromValue(int value, const std::string& enum_name,
                                                  bool& bDBOK) {

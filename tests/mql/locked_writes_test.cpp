@@ -183,6 +183,56 @@ TEST_F(LockedWrites, ARefusedUserCommitKeepsTheTransactionOpen) {
   EXPECT_EQ(phrases(), "3\n");
 }
 
+// The transaction that a refused COMMIT TRANSACTION left open is known as
+// such until it ends: by COMMIT or ABORT TRANSACTION, a switch of database,
+// or endTransactionAsClose, which ends it as the close would and answers
+// whether it was stored (refused again while the reader holds on, it is
+// rolled back, so that nothing is left for the close). A BEGIN inside it
+// ends nothing. A statement whose own commit is refused leaves none.
+TEST_F(LockedWrites, ATransactionWhoseCommitWasRefusedIsKnownUntilItEnds) {
+  readLock();
+  EXPECT_FALSE(run("CREATE OBJECT FROM MONADS = { 5000 } [phrase n := 5000;] GO"));
+  EXPECT_FALSE(db.commitRefused());
+  unlock();
+  const struct {
+    const char* name;
+    bool released;  // the reader lets go before the end
+    std::function<bool()> end;
+    bool answer;
+    bool stillRefused;
+    bool stored;
+  } cases[] = {
+      {"COMMIT", true, [&] { return run("COMMIT TRANSACTION GO"); }, true, false, true},
+      {"ABORT", false, [&] { return run("ABORT TRANSACTION GO"); }, true, false, false},
+      {"BEGIN", false, [&] { return run("BEGIN TRANSACTION GO"); }, true, true, false},
+      {"switch", true, [&] { return db.useDatabase(fresh.path(), "", false); }, true, false,
+       true},
+      {"close, released", true, [&] { return db.endTransactionAsClose(); }, true, false, true},
+      {"close, held", false, [&] { return db.endTransactionAsClose(); }, false, false, false},
+  };
+  int objects = 1;
+  for (const auto& c : cases) {
+    ASSERT_TRUE(run("BEGIN TRANSACTION GO "
+                    "CREATE OBJECT FROM MONADS = { 5000 } [phrase n := 5000;] GO"))
+        << db.errorMessage();
+    readLock();
+    EXPECT_TRUE(run("COMMIT TRANSACTION GO"));
+    EXPECT_NE(stream.str().find("false"), std::string::npos) << stream.str();
+    EXPECT_TRUE(db.commitRefused()) << c.name;
+    if (c.released) unlock();
+    EXPECT_EQ(c.end(), c.answer) << c.name << db.errorMessage();
+    EXPECT_EQ(db.commitRefused(), c.stillRefused) << c.name;
+    if (c.stillRefused) {
+      EXPECT_TRUE(run("ABORT TRANSACTION GO"));
+      EXPECT_FALSE(db.commitRefused()) << c.name;
+    }
+    EXPECT_FALSE(db.transactionOpen()) << c.name;
+    if (!c.released) unlock();
+    if (c.stored) ++objects;
+    EXPECT_EQ(phrases(), std::to_string(objects) + "\n") << c.name;
+  }
+}
+
 // A statement or catalogue call whose COMMIT is refused, then a second one,
 // run while the reader still holds its lock or after it let go; then the
 // connection is closed and the reader gone. The first is absent from the

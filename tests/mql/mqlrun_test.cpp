@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "db_test_util.h"
 
@@ -156,8 +158,10 @@ class PipedMqlrun {
       : m_errFile(dir.file("stderr")) {
     int in[2];
     int out[2];
-    EXPECT_EQ(pipe(in), 0);
-    EXPECT_EQ(pipe(out), 0);
+    // Closed on exec: a run started beside this one must not hold this
+    // one's input open, or this one would never see its end.
+    EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -249,6 +253,84 @@ TEST(Mqlrun, ABeginRefusedForALockStopsTheRun) {
       << piped.printed();
   EXPECT_EQ(dbtest::sqliteClient(folder.dir.file("db"), "SELECT count(*) FROM word_objects;"),
             "0\n");
+}
+
+// Another process holds a read transaction on the file, so the script's
+// COMMIT TRANSACTION waits for it past the busy timeout and answers false,
+// leaving the transaction open. The script ends there: the close commits the
+// transaction, and mqlrun says what became of it. The reader lets go once
+// COMMIT has answered (the close's commit goes through, exit 0) or holds on
+// through the close (it is refused too, nothing is stored, exit 1). Both runs
+// go at once, since each waits out the busy timeout.
+TEST(Mqlrun, TheCloseOfATransactionWhoseCommitWasRefusedIsTold) {
+  const struct {
+    bool released;
+    int status;
+    const char* told;
+    const char* stored;
+  } cases[] = {
+      {true, 0,
+       "The transaction whose COMMIT TRANSACTION was refused was committed as the database "
+       "closed.\n",
+       "1\n"},
+      {false, 1,
+       "The transaction whose COMMIT TRANSACTION was refused could not be committed as the "
+       "database closed; nothing of it was stored.\n",
+       "0\n"},
+  };
+  struct Run {
+    Folder folder;
+    sqlite3* reader = nullptr;
+    std::unique_ptr<PipedMqlrun> piped;
+  };
+  Run runs[2];
+  for (Run& r : runs) {
+    ASSERT_EQ(mqlrun(r.folder.dir, "db", "CREATE OBJECT TYPE [word n : INTEGER;] GO").status, 0);
+    ASSERT_EQ(sqlite3_open(r.folder.dir.file("db").c_str(), &r.reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(r.reader, "BEGIN; SELECT count(*) FROM word_objects", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    r.piped.reset(
+        new PipedMqlrun(r.folder.dir, {"--output", "compact-json", r.folder.dir.file("db")}));
+    // Blanks fill the engine's block of 16 KiB, so that COMMIT runs now.
+    r.piped->send(
+        "BEGIN TRANSACTION GO\nCREATE OBJECT FROM MONADS = { 1 } [word n := 1;] GO\n"
+        "COMMIT TRANSACTION GO\n" +
+        std::string(40000, ' ') + "\n");
+  }
+  for (int i = 0; i < 2; ++i) {
+    Run& r = runs[i];
+    const auto& c = cases[i];
+    EXPECT_NE(r.piped->readUntil("transaction_committed").find("transaction_committed"),
+              std::string::npos);
+    if (c.released) {
+      EXPECT_EQ(sqlite3_exec(r.reader, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    Run& r = runs[i];
+    const auto& c = cases[i];
+    EXPECT_EQ(r.piped->finish(), c.status) << c.released;
+    sqlite3_close(r.reader);
+    EXPECT_EQ(r.piped->reported(), c.told) << c.released;
+    const std::string printed = r.folder.dir.file("printed.json");
+    dbtest::writeFile(printed, r.piped->printed());
+    EXPECT_EQ(run("jq -c '[.mql_results[] | [.status_success, .table.theader[0].tcaption]]' " +
+                      quote(printed),
+                  nullptr, true),
+              "[[true,\"transaction_started\"],[true,\"id_d\"],"
+              "[true,\"transaction_committed\"]]\n")
+        << r.piped->printed();
+    EXPECT_EQ(run("jq -c '[.mql_results[] | .table | select(.theader[0].tcaption | "
+                  "startswith(\"transaction\")) | .trows[0].tcolumns[0]]' " +
+                      quote(printed),
+                  nullptr, true),
+              "[\"true\",\"false\"]\n")
+        << r.piped->printed();
+    EXPECT_EQ(dbtest::sqliteClient(r.folder.dir.file("db"), "SELECT count(*) FROM word_objects;"),
+              c.stored)
+        << c.released;
+  }
 }
 
 TEST(Mqlrun, ExitStatusFollowsTheStatements) {

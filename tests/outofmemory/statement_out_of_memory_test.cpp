@@ -203,6 +203,18 @@ class StatementOutOfMemory : public ::testing::Test {
     const std::string count = firstCell();
     return count.empty() ? -1 : std::stoi(count);
   }
+  // A trigger, made with the sqlite3 client, refuses a word on the monad by
+  // RAISE(how, 'monad N is refused').
+  void refuseWordOn(int monad, const std::string& how) {
+    const std::string n = std::to_string(monad);
+    int status = -1;
+    dbtest::sqliteClient(m_dir.file("db"),
+                         "CREATE TRIGGER refuse BEFORE INSERT ON word_objects "
+                         "WHEN NEW.first_monad = " + n + " BEGIN SELECT RAISE(" + how +
+                             ", 'monad " + n + " is refused'); END;",
+                         &status);
+    ASSERT_EQ(status, 0);
+  }
   // The first cell of the last statement's result; empty when it has none.
   std::string firstCell() {
     Table* table = m_engine->getTable();
@@ -713,6 +725,9 @@ TEST(KeyedOutOfMemory, WhatTheRunAnsweredIsWhatTheFileHolds) {
 // the answer says so and counts them in its row (read from the result: a
 // failed statement's row is not printed). In a transaction of its own
 // nothing stays (unless it ran out after its commit) and the count is 0.
+// Whether a refused allocation falls between two objects at all depends on
+// the build, so the sweep holds what every failure shows, and a trigger that
+// refuses the third object's row fails the bulk part-way on every build.
 TEST_F(StatementOutOfMemory, ABulkCreationSaysWhatStays) {
   const char kSomeCreated[] =
       "Something went wrong while creating objects. Some objects may have been\n"
@@ -723,7 +738,6 @@ TEST_F(StatementOutOfMemory, ABulkCreationSaysWhatStays) {
       "GO";
   for (const bool users_transaction : {true, false}) {
     const int before = wordCount();
-    int told = 0;
     for (long n = 1;; ++n) {
       if (users_transaction) {
         ASSERT_TRUE(run("BEGIN TRANSACTION GO"));
@@ -746,7 +760,6 @@ TEST_F(StatementOutOfMemory, ABulkCreationSaysWhatStays) {
       if (ok) continue;  // it went on around the failed allocation
       ASSERT_NE(error.find(kOutOfMemory), std::string::npos) << n;
       if (stayed > 0) {
-        ++told;
         EXPECT_TRUE(users_transaction || stayed == 3) << n;
         EXPECT_TRUE(said) << n << ": " << error;
         EXPECT_EQ(count, std::to_string(stayed)) << n;
@@ -754,12 +767,30 @@ TEST_F(StatementOutOfMemory, ABulkCreationSaysWhatStays) {
         EXPECT_EQ(count, "0") << n;
       }
     }
-    if (users_transaction) {
-      EXPECT_GT(told, 0);
-    }
     ASSERT_TRUE(run("DELETE OBJECTS BY MONADS = { 5-7 } [word] GO"));
     ASSERT_TRUE(run("BEGIN TRANSACTION GO"));  // none is left open
     ASSERT_TRUE(run("ABORT TRANSACTION GO"));
+  }
+
+  ASSERT_NO_FATAL_FAILURE(refuseWordOn(7, "ABORT"));
+  for (const bool users_transaction : {true, false}) {
+    SCOPED_TRACE(users_transaction ? "in a user transaction" : "in its own transaction");
+    if (users_transaction) {
+      ASSERT_TRUE(run("BEGIN TRANSACTION GO"));
+    }
+    EXPECT_FALSE(run(statement));
+    const std::string error = m_engine->getDBError() + m_engine->getCompilerError();
+    EXPECT_NE(error.find("monad 7 is refused"), std::string::npos) << error;
+    EXPECT_NE(error.find(kSomeCreated), std::string::npos) << error;
+    EXPECT_EQ(firstCell(), users_transaction ? "2" : "0");
+    if (users_transaction) {
+      ASSERT_TRUE(run("COMMIT TRANSACTION GO"));
+    }
+    EXPECT_EQ(dbtest::sqliteClient(m_dir.file("db"),
+                                   "SELECT group_concat(first_monad || ':' || vex_n, ' ') FROM "
+                                   "(SELECT * FROM word_objects ORDER BY first_monad);"),
+              users_transaction ? "5:5 6:6\n" : "\n");
+    ASSERT_TRUE(run("DELETE OBJECTS BY MONADS = { 5-7 } [word] GO"));
   }
 }
 
@@ -771,13 +802,7 @@ TEST_F(StatementOutOfMemory, TheStatementInWhichTheTransactionEndedSaysSo) {
       "The database ended the transaction by itself and undid every write since BEGIN "
       "TRANSACTION; end it with ABORT TRANSACTION.";
   const char kEndedBefore[] = "The transaction was ended by the database";
-  int status = -1;
-  dbtest::sqliteClient(m_dir.file("db"),
-                       "CREATE TRIGGER refuse BEFORE INSERT ON word_objects "
-                       "WHEN NEW.first_monad = 13 "
-                       "BEGIN SELECT RAISE(ROLLBACK, 'monad 13 is refused'); END;",
-                       &status);
-  ASSERT_EQ(status, 0);
+  ASSERT_NO_FATAL_FAILURE(refuseWordOn(13, "ROLLBACK"));
   int ended = 0;
   for (long n = 1;; ++n) {
     ASSERT_TRUE(run("BEGIN TRANSACTION GO"));

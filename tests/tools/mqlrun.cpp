@@ -7,10 +7,13 @@
 // input when no file is named) run in order with results printed and errors
 // reported; a run that stops because memory ran out, or because its input
 // could not be read ("mqlrun: cannot read FILE: REASON"), ends mqlrun there.
+// A script that ends inside the transaction its COMMIT TRANSACTION left open
+// when another connection's lock refused it is told on standard error what
+// the close's commit did with it.
 // Exit status: 0 when every statement succeeded, 1 after a compiler or
-// database error (or an engine exception, memory that ran out, or an input
-// whose read failed), 2 on bad usage or a file that cannot be opened (then
-// nothing runs).
+// database error (or an engine exception, memory that ran out, an input
+// whose read failed, or a close that could not commit that transaction), 2 on
+// bad usage or a file that cannot be opened (then nothing runs).
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -133,6 +136,18 @@ int runFiles(const Options& options) {
     if (!run(*inputs[i], options.files[i])) break;
   }
   std::cout.flush();
+  // The last answer the user saw of this transaction said that it was not
+  // committed; the close's commit decides, so its outcome is told.
+  if (engine.commitRefused()) {
+    if (engine.endTransactionAsClose()) {
+      std::cerr << "The transaction whose COMMIT TRANSACTION was refused was committed as the "
+                   "database closed.\n";
+    } else {
+      std::cerr << "The transaction whose COMMIT TRANSACTION was refused could not be committed "
+                   "as the database closed; nothing of it was stored.\n";
+      all_ok = false;
+    }
+  }
   return all_ok ? 0 : 1;
 }
 
