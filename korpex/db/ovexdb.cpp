@@ -10,6 +10,7 @@
 #include "string_func.h"
 #include "string_set_cache.h"
 #include "table.h"
+#include "thread_stores.h"
 
 // Neutral on purpose: it names no person, address or site.
 const char* const kUnknownFeatureTypeTail =
@@ -23,7 +24,12 @@ OvexDB::OvexDB(eBackendKind backend_kind)
       m_pStringSetCache(new StringSetCache()),
       m_schema_version(kOvexSchemaVersion),
       m_backend_kind(backend_kind),
-      m_max_identifier_length(63) {}
+      m_max_identifier_length(63) {
+  // A program that reads through the database object alone, with no
+  // environment on its thread, keeps its storage for reuse too
+  // (thread_stores.h).
+  thread_stores::ready();
+}
 
 OvexDB::~OvexDB() {
   // The connection goes first: its destructor may still talk to the file.

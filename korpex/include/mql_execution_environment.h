@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,9 @@ class MQLExecEnv {
   Statement* m_pStatement;                        // owned
   OvexDB* m_pDB;                                  // not owned
   OvexOutput* m_pOut;                             // not owned
-  ErrorText* m_pError;                            // owned: the compiler-error text
+  // The compiler-error text; owned by a member, so that an environment
+  // whose making runs out of memory leaves nothing behind.
+  std::unique_ptr<ErrorText> m_pError;
   int m_nStage;                                   // eCompilerStage
   MQLScanner* m_pScanner;                         // owned: the current statement's scanner
   SetOfMonads m_all_m_1;                          // the database's monads, min_m to max_m

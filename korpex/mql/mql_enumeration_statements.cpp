@@ -37,7 +37,7 @@ EnumerationStatement::EnumerationStatement(MQLExecEnv* pEE, std::string* pEnumNa
 
 OvexDB* EnumerationStatement::db() const { return m_pExecEnv->m_pDB; }
 
-ErrorText* EnumerationStatement::errors() const { return m_pExecEnv->m_pError; }
+ErrorText* EnumerationStatement::errors() const { return m_pExecEnv->m_pError.get(); }
 
 bool EnumerationStatement::symbolEnumerationExists(bool& bExists, bool bReportMissing) {
   if (!db()->enumExists(*m_pEnumName, bExists, m_enum_id)) return false;

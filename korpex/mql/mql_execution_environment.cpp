@@ -27,14 +27,14 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_writesKeptBefore(0),
       m_pBeginRefusal(nullptr),
       m_pOBBVec(nullptr) {
-  // Here, not in the middle of a statement that must answer for memory.
+  // The environment may be made on another thread than its database
+  // object (thread_stores.h).
   thread_stores::ready();
   m_nodes.reserve(kNodeTableRoom);
 }
 
 MQLExecEnv::~MQLExecEnv() {
   clean();
-  delete m_pError;
   if (m_pOBBVec != nullptr) {
     for (ObjectBlockBase* pBlock : *m_pOBBVec) delete pBlock;
     delete m_pOBBVec;

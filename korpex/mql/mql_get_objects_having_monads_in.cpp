@@ -55,7 +55,7 @@ void GetObjectsHavingMonadsInStatement::weed(bool& bResult) {
 
 bool GetObjectsHavingMonadsInStatement::symbol(bool& bResult) {
   const std::string& name = *m_pObjectTypeName;
-  ErrorText* pError = m_pExecEnv->m_pError;
+  ErrorText* pError = m_pExecEnv->m_pError.get();
   if (!symbolObjectTypeExists(bResult)) {
     pError->append("Database error checking existence of object type '" + name + "'.\n");
     return false;

@@ -1,0 +1,421 @@
+// The engine's per-thread stores (thread_stores.h): a thread on which a
+// database object or an environment is made keeps the storage it gives back
+// for reuse, and gives all of it back when it ends; a thread whose readying
+// cannot be registered works all the same and keeps nothing; and making a
+// database object or an environment when memory runs out fails with an
+// error the caller gets, never by ending the process.
+//
+// This program refuses, on the thread that arms it, the n-th of the events
+// that take memory, or every one from the n-th on: the engine's allocations
+// (operator new), SQLite's (its allocator replaced before it initialises,
+// with lookaside off so that its small allocations reach it too), and the
+// registrations of a thread's destructors. A refused pthread_setspecific
+// answers ENOMEM, as the C library does when it has no memory for it. A
+// refused __cxa_thread_atexit (a thread_local object with a destructor) is
+// where the C library would have ended the process: this program notes it
+// and makes the registration all the same.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <pthread.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "arena.h"
+#include "db_test_util.h"
+#include "free_list.h"
+#include "korpex_environment.h"
+#include "korpex_exception.h"
+#include "mql_execution_environment.h"
+#include "sqlite3ovexdb.h"
+#include "thread_stores.h"
+
+namespace {
+
+// What is refused on this thread. Only the arming thread counts anything.
+enum class Refuse { kNothing, kOne, kFromThereOn, kRegistrations };
+thread_local Refuse t_refuse = Refuse::kNothing;
+thread_local long t_refuseAt = 0;  // the counted event, from 1, that is refused first
+thread_local long t_count = 0;     // the events counted since arming
+thread_local bool t_refused = false;              // some event was refused
+thread_local bool t_registrationRefused = false;  // a pthread_setspecific was refused
+thread_local bool t_processWouldEnd = false;      // a __cxa_thread_atexit was refused
+
+void arm(Refuse what, long at = 0) {
+  t_count = 0;
+  t_refuseAt = at;
+  t_refused = t_registrationRefused = t_processWouldEnd = false;
+  t_refuse = what;
+}
+
+void disarm() { t_refuse = Refuse::kNothing; }
+
+// Counts an event of this thread; whether it is refused.
+bool refuseNow(bool bRegistration) {
+  switch (t_refuse) {
+    case Refuse::kNothing:
+      return false;
+    case Refuse::kRegistrations:
+      if (!bRegistration) return false;
+      break;
+    case Refuse::kOne:
+      if (++t_count != t_refuseAt) return false;
+      break;
+    case Refuse::kFromThereOn:
+      if (++t_count < t_refuseAt) return false;
+      break;
+  }
+  t_refused = true;
+  return true;
+}
+
+// Blocks handed out by operator new and not yet given back, on every thread.
+std::atomic<long> g_liveBlocks{0};
+
+void* allocate(std::size_t size) {
+  if (refuseNow(false)) throw std::bad_alloc();
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  ++g_liveBlocks;
+  return p;
+}
+
+sqlite3_mem_methods g_sqliteMemory;
+
+void* sqliteMalloc(int size) { return refuseNow(false) ? nullptr : g_sqliteMemory.xMalloc(size); }
+void* sqliteRealloc(void* p, int size) {
+  return refuseNow(false) ? nullptr : g_sqliteMemory.xRealloc(p, size);
+}
+void sqliteFree(void* p) { g_sqliteMemory.xFree(p); }
+int sqliteSize(void* p) { return g_sqliteMemory.xSize(p); }
+int sqliteRoundup(int size) { return g_sqliteMemory.xRoundup(size); }
+int sqliteInit(void* data) { return g_sqliteMemory.xInit(data); }
+void sqliteShutdown(void* data) { g_sqliteMemory.xShutdown(data); }
+
+// Before anything opens a database: SQLite takes its configuration only
+// before it initialises. Initialised here, so that no sweep counts it.
+int configureSQLite() {
+  int rc = sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_sqliteMemory);
+  if (rc != SQLITE_OK) return rc;
+  static sqlite3_mem_methods counted = {sqliteMalloc,   sqliteFree, sqliteRealloc,
+                                        sqliteSize,     sqliteRoundup, sqliteInit,
+                                        sqliteShutdown, nullptr};
+  counted.pAppData = g_sqliteMemory.pAppData;
+  rc = sqlite3_config(SQLITE_CONFIG_MALLOC, &counted);
+  if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
+  if (rc != SQLITE_OK) return rc;
+  return sqlite3_initialize();
+}
+
+const int g_sqliteConfigured = configureSQLite();
+
+}  // namespace
+
+// The registrations of a thread's destructors come here first.
+extern "C" int pthread_setspecific(pthread_key_t key, const void* value) noexcept {
+  using Set = int (*)(pthread_key_t, const void*);
+  static const Set real = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "pthread_setspecific"));
+  if (refuseNow(true)) {
+    t_registrationRefused = true;
+    return ENOMEM;
+  }
+  return real(key, value);
+}
+
+extern "C" int __cxa_thread_atexit(void (*dtor)(void*), void* object, void* dso) noexcept {
+  using Register = int (*)(void (*)(void*), void*, void*);
+  static const Register real = reinterpret_cast<Register>(dlsym(RTLD_NEXT, "__cxa_thread_atexit"));
+  if (refuseNow(true)) t_processWouldEnd = true;
+  return real(dtor, object, dso);
+}
+
+void* testAllocate(std::size_t size) { return allocate(size); }
+void testRelease(void* p) noexcept {
+  if (p == nullptr) return;
+  --g_liveBlocks;
+  std::free(p);
+}
+#include "replaced_new.h"
+
+namespace {
+
+using dbtest::TempDir;
+
+// Runs `body` on a thread of its own, which begins unreadied.
+void onFreshThread(const std::function<void()>& body) {
+  std::thread([&] {
+    EXPECT_FALSE(thread_stores::readied()) << "a fresh thread is readied";
+    body();
+  }).join();
+}
+
+// The bytes the general allocator has handed out and not taken back, on
+// every thread; -1 where it cannot be known (a sanitizer's allocator).
+long bytesInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return -1;
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long>(info.uordblks + info.hblkhd);
+#endif
+}
+
+// The size of the chunks the engine keeps for reuse (arena.cpp).
+const int kKeptChunkSize = 524288;
+
+// A class whose objects come from this thread's free list of their size.
+struct Piece : Pooled<Piece> {
+  char bytes[40];
+};
+
+class ThreadStores : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(g_sqliteConfigured, SQLITE_OK);
+    m_path = m_dir.file("test.db");
+    SQLite3OvexDB maker("ovex", "");
+    ASSERT_TRUE(maker.createDatabase(m_path, kCSUTF8, "")) << maker.errorMessage();
+    std::list<FeatureInfo> features;
+    int id = 0;
+    ASSERT_TRUE(maker.createObjectType("word", features, kWithSingleMonadObjects,
+                                       kHavingUniqueFirstMonads, id))
+        << maker.errorMessage();
+  }
+
+  TempDir m_dir;
+  std::string m_path;
+};
+
+// ---- Where a thread is readied ------------------------------------------------
+
+TEST_F(ThreadStores, AThreadOnWhichOnlyADatabaseObjectIsMadeIsReadied) {
+  onFreshThread([&] {
+    SQLite3OvexDB db(m_path, "");
+    EXPECT_TRUE(thread_stores::readied());
+    std::list<std::string> names;
+    EXPECT_TRUE(db.getObjectTypes(names)) << db.errorMessage();
+    EXPECT_EQ(names, std::list<std::string>{"word"});
+  });
+}
+
+TEST_F(ThreadStores, AThreadOnWhichOnlyAnEnvironmentIsMadeIsReadied) {
+  onFreshThread([&] {
+    MQLExecEnv environment(nullptr, nullptr);
+    EXPECT_TRUE(thread_stores::readied());
+  });
+}
+
+// ---- What a thread keeps ------------------------------------------------------
+
+// A readied thread keeps what it gives back, and gives it all back when it
+// ends (under AddressSanitizer, which has blocks go the general way and
+// hides the allocator's counts, the leak checker sees to the chunks).
+TEST_F(ThreadStores, AReadiedThreadGivesBackWhatItKeptWhenItEnds) {
+  const long blocksBefore = g_liveBlocks;
+  const long bytesBefore = bytesInUse();
+  onFreshThread([&] {
+    ASSERT_TRUE(thread_stores::ready());
+    const long blocksReadied = g_liveBlocks;
+    const long bytesReadied = bytesInUse();
+    {
+      std::vector<Piece*> pieces;
+      pieces.reserve(100);
+      for (int i = 0; i < 100; ++i) pieces.push_back(new Piece());
+      for (Piece* p : pieces) delete p;
+    }
+    { Arena arena(kKeptChunkSize); }
+    if (KORPEX_POOLED_ALLOCATION) {
+      EXPECT_GE(g_liveBlocks - blocksReadied, 100);
+    }
+    if (bytesReadied >= 0) {
+      EXPECT_GE(bytesInUse() - bytesReadied, kKeptChunkSize);
+    }
+  });
+  EXPECT_EQ(g_liveBlocks, blocksBefore);
+  if (bytesBefore >= 0) {
+    EXPECT_LT(bytesInUse() - bytesBefore, kKeptChunkSize / 4);
+  }
+}
+
+// A thread that was never readied gives every piece straight back.
+TEST(ThreadStoresUnreadied, AThreadNeverReadiedKeepsNothing) {
+  onFreshThread([&] {
+    const long blocksBefore = g_liveBlocks;
+    const long bytesBefore = bytesInUse();
+    {
+      std::vector<Piece*> pieces;
+      pieces.reserve(100);
+      for (int i = 0; i < 100; ++i) pieces.push_back(new Piece());
+      for (Piece* p : pieces) delete p;
+    }
+    { Arena arena(kKeptChunkSize); }
+    EXPECT_EQ(g_liveBlocks, blocksBefore);
+    if (bytesBefore >= 0) {
+      EXPECT_LT(bytesInUse() - bytesBefore, kKeptChunkSize / 4);
+    }
+    EXPECT_FALSE(thread_stores::readied());
+  });
+}
+
+// ---- Readying refused -----------------------------------------------------------
+
+// Every registration refused while an engine is made: the engine is made
+// and works; the thread keeps nothing, and is readied by a later try.
+TEST_F(ThreadStores, AnEngineWhoseThreadCannotBeReadiedWorks) {
+  onFreshThread([&] {
+    std::ostringstream out;
+    arm(Refuse::kRegistrations);
+    std::unique_ptr<KorpexEnv> engine;
+    try {
+      engine.reset(new KorpexEnv(&out, kOutputConsole, kCSUTF8, "", "", "", m_path, kSQLite3));
+    } catch (...) {
+      disarm();
+      ADD_FAILURE() << "making the engine threw";
+      return;
+    }
+    disarm();
+    EXPECT_TRUE(t_registrationRefused);
+    EXPECT_FALSE(t_processWouldEnd);
+    EXPECT_FALSE(thread_stores::readied());
+    ASSERT_TRUE(engine->connectionOk()) << engine->getDBError();
+    bool compiler = false;
+    for (int monad = 1; monad <= 3; ++monad) {
+      EXPECT_TRUE(engine->executeString(
+          "CREATE OBJECT FROM MONADS = {" + std::to_string(monad) + "} [word] GO", compiler,
+          false, true))
+          << engine->getDBError() << engine->getCompilerError();
+    }
+    out.str("");
+    EXPECT_TRUE(engine->executeString("SELECT ALL OBJECTS WHERE [word] GO", compiler, true, true))
+        << engine->getDBError() << engine->getCompilerError();
+    EXPECT_TRUE(compiler);
+    EXPECT_NE(out.str().find("{ 3 }"), std::string::npos) << out.str();
+    EXPECT_FALSE(thread_stores::readied());
+    EXPECT_TRUE(thread_stores::ready());
+  });
+}
+
+// What is made, on a fresh thread, while memory runs out.
+enum class Made { kDatabaseObject, kEnvironment, kEngine };
+
+struct Sweep {
+  const char* name;
+  Made made;
+  Refuse refuse;
+};
+
+void PrintTo(const Sweep& sweep, std::ostream* out) { *out << sweep.name; }
+
+class ThreadStoresSweep : public ThreadStores, public ::testing::WithParamInterface<Sweep> {
+ protected:
+  struct Run {
+    bool made = false;         // the object was made
+    bool ranThrough = false;   // nothing was refused
+    bool registrationRefused = false;
+    bool processWouldEnd = false;
+    bool readied = false;      // the thread, after the object was made
+    std::string thrown;        // what the caller got, when it was not made
+  };
+
+  // Makes the object on a fresh thread with the n-th event (or every one
+  // from there on) refused; uses it once it is made.
+  Run runRefusing(long n) {
+    Run run;
+    std::thread([&] {
+      std::ostringstream out;
+      const Sweep& sweep = GetParam();
+      arm(sweep.refuse, n);
+      try {
+        switch (sweep.made) {
+          case Made::kDatabaseObject: {
+            SQLite3OvexDB db(m_path, "");
+            run.made = true;
+            disarm();
+            run.readied = thread_stores::readied();
+            break;
+          }
+          case Made::kEnvironment: {
+            MQLExecEnv environment(nullptr, nullptr);
+            run.made = true;
+            disarm();
+            run.readied = thread_stores::readied();
+            break;
+          }
+          case Made::kEngine: {
+            KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", "", m_path, kSQLite3);
+            run.made = true;
+            disarm();
+            run.readied = thread_stores::readied();
+            break;
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        run.thrown = "std::bad_alloc";
+      } catch (const KorpexException& e) {
+        run.thrown = "KorpexException: " + e.what();
+      } catch (...) {
+        run.thrown = "something else";
+      }
+      disarm();
+      run.ranThrough = !t_refused;
+      run.registrationRefused = t_registrationRefused;
+      run.processWouldEnd = t_processWouldEnd;
+    }).join();
+    return run;
+  }
+};
+
+// Whatever is refused, the process lives on and the caller learns of it:
+// the object is made, or std::bad_alloc (or the engine's exception) comes
+// back. A registration refused costs no more than the storage kept.
+TEST_P(ThreadStoresSweep, MemoryRunningOutNeverEndsTheProcess) {
+  bool registrationSeen = false;
+  long n = 1;
+  for (;; ++n) {
+    const Run run = runRefusing(n);
+    const std::string where = "refusing event " + std::to_string(n) + ", thrown '" +
+                              run.thrown + "'";
+    EXPECT_FALSE(run.processWouldEnd)
+        << "a thread_local destructor was registered: the process would have ended\n"
+        << where;
+    EXPECT_TRUE(run.made || run.thrown == "std::bad_alloc" ||
+                run.thrown.rfind("KorpexException", 0) == 0)
+        << where;
+    if (run.registrationRefused) {
+      registrationSeen = true;
+      if (GetParam().refuse == Refuse::kOne) {
+        EXPECT_TRUE(run.made) << "a refused registration failed the making\n" << where;
+      }
+    }
+    if (run.made && !run.registrationRefused) {
+      EXPECT_TRUE(run.readied) << where;
+    }
+    if (HasFailure() || run.ranThrough) break;
+  }
+  EXPECT_TRUE(registrationSeen) << "no sweep position reached the thread's registration";
+  RecordProperty("events", static_cast<int>(n - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Made, ThreadStoresSweep,
+    ::testing::Values(Sweep{"DatabaseObjectOneRefused", Made::kDatabaseObject, Refuse::kOne},
+                      Sweep{"DatabaseObjectAllRefused", Made::kDatabaseObject,
+                            Refuse::kFromThereOn},
+                      Sweep{"EnvironmentOneRefused", Made::kEnvironment, Refuse::kOne},
+                      Sweep{"EnvironmentAllRefused", Made::kEnvironment, Refuse::kFromThereOn},
+                      Sweep{"EngineOneRefused", Made::kEngine, Refuse::kOne},
+                      Sweep{"EngineAllRefused", Made::kEngine, Refuse::kFromThereOn}),
+    [](const ::testing::TestParamInfo<Sweep>& info) { return std::string(info.param.name); });
+
+}  // namespace
