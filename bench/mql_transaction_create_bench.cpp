@@ -16,6 +16,41 @@
 // mqlrun runs a file; with --each every statement is a call of its own, as
 // make-content-db does. Each round prints its seconds; with several rounds
 // the fastest and the median follow.
+//
+// With --delete the rows are of one DELETE OBJECTS BY ID_DS statement
+// instead, on the same keyed database and type:
+//
+//   mql_transaction_create_bench --delete [object count [rounds]]
+//                                      (default 1000, 10000 and 50000; 1)
+//
+// COUNT + 1 words are made beforehand by one bulk CREATE OBJECTS, untimed,
+// word n (from 1) on monad n with id_d n; the statement deletes the first
+// COUNT in ascending order, so that each in its turn lies on min_m. Each
+// count gives two rows: the statement alone ("outside BEGIN", each object a
+// unit committed on its own), and BEGIN TRANSACTION, the statement and
+// COMMIT TRANSACTION as one script ("inside BEGIN"); the clock covers the
+// script. A fresh engine then reads the file: one word left, and min_m and
+// max_m both on its monad, or the program fails.
+//
+// Figures, seconds the fastest of 3 rounds (of 1 for 50000 before), on a
+// RelWithDebInfo build on 8 cores that other builds shared; instructions
+// (millions) of DeleteObjectsByID_DsStatement::exec alone, counted by
+// valgrind --tool=callgrind with --toggle-collect and --dump-after of
+// 'DeleteObjectsByID_DsStatement::exec()':
+//
+//                      seconds               instructions (M)
+//            objects   outside    inside     outside    inside
+//   before:  min_m and max_m recomputed in each unit whose object held one
+//              1000      0.39      0.138        586        529
+//             10000      7.02      4.70      40,504     39,932
+//             50000    159.9     135.1     (not run: quadratic)
+//   after:   recomputed once, in the statement's last unit
+//              1000      0.26      0.032        111         76
+//             10000      2.30      0.175      1,122        763
+//             50000     10.08      0.922      5,642      3,846
+//
+// Outside BEGIN each object is a commit of its own, of ciphered pages: most
+// of the time left there.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -160,26 +195,132 @@ void checkStored(const std::string& path, int count) {
   }
 }
 
+// ---- --delete --------------------------------------------------------------------------
+
+// COUNT + 1 words in one bulk statement, word n (from 1) on monad n with
+// id_d n.
+std::string bulkWords(int count) {
+  std::string text = "CREATE OBJECTS WITH OBJECT TYPE [word]\n";
+  for (int n = 1; n <= count + 1; ++n) {
+    const std::string id = std::to_string(n);
+    text += "CREATE OBJECT FROM MONADS = { " + id + " } WITH ID_D = " + id +
+            " [freq := " + std::to_string(frequencyOf(n)) + "; surface := \"" + surfaceOf(n) +
+            "\"; pos := " + posOf(n) + ";]\n";
+  }
+  return text + "GO\n";
+}
+
+// The first COUNT words, in ascending order, by one statement.
+std::string deleteScript(int count, bool inside) {
+  std::string text = inside ? "BEGIN TRANSACTION GO\n" : "";
+  text += "DELETE OBJECTS BY ID_DS = ";
+  for (int n = 1; n <= count; ++n) {
+    if (n > 1) text += ", ";
+    text += std::to_string(n);
+  }
+  text += " [word] GO\n";
+  return inside ? text + "COMMIT TRANSACTION GO\n" : text;
+}
+
+// The one cell of the answer to TEXT.
+std::string answerOf(KorpexEnv& engine, const std::string& text) {
+  run(engine, text, text);
+  Table* table = engine.getTable();
+  if (table == nullptr || table->size() != 1) fail("the table of " + text);
+  return table->iterator().getColumn(1);
+}
+
+// Opened afresh with its key: the last word alone is left, and min_m and
+// max_m are both its monad.
+void checkDeleted(const std::string& path, int count) {
+  std::ostringstream out;
+  KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", kKey, path, kSQLite3);
+  const std::string last = std::to_string(count + 1);
+  const std::pair<std::string, std::string> checks[] = {
+      {"GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [word] GO", "1"},
+      {"GET AGGREGATE FEATURES MIN(first_monad) FROM OBJECTS [word] GO", last},
+      {"SELECT MIN_M GO", last},
+      {"SELECT MAX_M GO", last}};
+  for (const auto& check : checks) {
+    const std::string cell = answerOf(engine, check.first);
+    if (cell != check.second) {
+      std::fprintf(stderr, "%s after the delete: %s, expected %s\n", check.first.c_str(),
+                   cell.c_str(), check.second.c_str());
+      std::exit(1);
+    }
+  }
+}
+
+int deleteRows(const std::vector<int>& counts, int rounds) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("korpex-transaction-delete-bench-" + std::to_string(::getpid()));
+  for (const int count : counts) {
+    const std::string words = bulkWords(count);
+    for (const bool inside : {false, true}) {
+      const std::string script = deleteScript(count, inside);
+      std::vector<double> seconds;
+      std::vector<double> cpu;
+      for (int round = 0; round < rounds; ++round) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string path = (dir / "keyed.db").string();
+        createKeyedDatabase(path);
+        {
+          std::ostringstream out;
+          KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", kKey, path, kSQLite3);
+          run(engine, words, "the words");
+        }
+        const Timing t = timedRun(path, {}, script, false);
+        checkDeleted(path, count);
+        seconds.push_back(t.seconds);
+        cpu.push_back(t.cpu);
+      }
+      std::printf("delete %6d objects %-13s fastest %10.6f s  median %10.6f s  (cpu %10.6f s)\n",
+                  count, inside ? "inside BEGIN" : "outside BEGIN",
+                  *std::min_element(seconds.begin(), seconds.end()), medianOf(seconds),
+                  medianOf(cpu));
+      std::fflush(stdout);
+    }
+  }
+  std::filesystem::remove_all(dir);
+  std::printf("words left, min_m and max_m read afresh through the engine: ok\n");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bool each = false;
+  bool del = false;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--each") == 0) {
       each = true;
+    } else if (std::strcmp(argv[i], "--delete") == 0) {
+      del = true;
     } else if (argv[i][0] == '-') {
-      std::fprintf(stderr, "usage: mql_transaction_create_bench [--each] [count [rounds]]\n");
+      std::fprintf(stderr,
+                   "usage: mql_transaction_create_bench [--each | --delete] [count [rounds]]\n");
       return 2;
     } else {
       positional.push_back(argv[i]);
     }
+  }
+  if (each && del) {
+    std::fprintf(stderr, "--each and --delete do not go together\n");
+    return 2;
   }
   const int count = positional.size() > 0 ? std::atoi(positional[0].c_str()) : 100000;
   const int rounds = positional.size() > 1 ? std::atoi(positional[1].c_str()) : 1;
   if (count < 1 || rounds < 1) {
     std::fprintf(stderr, "the count and the rounds must be positive\n");
     return 2;
+  }
+  if (del) {
+    const std::vector<int> counts =
+        positional.empty() ? std::vector<int>{1000, 10000, 50000} : std::vector<int>{count};
+    return deleteRows(counts, rounds);
   }
 
   const std::vector<std::string> texts = statements(count);

@@ -311,7 +311,8 @@ bool AbsentOvexDB::updateObject(int /*id_d*/, const std::string& /*object_type_n
 }
 bool AbsentOvexDB::dropObject(int /*id_d*/, int /*object_type_id*/,
                               const std::string& /*object_type_name*/,
-                              eObjectRangeType /*range_type*/) {
+                              eObjectRangeType /*range_type*/, bool /*defer_bounds*/,
+                              bool& /*bounds_due*/) {
   return absent();
 }
 bool AbsentOvexDB::dropObjectsInMonads(const SetOfMonads& /*monads*/,

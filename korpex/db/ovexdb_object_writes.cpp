@@ -1,8 +1,10 @@
 // Writing single objects and groups of objects of one object type: create,
 // update, delete by id_d, delete by monads. The three writes that change
 // monads keep min_m, max_m and the type's largest object length in step with
-// the objects table, inside a transaction of their own when none is open; an
-// update is one such unit too, with the strings it adds to string sets.
+// the objects table, inside a transaction of their own when none is open (a
+// delete by id_d may leave min_m and max_m wider, for the last delete of its
+// statement to recompute); an update is one such unit too, with the strings
+// it adds to string sets.
 #include <iostream>
 #include <list>
 #include <sstream>
@@ -139,8 +141,14 @@ bool OvexDB::updateObject(int id_d, const std::string& object_type_name, int obj
   return commitOwnTransaction(kMethod, transaction);
 }
 
-bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& object_type_name,
+bool OvexDB::dropObject(int id_d, int object_type_id, const std::string& object_type_name,
                         eObjectRangeType range_type) {
+  bool bounds_due = false;
+  return dropObject(id_d, object_type_id, object_type_name, range_type, false, bounds_due);
+}
+
+bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& object_type_name,
+                        eObjectRangeType range_type, bool defer_bounds, bool& bounds_due) {
   static const char* const kMethod = "OvexDB::dropObject";
   if (!m_pConn) return false;
   OwnTransaction transaction(this);
@@ -160,24 +168,32 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
     return false;
   }
 
-  int min_m = 0;
-  int max_m = 0;
-  if (!getMin_m(min_m)) {
-    appendStepFailed(kMethod, "Getting current min_m");
-    transaction.abort();
-    return false;
+  // Whether the bounds must be recomputed: read only while no earlier drop
+  // has made that due already. Recomputing them scans every objects table,
+  // so a statement defers it to its last object.
+  bool due = bounds_due;
+  if (!due) {
+    int min_m = 0;
+    int max_m = 0;
+    if (!getMin_m(min_m)) {
+      appendStepFailed(kMethod, "Getting current min_m");
+      transaction.abort();
+      return false;
+    }
+    if (!getMax_m(max_m)) {
+      appendStepFailed(kMethod, "Getting current max_m");
+      transaction.abort();
+      return false;
+    }
+    due = monads.first() == min_m || monads.last() == max_m;
   }
-  if (!getMax_m(max_m)) {
-    appendStepFailed(kMethod, "Getting current max_m");
-    transaction.abort();
-    return false;
-  }
-  if (monads.first() == min_m || monads.last() == max_m) {
+  if (due && !defer_bounds) {
     if (!setMin_max_m_fromObjectTypes(false)) {
       appendStepFailed(kMethod, "Setting min_m/max_m from all object types");
       transaction.abort();
       return false;
     }
+    due = false;
   }
 
   // The stored length stays an upper bound: it never shrinks here, since
@@ -198,7 +214,9 @@ bool OvexDB::dropObject(int id_d, int /*object_type_id*/, const std::string& obj
     return false;
   }
 
-  return commitOwnTransaction(kMethod, transaction);
+  if (!commitOwnTransaction(kMethod, transaction)) return false;
+  bounds_due = due;
+  return true;
 }
 
 bool OvexDB::dropObjectsInMonads(const SetOfMonads& monads, const std::string& object_type_name,

@@ -166,8 +166,9 @@ class AbsentOvexDB : public OvexDB {
                     const std::list<FeatureInfo>& features) override;
   bool updateObject(int id_d, const std::string& object_type_name, int object_type_id,
                     const std::list<FeatureInfo>& features) override;
+  using OvexDB::dropObject;
   bool dropObject(int id_d, int object_type_id, const std::string& object_type_name,
-                  eObjectRangeType range_type) override;
+                  eObjectRangeType range_type, bool defer_bounds, bool& bounds_due) override;
   bool dropObjectsInMonads(const SetOfMonads& monads, const std::string& object_type_name,
                            int object_type_id, eObjectRangeType range_type,
                            std::list<int>& deleted_id_ds) override;

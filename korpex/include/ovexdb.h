@@ -324,9 +324,20 @@ class OvexDB {
                             const std::list<FeatureInfo>& features);
   virtual bool updateObject(int id_d, const std::string& object_type_name,
                             int object_type_id, const std::list<FeatureInfo>& features);
+  // Deletes the object id_d in a unit of its own; the type's largest object
+  // length stays an upper bound. min_m and max_m, as the file holds them:
+  // with defer_bounds they are left as they are (wider than the objects at
+  // most, which hides nothing) and bounds_due is set when the object held
+  // one of them; otherwise they are recomputed from every object type when
+  // the object held one or bounds_due was set (by an earlier deferred drop),
+  // and bounds_due is cleared. bounds_due is changed only when the drop
+  // answers true. So a statement deleting many objects scans the objects
+  // tables once, in its last drop, not once for each object that held a
+  // bound.
   virtual bool dropObject(int id_d, int object_type_id,
                           const std::string& object_type_name,
-                          eObjectRangeType range_type);
+                          eObjectRangeType range_type, bool defer_bounds,
+                          bool& bounds_due);
   virtual bool dropObjectsInMonads(const SetOfMonads& monads,
                                    const std::string& object_type_name,
                                    int object_type_id, eObjectRangeType range_type,
@@ -490,6 +501,9 @@ class OvexDB {
   std::string shortenIdentifierIfNeeded(const std::string& identifier);
 
   // Plain members whose bodies belong to the catalogue and object storage.
+  // dropObject leaving min_m and max_m exact.
+  bool dropObject(int id_d, int object_type_id, const std::string& object_type_name,
+                  eObjectRangeType range_type);
   bool getOTObjectRangeType(const std::string& object_type_name,
                             eObjectRangeType& range_type);
   bool getOTMonadUniquenessType(const std::string& object_type_name,

@@ -183,18 +183,25 @@ bool DeleteObjectsStatement::exec() {
 
 bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
   OvexDB* pDB = m_pExecEnv->m_pDB;
+  // Whether an object deleted so far held min_m or max_m: the units before
+  // the last leave the bounds as they are (wider at most, which hides
+  // nothing), and the last unit recomputes them once, when this is set, so
+  // that the statement's cost grows with its objects, not their square.
+  // A statement that fails part-way leaves them at most wider.
+  bool bounds_due = false;
   for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
+    const bool last = std::next(it) == m_objects.end();
     // One unit per object, its answer made before its commit: its row, and
-    // with the last object all_m_1 too, so that a statement answering
-    // failure never kept its last object.
+    // with the last object all_m_1 too (after the bounds), so that a
+    // statement answering failure never kept its last object.
     OwnTransaction unit(pDB);
     if (unit.couldNotBegin()) return false;
     RowBeforeWrite row(m_pResult, *it);
     if (!pDB->dropObject(*it, object_type.getObjectTypeId(), object_type.getName(),
-                         object_type.getRangeType())) {
+                         object_type.getRangeType(), !last, bounds_due)) {
       return false;
     }
-    if (std::next(it) == m_objects.end() && !m_pExecEnv->updateAll_m_1()) {
+    if (last && !m_pExecEnv->updateAll_m_1()) {
       m_pExecEnv->m_pError->append("Could not update all_m_1a.");
       return false;
     }

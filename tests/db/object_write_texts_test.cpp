@@ -80,6 +80,69 @@ TEST(ObjectWriteTexts, UpdateAndDeletesWriteTheirDocumentedSql) {
   EXPECT_EQ(fresh.client("SELECT count(*) FROM w_objects;"), "0\n");
 }
 
+// A drop that defers the bounds leaves min_m and max_m as they are; once
+// one held a bound, the later drops no longer read them, and the first
+// drop that does not defer recomputes them, once, from every type.
+TEST(ObjectWriteTexts, DeferredDropsRecomputeTheBoundsOnceInTheLast) {
+  FreshDatabase fresh;
+  const int w = createType(fresh, "W", {}, kWithSingleRangeObjects);
+  for (int id_d = 1; id_d <= 4; ++id_d) {
+    ASSERT_TRUE(fresh->createObject(id_d, "W", w, som(" { " + std::to_string(id_d * 3) + " } "),
+                                    kWithSingleRangeObjects, {}));
+  }
+  struct Drop {
+    int id_d;
+    bool defer;
+    bool due_before;
+    bool due_after;
+    std::vector<std::string> sql;  // what it sends, but for the object's monads
+    const char* bounds;            // min_m|max_m after it
+  } const drops[] = {
+      // Holds no bound: nothing is due.
+      {2, true, false, false,
+       {"DELETE\nFROM w_objects\nWHERE object_id_d = 2",
+        "SELECT min_m\nFROM min_m\nWHERE dummy_id = 0",
+        "SELECT max_m\nFROM max_m\nWHERE dummy_id = 0"},
+       "3|12\n"},
+      // Holds min_m: left wider, due.
+      {1, true, false, true,
+       {"DELETE\nFROM w_objects\nWHERE object_id_d = 1",
+        "SELECT min_m\nFROM min_m\nWHERE dummy_id = 0",
+        "SELECT max_m\nFROM max_m\nWHERE dummy_id = 0"},
+       "3|12\n"},
+      // Already due: the bounds are not read.
+      {4, true, true, true, {"DELETE\nFROM w_objects\nWHERE object_id_d = 4"}, "3|12\n"},
+  };
+  for (const Drop& drop : drops) {
+    SCOPED_TRACE(drop.id_d);
+    RecordingConnection& recorder = fresh->startRecording();
+    bool due = drop.due_before;
+    ASSERT_TRUE(fresh->dropObject(drop.id_d, w, "W", kWithSingleRangeObjects, drop.defer, due))
+        << fresh->errorMessage();
+    EXPECT_EQ(due, drop.due_after);
+    EXPECT_EQ(withPrefixes(recorder.statements(), {"DELETE", "SELECT min_m", "SELECT max_m",
+                                                   "UPDATE min_m", "UPDATE max_m"}),
+              drop.sql);
+    fresh->stopRecording();
+    EXPECT_EQ(fresh.client("SELECT (SELECT min_m FROM min_m), (SELECT max_m FROM max_m);"),
+              drop.bounds);
+  }
+
+  // The last, not deferred, holding no bound itself: the recomputation is
+  // due from before, and done once.
+  ASSERT_TRUE(fresh->createObject(5, "W", w, som(" { 7 } "), kWithSingleRangeObjects, {}));
+  RecordingConnection& recorder = fresh->startRecording();
+  bool due = true;
+  ASSERT_TRUE(fresh->dropObject(5, w, "W", kWithSingleRangeObjects, false, due))
+      << fresh->errorMessage();
+  EXPECT_FALSE(due);
+  EXPECT_EQ(recorder.selectsStartingWith("SELECT MIN(first_monad), MAX(last_monad)"),
+            std::vector<std::string>({"SELECT MIN(first_monad), MAX(last_monad)\nFROM w_objects"}));
+  fresh->stopRecording();
+  EXPECT_EQ(fresh.client("SELECT (SELECT min_m FROM min_m), (SELECT max_m FROM max_m);"),
+            "9|9\n");
+}
+
 TEST(FeatureColumnTexts, AddWritesTheAltersAndTheUpdate) {
   struct Case {
     FeatureInfo feature;

@@ -1,11 +1,14 @@
 // What the catalogue's bounds hold after each object statement, read with
 // the plain sqlite3 client: min_m, max_m, and the largest object length of a
-// type, which deleting single objects never shrinks; and what they hold when
-// a second connection writes the same file in between.
+// type, which deleting single objects never shrinks; what they hold when a
+// second connection writes the same file in between; and min_m and max_m
+// after DELETE OBJECTS BY ID_DS statements of many objects, which recompute
+// them once, in their last unit.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fresh_engine.h"
 
@@ -95,6 +98,142 @@ TEST(ObjectBounds, ASecondWritingConnectionsObjectsStayFound) {
                        "MAX(last_monad - first_monad + 1) FROM word_objects"),
               "1|1|1\n")
         << last;
+  }
+}
+
+// Words on monads 1-40 (word n on monad n, with id_d n) and five phrases
+// inside them (id_ds 101-105), so that words hold both bounds to begin
+// with and phrases hold them once the outer words are gone.
+const char kWordsAndPhrases[] =
+    "CREATE OBJECT TYPE WITH SINGLE RANGE OBJECTS [phrase] GO "
+    "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [word] GO "
+    "CREATE OBJECTS WITH OBJECT TYPE [phrase] "
+    "CREATE OBJECT FROM MONADS = { 12-16 } WITH ID_D = 101 [] "
+    "CREATE OBJECT FROM MONADS = { 14-30 } WITH ID_D = 102 [] "
+    "CREATE OBJECT FROM MONADS = { 20-22 } WITH ID_D = 103 [] "
+    "CREATE OBJECT FROM MONADS = { 13-35 } WITH ID_D = 104 [] "
+    "CREATE OBJECT FROM MONADS = { 25-26 } WITH ID_D = 105 [] GO ";
+
+std::string wordsOnMonads1To40() {
+  std::string text = "CREATE OBJECTS WITH OBJECT TYPE [word] ";
+  for (int n = 1; n <= 40; ++n) {
+    text += "CREATE OBJECT FROM MONADS = { " + std::to_string(n) + " } WITH ID_D = " +
+            std::to_string(n) + " [] ";
+  }
+  return text + "GO ";
+}
+
+// The id_ds from `from` to `to`, either way, joined by commas.
+std::string idDs(int from, int to) {
+  std::string text;
+  const int step = from <= to ? 1 : -1;
+  for (int n = from;; n += step) {
+    if (!text.empty()) text += ", ";
+    text += std::to_string(n);
+    if (n == to) break;
+  }
+  return text;
+}
+
+// min_m and max_m as the file holds them, then the true smallest first and
+// largest last monad over both types' objects ((2100000000, 0) for none).
+std::string storedAndTrueBounds(FreshEngine& db) {
+  std::string text = db.client(
+      "SELECT (SELECT min_m FROM min_m) || ' ' || (SELECT max_m FROM max_m) || ' / ' || "
+      "COALESCE(MIN((SELECT MIN(first_monad) FROM word_objects), "
+      "(SELECT MIN(first_monad) FROM phrase_objects)), "
+      "(SELECT MIN(first_monad) FROM word_objects), "
+      "(SELECT MIN(first_monad) FROM phrase_objects), 2100000000) || ' ' || "
+      "COALESCE(MAX((SELECT MAX(first_monad) FROM word_objects), "
+      "(SELECT MAX(last_monad) FROM phrase_objects)), "
+      "(SELECT MAX(first_monad) FROM word_objects), "
+      "(SELECT MAX(last_monad) FROM phrase_objects), 0)");
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+TEST(ObjectBounds, DeletingManyObjectsByIdDsLeavesTheBoundsExact) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> deletes;  // DELETE OBJECTS BY ID_DS statements, in order
+    const char* bounds;                // min_m and max_m afterwards
+  };
+  const Case cases[] = {
+      {"words ascending", {"DELETE OBJECTS BY ID_DS = " + idDs(1, 40) + " [word]"}, "12 35"},
+      {"words descending", {"DELETE OBJECTS BY ID_DS = " + idDs(40, 1) + " [word]"}, "12 35"},
+      {"the first words ascending", {"DELETE OBJECTS BY ID_DS = " + idDs(1, 10) + " [word]"},
+       "11 40"},
+      // Word 31 goes last; phrase 104 holds max_m after it.
+      {"the last words descending", {"DELETE OBJECTS BY ID_DS = " + idDs(40, 31) + " [word]"},
+       "1 35"},
+      {"the two holders", {"DELETE OBJECTS BY ID_DS = 1, 40 [word]"}, "2 39"},
+      // The last object holds no bound: the units before it left them wider.
+      {"the holders first, then a middle one", {"DELETE OBJECTS BY ID_DS = 40, 1, 20 [word]"},
+       "2 39"},
+      {"a holder between middle ones", {"DELETE OBJECTS BY ID_DS = 5, 1, 3 [word]"}, "2 40"},
+      {"middle ones only", {"DELETE OBJECTS BY ID_DS = 20, 21 [word]"}, "1 40"},
+      {"every phrase, none a holder", {"DELETE OBJECTS BY ID_DS = " + idDs(101, 105) +
+                                       " [phrase]"},
+       "1 40"},
+      {"across two types",
+       {"DELETE OBJECTS BY ID_DS = " + idDs(1, 40) + " [word]",
+        "DELETE OBJECTS BY ID_DS = 104, 102 [phrase]"},
+       "12 26"},
+      {"phrases, then words",
+       {"DELETE OBJECTS BY ID_DS = 104, 101 [phrase]",
+        "DELETE OBJECTS BY ID_DS = " + idDs(40, 1) + " [word]"},
+       "14 30"},
+      {"everything",
+       {"DELETE OBJECTS BY ID_DS = " + idDs(1, 40) + " [word]",
+        "DELETE OBJECTS BY ID_DS = " + idDs(105, 101) + " [phrase]"},
+       "2100000000 0"},
+  };
+  for (const Case& c : cases) {
+    for (const bool inside : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (inside ? ", inside BEGIN" : ", outside"));
+      FreshEngine db;
+      ASSERT_TRUE(db.run(kWordsAndPhrases + wordsOnMonads1To40(), false)) << db->getDBError();
+      ASSERT_EQ(storedAndTrueBounds(db), "1 40 / 1 40");
+      std::string script = inside ? "BEGIN TRANSACTION GO " : "";
+      for (const std::string& statement : c.deletes) script += statement + " GO ";
+      if (inside) script += "COMMIT TRANSACTION GO";
+      ASSERT_TRUE(db.run(script, false)) << db->getDBError();
+      ASSERT_TRUE(db.compiler) << db->getCompilerError();
+      EXPECT_EQ(storedAndTrueBounds(db), c.bounds + std::string(" / ") + c.bounds);
+    }
+  }
+}
+
+// A statement whose unit fails part-way keeps the units before it, and the
+// bounds they left wider: at most wider, so that no object is hidden from a
+// search by monads. The third word's DELETE is refused by a trigger.
+TEST(ObjectBounds, ADeleteFailingPartWayLeavesTheBoundsAtMostWider) {
+  for (const bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "inside BEGIN" : "outside");
+    FreshEngine db;
+    ASSERT_TRUE(db.run(kWordsAndPhrases + wordsOnMonads1To40(), false)) << db->getDBError();
+    db.client(
+        "CREATE TRIGGER refuse_3 BEFORE DELETE ON word_objects WHEN old.object_id_d = 3 "
+        "BEGIN SELECT RAISE(ABORT, 'word 3 stays'); END");
+    if (inside) {
+      ASSERT_TRUE(db.run("BEGIN TRANSACTION GO", false));
+    }
+    EXPECT_FALSE(db.run("DELETE OBJECTS BY ID_DS = 1, 2, 3, 4 [word] GO", false));
+    if (inside) {
+      ASSERT_TRUE(db.run("COMMIT TRANSACTION GO", false)) << db->getDBError();
+    }
+    EXPECT_EQ(db.client("SELECT group_concat(object_id_d) FROM "
+                        "(SELECT object_id_d FROM word_objects WHERE object_id_d <= 5 "
+                        "ORDER BY 1)"),
+              "3,4,5\n");
+    // Word 1 held min_m; the last unit, which would have recomputed it, never ran.
+    EXPECT_EQ(storedAndTrueBounds(db), "1 40 / 3 40");
+    // A later statement whose last object held no bound leaves them so too;
+    // one whose object held one makes them exact.
+    ASSERT_TRUE(db.run("DELETE OBJECTS BY ID_DS = 20 [word] GO", false)) << db->getDBError();
+    EXPECT_EQ(storedAndTrueBounds(db), "1 40 / 3 40");
+    ASSERT_TRUE(db.run("DELETE OBJECTS BY ID_DS = 40 [word] GO", false)) << db->getDBError();
+    EXPECT_EQ(storedAndTrueBounds(db), "3 39 / 3 39");
   }
 }
 
