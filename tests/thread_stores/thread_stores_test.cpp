@@ -37,6 +37,7 @@
 #include "korpex_environment.h"
 #include "korpex_exception.h"
 #include "mql_execution_environment.h"
+#include "refusing_sqlite_memory.h"
 #include "sqlite3ovexdb.h"
 #include "thread_stores.h"
 
@@ -90,32 +91,10 @@ void* allocate(std::size_t size) {
   return p;
 }
 
-sqlite3_mem_methods g_sqliteMemory;
-
-void* sqliteMalloc(int size) { return refuseNow(false) ? nullptr : g_sqliteMemory.xMalloc(size); }
-void* sqliteRealloc(void* p, int size) {
-  return refuseNow(false) ? nullptr : g_sqliteMemory.xRealloc(p, size);
-}
-void sqliteFree(void* p) { g_sqliteMemory.xFree(p); }
-int sqliteSize(void* p) { return g_sqliteMemory.xSize(p); }
-int sqliteRoundup(int size) { return g_sqliteMemory.xRoundup(size); }
-int sqliteInit(void* data) { return g_sqliteMemory.xInit(data); }
-void sqliteShutdown(void* data) { g_sqliteMemory.xShutdown(data); }
-
-// Before anything opens a database: SQLite takes its configuration only
-// before it initialises. Initialised here, so that no sweep counts it.
+// Initialised here, so that no sweep counts SQLite's own start.
 int configureSQLite() {
-  int rc = sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_sqliteMemory);
-  if (rc != SQLITE_OK) return rc;
-  static sqlite3_mem_methods counted = {sqliteMalloc,   sqliteFree, sqliteRealloc,
-                                        sqliteSize,     sqliteRoundup, sqliteInit,
-                                        sqliteShutdown, nullptr};
-  counted.pAppData = g_sqliteMemory.pAppData;
-  rc = sqlite3_config(SQLITE_CONFIG_MALLOC, &counted);
-  if (rc != SQLITE_OK) return rc;
-  rc = sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
-  if (rc != SQLITE_OK) return rc;
-  return sqlite3_initialize();
+  const int rc = refusing_sqlite::install([] { return refuseNow(false); });
+  return rc != SQLITE_OK ? rc : sqlite3_initialize();
 }
 
 const int g_sqliteConfigured = configureSQLite();

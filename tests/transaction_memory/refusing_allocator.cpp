@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "refusing_sqlite_memory.h"
+
 namespace refusal {
 
 long g_failAt = 0;
@@ -24,33 +26,7 @@ bool failNow(bool bSQLite) {
   return false;
 }
 
-sqlite3_mem_methods g_sqliteMemory;
-
-void* sqliteMalloc(int size) { return failNow(true) ? nullptr : g_sqliteMemory.xMalloc(size); }
-void* sqliteRealloc(void* p, int size) {
-  return failNow(true) ? nullptr : g_sqliteMemory.xRealloc(p, size);
-}
-void sqliteFree(void* p) { g_sqliteMemory.xFree(p); }
-int sqliteSize(void* p) { return g_sqliteMemory.xSize(p); }
-int sqliteRoundup(int size) { return g_sqliteMemory.xRoundup(size); }
-int sqliteInit(void* data) { return g_sqliteMemory.xInit(data); }
-void sqliteShutdown(void* data) { g_sqliteMemory.xShutdown(data); }
-
-// Before anything opens a database: SQLite takes its configuration only
-// before it initialises.
-int configureSQLite() {
-  int rc = sqlite3_config(SQLITE_CONFIG_GETMALLOC, &g_sqliteMemory);
-  if (rc != SQLITE_OK) return rc;
-  static sqlite3_mem_methods counted = {sqliteMalloc,  sqliteFree, sqliteRealloc,
-                                        sqliteSize,    sqliteRoundup, sqliteInit,
-                                        sqliteShutdown, nullptr};
-  counted.pAppData = g_sqliteMemory.pAppData;
-  rc = sqlite3_config(SQLITE_CONFIG_MALLOC, &counted);
-  if (rc != SQLITE_OK) return rc;
-  return sqlite3_config(SQLITE_CONFIG_LOOKASIDE, 0, 0);
-}
-
-const int g_sqliteConfigured = configureSQLite();
+const int g_sqliteConfigured = refusing_sqlite::install([] { return failNow(true); });
 
 }  // namespace
 
