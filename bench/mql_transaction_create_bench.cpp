@@ -117,6 +117,12 @@ std::vector<std::string> statements(int count) {
   return texts;
 }
 
+// A folder of this process's own for a bench's database.
+std::filesystem::path benchFolder(const std::string& bench) {
+  return std::filesystem::temp_directory_path() /
+         ("korpex-transaction-" + bench + "-bench-" + std::to_string(::getpid()));
+}
+
 void createKeyedDatabase(const std::string& path) {
   std::ostringstream out;
   {
@@ -125,6 +131,15 @@ void createKeyedDatabase(const std::string& path) {
   }
   KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", kKey, path, kSQLite3);
   run(engine, kSchema, "the schema");
+}
+
+// The folder emptied, and a keyed database with the schema made in it.
+std::string freshKeyedDatabase(const std::filesystem::path& dir) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "keyed.db").string();
+  createKeyedDatabase(path);
+  return path;
 }
 
 // User and system time of this process so far.
@@ -252,9 +267,7 @@ void checkDeleted(const std::string& path, int count) {
 }
 
 int deleteRows(const std::vector<int>& counts, int rounds) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("korpex-transaction-delete-bench-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = benchFolder("delete");
   for (const int count : counts) {
     const std::string words = bulkWords(count);
     for (const bool inside : {false, true}) {
@@ -262,10 +275,7 @@ int deleteRows(const std::vector<int>& counts, int rounds) {
       std::vector<double> seconds;
       std::vector<double> cpu;
       for (int round = 0; round < rounds; ++round) {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        const std::string path = (dir / "keyed.db").string();
-        createKeyedDatabase(path);
+        const std::string path = freshKeyedDatabase(dir);
         {
           std::ostringstream out;
           KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", kKey, path, kSQLite3);
@@ -328,17 +338,12 @@ int main(int argc, char** argv) {
   if (!each) {
     for (const std::string& text : texts) script += text;
   }
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("korpex-transaction-create-bench-" + std::to_string(::getpid()));
+  const std::filesystem::path dir = benchFolder("create");
 
   std::vector<double> seconds;
   std::vector<double> cpu;
   for (int round = 0; round < rounds; ++round) {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "keyed.db").string();
-    createKeyedDatabase(path);
+    const std::string path = freshKeyedDatabase(dir);
     const Timing t = timedRun(path, texts, script, each);
     checkStored(path, count);
     seconds.push_back(t.seconds);
