@@ -31,7 +31,8 @@ std::string PreparedAnswer::answerText(const MQLResult* pResult,
 
 void PreparedAnswer::prepare(const MQLResult& result, bool bAnswer) {
   m_text[bAnswer] = answerText(&result, m_after[bAnswer]);
-  if (!m_bPrepared[!bAnswer]) m_bare = answerText(nullptr, m_bareAfter);
+  // Without its table the answer reads the same either way: made once.
+  if (!m_bPrepared[0] && !m_bPrepared[1]) m_bare = answerText(nullptr, m_bareAfter);
   m_bPrepared[bAnswer] = true;
 }
 
