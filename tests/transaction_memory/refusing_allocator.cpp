@@ -11,6 +11,7 @@
 namespace refusal {
 
 long g_failAt = 0;
+bool g_failOnward = false;
 bool g_failSQLite = false;
 bool g_failAll = false;
 bool g_failed = false;
@@ -19,11 +20,14 @@ bool g_processWouldEnd = false;
 namespace {
 
 bool failNow(bool bSQLite) {
-  if ((g_failAt > 0 && --g_failAt == 0) || g_failAll || (bSQLite && g_failSQLite)) {
-    g_failed = true;
-    return true;
+  bool refuse = g_failAll || (bSQLite && g_failSQLite);
+  if (g_failAt > 0 && --g_failAt == 0) {
+    refuse = true;
+    // A sustained shortage: every allocation from here on fails too.
+    if (g_failOnward) g_failAll = true;
   }
-  return false;
+  if (refuse) g_failed = true;
+  return refuse;
 }
 
 const int g_sqliteConfigured = refusing_sqlite::install([] { return failNow(true); });
@@ -34,7 +38,7 @@ int sqliteConfigured() { return g_sqliteConfigured; }
 
 void disarm() {
   g_failAt = 0;
-  g_failSQLite = g_failAll = false;
+  g_failSQLite = g_failAll = g_failOnward = false;
 }
 
 void* allocate(std::size_t size) {

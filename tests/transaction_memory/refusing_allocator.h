@@ -11,6 +11,7 @@
 namespace refusal {
 
 extern long g_failAt;          // the allocation, counted from 1, that fails; 0 for none
+extern bool g_failOnward;      // with g_failAt: that allocation and every one after it fail
 extern bool g_failSQLite;      // every allocation of SQLite fails
 extern bool g_failAll;         // every allocation fails
 extern bool g_failed;          // some allocation failed
@@ -25,13 +26,17 @@ void disarm();
 // the run's n-th allocation stays the same whatever the test reads.
 class Uncounted {
  public:
-  Uncounted() : m_failAt(g_failAt) { g_failAt = 0; }
-  ~Uncounted() { g_failAt = m_failAt; }
+  Uncounted() : m_failAt(g_failAt), m_failing(g_failAll) { g_failAt = 0; g_failAll = false; }
+  ~Uncounted() {
+    g_failAt = m_failAt;
+    g_failAll = m_failing;
+  }
   Uncounted(const Uncounted&) = delete;
   Uncounted& operator=(const Uncounted&) = delete;
 
  private:
   long m_failAt;
+  bool m_failing;
 };
 
 }  // namespace refusal
