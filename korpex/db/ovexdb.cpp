@@ -161,6 +161,10 @@ bool OvexDB::transactionOpen() const { return m_pConn && m_pConn->transactionOpe
 
 unsigned long long OvexDB::writesKept() const { return m_pConn ? m_pConn->writesKept() : 0; }
 
+unsigned long long OvexDB::memoryRefusals() const {
+  return m_pConn ? m_pConn->memoryRefusals() : 0;
+}
+
 bool OvexDB::rollbackOwed() const { return m_pConn && m_pConn->rollbackOwed(); }
 
 const char* OvexDB::beginRefusal() const { return m_pConn ? m_pConn->beginRefusal() : nullptr; }

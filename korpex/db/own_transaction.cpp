@@ -44,7 +44,11 @@ bool OwnTransaction::commit() {
     rollBack(state);
     return false;
   }
-  if (state == kSavepoint) return m_pConn->releaseSavepoint();
+  if (state == kSavepoint) {
+    if (!m_pConn->releaseSavepoint()) return false;
+    ++m_pDB->m_unitsKeptInTransaction;
+    return true;
+  }
   if (m_pConn->commitTransaction()) return true;
   if (m_pConn->transactionOpen()) m_pConn->abortTransaction();
   m_pDB->clearCaches();

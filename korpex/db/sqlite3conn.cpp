@@ -204,7 +204,9 @@ bool SQLite3OvexConnection::prepareKept(const std::string& text) {
     return true;
   }
   const char* tail = nullptr;
-  if (sqlite3_prepare(m_pDB, text.c_str(), -1, &m_pStmt, &tail) != SQLITE_OK) {
+  const int rc = sqlite3_prepare(m_pDB, text.c_str(), -1, &m_pStmt, &tail);
+  if (rc != SQLITE_OK) {
+    noteCause(rc);
     appendSQLiteError(sqlite3_errmsg(m_pDB));
     return false;
   }
@@ -261,6 +263,7 @@ bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {
     return true;
   }
   if (rc == SQLITE_DONE) return true;
+  noteCause(rc);
   if ((rc & 0xff) == SQLITE_BUSY) {
     // The busy handler has waited out its bound already.
     appendLocalError(sqlite3_errmsg(m_pDB));
@@ -270,6 +273,7 @@ bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {
     // The legacy step tells only ERROR, the reset the cause. Pages that do
     // not decode under the key read as a broken file.
     m_lastStepCause = sqlite3_reset(m_pStmt) & 0xff;
+    noteCause(m_lastStepCause);
     if (m_bKeyed && (m_lastStepCause == SQLITE_NOTADB || m_lastStepCause == SQLITE_CORRUPT)) {
       appendKeyMayBeWrong();
     }
@@ -295,6 +299,10 @@ int SQLite3OvexConnection::noteCommitStarting(void* self) noexcept {
   return 0;  // the commit goes on
 }
 
+void SQLite3OvexConnection::noteCause(int rc) noexcept {
+  if ((rc & 0xff) == SQLITE_NOMEM || rc == SQLITE_IOERR_NOMEM) noteMemoryRefused();
+}
+
 // The hook runs before SQLite writes the commit, which can still fail (a
 // lock, the disk): only a command that succeeded and left no transaction
 // open has kept its writes.
@@ -308,6 +316,7 @@ bool SQLite3OvexConnection::runCommand(const char* sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
   settleCommit(rc == SQLITE_OK);
+  noteCause(rc);
   // Freed even when memory runs out while the message is kept.
   const std::unique_ptr<char, void (*)(void*)> owned(error, sqlite3_free);
   if (rc == SQLITE_OK) return true;
@@ -351,6 +360,7 @@ bool SQLite3OvexConnection::execCommand(const std::string& command) {
     }
     // The legacy step tells only ERROR, the reset the cause and the text.
     const int cause = sqlite3_reset(m_pStmt) & 0xff;
+    noteCause(cause);
     if (cause == SQLITE_SCHEMA && attempt < kSchemaRetries) {
       dropCurrentStatement();
       continue;
@@ -456,6 +466,7 @@ int SQLite3OvexConnection::runCommandNoThrow(const char* sql) noexcept {
   char* error = nullptr;
   const int rc = sqlite3_exec(m_pDB, sql, nullptr, nullptr, &error);
   settleCommit(rc == SQLITE_OK);
+  noteCause(rc);
   if (rc != SQLITE_OK && error != nullptr) appendSQLiteErrorNoThrow(error);
   sqlite3_free(error);
   return rc;
@@ -486,14 +497,18 @@ bool SQLite3OvexConnection::runSavepointCommand(int kind, int depth) noexcept {
     return runCommandNoThrow(command.text) == SQLITE_OK;
   }
   sqlite3_stmt*& stmt = m_savepointStmts[kind][depth - 1];
-  if (stmt == nullptr &&
-      sqlite3_prepare_v2(m_pDB, command.text, -1, &stmt, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(stmt);
-    stmt = nullptr;
-    appendSQLiteErrorNoThrow(sqlite3_errmsg(m_pDB));
-    return false;
+  if (stmt == nullptr) {
+    const int prepared = sqlite3_prepare_v2(m_pDB, command.text, -1, &stmt, nullptr);
+    if (prepared != SQLITE_OK) {
+      noteCause(prepared);
+      sqlite3_finalize(stmt);
+      stmt = nullptr;
+      appendSQLiteErrorNoThrow(sqlite3_errmsg(m_pDB));
+      return false;
+    }
   }
   const int rc = sqlite3_step(stmt);
+  noteCause(rc);
   if (rc != SQLITE_DONE) appendSQLiteErrorNoThrow(sqlite3_errmsg(m_pDB));
   sqlite3_reset(stmt);
   return rc == SQLITE_DONE;
@@ -644,6 +659,7 @@ bool SQLite3OvexConnection::vacuum(bool bAnalyze) {
     char* error = nullptr;
     const int rc = sqlite3_exec(m_pDB, command, nullptr, nullptr, &error);
     settleCommit(rc == SQLITE_OK);
+    noteCause(rc);
     if (rc != SQLITE_OK) {
       appendLocalError(std::string("SQLite3OvexConnection::vacuum") + ": " + command + " failed." + "\n");
       if (error != nullptr) {

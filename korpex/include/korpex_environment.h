@@ -127,7 +127,8 @@ class KorpexEnv {
   // ---- Errors and state ------------------------------------------------------------
   // Both are made before the write a transaction statement reports, so that
   // asking for them afterwards takes no memory when the statement had
-  // nothing to add.
+  // nothing to add. The reason a run stopped for memory stands in the
+  // database error text even when there was no memory to add it then.
   const std::string& getDBError();
   const std::string& getCompilerError();
   // The stage the last statement reached: 0 none, 1 parse, ... 6 exec.

@@ -27,7 +27,13 @@
 // text, and the run goes on. std::bad_alloc anywhere from parsing to
 // executing: the statement fails as a database failure with "The statement
 // ran out of memory." in the database error text, a transaction it began
-// for itself is rolled back, and the run goes on. BEGIN, COMMIT and ABORT
+// for itself is rolled back, and the run goes on. A statement some of whose
+// units were kept by then (committed outside BEGIN TRANSACTION, ended in the
+// user's open transaction inside it) says "The statement ran out of memory
+// after some of its writes went through." instead, and so does one whose
+// later unit the backend refused for want of memory (SQLITE_NOMEM), after
+// the backend's own text: the plain sentence always means that nothing of
+// the statement is stored. BEGIN, COMMIT and ABORT
 // TRANSACTION are the exception to that: memory that runs out in one of them
 // (their SQL comes last, so before it is sent) ends the run as below.
 //
@@ -41,7 +47,12 @@
 // run begins). A transaction statement has its printed answer made before
 // its SQL (PreparedAnswer), so nothing between a COMMIT that went through and
 // its answer can run out of memory; a stop after such a COMMIT says that it
-// went through instead of "The statement ran out of memory.".
+// went through instead of "The statement ran out of memory.". A stop after a
+// statement that committed writes of its own says "The statement went
+// through; ..." when the statement succeeded, and "The statement failed
+// after some of its writes went through; ..." when it failed part-way, each
+// ending "its answer could not be printed." or, its answer printed whole,
+// "then memory ran out.".
 //
 // A BEGIN TRANSACTION that the database refuses by itself (a lock, memory,
 // an I/O error) ends the run after its answer in the same way, with "BEGIN
@@ -76,8 +87,10 @@ bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bComp
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback);
 
-// One statement text (ending in " GO") on a cleaned environment. For a
-// transaction statement, std::bad_alloc leaves it, for the run to stop.
+// One statement text (ending in " GO") on a cleaned environment, once the
+// run has taken the counts the statement's answer reads (what was kept
+// before it). For a transaction statement, std::bad_alloc leaves it, for
+// the run to stop.
 void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
                      bool& bCompilerResult, bool bReportError);
 

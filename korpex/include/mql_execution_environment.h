@@ -79,6 +79,10 @@ class MQLExecEnv {
   // Set when memory ran out around a statement and the run stopped there;
   // cleared when the next run begins (not by clean()).
   bool m_bRunStopped;
+  // The stop's reason when there was no memory to add it to the database
+  // error text: it is added when the caller reads that text. Cleared when
+  // the next run begins.
+  const char* m_pUntoldStopReason;
   // Why the run's text could not be read, when that stopped it; cleared
   // when the next run begins.
   std::string m_readError;
@@ -90,10 +94,15 @@ class MQLExecEnv {
   // run that stops from here on says that it went through. Cleared as each
   // statement begins.
   bool m_bCommitWentThrough;
-  // The database's count of kept writes (OvexDB::writesKept) as the current
-  // statement began: once it has grown, the statement's own transaction
-  // committed, and a run that stops from here on says that it went through.
+  // The database's counts as the current statement began: of kept writes
+  // (OvexDB::writesKept; once it has grown, a transaction of the
+  // statement's own committed, and a run that stops from here on says so),
+  // of units kept in the user's open transaction, and of the backend's
+  // refusals for memory. A statement that fails says whether some of its
+  // writes went through.
   unsigned long long m_writesKeptBefore;
+  unsigned long long m_unitsKeptBefore;
+  unsigned long long m_memoryRefusalsBefore;
   // Why the backend refused the current statement's BEGIN TRANSACTION (a
   // lock, memory, an I/O error); null when it did not. The run stops after
   // that statement. Cleared as each statement begins.

@@ -141,6 +141,11 @@ class OvexConnection {
   // tell whether that statement's writes were kept.
   unsigned long long writesKept() const { return m_writesKept; }
 
+  // How often the backend has refused a command for want of memory: a
+  // statement that fails so after some of its units were kept says that it
+  // ran out of memory part-way, as one that runs out in the engine does.
+  unsigned long long memoryRefusals() const { return m_memoryRefusals; }
+
   void appendLocalError(const std::string& text) {
     m_local_errormessage += text;
     noteErrorTextChange();
@@ -160,10 +165,12 @@ class OvexConnection {
 
  protected:
   void noteWritesKept() { ++m_writesKept; }
+  void noteMemoryRefused() noexcept { ++m_memoryRefusals; }
 
  private:
   std::string m_local_errormessage;
   unsigned long long m_writesKept = 0;
+  unsigned long long m_memoryRefusals = 0;
   static inline std::atomic<unsigned long long> s_errorTextChanges{0};
 };
 

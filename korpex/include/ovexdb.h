@@ -453,6 +453,13 @@ class OvexDB {
   // How many transactions that wrote the connection has committed so far
   // (see OvexConnection::writesKept).
   unsigned long long writesKept() const;
+  // How many units of work (OwnTransaction) have ended keeping their work in
+  // a transaction that was open before them: their work stays until that
+  // transaction ends.
+  unsigned long long unitsKeptInTransaction() const { return m_unitsKeptInTransaction; }
+  // The connection's count of commands the backend refused for want of
+  // memory (see OvexConnection::memoryRefusals).
+  unsigned long long memoryRefusals() const;
   // Whether the backend has ended the transaction begun by beginTransaction
   // by itself while it is still taken for open (see OvexConnection). Until
   // commitTransaction, abortTransaction or useDatabase the connection then
@@ -696,6 +703,7 @@ class OvexDB {
   // nested in the outermost has failed, so that the outermost undoes all.
   int m_unitDepth = 0;
   bool m_unitFailed = false;
+  unsigned long long m_unitsKeptInTransaction = 0;
 };
 
 // The MQL text of a comparison operator ("=", "~", "HAS", ...).

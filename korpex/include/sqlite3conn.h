@@ -81,6 +81,8 @@ class SQLite3OvexConnection : public OvexConnection {
   // After SQL that may have committed: counts the commit when it went
   // through (the SQL succeeded and no transaction is open any more).
   void settleCommit(bool bSucceeded) noexcept;
+  // Counts a code of SQLite's that says it had no memory for the command.
+  void noteCause(int rc) noexcept;
   bool runCommand(const char* sql);
   // runCommand that throws nothing and answers SQLite's code: SQLite's words
   // are kept when there is memory for them.

@@ -186,7 +186,13 @@ Table* KorpexEnv::takeOverTable() {
 
 // ---- Errors and state ------------------------------------------------------------------
 
-const std::string& KorpexEnv::getDBError() { return m_pDB->errorMessage(); }
+const std::string& KorpexEnv::getDBError() {
+  if (const char* reason = m_pEE->m_pUntoldStopReason) {
+    m_pDB->appendLocalError(std::string(reason) + "\n");
+    m_pEE->m_pUntoldStopReason = nullptr;
+  }
+  return m_pDB->errorMessage();
+}
 
 const std::string& KorpexEnv::getCompilerError() { return m_pEE->m_pError->get(); }
 

@@ -74,12 +74,26 @@ void rollBackOpenTransaction(MQLExecEnv* pEE) {
 }
 
 // A stop after a statement that committed must not be taken for one that
-// did nothing: run again, the script would store everything twice. So
-// "The statement ran out of memory." means that nothing of it is stored.
+// did nothing: run again, the script would store everything twice. Nor may
+// one that failed after some of its units committed be taken for one that
+// went through: nobody would run the rest of it again. So "The statement
+// ran out of memory." means that nothing of it is stored, and "went
+// through" that all of it is.
 const char kCommitNotPrinted[] = "COMMIT TRANSACTION went through; its answer could not be printed.";
 const char kCommitThenStopped[] = "COMMIT TRANSACTION went through; then memory ran out.";
 const char kStatementNotPrinted[] = "The statement went through; its answer could not be printed.";
 const char kStatementThenStopped[] = "The statement went through; then memory ran out.";
+const char kPartWayNotPrinted[] =
+    "The statement failed after some of its writes went through; its answer could not be "
+    "printed.";
+const char kPartWayThenStopped[] =
+    "The statement failed after some of its writes went through; then memory ran out.";
+
+// A statement's own answer when memory ran out in it, in the engine or in
+// the backend.
+const char kStatementRanOut[] = "The statement ran out of memory.\n";
+const char kStatementRanOutPartWay[] =
+    "The statement ran out of memory after some of its writes went through.\n";
 
 // Whether the current statement has kept writes: COMMIT TRANSACTION, or a
 // write outside BEGIN TRANSACTION whose own transaction committed.
@@ -87,28 +101,52 @@ bool statementWritesKept(const MQLExecEnv* pEE) {
   return pEE->m_pDB->writesKept() != pEE->m_writesKeptBefore;
 }
 
+// Whether writes of the current statement are stored, or stay in the user's
+// transaction (`bTransactionWasOpen`, open before the statement) that is
+// still to be committed: units of it that ended before it failed.
+bool statementKeptWrites(const MQLExecEnv* pEE, bool bTransactionWasOpen) {
+  if (statementWritesKept(pEE)) return true;
+  OvexDB* pDB = pEE->m_pDB;
+  return bTransactionWasOpen && pDB->unitsKeptInTransaction() != pEE->m_unitsKeptBefore &&
+         pDB->transactionOpen() && !pDB->transactionEndedByBackend() && !pDB->rollbackOwed();
+}
+
+// A statement begins: nothing of it is kept yet.
+void beginStatement(MQLExecEnv* pEE) {
+  pEE->m_bCommitWentThrough = false;
+  pEE->m_writesKeptBefore = pEE->m_pDB->writesKept();
+  pEE->m_unitsKeptBefore = pEE->m_pDB->unitsKeptInTransaction();
+  pEE->m_memoryRefusalsBefore = pEE->m_pDB->memoryRefusals();
+}
+
 // A run begins: no statement of it has run yet.
 void beginRun(MQLExecEnv* pEE) {
   pEE->m_bRunStopped = false;
+  pEE->m_pUntoldStopReason = nullptr;
   pEE->m_readError.clear();
-  pEE->m_bCommitWentThrough = false;
-  pEE->m_writesKeptBefore = pEE->m_pDB->writesKept();
+  beginStatement(pEE);
 }
 
 // `bAnswerPrinted`: the current statement's answer is written whole, or the
-// run prints none.
-void stopForMemory(MQLExecEnv* pEE, bool bReportError, bool bAnswerPrinted) {
+// run prints none. `bSucceeded`: the current statement succeeded (or none
+// has run yet).
+void stopForMemory(MQLExecEnv* pEE, bool bReportError, bool bAnswerPrinted, bool bSucceeded) {
   pEE->m_bRunStopped = true;
   pEE->m_pOut->reset();
   rollBackOpenTransaction(pEE);
-  const char* reason = pEE->m_bCommitWentThrough
-                           ? (bAnswerPrinted ? kCommitThenStopped : kCommitNotPrinted)
-                       : statementWritesKept(pEE)
-                           ? (bAnswerPrinted ? kStatementThenStopped : kStatementNotPrinted)
-                           : kRunOutOfMemory;
+  const char* reason = kRunOutOfMemory;
+  if (pEE->m_bCommitWentThrough) {
+    reason = bAnswerPrinted ? kCommitThenStopped : kCommitNotPrinted;
+  } else if (statementWritesKept(pEE) && bSucceeded) {
+    reason = bAnswerPrinted ? kStatementThenStopped : kStatementNotPrinted;
+  } else if (statementWritesKept(pEE)) {
+    reason = bAnswerPrinted ? kPartWayThenStopped : kPartWayNotPrinted;
+  }
   try {
     pEE->m_pDB->appendLocalError(std::string(reason) + "\n");
   } catch (const std::bad_alloc&) {
+    // A shortage that lasts: the caller reads the reason all the same.
+    pEE->m_pUntoldStopReason = reason;
   }
   // The output may be cut off anywhere, even inside the envelope, so the
   // reason goes to standard error in every output kind. Writing a literal
@@ -186,7 +224,7 @@ bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompile
     std::istream in(&reader);
     return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
   } catch (const std::bad_alloc&) {
-    stopForMemory(pEE, bReportError, true);
+    stopForMemory(pEE, bReportError, true, true);
     return false;
   }
 }
@@ -202,7 +240,7 @@ bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bComp
     }
     return runStatementStream(pEE, in, bCompilerResult, bPrintResult, bReportError, pCallback);
   } catch (const std::bad_alloc&) {
-    stopForMemory(pEE, bReportError, true);
+    stopForMemory(pEE, bReportError, true, true);
     return false;
   }
 }
@@ -249,6 +287,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
         break;
       }
       if (text.empty()) continue;
+      beginStatement(pEE);
       bDBResult = true;
       bCompilerOK = true;
       bAnswerPrinted = !bPrintResult;
@@ -291,7 +330,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
   } catch (const std::bad_alloc&) {
     // A statement that runs out of memory fails by itself (runOneStatement);
     // what arrives here ran out around it and ends the run.
-    stopForMemory(pEE, bReportError, bAnswerPrinted);
+    stopForMemory(pEE, bReportError, bAnswerPrinted, bDBResult && bCompilerOK);
     bRunDB = false;
     bRunCompiler = bRunCompiler && bCompilerOK;
   }
@@ -314,8 +353,6 @@ bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult
 void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
                      bool& bCompilerResult, bool bReportError) {
   pEE->clean();
-  pEE->m_bCommitWentThrough = false;
-  pEE->m_writesKeptBefore = pEE->m_pDB->writesKept();
   pEE->m_pBeginRefusal = nullptr;
   // Transactions do not nest: one open after a failure that was not open
   // before is the statement's own.
@@ -323,6 +360,12 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
   try {
     pEE->m_pScanner = new MQLScanner(text);
     bDBResult = parseAndRun(pEE, bCompilerResult);
+    // The backend refused memory in a later unit: the answer must not read
+    // as though nothing was kept.
+    if (!bDBResult && pEE->m_pDB->memoryRefusals() != pEE->m_memoryRefusalsBefore &&
+        statementKeptWrites(pEE, bTransactionWasOpen)) {
+      pEE->m_pDB->appendLocalError(kStatementRanOutPartWay);
+    }
   } catch (const std::bad_alloc&) {
     // A transaction statement that cannot be read or readied cannot do what
     // the user asked of the transaction; left open, the transaction would
@@ -330,19 +373,20 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
     // done yet: the run stops as for memory around a statement, and the
     // user's transaction is rolled back.
     bCompilerResult = true;
+    // Failed, even if what follows runs out of memory too and ends the run.
+    bDBResult = false;
     if (isTransactionStatement(text)) throw;
     // Memory that cannot be had ends any other statement, not the run: its
     // own transaction is rolled back, the user's stays open.
     if (!bTransactionWasOpen && pEE->m_pDB->transactionOpen()) {
       pEE->m_pDB->abortTransaction();
     }
-    // Outside BEGIN TRANSACTION the units a statement committed before it
-    // ran out stay, and its answer must not read as though nothing did.
-    pEE->m_pDB->appendLocalError(statementWritesKept(pEE)
-                                     ? "The statement ran out of memory after some of its "
-                                       "writes went through.\n"
-                                     : "The statement ran out of memory.\n");
-    bDBResult = false;
+    // The units a statement committed before it ran out stay (outside BEGIN
+    // TRANSACTION), as do those it ended in the user's transaction (inside),
+    // and its answer must not read as though nothing did.
+    pEE->m_pDB->appendLocalError(statementKeptWrites(pEE, bTransactionWasOpen)
+                                     ? kStatementRanOutPartWay
+                                     : kStatementRanOut);
   }
   if (bReportError && pEE->m_pOut->getKind() == kOutputConsole &&
       !(bDBResult && bCompilerResult)) {

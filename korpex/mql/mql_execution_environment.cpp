@@ -21,10 +21,13 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_pScanner(nullptr),
       m_bQuit(false),
       m_bRunStopped(false),
+      m_pUntoldStopReason(nullptr),
       m_parseFailure(kParseOK),
       m_pPreparedAnswer(nullptr),
       m_bCommitWentThrough(false),
       m_writesKeptBefore(0),
+      m_unitsKeptBefore(0),
+      m_memoryRefusalsBefore(0),
       m_pBeginRefusal(nullptr),
       m_pOBBVec(nullptr) {
   // The environment may be made on another thread than its database

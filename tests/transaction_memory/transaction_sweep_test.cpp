@@ -109,6 +109,15 @@ const std::vector<Sweep> kSweeps = {
      {kTokenWithIdD + "11", kTokenWithIdD + "12"},
      Done::kFirstOnesByUnit,
      {Mode::kAbort, Mode::kCommit, Mode::kOutside}},
+    // Found by their monads, then updated one unit each as by id_ds.
+    {"UpdateObjectsByMonads",
+     "CREATE OBJECT TYPE [token length : integer;] GO "
+     "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [token length := 1;] GO "
+     "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 12 [token length := 1;] GO",
+     {"UPDATE OBJECTS BY MONADS = { 1-2 } [token length := 2;]"},
+     {kTokenWithIdD + "11", kTokenWithIdD + "12"},
+     Done::kFirstOnesByUnit,
+     {Mode::kCommit, Mode::kOutside}},
     {"DeleteObjectsByIdDs",
      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [word] GO "
      "CREATE OBJECT FROM MONADS = { 2-4 } WITH ID_D = 12 [word] GO",
@@ -302,17 +311,23 @@ class TransactionSweep : public TransactionMemory,
     }
     // A statement that ran out of memory says whether writes of its own were
     // kept by then: outside a transaction its units commit one by one,
-    // inside none is kept before COMMIT.
+    // inside they stay in the transaction that COMMIT stored. Every failure
+    // here is for memory, so one that kept writes always says so.
     for (std::size_t s = 0; s < sweep().statements.size(); ++s) {
       const std::string& error = run.errors[s];
-      if (error.find("The statement ran out of memory") == std::string::npos) continue;
       bool itsOwnDone = false;
       for (std::size_t k = 0; k < count; ++k) {
         itsOwnDone = itsOwnDone || (done[k] && (sweep().done != Done::kByStatement || k == s));
       }
-      EXPECT_EQ(error.find("after some of its writes went through") != std::string::npos,
-                outside(mode()) && itsOwnDone)
-          << "statement " << s + 1 << " said: " << error << where;
+      const bool saysPartWay =
+          error.find("The statement ran out of memory after some of its writes went through.") !=
+          std::string::npos;
+      if (!run.statuses[s] && itsOwnDone) {
+        EXPECT_TRUE(saysPartWay) << "statement " << s + 1 << " said: " << error << where;
+      }
+      if (error.find("The statement ran out of memory") != std::string::npos) {
+        EXPECT_EQ(saysPartWay, itsOwnDone) << "statement " << s + 1 << " said: " << error << where;
+      }
     }
   }
 
