@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -421,6 +422,9 @@ TEST_P(PrintedRunSweep, TheFileHoldsWhatThePrintedAnswersSay) {
     ASSERT_EQ(StoredFile(m_pristine, key()).rows(script().trigger), "");
   }
 
+  // How often each stop was said: a row whose statement can fail part-way
+  // must have met that stop.
+  std::map<std::string, int> stops;
   long n = 1;
   for (;; ++n) {
     const Run run = runFailing(n);
@@ -431,6 +435,7 @@ TEST_P(PrintedRunSweep, TheFileHoldsWhatThePrintedAnswersSay) {
                                     << where;
     const std::string reason = stopReason(run.reported);
     EXPECT_EQ(run.stopped, !reason.empty()) << where;
+    ++stops[reason];
     if (run.stopped) {
       EXPECT_NE(run.dbError.find(reason), std::string::npos)
           << "an API caller reads another reason: " << run.dbError << "\n" << where;
@@ -444,7 +449,13 @@ TEST_P(PrintedRunSweep, TheFileHoldsWhatThePrintedAnswersSay) {
     if (run.ranThrough) break;
   }
   EXPECT_GT(n, 100);
+  if (script().units.size() == 1 && script().units[0].size() > 1) {
+    EXPECT_GT(stops[kPartWayNotPrinted], 0) << "no run stopped where the statement failed part-way";
+  }
   RecordProperty("allocations", static_cast<int>(n - 1));
+  for (const auto& [reason, count] : stops) {
+    if (!reason.empty()) RecordProperty(reason, count);
+  }
 }
 
 std::string rowName(const ::testing::TestParamInfo<std::tuple<PrintedScript, PrintedForm>>& info) {
