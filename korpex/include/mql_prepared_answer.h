@@ -19,22 +19,26 @@ class MQLResult;
 class PreparedAnswer {
  public:
   // `pOut` is the run's writer; the answers are written as it would write
-  // them from where it stands when they are prepared.
-  explicit PreparedAnswer(OvexOutput* pOut) : m_pOut(pOut) {}
+  // them from where it stands when they are prepared. `bWithoutTableToo`:
+  // the run has a result callback, which may ask for the answer without its
+  // table; only such a run has that text made.
+  PreparedAnswer(OvexOutput* pOut, bool bWithoutTableToo)
+      : m_pOut(pOut), m_bWithoutTableToo(bWithoutTableToo) {}
 
   // Forgets the answers of the statement before.
   void clear();
   // What the run prints for the statement when `result` is its result: its
-  // status (success), the result and the end of the statement's answer; and
-  // the same without the result, for a caller whose result callback asks
-  // for no table. `bAnswer` names the answer `result` holds.
+  // status (success), the result and the end of the statement's answer; and,
+  // when asked at construction, the same without the result. `bAnswer`
+  // names the answer `result` holds.
   void prepare(const MQLResult& result, bool bAnswer);
   // The statement's SQL has run and given this answer.
   void choose(bool bAnswer);
   // Whether an answer was chosen after both were prepared.
   bool ready() const { return m_chosen >= 0; }
-  // Writes the chosen answer, with its table or without, and leaves the
-  // writer where writing it would have left it. Takes no memory.
+  // Writes the chosen answer, with its table or without (only when that was
+  // made), and leaves the writer where writing it would have left it. Takes
+  // no memory.
   void write(bool bWithTable);
 
  private:
@@ -43,6 +47,7 @@ class PreparedAnswer {
   std::string answerText(const MQLResult* pResult, OvexOutput::Position& after) const;
 
   OvexOutput* m_pOut;
+  bool m_bWithoutTableToo;
   bool m_bPrepared[2] = {false, false};
   std::string m_text[2];
   OvexOutput::Position m_after[2]{{0, false}, {0, false}};

@@ -274,7 +274,8 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
   bool bAnswerPrinted = true;
   try {
     MQLResultsEnvelope envelope(pEE->m_pOut);
-    PreparedAnswer prepared(pEE->m_pOut);
+    // Without a callback the table is always printed: no text without it.
+    PreparedAnswer prepared(pEE->m_pOut, pCallback != nullptr);
     const PreparedAnswerSlot slot(pEE, bPrintResult ? &prepared : nullptr);
     if (bPrintResult) envelope.open();
 

@@ -32,7 +32,9 @@ std::string PreparedAnswer::answerText(const MQLResult* pResult,
 void PreparedAnswer::prepare(const MQLResult& result, bool bAnswer) {
   m_text[bAnswer] = answerText(&result, m_after[bAnswer]);
   // Without its table the answer reads the same either way: made once.
-  if (!m_bPrepared[0] && !m_bPrepared[1]) m_bare = answerText(nullptr, m_bareAfter);
+  if (m_bWithoutTableToo && !m_bPrepared[0] && !m_bPrepared[1]) {
+    m_bare = answerText(nullptr, m_bareAfter);
+  }
   m_bPrepared[bAnswer] = true;
 }
 
