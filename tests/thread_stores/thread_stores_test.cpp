@@ -89,6 +89,18 @@ struct Piece : Pooled<Piece> {
   char bytes[40];
 };
 
+// Gives this thread's stores what they would keep: 100 pieces of one size,
+// and a chunk of the size kept.
+void givePiecesAndAChunkBack() {
+  {
+    std::vector<Piece*> pieces;
+    pieces.reserve(100);
+    for (int i = 0; i < 100; ++i) pieces.push_back(new Piece());
+    for (Piece* p : pieces) delete p;
+  }
+  { Arena arena(kKeptChunkSize); }
+}
+
 class ThreadStores : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,13 +150,7 @@ TEST_F(ThreadStores, AReadiedThreadGivesBackWhatItKeptWhenItEnds) {
     ASSERT_TRUE(thread_stores::ready());
     const long blocksReadied = refusal::liveBlocks();
     const long bytesReadied = bytesInUse();
-    {
-      std::vector<Piece*> pieces;
-      pieces.reserve(100);
-      for (int i = 0; i < 100; ++i) pieces.push_back(new Piece());
-      for (Piece* p : pieces) delete p;
-    }
-    { Arena arena(kKeptChunkSize); }
+    givePiecesAndAChunkBack();
     if (KORPEX_POOLED_ALLOCATION) {
       EXPECT_GE(refusal::liveBlocks() - blocksReadied, 100);
     }
@@ -163,13 +169,7 @@ TEST(ThreadStoresUnreadied, AThreadNeverReadiedKeepsNothing) {
   onFreshThread([&] {
     const long blocksBefore = refusal::liveBlocks();
     const long bytesBefore = bytesInUse();
-    {
-      std::vector<Piece*> pieces;
-      pieces.reserve(100);
-      for (int i = 0; i < 100; ++i) pieces.push_back(new Piece());
-      for (Piece* p : pieces) delete p;
-    }
-    { Arena arena(kKeptChunkSize); }
+    givePiecesAndAChunkBack();
     EXPECT_EQ(refusal::liveBlocks(), blocksBefore);
     if (bytesBefore >= 0) {
       EXPECT_LT(bytesInUse() - bytesBefore, kKeptChunkSize / 4);
