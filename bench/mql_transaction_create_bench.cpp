@@ -1,56 +1,44 @@
-// Many single CREATE OBJECT statements inside one BEGIN TRANSACTION ...
-// COMMIT TRANSACTION on a keyed (enciphered) database, through the engine's
-// MQL facade: what every write statement costs when it runs inside a
-// user's transaction, commit and page ciphering included.
+// What single write statements cost inside a user's transaction on a keyed
+// (enciphered) database, through the engine's MQL facade: commit and page
+// ciphering included, in wall-clock and processor seconds.
 //
-// The schema is made beforehand, untimed. The clock covers BEGIN, every
-// CREATE OBJECT and COMMIT. Afterwards the database is opened afresh with
-// its key and counted (and summed) with GET AGGREGATE FEATURES, and its
-// header must carry the keyed marker, so that a run that stored nothing, or
-// stored it in clear, cannot pass for a fast one.
+// Built with the benchmarks, in a Release (or RelWithDebInfo) tree; numbers
+// from a sanitizer build mean nothing:
 //
-//   mql_transaction_create_bench [--each] [object count [rounds]]
-//                                                    (default 100000, 1)
+//   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORMINDEL_BENCHMARKS=ON
+//   cmake --build build-release -j 4 --target mql_transaction_create_bench
+//   build-release/bench/mql_transaction_create_bench [--each | --delete] [count [rounds]]
 //
-// By default the whole script is one text handed to the engine at once, as
-// mqlrun runs a file; with --each every statement is a call of its own, as
-// make-content-db does. Each round prints its seconds; with several rounds
-// the fastest and the median follow.
+// bench/transaction_rounds.py runs it in two builds in alternating rounds.
 //
-// With --delete the rows are of one DELETE OBJECTS BY ID_DS statement
-// instead, on the same keyed database and type:
+// Creating (the default; count 100000, 1 round): COUNT single CREATE OBJECT
+// statements between BEGIN TRANSACTION and COMMIT TRANSACTION. The schema
+// is made beforehand, untimed; the clock covers BEGIN, every CREATE OBJECT
+// and COMMIT. By default the whole script is one text handed to the engine
+// at once, as mqlrun runs a file; with --each every statement is a call of
+// its own, as make-content-db does. Rows:
+//   round N: S s (cpu C s)   each round's wall-clock and processor seconds
+//   fastest, median          over the rounds' wall-clock seconds
+//   cpu median               over the rounds' processor seconds
 //
-//   mql_transaction_create_bench --delete [object count [rounds]]
-//                                      (default 1000, 10000 and 50000; 1)
+// Deleting (--delete; counts 1000, 10000 and 50000 unless one is given,
+// 1 round): COUNT + 1 words are made beforehand by one bulk CREATE OBJECTS,
+// untimed, word n (from 1) on monad n with id_d n; one DELETE OBJECTS BY
+// ID_DS statement deletes the first COUNT in ascending order, so that each
+// in its turn lies on min_m. Each count gives two rows, the fastest and the
+// median wall-clock seconds and the median processor seconds of its rounds:
+//   outside BEGIN   the statement alone, each object a unit committed on
+//                   its own (most of its time is those ciphered commits)
+//   inside BEGIN    BEGIN TRANSACTION, the statement and COMMIT TRANSACTION
+//                   as one script
+// The clock covers the script.
 //
-// COUNT + 1 words are made beforehand by one bulk CREATE OBJECTS, untimed,
-// word n (from 1) on monad n with id_d n; the statement deletes the first
-// COUNT in ascending order, so that each in its turn lies on min_m. Each
-// count gives two rows: the statement alone ("outside BEGIN", each object a
-// unit committed on its own), and BEGIN TRANSACTION, the statement and
-// COMMIT TRANSACTION as one script ("inside BEGIN"); the clock covers the
-// script. A fresh engine then reads the file: one word left, and min_m and
-// max_m both on its monad, or the program fails.
-//
-// Figures, seconds the fastest of 3 rounds (of 1 for 50000 before), on a
-// RelWithDebInfo build on 8 cores that other builds shared; instructions
-// (millions) of DeleteObjectsByID_DsStatement::exec alone, counted by
-// valgrind --tool=callgrind with --toggle-collect and --dump-after of
-// 'DeleteObjectsByID_DsStatement::exec()':
-//
-//                      seconds               instructions (M)
-//            objects   outside    inside     outside    inside
-//   before:  min_m and max_m recomputed in each unit whose object held one
-//              1000      0.39      0.138        586        529
-//             10000      7.02      4.70      40,504     39,932
-//             50000    159.9     135.1     (not run: quadratic)
-//   after:   recomputed once, in the statement's last unit
-//              1000      0.26      0.032        111         76
-//             10000      2.30      0.175      1,122        763
-//             50000     10.08      0.922      5,642      3,846
-//
-// Outside BEGIN each object is a commit of its own, of ciphered pages: most
-// of the time left there.
+// Every round checks what it stored, so that a run that stored nothing, or
+// stored it in clear, cannot pass for a fast one; the program exits with 1
+// otherwise. After creating, the file must carry the keyed marker in its
+// header, and a fresh engine with the key must count, place and sum every
+// object (GET AGGREGATE FEATURES). After deleting, a fresh engine must find
+// one word left, and min_m and max_m both on its monad.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

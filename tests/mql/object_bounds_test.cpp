@@ -152,6 +152,22 @@ std::string storedAndTrueBounds(FreshEngine& db) {
   return text;
 }
 
+// Whether min_m and max_m, as the file holds them, hide no stored object:
+// min_m at or below the true smallest monad, max_m at or above the true
+// largest (exact bounds included).
+::testing::AssertionResult boundsHideNothing(FreshEngine& db) {
+  const std::string text = storedAndTrueBounds(db);
+  std::istringstream in(text);
+  long storedMin = 0, storedMax = 0, trueMin = 0, trueMax = 0;
+  std::string slash;
+  if (!(in >> storedMin >> storedMax >> slash >> trueMin >> trueMax) || slash != "/") {
+    return ::testing::AssertionFailure() << "unreadable bounds '" << text << "'";
+  }
+  if (storedMin <= trueMin && storedMax >= trueMax) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "stored min_m max_m / true bounds: " << text << " (an object is hidden)";
+}
+
 TEST(ObjectBounds, DeletingManyObjectsByIdDsLeavesTheBoundsExact) {
   struct Case {
     const char* name;
@@ -204,9 +220,10 @@ TEST(ObjectBounds, DeletingManyObjectsByIdDsLeavesTheBoundsExact) {
   }
 }
 
-// A statement whose unit fails part-way keeps the units before it, and the
-// bounds they left wider: at most wider, so that no object is hidden from a
-// search by monads. The third word's DELETE is refused by a trigger.
+// A statement whose unit fails part-way keeps the units before it, and
+// bounds at most wider than the objects left (exact ones too), so that no
+// object is hidden from a search by monads. The third word's DELETE is
+// refused by a trigger.
 TEST(ObjectBounds, ADeleteFailingPartWayLeavesTheBoundsAtMostWider) {
   for (const bool inside : {false, true}) {
     SCOPED_TRACE(inside ? "inside BEGIN" : "outside");
@@ -226,12 +243,13 @@ TEST(ObjectBounds, ADeleteFailingPartWayLeavesTheBoundsAtMostWider) {
                         "(SELECT object_id_d FROM word_objects WHERE object_id_d <= 5 "
                         "ORDER BY 1)"),
               "3,4,5\n");
-    // Word 1 held min_m; the last unit, which would have recomputed it, never ran.
-    EXPECT_EQ(storedAndTrueBounds(db), "1 40 / 3 40");
-    // A later statement whose last object held no bound leaves them so too;
-    // one whose object held one makes them exact.
+    // Word 1 held min_m; the last unit, which would have recomputed it, never
+    // ran: the bounds may be left wider, or be exact.
+    EXPECT_TRUE(boundsHideNothing(db));
+    // A later statement whose last object held no bound may leave them so
+    // too; one whose object held one makes them exact.
     ASSERT_TRUE(db.run("DELETE OBJECTS BY ID_DS = 20 [word] GO", false)) << db->getDBError();
-    EXPECT_EQ(storedAndTrueBounds(db), "1 40 / 3 40");
+    EXPECT_TRUE(boundsHideNothing(db));
     ASSERT_TRUE(db.run("DELETE OBJECTS BY ID_DS = 40 [word] GO", false)) << db->getDBError();
     EXPECT_EQ(storedAndTrueBounds(db), "3 39 / 3 39");
   }

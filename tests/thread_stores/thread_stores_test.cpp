@@ -6,23 +6,14 @@
 // error the caller gets, never by ending the process.
 //
 // This program refuses, on the thread that arms it, the n-th of the events
-// that take memory, or every one from the n-th on: the engine's allocations
-// (operator new), SQLite's (its allocator replaced before it initialises,
-// with lookaside off so that its small allocations reach it too), and the
-// registrations of a thread's destructors. A refused pthread_setspecific
-// answers ENOMEM, as the C library does when it has no memory for it. A
-// refused __cxa_thread_atexit (a thread_local object with a destructor) is
-// where the C library would have ended the process: this program notes it
-// and makes the registration all the same.
-#include <dlfcn.h>
+// that take memory, or every one from the n-th on, or every registration of
+// a thread's destructors (refusing_allocator.h): a refused
+// pthread_setspecific answers ENOMEM, and a refused __cxa_thread_atexit is
+// where the C library would have ended the process.
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <pthread.h>
 #include <sqlite3.h>
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <list>
 #include <memory>
@@ -37,99 +28,39 @@
 #include "korpex_environment.h"
 #include "korpex_exception.h"
 #include "mql_execution_environment.h"
-#include "refusing_sqlite_memory.h"
+#include "refusing_allocator.h"
 #include "sqlite3ovexdb.h"
 #include "thread_stores.h"
 
 namespace {
 
-// What is refused on this thread. Only the arming thread counts anything.
+// What is refused on the arming thread.
 enum class Refuse { kNothing, kOne, kFromThereOn, kRegistrations };
-thread_local Refuse t_refuse = Refuse::kNothing;
-thread_local long t_refuseAt = 0;  // the counted event, from 1, that is refused first
-thread_local long t_count = 0;     // the events counted since arming
-thread_local bool t_refused = false;              // some event was refused
-thread_local bool t_registrationRefused = false;  // a pthread_setspecific was refused
-thread_local bool t_processWouldEnd = false;      // a __cxa_thread_atexit was refused
 
 void arm(Refuse what, long at = 0) {
-  t_count = 0;
-  t_refuseAt = at;
-  t_refused = t_registrationRefused = t_processWouldEnd = false;
-  t_refuse = what;
-}
-
-void disarm() { t_refuse = Refuse::kNothing; }
-
-// Counts an event of this thread; whether it is refused.
-bool refuseNow(bool bRegistration) {
-  switch (t_refuse) {
+  refusal::disarm();
+  refusal::g_failed = refusal::g_registrationRefused = refusal::g_processWouldEnd = false;
+  switch (what) {
     case Refuse::kNothing:
-      return false;
-    case Refuse::kRegistrations:
-      if (!bRegistration) return false;
       break;
     case Refuse::kOne:
-      if (++t_count != t_refuseAt) return false;
+      refusal::g_failAt = at;
       break;
     case Refuse::kFromThereOn:
-      if (++t_count < t_refuseAt) return false;
+      refusal::g_failAt = at;
+      refusal::g_failOnward = true;
+      break;
+    case Refuse::kRegistrations:
+      refusal::g_failRegistrations = true;
       break;
   }
-  t_refused = true;
-  return true;
 }
-
-// Blocks handed out by operator new and not yet given back, on every thread.
-std::atomic<long> g_liveBlocks{0};
-
-void* allocate(std::size_t size) {
-  if (refuseNow(false)) throw std::bad_alloc();
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  ++g_liveBlocks;
-  return p;
-}
-
-// Initialised here, so that no sweep counts SQLite's own start.
-int configureSQLite() {
-  const int rc = refusing_sqlite::install([] { return refuseNow(false); });
-  return rc != SQLITE_OK ? rc : sqlite3_initialize();
-}
-
-const int g_sqliteConfigured = configureSQLite();
-
-}  // namespace
-
-// The registrations of a thread's destructors come here first.
-extern "C" int pthread_setspecific(pthread_key_t key, const void* value) noexcept {
-  using Set = int (*)(pthread_key_t, const void*);
-  static const Set real = reinterpret_cast<Set>(dlsym(RTLD_NEXT, "pthread_setspecific"));
-  if (refuseNow(true)) {
-    t_registrationRefused = true;
-    return ENOMEM;
-  }
-  return real(key, value);
-}
-
-extern "C" int __cxa_thread_atexit(void (*dtor)(void*), void* object, void* dso) noexcept {
-  using Register = int (*)(void (*)(void*), void*, void*);
-  static const Register real = reinterpret_cast<Register>(dlsym(RTLD_NEXT, "__cxa_thread_atexit"));
-  if (refuseNow(true)) t_processWouldEnd = true;
-  return real(dtor, object, dso);
-}
-
-void* testAllocate(std::size_t size) { return allocate(size); }
-void testRelease(void* p) noexcept {
-  if (p == nullptr) return;
-  --g_liveBlocks;
-  std::free(p);
-}
-#include "replaced_new.h"
-
-namespace {
 
 using dbtest::TempDir;
+using refusal::disarm;
+
+// Started here, so that no sweep counts SQLite's own start.
+const int g_sqliteStarted = refusal::startSQLite();
 
 // Runs `body` on a thread of its own, which begins unreadied.
 void onFreshThread(const std::function<void()>& body) {
@@ -158,10 +89,22 @@ struct Piece : Pooled<Piece> {
   char bytes[40];
 };
 
+// Gives this thread's stores what they would keep: 100 pieces of one size,
+// and a chunk of the size kept.
+void givePiecesAndAChunkBack() {
+  {
+    std::vector<Piece*> pieces;
+    pieces.reserve(100);
+    for (int i = 0; i < 100; ++i) pieces.push_back(new Piece());
+    for (Piece* p : pieces) delete p;
+  }
+  { Arena arena(kKeptChunkSize); }
+}
+
 class ThreadStores : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(g_sqliteConfigured, SQLITE_OK);
+    ASSERT_EQ(g_sqliteStarted, SQLITE_OK);
     m_path = m_dir.file("test.db");
     SQLite3OvexDB maker("ovex", "");
     ASSERT_TRUE(maker.createDatabase(m_path, kCSUTF8, "")) << maker.errorMessage();
@@ -201,27 +144,21 @@ TEST_F(ThreadStores, AThreadOnWhichOnlyAnEnvironmentIsMadeIsReadied) {
 // ends (under AddressSanitizer, which has blocks go the general way and
 // hides the allocator's counts, the leak checker sees to the chunks).
 TEST_F(ThreadStores, AReadiedThreadGivesBackWhatItKeptWhenItEnds) {
-  const long blocksBefore = g_liveBlocks;
+  const long blocksBefore = refusal::liveBlocks();
   const long bytesBefore = bytesInUse();
   onFreshThread([&] {
     ASSERT_TRUE(thread_stores::ready());
-    const long blocksReadied = g_liveBlocks;
+    const long blocksReadied = refusal::liveBlocks();
     const long bytesReadied = bytesInUse();
-    {
-      std::vector<Piece*> pieces;
-      pieces.reserve(100);
-      for (int i = 0; i < 100; ++i) pieces.push_back(new Piece());
-      for (Piece* p : pieces) delete p;
-    }
-    { Arena arena(kKeptChunkSize); }
+    givePiecesAndAChunkBack();
     if (KORPEX_POOLED_ALLOCATION) {
-      EXPECT_GE(g_liveBlocks - blocksReadied, 100);
+      EXPECT_GE(refusal::liveBlocks() - blocksReadied, 100);
     }
     if (bytesReadied >= 0) {
       EXPECT_GE(bytesInUse() - bytesReadied, kKeptChunkSize);
     }
   });
-  EXPECT_EQ(g_liveBlocks, blocksBefore);
+  EXPECT_EQ(refusal::liveBlocks(), blocksBefore);
   if (bytesBefore >= 0) {
     EXPECT_LT(bytesInUse() - bytesBefore, kKeptChunkSize / 4);
   }
@@ -230,16 +167,10 @@ TEST_F(ThreadStores, AReadiedThreadGivesBackWhatItKeptWhenItEnds) {
 // A thread that was never readied gives every piece straight back.
 TEST(ThreadStoresUnreadied, AThreadNeverReadiedKeepsNothing) {
   onFreshThread([&] {
-    const long blocksBefore = g_liveBlocks;
+    const long blocksBefore = refusal::liveBlocks();
     const long bytesBefore = bytesInUse();
-    {
-      std::vector<Piece*> pieces;
-      pieces.reserve(100);
-      for (int i = 0; i < 100; ++i) pieces.push_back(new Piece());
-      for (Piece* p : pieces) delete p;
-    }
-    { Arena arena(kKeptChunkSize); }
-    EXPECT_EQ(g_liveBlocks, blocksBefore);
+    givePiecesAndAChunkBack();
+    EXPECT_EQ(refusal::liveBlocks(), blocksBefore);
     if (bytesBefore >= 0) {
       EXPECT_LT(bytesInUse() - bytesBefore, kKeptChunkSize / 4);
     }
@@ -264,8 +195,8 @@ TEST_F(ThreadStores, AnEngineWhoseThreadCannotBeReadiedWorks) {
       return;
     }
     disarm();
-    EXPECT_TRUE(t_registrationRefused);
-    EXPECT_FALSE(t_processWouldEnd);
+    EXPECT_TRUE(refusal::g_registrationRefused);
+    EXPECT_FALSE(refusal::g_processWouldEnd);
     EXPECT_FALSE(thread_stores::readied());
     ASSERT_TRUE(engine->connectionOk()) << engine->getDBError();
     bool compiler = false;
@@ -347,9 +278,9 @@ class ThreadStoresSweep : public ThreadStores, public ::testing::WithParamInterf
         run.thrown = "something else";
       }
       disarm();
-      run.ranThrough = !t_refused;
-      run.registrationRefused = t_registrationRefused;
-      run.processWouldEnd = t_processWouldEnd;
+      run.ranThrough = !refusal::g_failed;
+      run.registrationRefused = refusal::g_registrationRefused;
+      run.processWouldEnd = refusal::g_processWouldEnd;
     }).join();
     return run;
   }

@@ -240,6 +240,7 @@ class PrintedRunSweep : public TransactionMemory,
   struct Run {
     bool ranThrough = false;
     bool stopped = false;
+    bool processWouldEnd = false;  // read on the run's thread, which armed
     std::string printed;
     std::string reported;  // standard error
     std::string dbError;   // what an API caller reads
@@ -267,6 +268,7 @@ class PrintedRunSweep : public TransactionMemory,
         }
         disarm();
         run.ranThrough = !g_failed;
+        run.processWouldEnd = g_processWouldEnd;
         run.stopped = engine->lastRunStopped();
         run.dbError = engine->getDBError();
       }
@@ -431,8 +433,8 @@ TEST_P(PrintedRunSweep, TheFileHoldsWhatThePrintedAnswersSay) {
     const std::string where = "failing allocation " + std::to_string(n) + "\nprinted:\n" +
                               run.printed + "\nreported:\n" + run.reported;
     const std::vector<Stored> stored = storedStatements(where);
-    EXPECT_FALSE(g_processWouldEnd) << "a thread-local destructor registered in the run\n"
-                                    << where;
+    EXPECT_FALSE(run.processWouldEnd) << "a thread-local destructor registered in the run\n"
+                                      << where;
     const std::string reason = stopReason(run.reported);
     EXPECT_EQ(run.stopped, !reason.empty()) << where;
     ++stops[reason];
