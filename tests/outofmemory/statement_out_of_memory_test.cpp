@@ -65,6 +65,9 @@ void testRelease(void* p) noexcept { std::free(p); }
 namespace {
 
 const char kOutOfMemory[] = "The statement ran out of memory.";
+// What a statement that ran out of memory says when writes of its own stay.
+const char kOutOfMemoryPartWay[] =
+    "The statement ran out of memory after some of its writes went through.";
 
 // Keeps what is written in room made beforehand, so that writing takes no
 // allocation of its own and every allocation counted is the engine's.
@@ -758,7 +761,10 @@ TEST_F(StatementOutOfMemory, ABulkCreationSaysWhatStays) {
         ASSERT_TRUE(run("DELETE OBJECTS BY MONADS = { 5-7 } [word] GO"));
       }
       if (ok) continue;  // it went on around the failed allocation
-      ASSERT_NE(error.find(kOutOfMemory), std::string::npos) << n;
+      // The plain words mean that nothing of it stays.
+      const bool partWay = error.find(kOutOfMemoryPartWay) != std::string::npos;
+      ASSERT_TRUE(partWay || error.find(kOutOfMemory) != std::string::npos) << n << ": " << error;
+      EXPECT_EQ(partWay, stayed > 0) << n << ": " << error;
       if (stayed > 0) {
         EXPECT_TRUE(users_transaction || stayed == 3) << n;
         EXPECT_TRUE(said) << n << ": " << error;
@@ -821,9 +827,14 @@ TEST_F(StatementOutOfMemory, TheStatementInWhichTheTransactionEndedSaysSo) {
     const bool refused = m_engine->getDBError().find(kEndedBefore) != std::string::npos;
     ASSERT_TRUE(run("ABORT TRANSACTION GO"));
     if (!t_failed || stopped) break;  // past its last allocation
-    ASSERT_NE(error.find(kOutOfMemory), std::string::npos) << n;
+    // Object 12 stays in the transaction when memory ran out before the
+    // trigger ended it.
+    const bool partWay = error.find(kOutOfMemoryPartWay) != std::string::npos;
+    ASSERT_TRUE(partWay || error.find(kOutOfMemory) != std::string::npos) << n << ": " << error;
     if (refused) {
       ++ended;
+      EXPECT_FALSE(partWay) << "nothing stays once the database ended the transaction\n"
+                            << n << ": " << error;
       EXPECT_NE(error.find(kEndedNow), std::string::npos) << n << ": " << error;
     }
   }
