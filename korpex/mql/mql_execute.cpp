@@ -137,10 +137,12 @@ void stopForMemory(MQLExecEnv* pEE, bool bReportError, bool bAnswerPrinted, bool
   const char* reason = kRunOutOfMemory;
   if (pEE->m_bCommitWentThrough) {
     reason = bAnswerPrinted ? kCommitThenStopped : kCommitNotPrinted;
-  } else if (statementWritesKept(pEE) && bSucceeded) {
-    reason = bAnswerPrinted ? kStatementThenStopped : kStatementNotPrinted;
   } else if (statementWritesKept(pEE)) {
-    reason = bAnswerPrinted ? kPartWayThenStopped : kPartWayNotPrinted;
+    if (bSucceeded) {
+      reason = bAnswerPrinted ? kStatementThenStopped : kStatementNotPrinted;
+    } else {
+      reason = bAnswerPrinted ? kPartWayThenStopped : kPartWayNotPrinted;
+    }
   }
   try {
     pEE->m_pDB->appendLocalError(std::string(reason) + "\n");
