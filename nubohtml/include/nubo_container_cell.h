@@ -127,6 +127,9 @@ class NuboHtmlContainerCell : public NuboHtmlCell {
                          const wxMouseEvent& event) override;
   bool AdjustPagebreak(int* position, int limit, int extra) const override;
   int GetWhiteSpace() const override { return m_whiteSpace; }
+  // A block starts a line of its own whatever its own white-space mode: that
+  // mode governs the lines inside it, not the break before it.
+  bool IsLinebreakAllowed() const override;
   bool IsLeaf() const override { return false; }
   NuboHtmlCell* FindCellAt(int x, int y, unsigned flags) override;
   NuboHtmlCell* GetFirstLeaf() override;

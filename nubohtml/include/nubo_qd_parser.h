@@ -5,8 +5,8 @@
 // It builds no tree and knows no HTML: it checks the lexical form only and
 // throws a NuboQDException at the first construct it refuses, with
 // " near line L, column C!\n" appended. Names, values and text reach the
-// handler as the bytes of the input; the declared encoding only decides how
-// numeric character references are written.
+// handler as the bytes of the input, and a numeric character reference as
+// the UTF-8 bytes of its character, whatever encoding the page declares.
 //
 // The parser needs no toolkit: it runs on std::string and std::istream alone.
 #ifndef NUBO_QD_PARSER_H

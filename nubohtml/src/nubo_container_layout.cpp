@@ -22,6 +22,11 @@ void moveCell(NuboHtmlCell* cell, int64_t dx, int64_t dy) {
 
 }  // namespace
 
+bool NuboHtmlContainerCell::IsLinebreakAllowed() const {
+  if (m_inline) return NuboHtmlCell::IsLinebreakAllowed();
+  return m_width != 0 || m_height != 0;
+}
+
 void NuboHtmlContainerCell::Layout(int w) {
   SetPos(0, 0);
   m_shown = true;
@@ -79,6 +84,7 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
   const size_t count = cells.size();
   std::vector<int64_t> run(count);
   std::vector<char> allowed(count);
+  std::vector<char> hidden(count);
   for (size_t i = count; i > 0; --i) {
     size_t k = i - 1;
     allowed[k] = cells[k]->IsLinebreakAllowed();
@@ -114,18 +120,26 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       else if (m_alignVer == kAlignBottom)
         o = -h;
       else if (m_alignVer == kAlignMiddle)
-        o = (m_height - h) / 2 - d;
+        // Centred on the line's own middle: what an earlier layout left in
+        // the height must not move the cells of this one.
+        o = -(h / 2) - d;
       o = NuboClampLength(o);
       below = std::max(below, h + o + d);
       above = std::max(above, -(o + d));
-      if (rtl) {
+      // A blank that nothing visible has advanced the line before (it
+      // follows a forced break or a font change) is hidden as a leading
+      // one is; its height still counts, so the line is as high as before.
+      hidden[i] = !firstLine && advance == 0 && cell->IsBlank();
+      if (hidden[i]) {
+        cell->SetShown(false);
+      } else if (rtl) {
         place = NuboAddLengths(place, -int64_t(cell->GetWidth()));
         cell->SetPos(static_cast<int>(place), NuboAddLengths(o, d));
       } else {
         cell->SetPos(NuboClampLength(place), NuboAddLengths(o, d));
         place = NuboAddLengths(place, cell->GetWidth());
       }
-      advance += cell->GetWidth();
+      if (!hidden[i]) advance += cell->GetWidth();
 
       if (cell->IsLeaf() || cell->IsInline()) {
         inlineSum += cell->GetMaxWidth();
@@ -182,13 +196,15 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
         for (size_t c = lineStart; c < i; ++c) {
           if (allowed[c]) ++j;
           const int64_t extra = j > 0 ? j * gap / k : 0;
-          moveCell(cells[c], shift + sign * extra, lineTop);
+          if (!hidden[c]) moveCell(cells[c], shift + sign * extra, lineTop);
         }
       } else {
-        for (size_t c = lineStart; c < i; ++c) moveCell(cells[c], shift, lineTop);
+        for (size_t c = lineStart; c < i; ++c)
+          if (!hidden[c]) moveCell(cells[c], shift, lineTop);
       }
     } else {
-      for (size_t c = lineStart; c < i; ++c) moveCell(cells[c], h, lineTop);
+      for (size_t c = lineStart; c < i; ++c)
+        if (!hidden[c]) moveCell(cells[c], h, lineTop);
     }
     ypos = NuboClampLength(ypos + U + D);
     firstLine = false;
@@ -203,7 +219,10 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) moveCell(c, 0, down);
     m_height = m_minHeight;
   }
-  m_maxTotalWidth = NuboClampLength(std::max<int64_t>(m_maxTotalWidth, inlineSum) + S + right);
-  m_width = m_inline ? m_maxTotalWidth : NuboClampLength(std::max<int64_t>(m_width, widest + S + right));
+  // Both indents once each: in right-to-left direction the start side is
+  // the right one, and the end side the left.
+  const int64_t end = rtl ? E : right;
+  m_maxTotalWidth = NuboClampLength(std::max<int64_t>(m_maxTotalWidth, inlineSum) + S + end);
+  m_width = m_inline ? m_maxTotalWidth : NuboClampLength(std::max<int64_t>(m_width, widest + S + end));
   m_lastLayout = w;
 }

@@ -286,7 +286,9 @@ void NuboQDHTMLHandler::startRule(const NuboHtmlTag& tag) {
   block->SetHeight(tag, 1.0);
   int size = 2, width = -1;
   bool percent = false;
-  if (!tag.GetParamAsInt("SIZE", &size)) size = 2;
+  // A rule is never drawn upwards over what stands above it: a negative
+  // SIZE counts as none.
+  if (!tag.GetParamAsInt("SIZE", &size) || size < 0) size = 2;
   // A percentage takes that share of the width offered.
   if (!tag.GetParamAsIntOrPercent("WIDTH", &width, &percent)) {
     width = -1;

@@ -399,18 +399,12 @@ void NuboQDParser::handleEntity() {
       value = readDecimalReference(e.substr(1));
     }
     const bool scalar = value >= 0 && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
-    if (m_encoding == kUTF8) {
-      // As browsers do: what no UTF-8 text can hold becomes U+FFFD.
-      std::string bytes;
-      encodeUTF8(scalar ? value : 0xFFFD, bytes);
-      target += bytes;
-    } else {
-      if (value < 0 || value >= 256)
-        throwError("Entity &" + e +
-                   "; out of range; document is non-UTF8, and so we can handle only single-byte "
-                   "data.");
-      target += static_cast<char>(value);
-    }
+    // The markup reaches the parser as UTF-8 whatever its declaration says,
+    // so a reference is written as UTF-8 too; as browsers do, what no UTF-8
+    // text can hold becomes U+FFFD.
+    std::string bytes;
+    encodeUTF8(scalar ? value : 0xFFFD, bytes);
+    target += bytes;
     return;
   }
   if (e == "lt")

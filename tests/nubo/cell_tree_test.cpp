@@ -175,7 +175,11 @@ TEST(NuboCellTree, LineBreakOpportunities) {
   EXPECT_TRUE(word.IsLinebreakAllowed());
   TestContainer box(nullptr, 10, 10);
   EXPECT_TRUE(box.IsLinebreakAllowed());
+  // A block's own mode rules the lines inside it: it still starts a line of
+  // its own. Flowing inside a line like a word, a NOWRAP container does not.
   box.SetWhiteSpace(NuboHtmlCell::kWhiteSpaceNowrap);
+  EXPECT_TRUE(box.IsLinebreakAllowed());
+  box.SetInlineFlag(true);
   EXPECT_FALSE(box.IsLinebreakAllowed());
   TestContainer emptyBox;
   emptyBox.SetWhiteSpace(NuboHtmlCell::kWhiteSpacePre);

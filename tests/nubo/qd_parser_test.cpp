@@ -107,28 +107,16 @@ TEST(NuboQDParser, ReferencesOutsideUnicodeBecomeReplacementCharacters) {
   for (const Case& c : cases) EXPECT_EQ(parseEvents(c.input), c.events) << c.input;
 }
 
-TEST(NuboQDParser, DeclaredEncodingDecidesHowReferencesAreWritten) {
-  const std::string body = "<p>&#233;&#255;</p>";
-  const std::string utf8 = "{<p>T[\xC3\xA9\xC3\xBF]</p>}";
-  const std::string oneByte = "{<p>T[\xE9\xFF]</p>}";
-  const std::vector<Case> cases = {
-      {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>" + body, oneByte},
-      {"<?xml encoding='IsO_8859-1'?>" + body, oneByte},
-      {"<?xml encoding='ASCII'?>" + body, oneByte},
-      {"<?xml encoding='iso-8859_8'?>" + body, oneByte},
-      {"<?xml encoding='utf-8'?>" + body, utf8},
-      {"<?xml encoding='klingon'?>" + body, utf8},
-      {"<?xml version='1.0'?>" + body, utf8},
-      {"<?xml encoding='iso-8859-1'?><p>&#8364;</p>",
-       "{<p>!" +
-           at("Entity &#8364; out of range; document is non-UTF8, and so we can handle only single-byte data.", 1,
-              39)},
-      {"<?xml encoding='iso-8859-1'?><p>&#-1;</p>",
-       "{<p>!" +
-           at("Entity &#-1; out of range; document is non-UTF8, and so we can handle only single-byte data.", 1,
-              37)},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parseEvents(c.input), c.events) << c.input;
+// The markup reaches the parser as UTF-8 whatever it declares: a reference
+// is the character it names under any declaration, in text and in values.
+TEST(NuboQDParser, ReferencesAreCharactersWhateverTheDeclaredEncoding) {
+  const std::string body = "<p a=\"&#233;\">&#233;&#255;&#8364;&#-1;</p>";
+  const std::string utf8 = "{<p a=[\xC3\xA9]>T[\xC3\xA9\xC3\xBF\xE2\x82\xAC\xEF\xBF\xBD]</p>}";
+  for (const std::string declaration :
+       {"<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>", "<?xml encoding='IsO_8859-1'?>", "<?xml encoding='ASCII'?>",
+        "<?xml encoding='iso-8859_8'?>", "<?xml encoding='utf-8'?>", "<?xml encoding='klingon'?>",
+        "<?xml version='1.0'?>"})
+    EXPECT_EQ(parseEvents(declaration + body), utf8) << declaration;
 }
 
 TEST(NuboQDParser, EncodingNames) {

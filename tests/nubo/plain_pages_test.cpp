@@ -1,0 +1,110 @@
+// Small pages as a page author writes them, laid out and checked where a
+// reader sees their pieces: the page, the blocks, the words, an image and a
+// rule, each by its place on the page and its size.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nubo_image_cell.h"
+#include "nubo_small_cells.h"
+#include "nubo_word_cell.h"
+#include "page_builder.h"
+
+namespace {
+
+// "page" is the root, "img" an image, "hr" a rule, "^word" the block holding
+// the word, and any other name the word itself; "#2" after the name asks
+// for its second match in the page's order.
+void findCells(const NuboHtmlCell* cell, const std::string& name, std::vector<const NuboHtmlCell*>& found) {
+  for (const NuboHtmlCell* c = cell->GetFirstChild(); c; c = c->GetNext()) {
+    auto* word = dynamic_cast<const NuboHtmlWordCell*>(c);
+    if (name == "img" && dynamic_cast<const NuboHtmlImageCell*>(c))
+      found.push_back(c);
+    else if (name == "hr" && dynamic_cast<const NuboHtmlLineCell*>(c))
+      found.push_back(c);
+    else if (word && NuboFromUTF8(name[0] == '^' ? name.substr(1) : name) == word->GetText())
+      found.push_back(name[0] == '^' ? word->GetParent() : c);
+    findCells(c, name, found);
+  }
+}
+
+const NuboHtmlCell* findCell(const NuboHtmlCell* root, const std::string& wanted) {
+  if (wanted == "page") return root;
+  const size_t mark = wanted.find('#');
+  const size_t index = mark == std::string::npos ? 0 : std::stoul(wanted.substr(mark + 1)) - 1;
+  std::vector<const NuboHtmlCell*> found;
+  findCells(root, wanted.substr(0, mark), found);
+  return index < found.size() ? found[index] : nullptr;
+}
+
+struct Seen {
+  std::string cell;
+  int x, y, width, height;  // x and y on the page
+};
+
+std::string describe(const NuboHtmlCell* cell) {
+  const wxPoint at = cell->GetAbsPos();
+  return std::to_string(at.x) + "," + std::to_string(at.y) + " " + std::to_string(cell->GetWidth()) + "x" +
+         std::to_string(cell->GetHeight());
+}
+
+TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
+  const std::string kImage = "<img src=\"../../images/sky-100x50.png\"/>";
+  const std::string kCentred = "<p valign=\"center\">alpha " + kImage + " beta</p>";
+  const std::string kLong = "Arma virumque cano, Troiae qui primus ab oris Italiam fato profugus";
+  const struct {
+    const char* what;
+    std::string markup;
+    int width;
+    std::vector<Seen> seen;
+  } cases[] = {
+      {"a nowrap block between two plain ones starts a line of its own",
+       MarkupPages::document("<p>one</p><p white_space=\"nowrap\">two</p><p>three</p>"),
+       300,
+       {{"page", 0, 0, 300, 105}, {"one", 0, 0, 30, 21}, {"two", 0, 42, 28, 21}, {"three", 0, 84, 41, 21}}},
+      // Laid out once on its own and three times in a table cell, where
+      // the paragraph keeps its top margin of 21 that the page trims at its
+      // own top; the line below that margin is the same.
+      {"a centred line on its own and in a table cell",
+       MarkupPages::document(kCentred + "<table><tr><td>" + kCentred + "</td></tr></table>"),
+       400,
+       {{"^alpha", 0, 0, 400, 50},
+        {"img", 49, 0, 100, 50},
+        {"alpha", 0, 15, 44, 21},
+        {"^alpha#2", 5, 55, 184, 71},
+        {"img#2", 54, 76, 100, 50},
+        {"alpha#2", 5, 91, 44, 21}}},
+      {"a blank after a forced break and a newline stays hidden",
+       MarkupPages::document("<p>first line<br/>\nsecond line<br/>\nthird line</p>"),
+       300,
+       {{"first", 0, 0, 29, 21}, {"second", 0, 21, 58, 21}, {"third", 0, 42, 35, 21}}},
+      {"a right-to-left block counts its right padding once",
+       MarkupPages::document("<p direction=\"rtl\" padding_right=\"80\">" + kLong + "</p>"),
+       300,
+       {{"page", 0, 0, 300, 63}, {"^Arma", 0, 0, 300, 63}, {"Arma", 176, 0, 44, 21}}},
+      {"a numeric reference in a page declared iso-8859-1",
+       "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html><body><p>caf&#233; au lait</p></body></html>",
+       300,
+       {{"caf\xC3\xA9", 0, 0, 34, 21}, {"lait", 64, 0, 23, 21}}},
+      {"a rule with a negative size",
+       MarkupPages::document("<p>above</p><hr size=\"-30\"/><p>below</p>"),
+       300,
+       {{"hr", 0, 21, 300, 2}, {"below", 0, 44, 47, 21}}},
+  };
+  for (const auto& c : cases) {
+    MarkupPages pages;
+    BuiltPage page = pages.build(c.markup);
+    ASSERT_TRUE(page.ok) << c.what << ": " << page.error;
+    page.root->Layout(c.width);
+    for (const Seen& s : c.seen) {
+      const NuboHtmlCell* cell = findCell(page.root.get(), s.cell);
+      const std::string wanted = std::to_string(s.x) + "," + std::to_string(s.y) + " " + std::to_string(s.width) +
+                                 "x" + std::to_string(s.height);
+      EXPECT_EQ(cell ? describe(cell) : "missing", wanted)
+          << c.what << ": " << s.cell << (cell ? "" : " in\n" + DumpCellTree(page.root.get()));
+    }
+  }
+}
+
+}  // namespace
