@@ -1,5 +1,7 @@
 #include "mql_topograph.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "fast_monads.h"
@@ -359,8 +361,65 @@ void Topograph::makeAggregateQuery(OvexDB* pDB, int strategy) {
   }
 }
 
+namespace {
+
+// Inside out, the innermost blocks read before any block around them has
+// found its objects, so they must read wherever an enclosing block's objects
+// may lie, not only in the IN set: an enclosing block related to the
+// universe may take objects anywhere from the first to the last monad of
+// its context, one that overlaps or starts in its context may reach past
+// it by up to its longest object, and one that does so on a named set of
+// monads may reach anywhere. Blocks whose objects share a store must read
+// the same monads, so one set serves the whole query (reaching further than
+// one path needs costs reading, never an answer: each clause is still
+// applied at match time). False when the IN set itself will do.
+bool innermostReach(const SetOfMonads& in_set, const QueryTextMap& blocks, SetOfMonads& reach) {
+  bool bHull = false;
+  bool bAnywhere = false;
+  std::int64_t widen = 0;
+  for (const auto& entry : blocks) {
+    const ObjectBlock* pBlock = entry.second;
+    if (pBlock->getInnerBlocks() == nullptr) continue;
+    const MonadSetRelationClause& clause = *pBlock->getMSRC();
+    if (clause.getUniverseOrSubstrate() == kMSRUniverse) bHull = true;
+    if (clause.getOperation() == kMSROPartOf) continue;
+    if (clause.isOwnMonads()) {
+      widen += std::max(pBlock->getLargestObjectLength(), 1);
+    } else {
+      bAnywhere = true;
+    }
+  }
+  if (!bHull && !bAnywhere && widen == 0) return false;
+  const auto low = [&](monad_m first) -> monad_m {
+    if (bAnywhere) return std::min<monad_m>(first, 1);
+    return first > widen ? static_cast<monad_m>(first - widen) : std::min<monad_m>(first, 1);
+  };
+  const auto high = [&](monad_m last) -> monad_m {
+    if (bAnywhere) return MAX_MONAD;
+    return static_cast<monad_m>(std::min<std::int64_t>(std::int64_t{last} + widen, MAX_MONAD));
+  };
+  reach = SetOfMonads();
+  if (bHull || bAnywhere) {
+    reach.add(low(in_set.first()), high(in_set.last()));
+  } else {
+    SOMConstIterator it(&in_set);
+    while (it.hasNext()) {
+      const MonadSetElement& range = it.next();
+      reach.add(low(range.first()), high(range.last()));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Topograph::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                const SetOfMonads& in_set, int strategy) {
+  SetOfMonads reach;
+  if (strategy == kAggregateInnermostFirst && !in_set.isEmpty() &&
+      innermostReach(in_set, m_query_texts, reach)) {
+    return m_pBlocks->aggregateQuery(pEE, pMonads, reach, strategy, 0, m_query_texts);
+  }
   return m_pBlocks->aggregateQuery(pEE, pMonads, in_set, strategy, 0, m_query_texts);
 }
 
