@@ -1,6 +1,10 @@
 #include "mql_object_spec.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
+#include <set>
+#include <vector>
 
 #include "feature_env.h"
 #include "inst_object.h"
@@ -217,6 +221,29 @@ bool ObjectSpecNoOT::monadsChain(MQLExecEnv* pEE, eObjectRangeType range_type, b
   return true;
 }
 
+bool ObjectSpecNoOT::symbolIdDsFree(MQLExecEnv* pEE, bool& bResult) {
+  bResult = true;
+  std::vector<int> given;
+  for (ObjectSpecNoOT* p = firstWritten(); p != nullptr; p = p->m_pBack) {
+    if (p->m_id_d != 0) given.push_back(p->m_id_d);
+  }
+  // Without id_ds of its own the bulk asks nothing more.
+  if (given.empty()) return true;
+  std::set<int> held;
+  if (!pEE->m_pDB->objectID_DsHeld(given, held)) return false;
+  std::set<int> seen;
+  for (int id_d : given) {
+    // An id_d given twice would be held by the first of its objects.
+    if (held.count(id_d) != 0 || !seen.insert(id_d).second) {
+      pEE->m_pError->append("Object with id_d " + idDToString(id_d) +
+                            " exists already.  Cannot create new object with same id_d.\n");
+      bResult = false;
+      return true;
+    }
+  }
+  return true;
+}
+
 void ObjectSpecNoOT::monadsCheckRangeType(MQLExecEnv* pEE, eObjectRangeType range_type,
                                           bool& bResult) {
   MQLMonadSetElement::monadsBuildSet(getChain(), m_monads);
@@ -237,6 +264,16 @@ void ObjectSpecNoOT::monadsCheckRangeType(MQLExecEnv* pEE, eObjectRangeType rang
 bool ObjectSpecNoOT::execMakeInstObjects(MQLExecEnv* pEE, std::list<InstObject*>& objects,
                                          const FeatureEnv& featureEnv) {
   const int n = featureEnv.size();
+  // The sequence first passes the id_ds given, so that none of them is
+  // handed out again to an object written without one.
+  int largest_given = 0;
+  for (ObjectSpecNoOT* p = firstWritten(); p != nullptr; p = p->m_pBack) {
+    largest_given = std::max(largest_given, p->m_id_d);
+  }
+  if (largest_given > 0 && largest_given < std::numeric_limits<int>::max() &&
+      !pEE->m_pDB->setNextObjectID_DIfNotHigher(largest_given + 1)) {
+    return false;
+  }
   for (ObjectSpecNoOT* p = firstWritten(); p != nullptr; p = p->m_pBack) {
     if (p->m_id_d == 0 && !pEE->m_pDB->getNextObjectID_D(p->m_id_d)) return false;
     OvexValue* values = nullptr;
