@@ -1,9 +1,8 @@
 #include "mql_object_spec.h"
 
-#include <algorithm>
-#include <limits>
 #include <new>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "feature_env.h"
@@ -264,18 +263,18 @@ void ObjectSpecNoOT::monadsCheckRangeType(MQLExecEnv* pEE, eObjectRangeType rang
 bool ObjectSpecNoOT::execMakeInstObjects(MQLExecEnv* pEE, std::list<InstObject*>& objects,
                                          const FeatureEnv& featureEnv) {
   const int n = featureEnv.size();
-  // The sequence first passes the id_ds given, so that none of them is
-  // handed out again to an object written without one.
-  int largest_given = 0;
+  // An id_d given to one entry is never handed out to another written
+  // without one: the sequence passes it only once all are written.
+  std::unordered_set<int> given;
   for (ObjectSpecNoOT* p = firstWritten(); p != nullptr; p = p->m_pBack) {
-    largest_given = std::max(largest_given, p->m_id_d);
-  }
-  if (largest_given > 0 && largest_given < std::numeric_limits<int>::max() &&
-      !pEE->m_pDB->setNextObjectID_DIfNotHigher(largest_given + 1)) {
-    return false;
+    if (p->m_id_d != 0) given.insert(p->m_id_d);
   }
   for (ObjectSpecNoOT* p = firstWritten(); p != nullptr; p = p->m_pBack) {
-    if (p->m_id_d == 0 && !pEE->m_pDB->getNextObjectID_D(p->m_id_d)) return false;
+    if (p->m_id_d == 0) {
+      do {
+        if (!pEE->m_pDB->getNextObjectID_D(p->m_id_d)) return false;
+      } while (given.count(p->m_id_d) != 0);
+    }
     OvexValue* values = nullptr;
     if (n > 0) {
       values = static_cast<OvexValue*>(pEE->m_arena.allocate(n * sizeof(OvexValue)));

@@ -71,7 +71,7 @@ const std::vector<AnswerCase>& cases() {
        "CREATE OBJECT FROM MONADS = {7} [n := 3;] GO",
        true, "| 3 ", "", "",
        "SELECT group_concat(object_id_d, ',') FROM (SELECT object_id_d FROM w_objects ORDER BY 1);",
-       "1,3,4,5\n"},
+       "1,2,3,4\n"},
 
       // --- DROP OBJECT TYPE and the monad bounds ---
       {"DropObjectTypeRecomputesTheBounds",
