@@ -122,7 +122,7 @@ const std::vector<AnswerCase>& cases() {
        "prima\nseq=32767\n"},
       {"AWrappedIdNeverTakesAnOlderEnumerations",
        "CREATE ENUMERATION prima = { DEFAULT a1, a2 } GO",
-       "UPDATE sequence_1 SET sequence_value = 65536",
+       "UPDATE sequence_1 SET sequence_value = 32768",
        "CREATE ENUMERATION wrap = { DEFAULT z1, z2, z3 } GO", false, "has passed the largest id",
        "", "",
        "SELECT group_concat(enum_value_name || is_default) FROM "
