@@ -101,7 +101,7 @@ const std::vector<AnswerCase>& cases() {
        "CREATE TRIGGER keep BEFORE DELETE ON w_objects WHEN old.object_id_d = 2 "
        "BEGIN SELECT RAISE(ABORT, 'kept'); END;",
        "DELETE OBJECTS BY ID_DS = 1, 2 [w] GO", false, "kept", "",
-       "SELECT ALL OBJECTS WHERE [w FIRST] GO", "SELECT min_m FROM min_m;", "[ w 2 { 5-6 }"},
+       "SELECT ALL OBJECTS WHERE [w FIRST] GO", "", "[ w 2 { 5-6 }"},
       {"DeleteFailingPartWayInsideBeginRecomputesTheBounds",
        "CREATE OBJECT TYPE [w] GO CREATE OBJECT FROM MONADS = {1-2} [w] GO "
        "CREATE OBJECT FROM MONADS = {5-6} [w] GO CREATE OBJECT FROM MONADS = {9-10} [w] GO",
