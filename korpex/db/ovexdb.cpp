@@ -226,10 +226,21 @@ bool OvexDB::getNextObjectID_D(int& id) {
 
 bool OvexDB::getNextTypeID(int& id) {
   if (!m_pConn) return false;
-  bool ok = getNextID(1, id);
-  // Shifted whatever the answer: the low 16 bits carry feature-type codes.
-  id = static_cast<int>(static_cast<unsigned int>(id) << 16);
-  return ok;
+  int next = 0;
+  if (!getNextID(1, next)) return false;
+  // Past the last value the ids would wrap onto a negative one or an older
+  // type's: the sequence has nothing left to give. The caller rolls its
+  // unit back, which takes the step of the sequence back with it.
+  if (next < 1 || next > kMaxTypeSequenceValue) {
+    appendLocalError(
+        "OvexDB::getNextTypeID: the id sequence of object types and enumerations has passed "
+        "the largest id " +
+        intToString(kMaxTypeSequenceValue << 16) + ".\n");
+    return false;
+  }
+  // The low 16 bits carry feature-type codes.
+  id = next << 16;
+  return true;
 }
 
 bool OvexDB::getNextOtherID(int& id) {

@@ -4,8 +4,11 @@
 // Every read walks the connection the same way: execSelect, then while a
 // row is ready read its columns and step on; any failure reports, finalizes
 // and answers false; the end finalizes.
+#include <algorithm>
 #include <list>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "korpex_exception.h"
 #include "monads.h"
@@ -31,6 +34,9 @@ std::string monadColumns(eObjectRangeType range_type) {
 // More than this many id_d ranges go into several SELECTs, so that no
 // statement grows without bound.
 constexpr int kMaxID_DRangesPerSelect = 200;
+
+// Likewise for the id_ds of one IN list.
+constexpr std::size_t kMaxID_DsPerInList = 500;
 
 }  // namespace
 
@@ -206,6 +212,31 @@ bool OvexDB::objectID_DExistsInType(int id_d, const std::string& object_type_nam
   if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
   exists = m_pConn->hasRow();
   m_pConn->finalize();
+  return true;
+}
+
+bool OvexDB::objectID_DsHeld(const std::vector<int>& id_ds, std::set<int>& held) {
+  static const char* const kMethod = "OvexDB::objectID_DsHeld";
+  if (!m_pConn) return false;
+  if (id_ds.empty()) return true;
+  std::list<std::string> names;
+  if (!getObjectTypes(names)) return false;
+  for (const std::string& name : names) {
+    const std::string head =
+        "SELECT object_id_d\nFROM " + objectsTableName(name, true) + "\nWHERE object_id_d IN (";
+    for (std::size_t start = 0; start < id_ds.size(); start += kMaxID_DsPerInList) {
+      const std::size_t end = std::min(id_ds.size(), start + kMaxID_DsPerInList);
+      std::string sql = head;
+      for (std::size_t i = start; i < end; ++i) {
+        if (i > start) sql += ",";
+        sql += integerToString(id_ds[i]);
+      }
+      sql += ")";
+      std::list<int> found;
+      if (!readID_DColumn(kMethod, sql, found)) return false;
+      held.insert(found.begin(), found.end());
+    }
+  }
   return true;
 }
 

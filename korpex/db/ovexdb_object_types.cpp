@@ -249,6 +249,14 @@ bool OvexDB::dropObjectType(const std::string& object_type_name, int object_type
     transaction.abort();
     return false;
   }
+  // A type with objects may hold min_m or max_m: once its table is gone,
+  // the bounds are recomputed from the types that stay, as a delete does.
+  bool has_objects = false;
+  if (!objectTypeHasObjects(name, has_objects)) {
+    appendStepFailed(kMethod, "finding out whether object type had objects");
+    transaction.abort();
+    return false;
+  }
   const std::string id_text = intToString(object_type_id);
   std::vector<std::string> commands = {"DROP TABLE " + objectsTableName(name, true)};
   // The string-set tables of FROM SET features go with the type: left
@@ -262,7 +270,16 @@ bool OvexDB::dropObjectType(const std::string& object_type_name, int object_type
   for (const std::string& table : set_tables) commands.push_back("DROP TABLE " + table);
   commands.push_back("DELETE FROM features\nWHERE object_type_id = " + id_text);
   commands.push_back("DELETE FROM object_types\nWHERE object_type_id = " + id_text);
-  if (!execCommandsAndCommit(kMethod, commands, transaction)) return false;
+  if (!execCommands(kMethod, commands)) {
+    transaction.abort();
+    return false;
+  }
+  if (has_objects && !setMin_max_m_fromObjectTypes(false)) {
+    appendStepFailed(kMethod, "Setting min_m/max_m from all object types");
+    transaction.abort();
+    return false;
+  }
+  if (!commitOwnTransaction(kMethod, transaction)) return false;
   // The type's feature rows are gone too; cached copies would outlive them.
   forgetObjectTypeInCaches(name, object_type_id);
   return true;

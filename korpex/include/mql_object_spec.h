@@ -104,6 +104,9 @@ class ObjectSpecNoOT : public ObjectSpecBase, public ByMonads {
   bool typeChain(MQLExecEnv* pEE, const FeatureEnv& featureEnv, bool& bResult);
   // Each builds its set and checks it against the type's range type.
   bool monadsChain(MQLExecEnv* pEE, eObjectRangeType range_type, bool& bResult);
+  // The id_ds given WITH ID_D must be held by no object, nor given twice:
+  // the first that is, in the order written, is a compiler error.
+  bool symbolIdDsFree(MQLExecEnv* pEE, bool& bResult);
   void monadsCheckRangeType(MQLExecEnv* pEE, eObjectRangeType range_type, bool& bResult);
   // One object per specification, in the order written, built in the
   // environment's arena (new id_ds for those without one). The caller runs

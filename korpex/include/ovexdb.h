@@ -64,6 +64,11 @@ constexpr const char* kOvexNoDatabaseName = "ovex";
 // the object it was read from as -id_d-5, which must fit in 32 bits.
 constexpr int kMaxObjectIdD = 2147483643;
 
+// The last value the type-id sequence may give: shifted left by 16 bits it
+// is the largest positive id, and enumeration ids are masked with
+// 0x7fff0000, so any later value would wrap onto a negative or an older id.
+constexpr int kMaxTypeSequenceValue = 0x7fff;
+
 // The two fixed frame texts of the checksum in shortened identifiers (10
 // letters and digits each). Stored table names depend on them: never change.
 extern const char* const kIdentifierChecksumPrefix;
@@ -318,6 +323,9 @@ class OvexDB {
   virtual bool objectID_DExistsInType(int id_d, const std::string& object_type_name,
                                       bool& exists);
   virtual bool objectID_DExists(int id_d, bool& exists, int& object_type_id);
+  // Which of the id_ds an object of any type holds, in a few SELECTs per
+  // type rather than one per id_d.
+  bool objectID_DsHeld(const std::vector<int>& id_ds, std::set<int>& held);
   virtual bool createObject(int id_d, const std::string& object_type_name,
                             int object_type_id, const SetOfMonads& monads,
                             eObjectRangeType range_type,
@@ -327,10 +335,10 @@ class OvexDB {
   // Deletes the object id_d in a unit of its own; the type's largest object
   // length stays an upper bound. min_m and max_m, as the file holds them:
   // with defer_bounds they are left as they are (wider than the objects at
-  // most, which hides nothing) and bounds_due is set when the object held
-  // one of them; otherwise they are recomputed from every object type when
-  // the object held one or bounds_due was set (by an earlier deferred drop),
-  // and bounds_due is cleared. bounds_due is changed only when the drop
+  // most, until the caller has them recomputed) and bounds_due is set when
+  // the object held one of them; otherwise they are recomputed from every
+  // object type when the object held one or bounds_due was set (by an
+  // earlier deferred drop), and bounds_due is cleared. bounds_due is changed only when the drop
   // answers true. So a statement deleting many objects scans the objects
   // tables once, in its last drop, not once for each object that held a
   // bound.

@@ -268,7 +268,13 @@ bool CreateObjectsStatement::symbol(bool& bResult) {
   m_features.remove_if([](const FeatureInfo& feature) { return feature.isComputed(); });
   if (!buildFeatureEnv(m_pExecEnv, m_features, m_featureEnv)) return false;
   m_pObjectSpecs->assignFeatures(m_featureEnv);
-  return m_pObjectSpecs->symbolChain(m_pExecEnv, *m_pObjectTypeName, m_featureEnv, bResult);
+  if (!m_pObjectSpecs->symbolChain(m_pExecEnv, *m_pObjectTypeName, m_featureEnv, bResult)) {
+    return false;
+  }
+  if (!bResult) return true;
+  // As for a single object: an id_d another object holds is refused before
+  // anything is written.
+  return m_pObjectSpecs->symbolIdDsFree(m_pExecEnv, bResult);
 }
 
 bool CreateObjectsStatement::type(bool& bResult) {

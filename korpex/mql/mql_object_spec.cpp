@@ -1,6 +1,9 @@
 #include "mql_object_spec.h"
 
 #include <new>
+#include <set>
+#include <unordered_set>
+#include <vector>
 
 #include "feature_env.h"
 #include "inst_object.h"
@@ -217,6 +220,29 @@ bool ObjectSpecNoOT::monadsChain(MQLExecEnv* pEE, eObjectRangeType range_type, b
   return true;
 }
 
+bool ObjectSpecNoOT::symbolIdDsFree(MQLExecEnv* pEE, bool& bResult) {
+  bResult = true;
+  std::vector<int> given;
+  for (ObjectSpecNoOT* p = firstWritten(); p != nullptr; p = p->m_pBack) {
+    if (p->m_id_d != 0) given.push_back(p->m_id_d);
+  }
+  // Without id_ds of its own the bulk asks nothing more.
+  if (given.empty()) return true;
+  std::set<int> held;
+  if (!pEE->m_pDB->objectID_DsHeld(given, held)) return false;
+  std::set<int> seen;
+  for (int id_d : given) {
+    // An id_d given twice would be held by the first of its objects.
+    if (held.count(id_d) != 0 || !seen.insert(id_d).second) {
+      pEE->m_pError->append("Object with id_d " + idDToString(id_d) +
+                            " exists already.  Cannot create new object with same id_d.\n");
+      bResult = false;
+      return true;
+    }
+  }
+  return true;
+}
+
 void ObjectSpecNoOT::monadsCheckRangeType(MQLExecEnv* pEE, eObjectRangeType range_type,
                                           bool& bResult) {
   MQLMonadSetElement::monadsBuildSet(getChain(), m_monads);
@@ -237,8 +263,18 @@ void ObjectSpecNoOT::monadsCheckRangeType(MQLExecEnv* pEE, eObjectRangeType rang
 bool ObjectSpecNoOT::execMakeInstObjects(MQLExecEnv* pEE, std::list<InstObject*>& objects,
                                          const FeatureEnv& featureEnv) {
   const int n = featureEnv.size();
+  // An id_d given to one entry is never handed out to another written
+  // without one: the sequence passes it only once all are written.
+  std::unordered_set<int> given;
   for (ObjectSpecNoOT* p = firstWritten(); p != nullptr; p = p->m_pBack) {
-    if (p->m_id_d == 0 && !pEE->m_pDB->getNextObjectID_D(p->m_id_d)) return false;
+    if (p->m_id_d != 0) given.insert(p->m_id_d);
+  }
+  for (ObjectSpecNoOT* p = firstWritten(); p != nullptr; p = p->m_pBack) {
+    if (p->m_id_d == 0) {
+      do {
+        if (!pEE->m_pDB->getNextObjectID_D(p->m_id_d)) return false;
+      } while (given.count(p->m_id_d) != 0);
+    }
     OvexValue* values = nullptr;
     if (n > 0) {
       values = static_cast<OvexValue*>(pEE->m_arena.allocate(n * sizeof(OvexValue)));

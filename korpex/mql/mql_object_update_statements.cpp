@@ -3,6 +3,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "mql_error_text.h"
@@ -184,33 +185,61 @@ bool DeleteObjectsStatement::exec() {
 bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
   OvexDB* pDB = m_pExecEnv->m_pDB;
   // Whether an object deleted so far held min_m or max_m: the units before
-  // the last leave the bounds as they are (wider at most, which hides
-  // nothing), and the last unit recomputes them once, when this is set, so
-  // that the statement's cost grows with its objects, not their square.
-  // A statement that fails part-way leaves them at most wider.
+  // the last leave the bounds as they are, and the last unit recomputes them
+  // once, when this is set, so that the statement's cost grows with its
+  // objects, not their square.
   bool bounds_due = false;
-  for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
-    const bool last = std::next(it) == m_objects.end();
-    // One unit per object, its answer made before its commit: its row, and
-    // with the last object all_m_1 too (after the bounds), so that a
-    // statement answering failure never kept its last object.
-    OwnTransaction unit(pDB);
-    if (unit.couldNotBegin()) return false;
-    RowBeforeWrite row(m_pResult, *it);
-    if (!pDB->dropObject(*it, object_type.getObjectTypeId(), object_type.getName(),
-                         object_type.getRangeType(), !last, bounds_due)) {
-      return false;
+  // Whether the objects whose deletion stays hold the bounds out wider than
+  // they are: a failing unit takes only its own deletion back.
+  bool kept_bounds_due = false;
+  // A statement that fails part-way recomputes them for the objects whose
+  // deletion stays: FIRST and LAST are read against them, so bounds left
+  // wider would hide the objects now first or last. Only when the database
+  // takes no write at all then do they stay wider.
+  const auto failed = [&]() {
+    if (!kept_bounds_due) return false;
+    try {
+      OwnTransaction unit(pDB);
+      if (unit.couldNotBegin()) return false;
+      if (pDB->setMin_max_m_fromObjectTypes(false) && m_pExecEnv->updateAll_m_1()) {
+        unit.commit();
+      } else {
+        unit.abort();
+      }
+    } catch (const std::bad_alloc&) {
     }
-    if (last && !m_pExecEnv->updateAll_m_1()) {
-      m_pExecEnv->m_pError->append("Could not update all_m_1a.");
-      return false;
+    return false;
+  };
+  try {
+    for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
+      const bool last = std::next(it) == m_objects.end();
+      // One unit per object, its answer made before its commit: its row, and
+      // with the last object all_m_1 too (after the bounds), so that a
+      // statement answering failure never kept its last object.
+      OwnTransaction unit(pDB);
+      if (unit.couldNotBegin()) return failed();
+      RowBeforeWrite row(m_pResult, *it);
+      if (!pDB->dropObject(*it, object_type.getObjectTypeId(), object_type.getName(),
+                           object_type.getRangeType(), !last, bounds_due)) {
+        unit.abort();
+        return failed();
+      }
+      if (last && !m_pExecEnv->updateAll_m_1()) {
+        m_pExecEnv->m_pError->append("Could not update all_m_1a.");
+        unit.abort();
+        return failed();
+      }
+      if (!unit.commit()) {
+        m_pExecEnv->m_pError->append(
+            "DeleteObjectsStatement::execOne: Could not commit transaction.");
+        return failed();
+      }
+      row.keep();
+      kept_bounds_due = bounds_due;
     }
-    if (!unit.commit()) {
-      m_pExecEnv->m_pError->append(
-          "DeleteObjectsStatement::execOne: Could not commit transaction.");
-      return false;
-    }
-    row.keep();
+  } catch (const std::bad_alloc&) {
+    failed();
+    throw;
   }
   return true;
 }

@@ -69,8 +69,10 @@ TEST(ObjectCreation, AFailedBulkCreateLeavesNothingBehind) {
   const std::string kept_id_d = db.client("SELECT object_id_d FROM word_objects");
   ASSERT_FALSE(kept_id_d.empty());
 
-  // Object 700 of 1,000 clashes with the stored object's id_d.
-  std::string text = bulkWords(1000, 100, 700, std::stoi(kept_id_d));
+  // The database refuses object 700 of 1,000.
+  db.client("CREATE TRIGGER refuse BEFORE INSERT ON word_objects WHEN new.first_monad = 799 "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  std::string text = bulkWords(1000, 100);
   // Strings no object stored before: they go into the set and must go again.
   text.replace(text.find("\"w1\""), 4, "\"fresh\"");
   EXPECT_FALSE(db.run(text, false));
@@ -114,11 +116,15 @@ int objectsFound(FreshEngine& db, const std::string& mql) {
   return found;
 }
 
-// A CREATE OBJECTS that fails at its last entry (an id_d already taken).
+// A CREATE OBJECTS that fails at its last entry (the database refuses it).
 // Inside the user's transaction the 999 objects before it stay, and the
 // catalogue describes them, not the failing one (monads 1000-2999); in the
 // statement's own transaction they are rolled back with what the statement
 // wrote into the catalogue.
+const char kRefuseMonad1000[] =
+    "CREATE TRIGGER refuse BEFORE INSERT ON cw_objects WHEN new.first_monad = 1000 "
+    "BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+
 TEST(ObjectCreation, AFailedBulkCreateLeavesACatalogueOfWhatStays) {
   std::string bulk = "CREATE OBJECTS WITH OBJECT TYPE [cw]\n";
   for (int monad = 1; monad < 1000; ++monad) {
@@ -126,7 +132,7 @@ TEST(ObjectCreation, AFailedBulkCreateLeavesACatalogueOfWhatStays) {
             (monad == 2 ? std::string("2-4") : std::to_string(monad)) + " } [n := " +
             std::to_string(monad) + ";]\n";
   }
-  bulk += "CREATE OBJECT FROM MONADS = { 1000-2999 } WITH ID_D = 1 [n := 1000;] GO\n";
+  bulk += "CREATE OBJECT FROM MONADS = { 1000-2999 } [n := 1000;] GO\n";
   const struct {
     bool user_transaction;
     const char* stored;   // count, first and last monad of the objects table
@@ -141,6 +147,7 @@ TEST(ObjectCreation, AFailedBulkCreateLeavesACatalogueOfWhatStays) {
     SCOPED_TRACE(c.user_transaction ? "in a user transaction" : "in its own transaction");
     FreshEngine db;
     ASSERT_TRUE(db.run("CREATE OBJECT TYPE [cw n : INTEGER;] GO", false));
+    db.client(kRefuseMonad1000);
     if (c.user_transaction) {
       ASSERT_TRUE(db.run("BEGIN TRANSACTION GO", false));
     }
@@ -164,8 +171,9 @@ TEST(ObjectCreation, AFailedBulkCreateLeavesACatalogueOfWhatStays) {
 }
 
 // Entries WITH ID_D are not checked against the id_d sequence: after a
-// failure the sequence still lies past every id_d written, and the next
-// objects, given their id_ds by the sequence, are stored.
+// failure (here the database refusing the second entry) the sequence still
+// lies past every id_d written, and the next objects, given their id_ds by
+// the sequence, are stored.
 TEST(ObjectCreation, AFailedBulkCreateLeavesTheSequencePastItsIdDs) {
   const struct {
     bool user_transaction;
@@ -179,13 +187,15 @@ TEST(ObjectCreation, AFailedBulkCreateLeavesTheSequencePastItsIdDs) {
     SCOPED_TRACE(c.user_transaction ? "in a user transaction" : "in its own transaction");
     FreshEngine db;
     ASSERT_TRUE(db.run("CREATE OBJECT TYPE [cw n : INTEGER;] GO", false));
+    db.client("CREATE TRIGGER refuse BEFORE INSERT ON cw_objects WHEN new.first_monad = 3 "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     if (c.user_transaction) {
       ASSERT_TRUE(db.run("BEGIN TRANSACTION GO", false));
     }
     ASSERT_TRUE(db.run("CREATE OBJECT FROM MONADS = { 1 } [cw] GO", false));
     EXPECT_FALSE(db.run("CREATE OBJECTS WITH OBJECT TYPE [cw] "
                         "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 3 [] "
-                        "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 1 [] GO",
+                        "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 2 [] GO",
                         false));
     EXPECT_TRUE(wroteCell(db, "CREATE OBJECT FROM MONADS = { 4 } [cw] GO", c.next[0]));
     EXPECT_TRUE(wroteCell(db, "CREATE OBJECT FROM MONADS = { 5 } [cw] GO", c.next[1]));

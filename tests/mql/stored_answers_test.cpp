@@ -19,6 +19,11 @@ struct AnswerCase {
   bool succeeds;         // the question's database and compiler flags
   const char* shown;     // a text the printed answer or the error must hold
   const char* hidden;    // a text neither may hold ("" for none)
+  // Then, on the same engine, this MQL (every statement must succeed), and
+  // SQL through the sqlite3 client: what both print must hold then_shows.
+  const char* then = "";
+  const char* then_sql = "";
+  const char* then_shows = "";
 };
 
 std::ostream& operator<<(std::ostream& os, const AnswerCase& c) { return os << c.name; }
@@ -28,10 +33,116 @@ const std::vector<AnswerCase>& cases() {
       // --- GET AGGREGATE FEATURES ... USING MONAD FEATURE ---
 
       // --- bulk CREATE OBJECTS and an id_d already held ---
+      {"BulkRefusesAnIdDAnotherTypeHolds",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 10 [v] GO",
+       "",
+       "CREATE OBJECTS WITH OBJECT TYPE [w] "
+       "CREATE OBJECT FROM MONADS = {3} [n := 1;] "
+       "CREATE OBJECT FROM MONADS = {5-6} WITH ID_D = 10 [n := 2;] GO",
+       false, "Object with id_d 10 exists already.  Cannot create new object with same id_d.",
+       "", "",
+       "SELECT 'w=' || count(*) FROM w_objects; SELECT 'next=' || sequence_value FROM sequence_0;",
+       "w=0\nnext=10\n"},
+      {"BulkInsideBeginRefusesAHeldIdDAndKeepsNothingOfItself",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 10 [v] GO",
+       "",
+       "BEGIN TRANSACTION GO CREATE OBJECTS WITH OBJECT TYPE [w] "
+       "CREATE OBJECT FROM MONADS = {3} [n := 1;] "
+       "CREATE OBJECT FROM MONADS = {5-6} WITH ID_D = 10 [n := 2;] GO",
+       false, "Object with id_d 10 exists already.", "", "COMMIT TRANSACTION GO",
+       "SELECT 'w=' || count(*) FROM w_objects; SELECT 'next=' || sequence_value FROM sequence_0;",
+       "w=0\nnext=10\n"},
+      {"BulkRefusesAnIdDItGivesTwice",
+       "CREATE OBJECT TYPE HAVING UNIQUE FIRST MONADS [w n : integer;] GO", "",
+       "CREATE OBJECTS WITH OBJECT TYPE [w] "
+       "CREATE OBJECT FROM MONADS = {3} WITH ID_D = 20 [n := 1;] "
+       "CREATE OBJECT FROM MONADS = {5} WITH ID_D = 20 [n := 2;] GO",
+       false, "Object with id_d 20 exists already.", "", "",
+       "SELECT 'w=' || count(*) FROM w_objects;", "w=0\n"},
+      {"BulkGivesNoNewIdDThatAnEntryWasGiven",
+       "CREATE OBJECT TYPE HAVING UNIQUE FIRST MONADS [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} [w] GO",
+       "",
+       "CREATE OBJECTS WITH OBJECT TYPE [w] "
+       "CREATE OBJECT FROM MONADS = {3} WITH ID_D = 3 [n := 1;] "
+       "CREATE OBJECT FROM MONADS = {5} [n := 2;] "
+       "CREATE OBJECT FROM MONADS = {7} [n := 3;] GO",
+       true, "| 3 ", "", "",
+       "SELECT group_concat(object_id_d, ',') FROM (SELECT object_id_d FROM w_objects ORDER BY 1);",
+       "1,2,3,4\n"},
 
       // --- DROP OBJECT TYPE and the monad bounds ---
+      {"DropObjectTypeRecomputesTheBounds",
+       "CREATE OBJECT TYPE [w] GO CREATE OBJECT TYPE [s] GO "
+       "CREATE OBJECT FROM MONADS = {1-2} [w] GO CREATE OBJECT FROM MONADS = {9-10} [w] GO "
+       "CREATE OBJECT FROM MONADS = {3} [s] GO CREATE OBJECT FROM MONADS = {4} [s] GO "
+       "DELETE OBJECTS BY ID_DS = 1 [w] GO DROP OBJECT TYPE [w] GO",
+       "", "SELECT ALL OBJECTS WHERE [s LAST] GO", true, "[ s 4 { 4 }", "", "",
+       "SELECT min_m FROM min_m; SELECT max_m FROM max_m;", "3\n4\n"},
+      {"DropObjectTypeInsideBeginRecomputesTheBounds",
+       "CREATE OBJECT TYPE [w] GO CREATE OBJECT TYPE [s] GO "
+       "CREATE OBJECT FROM MONADS = {1-2} [w] GO CREATE OBJECT FROM MONADS = {9-10} [w] GO "
+       "CREATE OBJECT FROM MONADS = {3} [s] GO CREATE OBJECT FROM MONADS = {4} [s] GO",
+       "",
+       "BEGIN TRANSACTION GO DROP OBJECT TYPE [w] GO "
+       "SELECT ALL OBJECTS WHERE [s FIRST] GO COMMIT TRANSACTION GO",
+       true, "[ s 3 { 3 }", "", "", "SELECT min_m FROM min_m; SELECT max_m FROM max_m;",
+       "3\n4\n"},
+      {"DropOfTheLastTypeWithObjectsEmptiesTheBounds",
+       "CREATE OBJECT TYPE [w] GO CREATE OBJECT TYPE [s] GO "
+       "CREATE OBJECT FROM MONADS = {1-2} [w] GO",
+       "", "DROP OBJECT TYPE [w] GO SELECT MIN_M GO", true, "2100000000", "", "",
+       "SELECT max_m FROM max_m;", "0\n"},
+      {"DeleteFailingPartWayRecomputesTheBoundsOfWhatItDeleted",
+       "CREATE OBJECT TYPE [w] GO CREATE OBJECT FROM MONADS = {1-2} [w] GO "
+       "CREATE OBJECT FROM MONADS = {5-6} [w] GO CREATE OBJECT FROM MONADS = {9-10} [w] GO",
+       "CREATE TRIGGER keep BEFORE DELETE ON w_objects WHEN old.object_id_d = 2 "
+       "BEGIN SELECT RAISE(ABORT, 'kept'); END;",
+       "DELETE OBJECTS BY ID_DS = 1, 2 [w] GO", false, "kept", "",
+       "SELECT ALL OBJECTS WHERE [w FIRST] GO", "", "[ w 2 { 5-6 }"},
+      {"DeleteFailingPartWayInsideBeginRecomputesTheBounds",
+       "CREATE OBJECT TYPE [w] GO CREATE OBJECT FROM MONADS = {1-2} [w] GO "
+       "CREATE OBJECT FROM MONADS = {5-6} [w] GO CREATE OBJECT FROM MONADS = {9-10} [w] GO",
+       "CREATE TRIGGER keep BEFORE DELETE ON w_objects WHEN old.object_id_d = 2 "
+       "BEGIN SELECT RAISE(ABORT, 'kept'); END;",
+       "BEGIN TRANSACTION GO DELETE OBJECTS BY ID_DS = 1, 2 [w] GO", false, "kept", "",
+       "COMMIT TRANSACTION GO", "SELECT 'min_m=' || min_m FROM min_m;", "min_m=5\n"},
 
       // --- the id sequence of enumerations and object types ---
+      {"EnumerationIdsRunOutWithoutWrapping",
+       "CREATE ENUMERATION prima = { DEFAULT a1, a2 } GO",
+       "UPDATE sequence_1 SET sequence_value = 32767",
+       "CREATE ENUMERATION neg = { x1 } GO", false,
+       "the id sequence of object types and enumerations has passed the largest id 2147418112",
+       "", "",
+       "SELECT group_concat(enum_name) FROM enumerations; "
+       "SELECT 'seq=' || sequence_value FROM sequence_1;",
+       "prima\nseq=32767\n"},
+      {"AWrappedIdNeverTakesAnOlderEnumerations",
+       "CREATE ENUMERATION prima = { DEFAULT a1, a2 } GO",
+       "UPDATE sequence_1 SET sequence_value = 32768",
+       "CREATE ENUMERATION wrap = { DEFAULT z1, z2, z3 } GO", false, "has passed the largest id",
+       "", "",
+       "SELECT group_concat(enum_value_name || is_default) FROM "
+       "(SELECT * FROM enumeration_constants ORDER BY enum_value_name);",
+       "a1Y,a2N\n"},
+      {"ObjectTypeIdsRunOutWithoutWrapping", "CREATE OBJECT TYPE [w] GO",
+       "UPDATE sequence_1 SET sequence_value = 32767", "CREATE OBJECT TYPE [t] GO", false,
+       "has passed the largest id 2147418112", "", "CREATE OBJECT FROM MONADS = {1} [w] GO",
+       "SELECT group_concat(name) FROM sqlite_master WHERE name LIKE '%_objects'; "
+       "SELECT 'seq=' || sequence_value FROM sequence_1;",
+       "w_objects\nseq=32767\n"},
+      {"TheLastIdIsGivenThenCreationIsRefusedInsideBegin", "",
+       "UPDATE sequence_1 SET sequence_value = 32766",
+       "BEGIN TRANSACTION GO CREATE ENUMERATION ultima = { u1 } GO "
+       "CREATE OBJECT TYPE [t] GO",
+       false, "has passed the largest id", "", "COMMIT TRANSACTION GO",
+       "SELECT enum_name || '=' || enum_id FROM enumerations; "
+       "SELECT 'types=' || count(*) FROM object_types; "
+       "SELECT 'seq=' || sequence_value FROM sequence_1;",
+       "ultima=2147418112\ntypes=0\nseq=32767\n"},
 
       // --- a value that names no constant ---
 
@@ -53,6 +164,12 @@ TEST_P(StoredAnswers, AgreeWithTheFile) {
   EXPECT_EQ(ok, c.succeeds) << shown;
   EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
   if (*c.hidden != '\0') EXPECT_EQ(shown.find(c.hidden), std::string::npos) << shown;
+  if (*c.then != '\0') {
+    EXPECT_TRUE(db.run(c.then) && db.compiler) << db->getDBError() << db->getCompilerError();
+  }
+  std::string after = db.written();
+  if (*c.then_sql != '\0') after += db.client(c.then_sql);
+  EXPECT_NE(after.find(c.then_shows), std::string::npos) << after;
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StoredAnswers);
