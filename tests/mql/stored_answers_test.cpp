@@ -163,7 +163,9 @@ TEST_P(StoredAnswers, AgreeWithTheFile) {
   const std::string shown = db.written() + db->getDBError() + db->getCompilerError();
   EXPECT_EQ(ok, c.succeeds) << shown;
   EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
-  if (*c.hidden != '\0') EXPECT_EQ(shown.find(c.hidden), std::string::npos) << shown;
+  if (*c.hidden != '\0') {
+    EXPECT_EQ(shown.find(c.hidden), std::string::npos) << shown;
+  }
   if (*c.then != '\0') {
     EXPECT_TRUE(db.run(c.then) && db.compiler) << db->getDBError() << db->getCompilerError();
   }
