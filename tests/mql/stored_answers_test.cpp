@@ -68,6 +68,24 @@ const std::vector<AnswerCase>& cases() {
       // --- the id sequence of enumerations and object types ---
 
       // --- a value that names no constant ---
+      // green moved from 2 to 10: the value 2 the word holds is shown as
+      // its number, as GET FEATURES shows it.
+      {"UnnamedValueInSelect",
+       "CREATE ENUMERATION colour = { red = 1, green = 2, blue = 3 } GO "
+       "CREATE OBJECT TYPE [word c : colour; lc : LIST OF colour;] GO "
+       "CREATE OBJECT FROM MONADS = {1} [word c := green; lc := (red, green, blue);] GO "
+       "UPDATE ENUMERATION colour = { UPDATE green = 10 } GO",
+       "",
+       "SELECT ALL OBJECTS IN { 1 } WHERE [word GET c, lc] GO", true,
+       "(c=\"2\",lc=\" red 2 blue \")", ""},
+      {"UnnamedValueInGetObjectsHavingMonadsIn",
+       "CREATE ENUMERATION colour = { red = 1, green = 2, blue = 3 } GO "
+       "CREATE OBJECT TYPE [word c : colour; lc : LIST OF colour;] GO "
+       "CREATE OBJECT FROM MONADS = {1} [word c := green; lc := (red, green, blue);] GO "
+       "UPDATE ENUMERATION colour = { UPDATE green = 10 } GO",
+       "",
+       "GET OBJECTS HAVING MONADS IN { 1 } [word GET c, lc] GO", true,
+       "(c=\"2\",lc=\" red 2 blue \")", ""},
 
   };
   return all;
