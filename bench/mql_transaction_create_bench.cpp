@@ -2,8 +2,10 @@
 // (enciphered) database, through the engine's MQL facade: commit and page
 // ciphering included, in wall-clock and processor seconds.
 //
-// Built with the benchmarks, in a Release (or RelWithDebInfo) tree; numbers
-// from a sanitizer build mean nothing:
+// Built with the benchmarks, in a Release tree, as every benchmark here is
+// and as bench/transaction_rounds.py requires: figures from another build
+// type (its optimisation differs) are not comparable with them, and
+// numbers from a sanitizer build mean nothing:
 //
 //   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DVORMINDEL_BENCHMARKS=ON
 //   cmake --build build-release -j 4 --target mql_transaction_create_bench

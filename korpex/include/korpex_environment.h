@@ -66,8 +66,11 @@ class KorpexEnv {
                      bool bReportError, MQLResultCallback* pCallback);
   bool executeFile(const std::string& file_name, bool& bCompilerResult, bool bPrintResult,
                    bool bReportError, MQLResultCallback* pCallback);
+  // `bContinuesRun`: the stream continues the last run's script (the next of
+  // several files run as one), and a stop before its first statement speaks
+  // of the last statement run before it.
   bool executeStream(std::istream& in, bool& bCompilerResult, bool bPrintResult,
-                     bool bReportError, MQLResultCallback* pCallback);
+                     bool bReportError, MQLResultCallback* pCallback, bool bContinuesRun = false);
   // Whether the last run stopped before the end of its text because memory
   // ran out around a statement (see mql_execute.h). The flags cannot tell:
   // a run whose statements failed also answers false, but went on to the

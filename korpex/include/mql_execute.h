@@ -84,8 +84,13 @@ bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompile
 bool runStatementFile(MQLExecEnv* pEE, const std::string& file_name, bool& bCompilerResult,
                       bool bPrintResult, bool bReportError, MQLResultCallback* pCallback);
 
+// With `bContinuesRun` the stream is the next part of the last run's script
+// (as the next of several files): a stop before its first statement says
+// what the last statement before it kept, as a stop between two statements
+// of one text does.
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
-                        bool bPrintResult, bool bReportError, MQLResultCallback* pCallback);
+                        bool bPrintResult, bool bReportError, MQLResultCallback* pCallback,
+                        bool bContinuesRun = false);
 
 // One statement text (ending in " GO") on a cleaned environment, once the
 // run has taken the counts the statement's answer reads (what was kept

@@ -103,6 +103,10 @@ class MQLExecEnv {
   unsigned long long m_writesKeptBefore;
   unsigned long long m_unitsKeptBefore;
   unsigned long long m_memoryRefusalsBefore;
+  // Whether the current statement, or the last one before the run, succeeded:
+  // a run that continues a script and stops before its own first statement
+  // reads it.
+  bool m_bLastStatementSucceeded;
   // Why the backend refused the current statement's BEGIN TRANSACTION (a
   // lock, memory, an I/O error); null when it did not. The run stops after
   // that statement. Cleared as each statement begins.

@@ -73,6 +73,9 @@ class FeatureListMember {
   void addEnumConst(int value, const std::string& name) { m_enum_consts[value] = name; }
   // The name of the constant with this value; "" when there is none.
   std::string getEnumConstName(long value) const;
+  // The value as printed: the constant's name, or the value in decimal when
+  // no constant has it, so that every statement and output shows it alike.
+  std::string getEnumValueText(long value) const;
 
   int getOutputIndex() const { return m_output_index; }
   // Output indices start, start + 1, ... along the chain.

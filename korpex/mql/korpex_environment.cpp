@@ -86,9 +86,10 @@ bool KorpexEnv::executeFile(const std::string& file_name, bool& bCompilerResult,
 }
 
 bool KorpexEnv::executeStream(std::istream& in, bool& bCompilerResult, bool bPrintResult,
-                              bool bReportError, MQLResultCallback* pCallback) {
+                              bool bReportError, MQLResultCallback* pCallback,
+                              bool bContinuesRun) {
   return runStatementStream(m_pEE.get(), in, bCompilerResult, bPrintResult, bReportError,
-                            pCallback);
+                            pCallback, bContinuesRun);
 }
 
 bool KorpexEnv::lastRunStopped() const { return m_pEE->m_bRunStopped; }

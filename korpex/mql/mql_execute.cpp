@@ -119,12 +119,18 @@ void beginStatement(MQLExecEnv* pEE) {
   pEE->m_memoryRefusalsBefore = pEE->m_pDB->memoryRefusals();
 }
 
-// A run begins: no statement of it has run yet.
-void beginRun(MQLExecEnv* pEE) {
+// A run begins: no statement of it has run yet. A run that continues the
+// last one's script (the next of several files) keeps what the last
+// statement kept, so that a stop before its own first statement names
+// that statement's outcome, as a stop at the same place within one text
+// would.
+void beginRun(MQLExecEnv* pEE, bool bContinuesRun = false) {
   pEE->m_bRunStopped = false;
   pEE->m_pUntoldStopReason = nullptr;
   pEE->m_readError.clear();
+  if (bContinuesRun) return;
   beginStatement(pEE);
+  pEE->m_bLastStatementSucceeded = true;
 }
 
 // `bAnswerPrinted`: the current statement's answer is written whole, or the
@@ -271,6 +277,9 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
   // leaves the run after runOneStatement has set them.
   bool bDBResult = true;
   bool bCompilerOK = true;
+  // Whether a statement of this run has begun: until then a stop speaks of
+  // the last statement before the run.
+  bool bStatementBegun = false;
   // Whether the current statement's answer is written whole (or none is
   // printed): a stop then does not cut it.
   bool bAnswerPrinted = true;
@@ -291,6 +300,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
       }
       if (text.empty()) continue;
       beginStatement(pEE);
+      bStatementBegun = true;
       bDBResult = true;
       bCompilerOK = true;
       bAnswerPrinted = !bPrintResult;
@@ -299,6 +309,7 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
         prepared.clear();
       }
       runOneStatement(pEE, text, bDBResult, bCompilerOK, bReportError);
+      pEE->m_bLastStatementSucceeded = bDBResult && bCompilerOK;
       bRunDB = bRunDB && bDBResult;
       bRunCompiler = bRunCompiler && bCompilerOK;
       if (prepared.ready() && bDBResult && bCompilerOK) {
@@ -333,7 +344,8 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
   } catch (const std::bad_alloc&) {
     // A statement that runs out of memory fails by itself (runOneStatement);
     // what arrives here ran out around it and ends the run.
-    stopForMemory(pEE, bReportError, bAnswerPrinted, bDBResult && bCompilerOK);
+    stopForMemory(pEE, bReportError, bAnswerPrinted,
+                  bStatementBegun ? bDBResult && bCompilerOK : pEE->m_bLastStatementSucceeded);
     bRunDB = false;
     bRunCompiler = bRunCompiler && bCompilerOK;
   }
@@ -342,8 +354,9 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
 }  // namespace
 
 bool runStatementStream(MQLExecEnv* pEE, std::istream& in, bool& bCompilerResult,
-                        bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {
-  beginRun(pEE);
+                        bool bPrintResult, bool bReportError, MQLResultCallback* pCallback,
+                        bool bContinuesRun) {
+  beginRun(pEE, bContinuesRun);
   pEE->m_pCallback = pCallback;
   bool bRunDB = true;
   bool bRunCompiler = true;

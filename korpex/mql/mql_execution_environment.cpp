@@ -28,6 +28,7 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_writesKeptBefore(0),
       m_unitsKeptBefore(0),
       m_memoryRefusalsBefore(0),
+      m_bLastStatementSucceeded(true),
       m_pBeginRefusal(nullptr),
       m_pOBBVec(nullptr) {
   // The environment may be made on another thread than its database

@@ -100,6 +100,11 @@ std::string FeatureListMember::getEnumConstName(long value) const {
   return it == m_enum_consts.end() ? std::string() : it->second;
 }
 
+std::string FeatureListMember::getEnumValueText(long value) const {
+  const std::string name = getEnumConstName(value);
+  return name.empty() ? longToString(value) : name;
+}
+
 void FeatureListMember::assignIndices(int start) {
   for (FeatureListMember* p = this; p != nullptr; p = p->m_pNext) p->m_output_index = start++;
 }

@@ -203,13 +203,13 @@ bool GetAggregateFeaturesStatement::exec() {
   }
 
   const MonadSetRelationClause* pClause = m_pObjectBlock->getMSRC();
-  pObjects->setRange(m_pExecEnv->m_all_m_1.first(), m_pExecEnv->m_all_m_1.last());
-  InstIterator it;
-  pObjects->firstObjectInRange(it);
+  // Every object read is walked, not only those within the database's own
+  // monads: a named monad feature may reach past them, and SELECT finds
+  // such an object all the same.
+  InstIterator it = pObjects->getInst()->begin();
   try {
     while (it.hasNext()) {
       const InstObject* pObject = it.next();
-      if (pObject->getFirst() > pObjects->getRangeLast()) break;
       // The database read bounds only the first monad, and only for a
       // narrow set; each object must still lie in the IN set itself.
       SetOfMonads monads;

@@ -292,7 +292,7 @@ std::string MatchedObject::getEnumLabel(int index) const {
 namespace {
 
 // "(1,2,3)": the list's integers, or for a list-of-enumeration feature its
-// constants' names.
+// constants' names (the number of a value no constant has).
 std::string parenthesisedList(const IntegerList& list, const FeatureListMember* pEnumFeature) {
   std::string text = "(";
   IntegerListConstIterator it = list.const_iterator();
@@ -301,7 +301,7 @@ std::string parenthesisedList(const IntegerList& list, const FeatureListMember* 
     const long element = it.next();
     if (!first) text += ",";
     first = false;
-    text += pEnumFeature != nullptr ? pEnumFeature->getEnumConstName(element) : longToString(element);
+    text += pEnumFeature != nullptr ? pEnumFeature->getEnumValueText(element) : longToString(element);
   }
   return text + ")";
 }
@@ -316,7 +316,8 @@ std::string MatchedObject::getFeatureAsString(int index) const {
     case kEVInteger:
       return longToString(pValue->getInt());
     case kEVEnum:
-      return pFeature != nullptr ? pFeature->getEnumConstName(pValue->getInt()) : std::string();
+      return pFeature != nullptr ? pFeature->getEnumValueText(pValue->getInt())
+                                : longToString(pValue->getInt());
     case kEVID_D:
       return idDToString(pValue->getID_D());
     case kEVString:

@@ -55,12 +55,12 @@ bool valueText(const OvexValue& value, const FeatureListMember& feature, std::st
       text = value.toString();
       return true;
     case FEATURE_TYPE_ENUM:
-      text = feature.getEnumConstName(value.getInt());
+      text = feature.getEnumValueText(value.getInt());
       return true;
     case FEATURE_TYPE_LIST_OF_ENUM: {
       StringList names;
       IntegerListConstIterator it = value.getIntegerList()->const_iterator();
-      while (it.hasNext()) names.append(feature.getEnumConstName(it.next()));
+      while (it.hasNext()) names.append(feature.getEnumValueText(it.next()));
       text = names.joinToString(" ");
       return true;
     }

@@ -31,6 +31,40 @@ std::ostream& operator<<(std::ostream& os, const AnswerCase& c) { return os << c
 const std::vector<AnswerCase>& cases() {
   static const std::vector<AnswerCase> all = {
       // --- GET AGGREGATE FEATURES ... USING MONAD FEATURE ---
+      // Words at monads 1-5 whose span reaches past them ({1-2}, {50-60}):
+      // each counts as SELECT ... WHERE [word PART_OF(span, substrate)]
+      // finds it.
+      {"AggregateCountsASpanPastTheLastMonad",
+       "CREATE OBJECT TYPE [word span : SET OF MONADS;] GO "
+       "CREATE OBJECT FROM MONADS = {1} [word span := {1-2};] GO "
+       "CREATE OBJECT FROM MONADS = {2-5} [word span := {50-60};] GO",
+       "",
+       "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS IN { 1-60 } "
+       "USING MONAD FEATURE span [word] GO",
+       true, "| 2 ", ""},
+      {"AggregateCountsASpanWhollyPastTheMonads",
+       "CREATE OBJECT TYPE [word span : SET OF MONADS;] GO "
+       "CREATE OBJECT FROM MONADS = {1} [word span := {1-2};] GO "
+       "CREATE OBJECT FROM MONADS = {2-5} [word span := {50-60};] GO",
+       "",
+       "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS IN { 40-70 } "
+       "USING MONAD FEATURE span [word] GO",
+       true, "| 1 ", ""},
+      {"AggregateCountsASetWithAGapPastTheMonads",
+       "CREATE OBJECT TYPE [phrase other : SET OF MONADS;] GO "
+       "CREATE OBJECT FROM MONADS = {1-5} [phrase other := {1-3, 7};] GO",
+       "",
+       "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS IN { 1-7 } "
+       "USING MONAD FEATURE other [phrase] GO",
+       true, "| 1 ", ""},
+      {"AggregateCountsTheFirstSpanThatReachesPast",
+       "CREATE OBJECT TYPE [word span : SET OF MONADS;] GO "
+       "CREATE OBJECT FROM MONADS = {1} [word span := {3-8};] GO "
+       "CREATE OBJECT FROM MONADS = {2-5} [word span := {20-30};] GO",
+       "",
+       "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS IN { 1-10 } "
+       "USING MONAD FEATURE span [word] GO",
+       true, "| 1 ", ""},
 
       // --- bulk CREATE OBJECTS and an id_d already held ---
       {"BulkRefusesAnIdDAnotherTypeHolds",
@@ -145,6 +179,24 @@ const std::vector<AnswerCase>& cases() {
        "ultima=2147418112\ntypes=0\nseq=32767\n"},
 
       // --- a value that names no constant ---
+      // green moved from 2 to 10: the value 2 the word holds is shown as
+      // its number, as GET FEATURES shows it.
+      {"UnnamedValueInSelect",
+       "CREATE ENUMERATION colour = { red = 1, green = 2, blue = 3 } GO "
+       "CREATE OBJECT TYPE [word c : colour; lc : LIST OF colour;] GO "
+       "CREATE OBJECT FROM MONADS = {1} [word c := green; lc := (red, green, blue);] GO "
+       "UPDATE ENUMERATION colour = { UPDATE green = 10 } GO",
+       "",
+       "SELECT ALL OBJECTS IN { 1 } WHERE [word GET c, lc] GO", true,
+       "(c=\"2\",lc=\" red 2 blue \")", ""},
+      {"UnnamedValueInGetObjectsHavingMonadsIn",
+       "CREATE ENUMERATION colour = { red = 1, green = 2, blue = 3 } GO "
+       "CREATE OBJECT TYPE [word c : colour; lc : LIST OF colour;] GO "
+       "CREATE OBJECT FROM MONADS = {1} [word c := green; lc := (red, green, blue);] GO "
+       "UPDATE ENUMERATION colour = { UPDATE green = 10 } GO",
+       "",
+       "GET OBJECTS HAVING MONADS IN { 1 } [word GET c, lc] GO", true,
+       "(c=\"2\",lc=\" red 2 blue \")", ""},
 
   };
   return all;

@@ -100,17 +100,17 @@ TEST_F(MatchedObjectTest, FeatureAsStringForEveryKind) {
                        listValue(kEVListOfID_D, {0, 7}), listValue(kEVListOfInteger, {2, 9, 1}),
                        new OvexValue(som({{1, 3}, {5, 5}}))});
   const std::vector<std::string> expected = {"  \"as stored\"  ", "-42", "nil", "verb",
-                                             "(-1,2)", "(0,7)", "(b,,a)", " { 1-3, 5 } "};
+                                             "(-1,2)", "(0,7)", "(b,9,a)", " { 1-3, 5 } "};
   for (int i = 0; i < static_cast<int>(expected.size()); ++i) {
     EXPECT_EQ(mo->getFeatureAsString(i), expected[static_cast<size_t>(i)]) << "slot " << i;
   }
   auto empty = entryWith({stringValue(""), intValue(0), idValue(7), enumValue(9),
                           listValue(kEVListOfInteger, {}), listValue(kEVListOfID_D, {})});
   EXPECT_EQ(empty->getFeatureAsString(2), "7");
-  EXPECT_EQ(empty->getFeatureAsString(3), "");  // no constant has the value 9
+  EXPECT_EQ(empty->getFeatureAsString(3), "9");  // no constant has the value 9
   EXPECT_EQ(empty->getFeatureAsString(4), "()");
   EXPECT_EQ(empty->getFeatureAsString(5), "()");
-  EXPECT_EQ(empty->getEnumLabel(3), "");
+  EXPECT_EQ(empty->getEnumLabel(3), "");  // a label only where a constant has one
   EXPECT_EQ(empty->getFeatureAsLong(3), 9);
   // Slots 6 and 7 were never filled.
   EXPECT_EQ(empty->getNoOfValues(), 8);

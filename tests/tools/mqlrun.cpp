@@ -113,9 +113,11 @@ int runFiles(const Options& options) {
   // a stop would run without the transaction the stop rolled back.
   // An input whose read fails stops the run as well: the rest of the
   // script is not there to run.
-  auto run = [&](std::istream& in, const std::string& name) {
+  // A file after the first continues the script: a stop before its first
+  // statement speaks of the last statement of the file before.
+  auto run = [&](std::istream& in, const std::string& name, bool continues) {
     bool compiler_ok = true;
-    const bool db_ok = engine.executeStream(in, compiler_ok, true, true, nullptr);
+    const bool db_ok = engine.executeStream(in, compiler_ok, true, true, nullptr, continues);
     all_ok = all_ok && db_ok && compiler_ok;
     const std::string read_error = engine.lastRunReadError();
     if (!read_error.empty()) {
@@ -130,10 +132,10 @@ int runFiles(const Options& options) {
     // to its own error flag, and the engine would take it for the end.
     __gnu_cxx::stdio_filebuf<char> buffer(0, std::ios_base::in);
     std::istream in(&buffer);
-    run(in, "standard input");
+    run(in, "standard input", false);
   }
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (!run(*inputs[i], options.files[i])) break;
+    if (!run(*inputs[i], options.files[i], i > 0)) break;
   }
   std::cout.flush();
   // The last answer the user saw of this transaction said that it was not
