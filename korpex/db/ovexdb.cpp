@@ -159,6 +159,25 @@ bool OvexDB::conditionTooDeep() const {
 
 bool OvexDB::transactionOpen() const { return m_pConn && m_pConn->transactionOpen(); }
 
+bool OvexDB::refreshCachesIfOthersCommitted() {
+  if (!m_pConn) return true;
+  const bool inTransaction = m_pConn->transactionOpen();
+  if (inTransaction && m_cachesCheckedInTransaction) return true;
+  long long version = 0;
+  if (!m_pConn->dataVersion(version)) {
+    clearCaches();
+    appendLocalError(
+        "OvexDB::refreshCachesIfOthersCommitted: whether another connection has changed the "
+        "database could not be read; the statement did not run.\n");
+    return false;
+  }
+  if (!m_dataVersionKnown || version != m_dataVersion) clearCaches();
+  m_dataVersion = version;
+  m_dataVersionKnown = true;
+  m_cachesCheckedInTransaction = inTransaction;
+  return true;
+}
+
 unsigned long long OvexDB::writesKept() const { return m_pConn ? m_pConn->writesKept() : 0; }
 
 unsigned long long OvexDB::memoryRefusals() const {
@@ -286,7 +305,13 @@ std::string OvexDB::escapeStringForSQL(const std::string&) {
 
 // ---- Transactions for the MQL transaction statements ------------------
 
-bool OvexDB::beginTransaction() { return m_pConn ? m_pConn->beginTransaction() : false; }
+bool OvexDB::beginTransaction() {
+  if (!m_pConn || !m_pConn->beginTransaction()) return false;
+  // Another connection may have committed between the last check and the
+  // write lock this transaction took.
+  m_cachesCheckedInTransaction = false;
+  return true;
+}
 
 eTransactionStart OvexDB::beginOrJoinTransaction() {
   if (beginTransaction()) return kTransactionBegun;

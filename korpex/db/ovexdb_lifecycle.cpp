@@ -41,6 +41,7 @@ void OvexDB::clearCaches() {
   m_ObjectTypeCache.clear();
   m_ObjectTypeNameById.clear();
   m_pStringSetCache->clear();
+  m_dataVersionKnown = false;
 }
 
 bool OvexDB::useDatabase(const std::string& db_name, const std::string&, bool bIsCreating) {

@@ -250,6 +250,33 @@ void SQLite3OvexConnection::finalizeKeptStatements() {
     kept.stmt = nullptr;
     kept.lastUse = 0;
   }
+  sqlite3_finalize(m_pDataVersionStmt);
+  m_pDataVersionStmt = nullptr;
+}
+
+bool SQLite3OvexConnection::dataVersion(long long& version) {
+  version = 0;
+  if (m_pDB == nullptr) return true;
+  if (m_pDataVersionStmt == nullptr) {
+    const int prepared =
+        sqlite3_prepare_v2(m_pDB, "PRAGMA data_version", -1, &m_pDataVersionStmt, nullptr);
+    if (prepared != SQLITE_OK) {
+      noteCause(prepared);
+      sqlite3_finalize(m_pDataVersionStmt);
+      m_pDataVersionStmt = nullptr;
+      appendSQLiteError(sqlite3_errmsg(m_pDB));
+      return false;
+    }
+  }
+  const int rc = sqlite3_step(m_pDataVersionStmt);
+  if (rc == SQLITE_ROW) version = sqlite3_column_int64(m_pDataVersionStmt, 0);
+  // Reset before anything can throw: a statement left stepped would keep
+  // the shared lock.
+  sqlite3_reset(m_pDataVersionStmt);
+  if (rc == SQLITE_ROW) return true;
+  noteCause(rc);
+  appendSQLiteError(sqlite3_errmsg(m_pDB));
+  return false;
 }
 
 bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {

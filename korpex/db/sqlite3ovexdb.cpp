@@ -79,6 +79,8 @@ SQLite3OvexConnection* SQLite3OvexDB::sqliteConnection() {
 bool SQLite3OvexDB::useDatabase(const std::string& db_name, const std::string& key,
                                 bool bIsCreating) {
   if (!m_pConn) return false;
+  // Data versions of the handle about to close say nothing of the next one.
+  m_dataVersionKnown = false;
   if (!m_pConn->useDatabase(db_name, key, bIsCreating)) {
     appendLocalError(
         "SQLite3OvexDB::useDatabase: Either an error or occurred, or database does not exist.  "

@@ -22,6 +22,7 @@ class DatabaseStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
+  bool readsCatalogueCaches() const override { return false; }
 
  protected:
   std::unique_ptr<std::string> m_pDatabaseName;
@@ -86,6 +87,7 @@ class BeginTransactionStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
+  bool readsCatalogueCaches() const override { return false; }
 };
 
 class CommitTransactionStatement : public Statement {
@@ -95,6 +97,7 @@ class CommitTransactionStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
+  bool readsCatalogueCaches() const override { return false; }
 };
 
 class AbortTransactionStatement : public Statement {
@@ -104,6 +107,7 @@ class AbortTransactionStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
+  bool readsCatalogueCaches() const override { return false; }
 };
 
 #endif  // MQL_DATABASE_STATEMENTS_H

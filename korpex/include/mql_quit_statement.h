@@ -12,6 +12,7 @@ class QuitStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
+  bool readsCatalogueCaches() const override { return false; }
 };
 
 #endif  // MQL_QUIT_STATEMENT_H

@@ -44,6 +44,12 @@ class Statement {
     return kRefusedAfterEndedTransaction;
   }
 
+  // Whether the statement may read the database object's catalogue caches,
+  // which are then checked against other connections' commits first. QUIT,
+  // the transaction statements and the database statements (whose switch
+  // empties the caches) do not.
+  virtual bool readsCatalogueCaches() const { return true; }
+
   MQLResult* getResult() const { return m_pResult; }
   void setDeleteResult(bool bDeleteResult) { m_bDeleteResult = bDeleteResult; }
 

@@ -135,6 +135,15 @@ class OvexConnection {
   virtual bool releaseSavepoint() noexcept = 0;
   virtual void rollBackToSavepoint() noexcept = 0;
 
+  // A number that changes whenever another connection has committed to the
+  // open database since it was last read here (this connection's own
+  // commits leave it alone). False, with the backend's text, when it cannot
+  // be read (a lock held past the busy timeout, memory). A backend that
+  // cannot tell, or a connection without a database, answers 0.
+  virtual bool dataVersion(long long& version) {
+    version = 0;
+    return true;
+  }
 
   // How many transactions that wrote this connection has committed, its own
   // and those SQL ran in autocommit: a run that stops after a statement can

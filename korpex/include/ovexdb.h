@@ -458,6 +458,15 @@ class OvexDB {
   bool conditionTooDeep() const;
   // Whether a transaction is open on the connection, whoever began it.
   bool transactionOpen() const;
+  // Before a statement reads the catalogue caches: empties them when
+  // another connection has committed to the database since they were last
+  // checked, so that what they are refilled with is what the file holds.
+  // Inside a transaction of this connection's, once checked, nothing is
+  // asked again: every transaction here is begun holding the write lock,
+  // so no other connection commits until it ends. False, with the reason in
+  // the error text, when the check cannot be made; the caches are then
+  // emptied and the statement must not run.
+  bool refreshCachesIfOthersCommitted();
   // How many transactions that wrote the connection has committed so far
   // (see OvexConnection::writesKept).
   unsigned long long writesKept() const;
@@ -712,6 +721,13 @@ class OvexDB {
   int m_unitDepth = 0;
   bool m_unitFailed = false;
   unsigned long long m_unitsKeptInTransaction = 0;
+  // The connection's data version when the caches were last checked; not
+  // known once they are emptied, so that the next check empties them again
+  // whatever filled them meanwhile.
+  long long m_dataVersion = 0;
+  bool m_dataVersionKnown = false;
+  // The check was made inside the transaction open now.
+  bool m_cachesCheckedInTransaction = false;
 };
 
 // The MQL text of a comparison operator ("=", "~", "HAS", ...).

@@ -63,6 +63,10 @@ class SQLite3OvexConnection : public OvexConnection {
   bool beginSavepoint() noexcept override;
   bool releaseSavepoint() noexcept override;
   void rollBackToSavepoint() noexcept override;
+  // SQLite's data version, read through a statement kept prepared: outside
+  // a transaction the read takes the shared lock for a moment, which is
+  // when SQLite looks whether the file changed.
+  bool dataVersion(long long& version) override;
 
   // The row id of the last insert, cut to 32 bits.
   bool getLastInsertRowID(int& out);
@@ -150,6 +154,7 @@ class SQLite3OvexConnection : public OvexConnection {
   int m_savepointDepth = 0;
   static constexpr int kKeptSavepointDepths = 4;
   sqlite3_stmt* m_savepointStmts[3][kKeptSavepointDepths] = {};
+  sqlite3_stmt* m_pDataVersionStmt = nullptr;
   bool m_bRowAvailable = false;
   // The commit hook ran since the last settleCommit.
   bool m_bCommitStarting = false;

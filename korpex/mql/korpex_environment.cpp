@@ -112,7 +112,8 @@ bool KorpexEnv::endTransactionAsClose() { return m_pDB->endTransactionAsClose();
 std::string KorpexEnv::getEnumConstNameFromValue(int value, const std::string& enum_name,
                                                  bool& bDBOK) {
   std::string name;
-  bDBOK = m_pDB->getEnumConstNameFromValue(value, enum_name, name);
+  bDBOK = m_pDB->refreshCachesIfOthersCommitted() &&
+          m_pDB->getEnumConstNameFromValue(value, enum_name, name);
   return name;
 }
 

@@ -108,6 +108,10 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
               "ABORT TRANSACTION.\n");
     return false;
   }
+  if (pDB != nullptr && pStatement->readsCatalogueCaches() &&
+      !pDB->refreshCachesIfOthersCommitted()) {
+    return false;
+  }
   const auto endedNow = [pDB, bEndedBefore] {
     return pDB != nullptr && !bEndedBefore && pDB->transactionEndedByBackend();
   };

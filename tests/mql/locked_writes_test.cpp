@@ -158,6 +158,34 @@ TEST_F(LockedWrites, EveryWriterFailsBeforeItWrites) {
   EXPECT_EQ(fresh.client(".dump"), before);
 }
 
+// Another connection changes an enumeration constant and holds the file
+// locked past the busy timeout: the check for its commit cannot be made, so
+// the statement fails before it runs, saying why, rather than use what it
+// read of the enumeration before. Once the lock is gone the statement
+// stores the constant's value as the file holds it.
+TEST_F(LockedWrites, AStatementThatCannotCheckForAnotherWritersCommitDoesNotRun) {
+  ASSERT_TRUE(run("CREATE ENUMERATION colour = { red = 1, green = 2 } GO "
+                  "CREATE OBJECT TYPE [w c : colour;] GO "
+                  "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 11 [w c := green;] GO"))
+      << db.errorMessage();
+  ASSERT_EQ(sqlite3_exec(holder,
+                         "BEGIN EXCLUSIVE; UPDATE enumeration_constants SET value = 10 "
+                         "WHERE enum_value_name = 'green'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const std::string create = "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 12 [w c := green;] GO";
+  EXPECT_FALSE(run(create));
+  EXPECT_NE(db.errorMessage().find("whether another connection has changed the database could "
+                                   "not be read; the statement did not run."),
+            std::string::npos)
+      << db.errorMessage();
+  EXPECT_EQ(lockedTexts(), 1) << db.errorMessage();
+  unlock();
+  EXPECT_TRUE(run(create)) << db.errorMessage();
+  EXPECT_EQ(fresh.client("SELECT object_id_d || ':' || vex_c FROM w_objects ORDER BY 1"),
+            "11:2\n12:10\n");
+}
+
 // The user's transaction is the user's: a refused COMMIT TRANSACTION answers
 // "false" and leaves it open, a count inside it sees its objects, and once
 // the reader has gone the user may abort it or commit it again.
