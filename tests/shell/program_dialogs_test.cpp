@@ -312,6 +312,55 @@ TEST(ProgramDialogs, WebSiteOpensInTheBrowser) {
             "visit:\n\nhttp://www.vormindel.org/");
 }
 
+// The settings file edited by hand while the program runs: Options shows
+// the file's value, and its OK keeps what was added to the file.
+TEST(ProgramDialogs, OptionsFollowTheFileAsItIsNow) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  StorePlaySounds(true);
+  frame->LoadOptions();
+  const std::string before = ReadSettings();
+  WriteFile(SettingsPath(), before + "[Added]\nkey=value\n");
+  Clicker clicker;
+  bool shownChecked = false;
+  // Answers the dialog: notes the box, clicks it when asked, then presses
+  // the button.
+  auto answer = [&](bool toggle, int button) {
+    return std::vector<ModalStep>{
+        OnDialog("Options",
+                 [&, toggle](wxDialog& dialog) {
+                   wxCheckBox* box = FindWidget<wxCheckBox>(&dialog);
+                   shownChecked = box->GetValue();
+                   return !toggle || clicker.Click(box);
+                 }),
+        OnDialog("Options", [&, button](wxDialog& dialog) {
+          return clicker.Click(dialog.FindWindow(button));
+        })};
+  };
+  ModalScript cleared(answer(true, wxID_OK));
+  RunCommand(wxID_PREFERENCES, cleared);
+  EXPECT_TRUE(shownChecked);
+  std::string expected = before + "[Added]\nkey=value\n";
+  expected.replace(expected.find("PlaySounds=1"), 12, "PlaySounds=0");
+  EXPECT_EQ(ReadSettings(), expected);
+
+  // Set back outside: the dialog shows the box checked.
+  expected.replace(expected.find("PlaySounds=0"), 12, "PlaySounds=1");
+  WriteFile(SettingsPath(), expected);
+  ModalScript look(answer(false, wxID_CANCEL));
+  RunCommand(wxID_PREFERENCES, look);
+  EXPECT_TRUE(shownChecked);
+  EXPECT_TRUE(frame->GetPlaySounds());
+
+  // Cleared outside again: the save at exit leaves it so.
+  expected.replace(expected.find("PlaySounds=1"), 12, "PlaySounds=0");
+  WriteFile(SettingsPath(), expected);
+  frame->SaveOptions();
+  EXPECT_EQ(ReadSettings(), expected);
+  StorePlaySounds(true);
+  frame->LoadOptions();
+}
+
 namespace {
 
 // The served description: one update entry and, when given, one upgrade.
