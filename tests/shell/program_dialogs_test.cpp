@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <wx/checkbox.h>
@@ -357,8 +358,10 @@ TEST(ProgramDialogs, OptionsFollowTheFileAsItIsNow) {
   WriteFile(SettingsPath(), expected);
   frame->SaveOptions();
   EXPECT_EQ(ReadSettings(), expected);
-  StorePlaySounds(true);
+  expected.replace(expected.find("PlaySounds=0"), 12, "PlaySounds=1");
+  WriteFile(SettingsPath(), expected);
   frame->LoadOptions();
+  EXPECT_TRUE(frame->GetPlaySounds());
 }
 
 namespace {
@@ -589,14 +592,14 @@ TEST(ProgramUpdateOffers, TheOffersMessageKeepsItsLineBreaks) {
                       return clicker.Click(dialog.FindWindow(wxID_CANCEL));
                     })});
   RunCommand(ID_CHECK_FOR_UPDATE, read);
-  std::vector<wxString> texts;
+  std::vector<std::string> texts;
   std::vector<int> tops;
   for (const auto& line : lines) {
     tops.push_back(line.first);
-    texts.push_back(line.second);
+    texts.push_back(line.second.utf8_string());
   }
-  const std::vector<wxString> expected = {"Version 1.9 is out.", "What is new:",
-                                          "- first <change> & more"};
+  const std::vector<std::string> expected = {"Version 1.9 is out.", "What is new:",
+                                             "- first <change> & more"};
   EXPECT_EQ(texts, expected);
   // The empty line stays: the gap above "What is new:" is wider than a line.
   ASSERT_EQ(tops.size(), 3u);
