@@ -108,19 +108,40 @@ bool IsUTF8(const std::string& text) {
   return true;
 }
 
+// One line of the file, its end ("\n", "\r\n", a lone "\r" as the
+// toolkit also takes it, or none at the end) apart.
+struct Line {
+  std::string text;
+  std::string end;
+};
+
+std::vector<Line> SplitLines(const std::string& bytes) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find_first_of("\r\n", start);
+    Line line;
+    if (end == std::string::npos) {
+      line.text = bytes.substr(start);
+      lines.push_back(line);
+      break;
+    }
+    line.text = bytes.substr(start, end - start);
+    line.end = bytes.compare(end, 2, "\r\n") == 0 ? "\r\n" : bytes.substr(end, 1);
+    lines.push_back(line);
+    start = end + line.end.size();
+  }
+  return lines;
+}
+
 // The file's text in UTF-8, line by line: a line in UTF-8 as it is, any
 // other in Latin-1 (a hand edit in an older editor), each cut at a NUL.
 std::string DecodeLines(const std::string& bytes) {
   std::string text;
-  std::size_t start = 0;
   // A byte-order mark is no part of the first line.
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    const bool last = end == std::string::npos;
-    if (last) end = bytes.size();
-    std::string line = bytes.substr(start, end - start);
-    line = line.substr(0, line.find('\0'));
+  const bool marked = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  for (const Line& whole : SplitLines(marked ? bytes.substr(3) : bytes)) {
+    const std::string line = whole.text.substr(0, whole.text.find('\0'));
     if (IsUTF8(line)) {
       text += line;
     } else {
@@ -133,8 +154,7 @@ std::string DecodeLines(const std::string& bytes) {
         }
       }
     }
-    if (!last) text += '\n';
-    start = end + 1;
+    text += whole.end;
   }
   return text;
 }
@@ -265,35 +285,6 @@ std::string ConfigText(wxFileConfig& config) {
   return text;
 }
 
-// One line of the file, its end ("\n", "\r\n" or none at the end) apart.
-struct Line {
-  std::string text;
-  std::string end;
-};
-
-std::vector<Line> SplitLines(const std::string& bytes) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find('\n', start);
-    Line line;
-    if (end == std::string::npos) {
-      line.text = bytes.substr(start);
-      end = bytes.size();
-    } else {
-      line.text = bytes.substr(start, end - start);
-      line.end = "\n";
-      if (!line.text.empty() && line.text.back() == '\r') {
-        line.text.pop_back();
-        line.end = "\r\n";
-      }
-    }
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string LowerASCII(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -346,7 +337,9 @@ void ToolkitLines(const wxString& path, const wxString& value, std::string& head
 // Every other line stays as it is, byte for byte.
 std::string MergeChanges(const std::string& bytes, const Entries& changes) {
   std::vector<Line> lines = SplitLines(bytes);
-  const std::string newline = !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
+  // New lines end as the file's first line does.
+  const std::string newline = !lines.empty() && !lines.front().end.empty() ? lines.front().end
+                                                                           : "\n";
   for (const auto& change : changes) {
     const int slash = change.first.Find('/', true);
     const std::string group = LowerASCII(change.first.Left(slash).Mid(1).utf8_string());

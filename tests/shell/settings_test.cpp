@@ -84,6 +84,10 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
        "; f\xfcr\r\n[User]\r\nName=M\xc3\xbcller\r\nStadt=K\xf6ln\r\n[Update]\r\n; the date:",
        "; f\xfcr\r\n[User]\r\nName=M\xc3\xbcller\r\nStadt=K\xf6ln\r\n[Update]\r\n"
        "DateOfLastCheck=2019-1-5\r\n; the date:\r\n[LicenseAgreement]\r\nHasBeenAgreedTo=1\r\n"},
+      {"lines ending in a lone CR",
+       "; f\xfcr\r[User]\rName=M\xc3\xbcller\rStadt=K\xf6ln\r",
+       "; f\xfcr\r[User]\rName=M\xc3\xbcller\rStadt=K\xf6ln\r[Update]\rDateOfLastCheck=2019-1-5\r"
+       "[LicenseAgreement]\rHasBeenAgreedTo=1\r"},
   };
   VRMApp& app = *GetApp();
   for (const Case& c : cases) {
