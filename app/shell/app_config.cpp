@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/app.h>
@@ -18,30 +21,40 @@ const char kDefaultUpdateServer[] = "update.vormindel.org";
 
 namespace {
 
-// The text of the configuration as last read or saved, and the object it
-// belongs to: a flush writes only when the text has changed since, as the
-// toolkit's own save did with its changes flag.
-wxConfigBase* g_savedConfig = nullptr;
-std::string g_savedText;
-// The settings file exists but could not be read (or not in a form a save
-// would keep): it is never written over while that object lives, and the
-// first save withheld is told to the user.
+// What the settings file is, tested as it is read.
+enum class SettingsFile {
+  kText,        // absent, a folder, or a file read whole
+  kUnreadable,  // there, but it cannot be read: the file left alone
+  kHoldsNul,    // read, but cut at its NUL bytes: the file left alone
+};
+
+// The configuration object of this program (the toolkit's global one), and
+// the file's bytes as last read or saved with the entries the program reads
+// from them (lower-case paths, as the toolkit compares them).
+wxFileConfig* g_config = nullptr;
+std::string g_base;
+std::map<wxString, wxString> g_baseEntries;
+// What the program last read of a key (or found missing) or saved to it: a
+// write of that same value again is not a change of the program's, and an
+// edit made outside meanwhile stays.
+struct Known {
+  bool present;
+  wxString value;
+};
+std::map<wxString, Known> g_known;
+// The settings file cannot be read now (or not in a form a save would
+// keep): it is never written over, and the first save withheld is told to
+// the user.
 bool g_leaveFile = false;
 bool g_readInPart = false;
 bool g_toldLeft = false;
 
-// What the settings file is, tested before the toolkit reads it.
-enum class SettingsFile {
-  kForTheToolkit,  // absent, readable or a folder: the toolkit reads it as it can
-  kUnreadable,     // there, but it cannot be read: the defaults, the file left alone
-  kHoldsNul,       // read by the toolkit, but a save would cut its lines at the NUL
-};
-
-SettingsFile TestSettingsFile(const std::string& path) {
-  // Without waiting: a FIFO with no writer would otherwise hold the start.
+SettingsFile ReadSettingsFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  // Without waiting: a FIFO with no writer would otherwise hold the program.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? SettingsFile::kForTheToolkit : SettingsFile::kUnreadable;
-  SettingsFile kind = SettingsFile::kForTheToolkit;
+  if (fd < 0) return errno == ENOENT ? SettingsFile::kText : SettingsFile::kUnreadable;
+  SettingsFile kind = SettingsFile::kText;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     kind = SettingsFile::kUnreadable;
@@ -52,26 +65,332 @@ SettingsFile TestSettingsFile(const std::string& path) {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) kind = SettingsFile::kUnreadable;
       if (n <= 0) break;
-      if (std::memchr(buffer, '\0', static_cast<size_t>(n)) != nullptr) {
-        kind = SettingsFile::kHoldsNul;
-        break;
-      }
+      bytes.append(buffer, static_cast<size_t>(n));
     }
+    if (kind == SettingsFile::kText && bytes.find('\0') != std::string::npos)
+      kind = SettingsFile::kHoldsNul;
   } else if (!S_ISDIR(st.st_mode)) {
     // A FIFO or a device: nothing a settings file can be.
     kind = SettingsFile::kUnreadable;
   }
   ::close(fd);
+  if (kind == SettingsFile::kUnreadable) bytes.clear();
   return kind;
+}
+
+bool IsUTF8(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length;
+    char32_t c, least;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+// One line of the file, its end ("\n", "\r\n", a lone "\r" as the
+// toolkit also takes it, or none at the end) apart.
+struct Line {
+  std::string text;
+  std::string end;
+};
+
+std::vector<Line> SplitLines(const std::string& bytes) {
+  std::vector<Line> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find_first_of("\r\n", start);
+    Line line;
+    if (end == std::string::npos) {
+      line.text = bytes.substr(start);
+      lines.push_back(line);
+      break;
+    }
+    line.text = bytes.substr(start, end - start);
+    line.end = bytes.compare(end, 2, "\r\n") == 0 ? "\r\n" : bytes.substr(end, 1);
+    lines.push_back(line);
+    start = end + line.end.size();
+  }
+  return lines;
+}
+
+// The file's text in UTF-8, line by line: a line in UTF-8 as it is, any
+// other in Latin-1 (a hand edit in an older editor), each cut at a NUL.
+std::string DecodeLines(const std::string& bytes) {
+  std::string text;
+  // A byte-order mark is no part of the first line.
+  const bool marked = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+  for (const Line& whole : SplitLines(marked ? bytes.substr(3) : bytes)) {
+    const std::string line = whole.text.substr(0, whole.text.find('\0'));
+    if (IsUTF8(line)) {
+      text += line;
+    } else {
+      for (unsigned char c : line) {
+        if (c < 0x80) {
+          text += static_cast<char>(c);
+        } else {
+          text += static_cast<char>(0xC0 | (c >> 6));
+          text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+      }
+    }
+    text += whole.end;
+  }
+  return text;
+}
+
+// The file's entries as the program reads them.
+std::unique_ptr<wxFileConfig> ParseSettings(const std::string& bytes) {
+  const std::string text = DecodeLines(bytes);
+  wxMemoryInputStream stream(text.data(), text.size());
+  // The toolkit's reader asserts on some malformed lines (an entry without
+  // a name) and then carries on; a damaged file must not show the assertion
+  // dialog.
+  wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
+  std::unique_ptr<wxFileConfig> config(new wxFileConfig(stream, wxConvUTF8));
+  wxSetAssertHandler(handler);
+  config->SetExpandEnvVars(false);
+  return config;
+}
+
+// Every entry: its path ("/group/key") and its value as it stands.
+typedef std::vector<std::pair<wxString, wxString>> Entries;
+
+void CollectEntries(wxConfigBase& config, const wxString& group, Entries& out) {
+  config.SetPath(group.empty() ? wxString("/") : group);
+  std::vector<wxString> names, groups;
+  wxString name;
+  long index = 0;
+  for (bool more = config.GetFirstEntry(name, index); more; more = config.GetNextEntry(name, index))
+    if (name.Find('/') == wxNOT_FOUND) names.push_back(name);
+  for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
+    if (name.Find('/') == wxNOT_FOUND) groups.push_back(name);
+  for (const wxString& entry : names) {
+    wxString value;
+    config.Read(entry, &value);
+    out.emplace_back(group + "/" + entry, value);
+  }
+  for (const wxString& sub : groups) CollectEntries(config, group + "/" + sub, out);
+}
+
+Entries AllEntries(wxConfigBase& config) {
+  const wxString path = config.GetPath();
+  const bool expanding = config.IsExpandingEnvVars();
+  config.SetExpandEnvVars(false);
+  Entries entries;
+  CollectEntries(config, "", entries);
+  config.SetExpandEnvVars(expanding);
+  config.SetPath(path.empty() ? wxString("/") : path);
+  return entries;
+}
+
+std::map<wxString, wxString> EntryMap(const Entries& entries) {
+  std::map<wxString, wxString> map;
+  for (const auto& entry : entries) map[entry.first.Lower()] = entry.second;
+  return map;
+}
+
+// The program's own changes: entries whose value differs from the file as
+// last read or saved. A value the program knew, written again, is none: the
+// entry goes back to the file's value.
+Entries PendingChanges() {
+  Entries pending;
+  if (g_config == nullptr) return pending;
+  for (const auto& entry : AllEntries(*g_config)) {
+    const wxString key = entry.first.Lower();
+    const auto base = g_baseEntries.find(key);
+    if (base != g_baseEntries.end() && base->second == entry.second) continue;
+    const auto known = g_known.find(key);
+    if (known != g_known.end() && known->second.present && known->second.value == entry.second) {
+      const wxString path = g_config->GetPath();
+      if (base != g_baseEntries.end())
+        g_config->Write(entry.first, base->second);
+      else
+        g_config->DeleteEntry(entry.first, false);
+      g_config->SetPath(path.empty() ? wxString("/") : path);
+      continue;
+    }
+    pending.push_back(entry);
+  }
+  return pending;
+}
+
+// The configuration object takes the entries of the file, with the changes
+// on top.
+void LoadEntries(wxFileConfig& config, wxFileConfig& file, const Entries& changes) {
+  const wxString path = config.GetPath();
+  config.SetPath("/");
+  std::vector<wxString> names, groups;
+  wxString name;
+  long index = 0;
+  for (bool more = config.GetFirstEntry(name, index); more; more = config.GetNextEntry(name, index))
+    names.push_back(name);
+  for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
+    groups.push_back(name);
+  for (const wxString& entry : names) config.DeleteEntry(entry, false);
+  for (const wxString& group : groups) config.DeleteGroup(group);
+  for (const auto& entry : AllEntries(file)) config.Write(entry.first, entry.second);
+  for (const auto& entry : changes) config.Write(entry.first, entry.second);
+  config.SetPath(path.empty() ? wxString("/") : path);
+}
+
+void TakeFileState(SettingsFile kind) {
+  g_leaveFile = kind != SettingsFile::kText;
+  g_readInPart = kind == SettingsFile::kHoldsNul ||
+                 (kind == SettingsFile::kUnreadable && !g_baseEntries.empty());
+}
+
+// The configuration object follows the file as it is now: an edit made
+// outside the program is taken, with the program's unsaved changes kept on
+// top. A file that cannot be read now leaves the object as it is.
+void FollowFile() {
+  std::string bytes;
+  const SettingsFile kind = ReadSettingsFile(AppConfigPath().utf8_string(), bytes);
+  if (kind != SettingsFile::kUnreadable && bytes != g_base) {
+    const Entries changes = PendingChanges();
+    std::unique_ptr<wxFileConfig> file = ParseSettings(bytes);
+    LoadEntries(*g_config, *file, changes);
+    g_base = bytes;
+    g_baseEntries = EntryMap(AllEntries(*file));
+  }
+  TakeFileState(kind);
 }
 
 // The file's text as the toolkit writes it.
 std::string ConfigText(wxFileConfig& config) {
   wxMemoryOutputStream buffer;
-  config.Save(buffer);
+  config.Save(buffer, wxConvUTF8);
   std::string text(buffer.GetLength(), '\0');
   if (!text.empty()) buffer.CopyTo(&text[0], text.size());
   return text;
+}
+
+std::string LowerASCII(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// What a line is to the toolkit's reader: a group header (its name), an
+// entry (its key), or neither; names unescaped and in lower case.
+enum class LineKind { kOther, kGroup, kEntry };
+
+LineKind ReadLine(const std::string& text, std::string& name) {
+  name.clear();
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos || text[i] == ';' || text[i] == '#') return LineKind::kOther;
+  if (text[i] == '[') {
+    for (++i; i < text.size() && text[i] != ']'; ++i) {
+      if (text[i] == '\\' && i + 1 < text.size()) ++i;
+      name += text[i];
+    }
+    if (i >= text.size()) return LineKind::kOther;
+    while (!name.empty() && name[0] == '/') name.erase(0, 1);
+    name = LowerASCII(name);
+    return LineKind::kGroup;
+  }
+  for (; i < text.size() && text[i] != '=' && text[i] != ' ' && text[i] != '\t'; ++i) {
+    if (text[i] == '\\' && i + 1 < text.size()) ++i;
+    name += text[i];
+  }
+  i = text.find_first_not_of(" \t", i);
+  if (name.empty() || i == std::string::npos || text[i] != '=') return LineKind::kOther;
+  name = LowerASCII(name);
+  return LineKind::kEntry;
+}
+
+// The toolkit's own lines for one entry: its group's header (none at the
+// root) and the entry, escaped as the toolkit escapes them.
+void ToolkitLines(const wxString& path, const wxString& value, std::string& header,
+                  std::string& entry) {
+  wxMemoryInputStream nothing("", 0);
+  wxFileConfig config(nothing, wxConvUTF8);
+  config.Write(path, value);
+  std::vector<Line> lines = SplitLines(ConfigText(config));
+  header = lines.size() > 1 ? lines.front().text : std::string();
+  entry = lines.empty() ? std::string() : lines.back().text;
+}
+
+// The file with the changes written into it line by line: the line of a
+// changed key is replaced (the last one, which the toolkit reads), a new
+// key goes after the last entry of its group, a new group at the end.
+// Every other line stays as it is, byte for byte.
+std::string MergeChanges(const std::string& bytes, const Entries& changes) {
+  std::vector<Line> lines = SplitLines(bytes);
+  // New lines end as the file's first line does.
+  const std::string newline = !lines.empty() && !lines.front().end.empty() ? lines.front().end
+                                                                           : "\n";
+  for (const auto& change : changes) {
+    const int slash = change.first.Find('/', true);
+    const std::string group = LowerASCII(change.first.Left(slash).Mid(1).utf8_string());
+    const std::string key = LowerASCII(change.first.Mid(slash + 1).utf8_string());
+    std::string header, entry;
+    ToolkitLines(change.first, change.second, header, entry);
+    bool inGroup = group.empty();
+    long match = -1, lastEntry = -1, lastHeader = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string name;
+      const LineKind kind = ReadLine(lines[i].text, name);
+      if (kind == LineKind::kGroup) {
+        inGroup = name == group;
+        if (inGroup) lastHeader = static_cast<long>(i);
+      } else if (kind == LineKind::kEntry && inGroup) {
+        lastEntry = static_cast<long>(i);
+        if (name == key) match = static_cast<long>(i);
+      }
+    }
+    const long after = lastEntry >= 0 ? lastEntry : lastHeader;
+    if (match >= 0) {
+      lines[match].text = entry;
+      continue;
+    }
+    if (after >= 0 || group.empty()) {
+      Line line{entry, newline};
+      if (after >= 0 && lines[after].end.empty()) lines[after].end = newline;
+      lines.insert(lines.begin() + (after + 1), line);
+      continue;
+    }
+    if (!lines.empty() && lines.back().end.empty()) lines.back().end = newline;
+    lines.push_back(Line{header, newline});
+    lines.push_back(Line{entry, newline});
+  }
+  std::string text;
+  for (const Line& line : lines) text += line.text + line.end;
+  return text;
+}
+
+// The text a save writes: the file as it is with the changes on top, line
+// by line; where the toolkit would read that otherwise than meant (a file
+// laid out in a way the lines above do not follow), the toolkit's own text
+// of the file's entries with the changes, every line in UTF-8.
+std::string SavedText(const std::string& bytes, const Entries& changes) {
+  std::map<wxString, wxString> meant = g_baseEntries;
+  for (const auto& change : changes) meant[change.first.Lower()] = change.second;
+  const std::string merged = MergeChanges(bytes, changes);
+  std::unique_ptr<wxFileConfig> check = ParseSettings(merged);
+  if (EntryMap(AllEntries(*check)) == meant) return merged;
+  std::unique_ptr<wxFileConfig> file = ParseSettings(bytes);
+  for (const auto& change : changes) file->Write(change.first, change.second);
+  return ConfigText(*file);
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -142,36 +461,29 @@ bool FileBehindLinks(const std::string& path, std::string& file) {
 
 wxConfigBase* AppConfig() {
   wxLogNull quiet;
-  const bool fresh = wxConfigBase::Get(false) == nullptr;
-  // The toolkit does not say when it could not read the file (it starts
-  // empty, and its save would then replace the file), so the file is tested
-  // first; one that cannot be read gives the defaults and is left alone.
-  const SettingsFile kind =
-      fresh ? TestSettingsFile(AppConfigPath().utf8_string()) : SettingsFile::kForTheToolkit;
-  if (kind == SettingsFile::kUnreadable) {
-    wxMemoryInputStream nothing("", 0);
-    wxConfigBase::Set(new wxFileConfig(nothing));
+  wxConfigBase* current = wxConfigBase::Get(false);
+  if (current != nullptr && current == g_config) {
+    FollowFile();
+    return g_config;
   }
-  // The toolkit's file reader asserts on some malformed lines (an entry
-  // without a name) and then carries on; a damaged file must not show the
-  // assertion dialog.
-  wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
-  wxConfigBase* config = wxConfigBase::Get(true);
-  wxSetAssertHandler(handler);
-  wxFileConfig* file = dynamic_cast<wxFileConfig*>(config);
-  if (file != nullptr) {
-    // Saved only through FlushAppConfig, never by the toolkit's own way
-    // (which removes the file before it renames the new one into place).
-    file->DisableAutoSave();
-    if (fresh || g_savedConfig != config) {
-      g_savedConfig = config;
-      g_savedText = ConfigText(*file);
-      g_leaveFile = kind != SettingsFile::kForTheToolkit;
-      g_readInPart = kind == SettingsFile::kHoldsNul;
-      g_toldLeft = false;
-    }
+  // A configuration of the program's own, read from the file line by line;
+  // one made elsewhere gives way to it, never saving itself.
+  if (current != nullptr) {
+    if (wxFileConfig* other = dynamic_cast<wxFileConfig*>(current)) other->DisableAutoSave();
+    delete wxConfigBase::Set(nullptr);
   }
-  return config;
+  std::string bytes;
+  const SettingsFile kind = ReadSettingsFile(AppConfigPath().utf8_string(), bytes);
+  std::unique_ptr<wxFileConfig> config = ParseSettings(bytes);
+  config->SetExpandEnvVars(true);
+  g_base = bytes;
+  g_baseEntries = EntryMap(AllEntries(*config));
+  g_known.clear();
+  g_toldLeft = false;
+  TakeFileState(kind);
+  g_config = config.release();
+  wxConfigBase::Set(g_config);
+  return g_config;
 }
 
 wxString AppConfigPath() {
@@ -220,32 +532,57 @@ bool ReplaceFileWhole(const std::string& linkedPath, const std::string& text) {
 
 bool FlushAppConfig(wxConfigBase* config) {
   wxLogNull quiet;
-  wxFileConfig* file = dynamic_cast<wxFileConfig*>(config);
-  if (file == nullptr) return config->Flush(false);
-  std::string text = ConfigText(*file);
-  if (g_savedConfig == config && text == g_savedText) return true;
+  if (config != g_config || wxConfigBase::Get(false) != g_config) return config->Flush(false);
+  // From the file as it is now, with the program's changes on top.
+  FollowFile();
+  const Entries changes = PendingChanges();
+  if (changes.empty()) return true;
   const wxString path = AppConfigPath();
-  if (g_savedConfig == config && g_leaveFile) {
+  if (g_leaveFile) {
     SaySettingsNotRead(path);
     return false;
   }
+  std::string text = SavedText(g_base, changes);
   if (!ReplaceFileWhole(path.utf8_string(), text)) {
     SaySettingsNotSaved(path);
     return false;
   }
-  g_savedConfig = config;
-  g_savedText = std::move(text);
+  std::unique_ptr<wxFileConfig> saved = ParseSettings(text);
+  g_baseEntries = EntryMap(AllEntries(*saved));
+  g_base = std::move(text);
+  for (const auto& change : changes) g_known[change.first.Lower()] = Known{true, change.second};
   return true;
 }
 
+namespace {
+
+// The key's path as the toolkit's group path with the key: "/group/key".
+wxString EntryPath(wxConfigBase* config, const wxString& key) {
+  if (key.StartsWith("/")) return key;
+  const wxString group = config->GetPath();
+  return (group == "/" ? wxString() : group) + "/" + key;
+}
+
+}  // namespace
+
 bool ReadConfigString(wxConfigBase* config, const wxString& key, wxString& value) {
   wxLogNull quiet;
+  Known* known = config == g_config ? &g_known[EntryPath(config, key).Lower()] : nullptr;
+  if (known != nullptr) *known = Known{false, wxString()};
   if (!config->HasEntry(key)) return false;
   // A group of that name, or an entry the toolkit cannot read, is missing.
   if (config->GetEntryType(key) == wxConfigBase::Type_Unknown) return false;
   wxString text;
   if (!config->Read(key, &text)) return false;
   value = text;
+  if (known != nullptr) {
+    // As it stands in the file, which a write of it again gives.
+    const bool expanding = config->IsExpandingEnvVars();
+    config->SetExpandEnvVars(false);
+    config->Read(key, &known->value);
+    config->SetExpandEnvVars(expanding);
+    known->present = true;
+  }
   return true;
 }
 

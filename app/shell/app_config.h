@@ -1,8 +1,10 @@
 // The program's per-user settings file, read so that a damaged file never
-// stops the program: the toolkit's global configuration, created quietly
-// (a file it cannot parse gives an empty configuration, not a message; one
-// it cannot read is kept from it, below), and typed reads that take a value
-// of the wrong type as missing.
+// stops the program and saved so that nothing a user wrote in it is lost:
+// the toolkit's global configuration, read from the file line by line (a
+// line that is not UTF-8 is read as Latin-1; a file it cannot parse gives
+// an empty configuration, not a message; one it cannot read is kept from
+// it, below), following the file as it changes on disk, and typed reads
+// that take a value of the wrong type as missing.
 #ifndef APP_APP_CONFIG_H
 #define APP_APP_CONFIG_H
 
@@ -11,18 +13,23 @@
 
 #include <string>
 
-// The global configuration, created on first use. A settings file that is
-// there but cannot be read (no permission, a FIFO, a device, a loop of
-// links) gives the defaults, and one holding a NUL byte is read as the
-// toolkit can; neither is ever written over while the object lives.
+// The global configuration, created on first use; every call brings it up
+// to the file as it is now (an edit made outside the program is taken, the
+// program's unsaved changes kept on top). A settings file that is there but
+// cannot be read (no permission, a FIFO, a device, a loop of links) gives
+// the defaults, and one holding a NUL byte is read up to the NUL of each
+// line; neither is ever written over while it stays so.
 wxConfigBase* AppConfig();
-// Saves the configuration when it has changed since it was read or last
-// saved: the whole file is written beside the settings file, flushed to the
-// disk and renamed over it, so that at every moment one whole settings file
-// is there. A save that fails leaves the old file and no temporary file,
-// and the first failure of a run is told to the user once the event loop
-// has time (never at exit); so is the first save withheld from a file that
-// could not be read. False when the file was not saved.
+// Saves the program's changes: the keys written whose value differs from
+// the file's and from what the program last read or saved of them (a value
+// the program knew, written again, does not undo an edit made outside). The
+// file as it is now takes them line by line; every other line stays byte
+// for byte. The whole file is written beside the settings file, flushed to
+// the disk and renamed over it, so that at every moment one whole settings
+// file is there. A save that fails leaves the old file and no temporary
+// file, and the first failure of a run is told to the user once the event
+// loop has time (never at exit); so is the first save withheld from a file
+// that could not be read. False when the file was not saved.
 bool FlushAppConfig(wxConfigBase* config);
 // The settings file: ~/.VormindelLatinApp.
 wxString AppConfigPath();

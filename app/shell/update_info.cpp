@@ -181,7 +181,22 @@ std::string UpdateDescriptionAddress(const wxString& host, bool testFeed) {
   return address;
 }
 
-bool ParseUpdateInfo(UpdateInfo& record, const std::string& language) {
+namespace {
+
+// No offer of either kind in the record.
+void ForgetOffers(UpdateInfo& record) {
+  record.m_updateAvailable = record.m_upgradeAvailable = false;
+  record.m_updateURI.clear();
+  record.m_upgradeURI.clear();
+  record.m_updateVersion.clear();
+  record.m_upgradeVersion.clear();
+  record.m_updateMessage.clear();
+  record.m_upgradeMessage.clear();
+  record.m_updateFileName.clear();
+  record.m_upgradeFileName.clear();
+}
+
+bool ReadOffers(UpdateInfo& record, const std::string& language) {
   const JSONValue* root = record.m_pReply;
   if (root == nullptr || root->getKind() != kJSONObject) return false;
   const JSONValue* offers = root->getObjectValue("MacOSX");
@@ -222,15 +237,6 @@ bool ParseUpdateInfo(UpdateInfo& record, const std::string& language) {
         messageValue == nullptr || !IsSoundOfferAddress(uriValue->getString()) ||
         !IsSoundOfferVersion(versionValue->getString()) ||
         !IsSoundOfferMessage(messageValue->getString())) {
-      record.m_updateAvailable = record.m_upgradeAvailable = false;
-      record.m_updateURI.clear();
-      record.m_upgradeURI.clear();
-      record.m_updateVersion.clear();
-      record.m_upgradeVersion.clear();
-      record.m_updateMessage.clear();
-      record.m_upgradeMessage.clear();
-      record.m_updateFileName.clear();
-      record.m_upgradeFileName.clear();
       record.m_fetch = UpdateFetch::kUnreadable;
       return false;
     }
@@ -252,6 +258,16 @@ bool ParseUpdateInfo(UpdateInfo& record, const std::string& language) {
     }
   }
   return record.m_updateAvailable || record.m_upgradeAvailable;
+}
+
+}  // namespace
+
+bool ParseUpdateInfo(UpdateInfo& record, const std::string& language) {
+  // A description that offers nothing as a whole leaves nothing of an
+  // earlier entry's offer behind, for the offer to take up.
+  if (ReadOffers(record, language)) return true;
+  ForgetOffers(record);
+  return false;
 }
 
 HttpOutcome ExchangeWithUpdateServer(const std::string& address, std::size_t maxBody,

@@ -101,9 +101,9 @@ bool JoinRunningUpdateCheck();
 HttpOutcome ExchangeWithUpdateServer(const std::string& address, std::size_t maxBody,
                                      const std::function<bool(const char*, std::size_t)>& receive,
                                      const std::function<void()>& tick = nullptr);
-// Reads the record's reply; true when an update or an upgrade applies. An
-// applying offer that is not sound (above) makes it false, with the record's
-// m_fetch set to kUnreadable and no offer kept.
+// Reads the record's reply; true when an update or an upgrade applies. False
+// leaves no offer in the record; an applying offer that is not sound (above)
+// makes it false with the record's m_fetch set to kUnreadable.
 bool ParseUpdateInfo(UpdateInfo& record, const std::string& language);
 
 // The progress dialog of a running check; deleting the timer closes it.

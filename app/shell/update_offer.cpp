@@ -167,9 +167,11 @@ bool VRMFrame::ShowUpdateDialog(bool isUpgrade, const std::string& message) {
                                         NUBO_HW_SCROLLBAR_AUTO);
   std::string error;
   // The server's message is outside input: shown as text, so that nothing
-  // in it is markup or a link.
+  // in it is markup or a link; its line breaks stay line breaks.
+  wxString text = wxString::FromUTF8(escapeHTML(message));
+  text.Replace("\n", "<br />");
   view->SetPage("<?xml version=\"1.0\" encoding=\"utf-8\"?><html><head></head><body><p>" +
-                    wxString::FromUTF8(escapeHTML(message)) + "</p></body></html>",
+                    text + "</p></body></html>",
                 error);
   sizer->Add(view, 1, wxALL, 10);
   sizer->Add(new wxStaticLine(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize,

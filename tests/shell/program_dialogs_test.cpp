@@ -9,6 +9,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 #include <wx/checkbox.h>
 #include <wx/frame.h>
@@ -310,6 +313,57 @@ TEST(ProgramDialogs, WebSiteOpensInTheBrowser) {
             "visit:\n\nhttp://www.vormindel.org/");
 }
 
+// The settings file edited by hand while the program runs: Options shows
+// the file's value, and its OK keeps what was added to the file.
+TEST(ProgramDialogs, OptionsFollowTheFileAsItIsNow) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  StorePlaySounds(true);
+  frame->LoadOptions();
+  const std::string before = ReadSettings();
+  WriteFile(SettingsPath(), before + "[Added]\nkey=value\n");
+  Clicker clicker;
+  bool shownChecked = false;
+  // Answers the dialog: notes the box, clicks it when asked, then presses
+  // the button.
+  auto answer = [&](bool toggle, int button) {
+    return std::vector<ModalStep>{
+        OnDialog("Options",
+                 [&, toggle](wxDialog& dialog) {
+                   wxCheckBox* box = FindWidget<wxCheckBox>(&dialog);
+                   shownChecked = box->GetValue();
+                   return !toggle || clicker.Click(box);
+                 }),
+        OnDialog("Options", [&, button](wxDialog& dialog) {
+          return clicker.Click(dialog.FindWindow(button));
+        })};
+  };
+  ModalScript cleared(answer(true, wxID_OK));
+  RunCommand(wxID_PREFERENCES, cleared);
+  EXPECT_TRUE(shownChecked);
+  std::string expected = before + "[Added]\nkey=value\n";
+  expected.replace(expected.find("PlaySounds=1"), 12, "PlaySounds=0");
+  EXPECT_EQ(ReadSettings(), expected);
+
+  // Set back outside: the dialog shows the box checked.
+  expected.replace(expected.find("PlaySounds=0"), 12, "PlaySounds=1");
+  WriteFile(SettingsPath(), expected);
+  ModalScript look(answer(false, wxID_CANCEL));
+  RunCommand(wxID_PREFERENCES, look);
+  EXPECT_TRUE(shownChecked);
+  EXPECT_TRUE(frame->GetPlaySounds());
+
+  // Cleared outside again: the save at exit leaves it so.
+  expected.replace(expected.find("PlaySounds=1"), 12, "PlaySounds=0");
+  WriteFile(SettingsPath(), expected);
+  frame->SaveOptions();
+  EXPECT_EQ(ReadSettings(), expected);
+  expected.replace(expected.find("PlaySounds=0"), 12, "PlaySounds=1");
+  WriteFile(SettingsPath(), expected);
+  frame->LoadOptions();
+  EXPECT_TRUE(frame->GetPlaySounds());
+}
+
 namespace {
 
 // The served description: one update entry and, when given, one upgrade.
@@ -456,6 +510,100 @@ TEST(ProgramUpdateOffers, DeclinedOffersLeaveTheProgramRunning) {
   RunEventsFor(300);
   EXPECT_EQ(StandInLog("xdg-open"), "");
   EXPECT_EQ(closes.forced + closes.other, 0);
+  SetUpdateServerSetting("127.0.0.1:1");
+}
+
+// A second answer that offers nothing as a whole (a matching entry, then
+// one that spoils the description) withdraws the offer: nothing is asked
+// and nothing opened.
+TEST(ProgramUpdateOffers, AnOfferWhoseSecondAnswerOffersNothingIsWithdrawn) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  UpdateServer server;
+  ASSERT_GT(server.Port(), 0);
+  SetUpdateServerSetting(server.Host());
+  Clicker clicker;
+  ClearStandInLog("xdg-open");
+  CloseWatch closes;
+  const std::string matching = R"({"uri": "http://dl.example.org/v/vrm-1.9.dmg",
+      "version": "1.9.0", "messages": {"en": "New"}, "updatefrom": ["1.8.1"]})";
+  const std::string spoilers[] = {
+      R"({"version": "1.9.1", "messages": {"en": "New"}, "updatefrom": ["1.8.1"]})",
+      R"({"uri": "http://dl.example.org/v/vrm-1.9.dmg", "version": "1.9.1",
+          "messages": {"en": "New"}, "updatefrom": [181, "1.8.1"]})",
+  };
+  for (const std::string& spoiler : spoilers) {
+    SCOPED_TRACE(spoiler);
+    server.Serve(Offer("An update."));
+    OfferShown update;
+    MessageBoxShown said;
+    ModalScript withdrawn(std::vector<ModalStep>{OnDialog("Update available",
+                                                          [&](wxDialog&) {
+                                                            server.Serve(R"({"MacOSX": [)" +
+                                                                         matching + ", " +
+                                                                         spoiler + "]}");
+                                                            return true;
+                                                          })} +
+                          AnswerOffer("Update available", wxID_YES, &update, &clicker) +
+                          std::vector<ModalStep>{AnswerMessageBox(false, &said)});
+    RunCommand(ID_CHECK_FOR_UPDATE, withdrawn);
+    EXPECT_EQ(said.text, "No updates are available.");
+  }
+  RunEventsFor(300);
+  EXPECT_EQ(StandInLog("xdg-open"), "");
+  EXPECT_EQ(closes.forced + closes.other, 0);
+  SetUpdateServerSetting("127.0.0.1:1");
+}
+
+namespace {
+
+// The words of the page's cells, as the lines the view shows them on: each
+// line with the top of its first word.
+void CollectWords(const NuboHtmlCell* cell, std::map<int, wxString>& lines) {
+  for (; cell != nullptr; cell = cell->GetNext()) {
+    if (!cell->IsLeaf()) {
+      CollectWords(cell->GetFirstChild(), lines);
+      continue;
+    }
+    wxString word = cell->ToText(nullptr);
+    if (word.Trim().Trim(false).empty()) continue;
+    wxString& line = lines[cell->GetAbsPos().y];
+    line += (line.empty() ? "" : " ") + word;
+  }
+}
+
+}  // namespace
+
+TEST(ProgramUpdateOffers, TheOffersMessageKeepsItsLineBreaks) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  UpdateServer server;
+  ASSERT_GT(server.Port(), 0);
+  SetUpdateServerSetting(server.Host());
+  server.Serve(Offer(R"(Version 1.9 is out.\n\nWhat is new:\n- first <change> & more)"));
+  std::map<int, wxString> lines;
+  Clicker clicker;
+  ModalScript read({OnDialog("Update available",
+                             [&](wxDialog& dialog) {
+                               lines.clear();
+                               CollectWords(FindWidget<MyHtmlWindow>(&dialog)->GetRootCell(),
+                                            lines);
+                               return !lines.empty();
+                             }),
+                    OnDialog("Update available", [&](wxDialog& dialog) {
+                      return clicker.Click(dialog.FindWindow(wxID_CANCEL));
+                    })});
+  RunCommand(ID_CHECK_FOR_UPDATE, read);
+  std::vector<std::string> texts;
+  std::vector<int> tops;
+  for (const auto& line : lines) {
+    tops.push_back(line.first);
+    texts.push_back(line.second.utf8_string());
+  }
+  const std::vector<std::string> expected = {"Version 1.9 is out.", "What is new:",
+                                             "- first <change> & more"};
+  EXPECT_EQ(texts, expected);
+  // The empty line stays: the gap above "What is new:" is wider than a line.
+  ASSERT_EQ(tops.size(), 3u);
+  EXPECT_GT(tops[1] - tops[0], tops[2] - tops[1]) << tops[0] << " " << tops[1] << " " << tops[2];
   SetUpdateServerSetting("127.0.0.1:1");
 }
 

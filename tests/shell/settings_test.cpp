@@ -65,6 +65,79 @@ TEST(Settings, KeysRoundTripThroughTheFile) {
   EXPECT_EQ(loaded.day, 5);
 }
 
+// A file edited by hand in several encodings: a save writes the program's
+// keys into it and leaves every other line as it was, byte for byte; a line
+// that is not UTF-8 is read as Latin-1.
+TEST(Settings, LinesInAnyEncodingSurviveASave) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;  // once the terms are accepted and the date stored
+  };
+  const Case cases[] = {
+      {"Latin-1 comment, UTF-8 value",
+       "; Einstellungen f\xfcr Vormindel\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n"
+       "[LicenseAgreement]\nHasBeenAgreedTo=0\n",
+       "; Einstellungen f\xfcr Vormindel\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n"
+       "[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nDateOfLastCheck=2019-1-5\n"},
+      {"lines ending in CR LF, the last without an end",
+       "; f\xfcr\r\n[User]\r\nName=M\xc3\xbcller\r\nStadt=K\xf6ln\r\n[Update]\r\n; the date:",
+       "; f\xfcr\r\n[User]\r\nName=M\xc3\xbcller\r\nStadt=K\xf6ln\r\n[Update]\r\n"
+       "DateOfLastCheck=2019-1-5\r\n; the date:\r\n[LicenseAgreement]\r\nHasBeenAgreedTo=1\r\n"},
+      {"lines ending in a lone CR",
+       "; f\xfcr\r[User]\rName=M\xc3\xbcller\rStadt=K\xf6ln\r",
+       "; f\xfcr\r[User]\rName=M\xc3\xbcller\rStadt=K\xf6ln\r[Update]\rDateOfLastCheck=2019-1-5\r"
+       "[LicenseAgreement]\rHasBeenAgreedTo=1\r"},
+  };
+  VRMApp& app = *GetApp();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplaceSettings(c.before);
+    app.m_agreed = true;
+    app.LoadAgreementFlag();
+    EXPECT_FALSE(app.m_agreed);
+    wxConfigBase* config = AppConfig();
+    config->SetPath("/User/");
+    wxString name, city;
+    EXPECT_TRUE(ReadConfigString(config, "Name", name));
+    EXPECT_TRUE(ReadConfigString(config, "Stadt", city));
+    EXPECT_EQ(name.utf8_string(), "M\xc3\xbcller");
+    EXPECT_EQ(city.utf8_string(), "K\xc3\xb6ln");
+    app.m_lastCheckYear = 2019;
+    app.m_lastCheckMonth = 1;
+    app.m_lastCheckDay = 5;
+    app.SaveDateOfLastCheck();
+    app.m_agreed = true;
+    app.SaveAgreementFlag();
+    EXPECT_EQ(ReadSettings(), c.after);
+  }
+}
+
+// The file edited while the program runs: every save starts from the file
+// as it is now, and a value the program only writes again (as at exit)
+// does not undo an edit of it.
+TEST(Settings, EditsMadeWhileTheProgramRunsAreKept) {
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+  VRMApp& app = *GetApp();
+  app.LoadAgreementFlag();
+  ASSERT_TRUE(app.m_agreed);
+  WriteFile(SettingsPath(), "[LicenseAgreement]\nHasBeenAgreedTo=0\n[Added]\nkey=value\n");
+  app.m_lastCheckYear = 2020;
+  app.m_lastCheckMonth = 2;
+  app.m_lastCheckDay = 3;
+  app.SaveDateOfLastCheck();
+  app.SaveAgreementFlag();
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=0\n[Added]\nkey=value\n"
+                            "[Update]\nDateOfLastCheck=2020-2-3\n");
+  // Read again, the flag is the file's; a change of it is saved.
+  app.LoadAgreementFlag();
+  EXPECT_FALSE(app.m_agreed);
+  app.m_agreed = true;
+  app.SaveAgreementFlag();
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n[Added]\nkey=value\n"
+                            "[Update]\nDateOfLastCheck=2020-2-3\n");
+}
+
 TEST(Settings, MissingOrDamagedFilesGiveTheDefaults) {
   struct Case {
     const char* name;
@@ -366,12 +439,9 @@ TEST(Settings, AFileThatCannotBeReadIsLeftAsItIs) {
         continue;
       }
     }
+    // The user stays unable to read it for the whole run.
     app.m_agreed = !c.agreed;
     app.LoadAgreementFlag();
-    if (asNobody) {
-      setfsuid(0);
-      chmod(getenv("HOME"), 0700);
-    }
     EXPECT_EQ(app.m_agreed, c.agreed);
 
     MessageBoxShown shown;
@@ -391,6 +461,10 @@ TEST(Settings, AFileThatCannotBeReadIsLeftAsItIs) {
       app.SaveDateOfLastCheck();
       RunQueuedCalls();
       EXPECT_FALSE(again.Finished());
+    }
+    if (asNobody) {
+      setfsuid(0);
+      chmod(getenv("HOME"), 0700);
     }
     struct stat after;
     ASSERT_EQ(lstat(path.c_str(), &after), 0);

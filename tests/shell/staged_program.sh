@@ -7,8 +7,10 @@
 # 0 and the settings file then holds the three keys. Settings that cannot be
 # written are told once, and so are settings that cannot be read (a FIFO, a
 # file of mode 000), which are left as they are; linked settings are saved
-# through the link; a FIFO as the content or its journal does not keep the
-# main window away; a save killed at its rename keeps the old file.
+# through the link; lines in two encodings and a group added while the
+# program runs come back as written; a FIFO as the content or its journal
+# does not keep the main window away; a save killed at its rename keeps the
+# old file.
 #   staged_program.sh PROGRAM OUTPUT_DIR
 set -u
 program=$1
@@ -212,6 +214,27 @@ quiet_run linked
 for key in HasBeenAgreedTo=1 PlaySounds=1 DateOfLastCheck=20; do
   grep -q "$key" "$HOME/kept/settings" || fail "linked settings lack $key: $(cat "$HOME/kept/settings")"
 done
+
+# A settings file edited by hand in two encodings (a Latin-1 comment, a
+# UTF-8 value), and a group added while the program runs: every line the
+# user wrote comes back byte for byte, with the program's keys among them.
+fresh_home
+settings="$HOME/.VormindelLatinApp"
+printf '; Einstellungen f\xfcr Vormindel\n[LicenseAgreement]\nHasBeenAgreedTo=1\n[User]\nName=M\xc3\xbcller\n[Update]\nServer=127.0.0.1:1\n' > "$settings"
+"$program" > "$out/encodings.log" 2>&1 & pid=$!
+main=$(window "Vormindel") || fail "no main window (settings in two encodings)"
+until_colours "$main" 160x40+0+24 40 "$out/main-encodings.png" || fail "no toolbar images (settings in two encodings)"
+# Once start-up has stored its date, the user adds a group.
+for _ in $(seq 1 3000); do grep -q DateOfLastCheck "$settings" && break; sleep 0.1; done
+printf '[Added]\nkey=value\n' >> "$settings"
+xdotool windowfocus --sync "$main" key ctrl+q
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (settings in two encodings)"; }
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "exit status $status with settings in two encodings"
+quiet_run encodings
+printf '; Einstellungen f\xfcr Vormindel\n[LicenseAgreement]\nHasBeenAgreedTo=1\n[User]\nName=M\xc3\xbcller\n[Update]\nServer=127.0.0.1:1\nDateOfLastCheck=%s\n[Added]\nkey=value\n[Options]\nPlaySounds=1\n' \
+  "$(date -u +%Y-%-m-%-d)" > "$out/encodings.expected"
+cmp -s "$settings" "$out/encodings.expected" || fail "settings in two encodings changed: $(od -c "$settings" | head -20)"
 
 # A FIFO in place of the content database, or of its journal beside a good
 # copy, is refused, not waited on: the main window appears (its home page
