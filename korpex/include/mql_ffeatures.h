@@ -13,6 +13,7 @@
 #ifndef MQL_FFEATURES_H
 #define MQL_FFEATURES_H
 
+#include <algorithm>
 #include <cstddef>
 #include <list>
 #include <memory>
@@ -203,6 +204,14 @@ class FFeatures : public QueryNode {
            m_referenced_marks[static_cast<std::size_t>(node_number)];
   }
   const std::vector<bool>& getReferencedMarks() const { return m_referenced_marks; }
+  // Where a referenced block's object stands in a binding (the binding
+  // position of its usages); -1 for a block that is not referenced.
+  int bindingPositionOf(int node_number) const {
+    if (!isReferenced(node_number)) return -1;
+    return static_cast<int>(
+        std::find(m_referenced_blocks.begin(), m_referenced_blocks.end(), node_number) -
+        m_referenced_blocks.begin());
+  }
 
  private:
   // The chain's terms in source order, gathered on first use.

@@ -654,17 +654,20 @@ class Bindings {
   std::vector<ObjectReferenceBinding>::const_iterator begin() const { return m_list.begin(); }
   std::vector<ObjectReferenceBinding>::const_iterator end() const { return m_list.end(); }
 
-  // Appends x followed by y.
-  void append(const ObjectReferenceBinding& x, const ObjectReferenceBinding& y = {}) {
-    const std::size_t n = x.size() + y.size();
+  // Appends x with the slots that y fills put in (x's own slots stay
+  // when y has none there).
+  void append(const ObjectReferenceBinding& x, const ObjectReferenceBinding* y = nullptr) {
+    const std::size_t n = x.size();
     const std::size_t bytes = query_memory::allocatedSize(n * sizeof(MatchedObject*)) +
                               2 * sizeof(ObjectReferenceBinding);
     query_memory::charge(bytes);
     m_bytes += bytes;
-    ObjectReferenceBinding binding;
-    binding.reserve(n);
-    binding.insert(binding.end(), x.begin(), x.end());
-    binding.insert(binding.end(), y.begin(), y.end());
+    ObjectReferenceBinding binding(x);
+    if (y != nullptr) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if ((*y)[i] != nullptr) binding[i] = (*y)[i];
+      }
+    }
     m_list.push_back(std::move(binding));
   }
   // Takes over every binding of the other list.
@@ -683,43 +686,61 @@ class Bindings {
   std::size_t m_bytes = 0;
 };
 
-// Every x of P followed by every non-empty y of Q; with one side empty, the
-// other side's non-empty bindings.
-Bindings combine(const Bindings& P, const Bindings& Q) {
+// Every binding of P with the slots of every binding of Q filled in. Each
+// object goes to the slot of its own block, so the order in which blocks
+// and usages are written does not matter.
+Bindings product(const Bindings& P, const Bindings& Q) {
   Bindings result;
-  if (P.empty() || Q.empty()) {
-    for (const ObjectReferenceBinding& b : P.empty() ? Q : P) {
-      if (!b.empty()) result.append(b);
-    }
-    return result;
-  }
   for (const ObjectReferenceBinding& x : P) {
-    for (const ObjectReferenceBinding& y : Q) {
-      if (!y.empty()) result.append(x, y);
-    }
+    for (const ObjectReferenceBinding& y : Q) result.append(x, &y);
   }
   return result;
 }
 
-// The bindings an entry offers: itself when its block is referenced, each
-// combined with those of the entries of its inner sheaf.
+// P combined with Q; a side without bindings leaves the other as it is.
+void combineInto(Bindings& P, Bindings&& Q) {
+  if (Q.empty()) return;
+  if (P.empty()) {
+    P = std::move(Q);
+    return;
+  }
+  P = product(P, Q);
+}
+
+// The bindings an entry offers: itself in its block's slot when the block
+// is referenced, combined with those of each straw of its inner sheaf. A
+// straw is one match of the inner blocks, so the objects of its entries
+// are bound together; the straws are alternatives.
 Bindings bindingsOf(const MatchedObject* pEntry, const FFeatures& features) {
   Bindings own;
   const ObjectBlockBase* pBlock = pEntry->getObjectBlock();
-  if (pBlock != nullptr && features.isReferenced(pBlock->getNodeNumber())) {
-    own.append(ObjectReferenceBinding{const_cast<MatchedObject*>(pEntry)});
+  const int position =
+      pBlock != nullptr ? features.bindingPositionOf(pBlock->getNodeNumber()) : -1;
+  if (position >= 0) {
+    ObjectReferenceBinding binding(features.getReferencedBlocks().size(), nullptr);
+    binding[static_cast<std::size_t>(position)] = const_cast<MatchedObject*>(pEntry);
+    own.append(binding);
   }
-  // An inner sheaf without straws offers nothing below, so the entry itself
-  // stays bindable (as when it has no inner sheaf at all).
   const Sheaf* pInner = pEntry->getSheaf();
   if (pInner == nullptr || pInner->isFail() || pInner->getList()->isEmpty()) return own;
   Bindings result;
   SheafConstIterator straws(pInner);
   while (straws.hasNext()) {
+    Bindings below;
     StrawConstIterator entries(straws.next());
-    while (entries.hasNext()) result.appendAll(combine(own, bindingsOf(entries.next(), features)));
+    while (entries.hasNext()) combineInto(below, bindingsOf(entries.next(), features));
+    if (below.empty()) continue;
+    result.appendAll(own.empty() ? std::move(below) : product(own, below));
   }
-  return result;
+  // Straws that bind nothing below leave the entry bindable on its own.
+  return result.empty() ? std::move(own) : std::move(result);
+}
+
+// A binding with a slot no object filled cannot make the constraints hold:
+// a NORETRIEVE block inside another block leaves no entry in the inner
+// sheaf to bind.
+bool isComplete(const ObjectReferenceBinding& binding) {
+  return std::find(binding.begin(), binding.end(), nullptr) == binding.end();
 }
 
 }  // namespace
@@ -732,10 +753,10 @@ bool R_feature_constraints(MQLExecEnv*, const InstObject& object, FFeatures* pFe
     const Straw* pPrefix = pBS2->getPrefixStraw();
     if (pPrefix == nullptr) continue;
     StrawConstIterator entries(pPrefix);
-    while (entries.hasNext()) bindings = combine(bindings, bindingsOf(entries.next(), *pFeatures));
+    while (entries.hasNext()) combineInto(bindings, bindingsOf(entries.next(), *pFeatures));
   }
   for (const ObjectReferenceBinding& binding : bindings) {
-    if (pFeatures->evaluate(object, &binding)) return true;
+    if (isComplete(binding) && pFeatures->evaluate(object, &binding)) return true;
   }
   return false;
 }

@@ -143,7 +143,8 @@ const OvexValue* ObjectReferenceUsage::getValue(const ObjectReferenceBinding* pB
     return static_cast<ObjectBlock*>(m_pDeclaringBlock)->getObject()->getValue(m_record_position);
   }
   if (pBinding == nullptr || m_binding_position < 0 ||
-      static_cast<std::size_t>(m_binding_position) >= pBinding->size()) {
+      static_cast<std::size_t>(m_binding_position) >= pBinding->size() ||
+      (*pBinding)[static_cast<std::size_t>(m_binding_position)] == nullptr) {
     return nullptr;
   }
   return (*pBinding)[static_cast<std::size_t>(m_binding_position)]->getOvexValue(

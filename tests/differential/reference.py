@@ -27,8 +27,9 @@ What it models of the engine's behaviour, all of it observable in results:
 - FIRST/LAST against the substrate;
 - object references: the own or an enclosing block's candidate object, or an
   object matched for the referenced block earlier in the straw being built
-  (looking into inner sheaves), the constraint holding for at least one such
-  object;
+  (looking into inner sheaves), the constraint holding for at least one
+  choice of such objects; objects of one straw are chosen together, so two
+  references into an inner sheaf read objects of one of its straws;
 - the features each block retrieves: its GET list, then each feature named by
   an object reference usage of it that the list lacks, in the order the
   usages are written;
@@ -759,18 +760,20 @@ class Matcher:
         refs = sorted({r for r, _ in usages(el.cons) if not self.own_or_enclosing(r)})
         if not refs:
             return self.evaluate(el, o, el.cons, {})
-        choices = [self.bound_objects(r) for r in refs]
-        return any(self.evaluate(el, o, el.cons, dict(zip(refs, pick)))
-                   for pick in product(choices))
+        return any(self.evaluate(el, o, el.cons, binding) for binding in self.bindings(refs))
 
     def own_or_enclosing(self, ref):
         return any(b.ref == ref for b in self.current)
 
-    def bound_objects(self, ref):
-        found = []
+    def bindings(self, refs):
+        """Every way to give each reference one object of the straws being
+        built: the objects of one straw belong together, the straws of an
+        inner sheaf are alternatives."""
+        wanted = set(refs)
+        found = [{}]
         for entries in self.bound:
-            walk_entries(entries, ref, found)
-        return found
+            found = combine(found, straw_bindings(entries, wanted))
+        return [b for b in found if len(b) == len(wanted)]
 
     def evaluate(self, el, o, cons, binding):
         kind = cons[0]
@@ -817,24 +820,34 @@ class Matcher:
         return self.regexes[pattern]
 
 
-def product(choices):
-    if not choices:
-        yield ()
-        return
-    for x in choices[0]:
-        for rest in product(choices[1:]):
-            yield (x,) + rest
+def combine(xs, ys):
+    """Each partial binding of xs joined with each of ys, without repeats."""
+    out, seen = [], set()
+    for x in xs:
+        for y in ys:
+            b = dict(x, **y)
+            key = tuple(sorted((r, id(o)) for r, o in b.items()))
+            if key not in seen:
+                seen.add(key)
+                out.append(b)
+    return out
 
 
-def walk_entries(entries, ref, found):
+def straw_bindings(entries, wanted):
+    found = [{}]
     for e in entries:
-        if e[0] in ("obj", "gap") and e[3]:
-            if e[0] == "obj" and e[1].ref == ref:
-                found.append(e[2])
-            for straw_entries, _ in e[3]:
-                walk_entries(straw_entries, ref, found)
-        elif e[0] == "obj" and e[1].ref == ref:
-            found.append(e[2])
+        found = combine(found, entry_bindings(e, wanted))
+    return found
+
+
+def entry_bindings(e, wanted):
+    own = {e[1].ref: e[2]} if e[0] == "obj" and e[1].ref in wanted else {}
+    if e[0] not in ("obj", "gap") or not e[3]:
+        return [own]
+    found = []
+    for straw_entries, _ in e[3]:
+        found.extend(straw_bindings(straw_entries, wanted))
+    return combine([own], found)
 
 
 def is_retrieved(e):

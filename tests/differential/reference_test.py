@@ -129,6 +129,18 @@ class ReferenceTest(unittest.TestCase):
                                [w(4), w(7)]])
         self.assertEqual(first.retrieved, ["num"])
 
+    def test_two_references_into_an_inner_sheaf_read_one_of_its_straws(self):
+        # Phrase 9 over 1-3 has the inner matches 101-102 and 102-103; word
+        # 104 after it (num 1) agrees with a = 101 of the first and exceeds
+        # b = 103 of the second only. Phrase 8 {5, 7} has 105-107 alone.
+        db = tiny()
+        db.types["phrase"].objects.append(Obj(9, [(1, 3)], {"kind": 3, "span": []}))
+        phrase = ObjBlock("phrase", inner=Blocks(BlockString([seq(word(ref="a"),
+                                                                  word(ref="b"))])))
+        after = word(cons=("and", ("cmp", "num", "=", ("ref", "a", "num")),
+                           ("cmp", "num", ">", ("ref", "b", "num"))))
+        self.assertEqual(answer(db, self.all, seq(phrase, after)), [[("obj", 8), w(8)]])
+
     def test_bracket_with_star_and_or(self):
         inner = Bracket(BlockString([seq(word(cons=("cmp", "num", "=", 1))),
                                      seq(word(cons=("cmp", "num", "=", 2)))]))
