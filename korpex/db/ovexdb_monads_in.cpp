@@ -76,7 +76,7 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
                                       OvexFFeatures* /*restriction*/,
                                       const std::list<FeatureInfo>& features,
                                       const std::string& monad_set_name,
-                                      SetOfMonadsWithInst& result) {
+                                      SetOfMonadsWithInst& result, bool by_extent) {
   if (!m_pConn) return false;
   const std::string ot = lowerCased(object_type_name);
   Inst* inst = result.getInst();
@@ -195,7 +195,10 @@ bool OvexDB::getObjectsHavingMonadsIn(const std::string& object_type_name, int o
         if (!readObjectRowMonads(readsSet, range_type, id_d, first, last, som)) {
           return accessTupleFailed(kMethod);
         }
-        const bool hit = readsSet ? searchFast.overlap(*som)
+        // By extent, a set counts from its first to its last monad, its gaps
+        // included; an empty set still meets nothing.
+        const bool hit = readsSet ? (by_extent ? !som->isEmpty() && searchFast.overlap(first, last)
+                                               : searchFast.overlap(*som))
                          : oneRange && first <= last ? first <= searchLast && last >= searchFirst
                          : range_type == kWithSingleMonadObjects ? searchFast.isMemberOf(first)
                                                                   : searchFast.overlap(first, last);

@@ -268,7 +268,7 @@ class OvexDB {
                                         OvexFFeatures* restriction,
                                         const std::list<FeatureInfo>& features,
                                         const std::string& monad_set_name,
-                                        SetOfMonadsWithInst& result);
+                                        SetOfMonadsWithInst& result, bool by_extent = false);
   virtual bool getInst(const std::string& object_type_name, int object_type_id,
                        const SetOfMonads& search_set, const SetOfMonads& all_m_1,
                        const std::string& prequery, OvexFFeatures* restriction,

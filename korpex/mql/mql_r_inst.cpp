@@ -31,6 +31,11 @@ SetOfMonadsWithInst* R_inst(MQLExecEnv* pEE, const SetOfMonads& monads, ObjectBl
   const SetOfMonads& search = bHull ? hull : monads;
 
   const int operation = pOverride != nullptr ? pOverride->getOperation() : pClause->getOperation();
+  // Read inside out, a block around others is read where they found
+  // objects. Those related to the universe may lie in a gap of its object's
+  // set (its named set, or its own ranges), so every object whose first to
+  // last monad reaches there is taken; the clause is applied at match time.
+  const bool byExtent = pOverride != nullptr && pObjectBlock->getInnerBlocks() != nullptr;
   auto read = [&]() {
     switch (operation) {
       case kMSROPartOf:
@@ -44,7 +49,7 @@ SetOfMonadsWithInst* R_inst(MQLExecEnv* pEE, const SetOfMonads& monads, ObjectBl
             pObjectBlock->getObjectTypeName(), pObjectBlock->getObjectTypeId(),
             pObjectBlock->getRangeType(), search, pEE->m_all_m_1,
             pObjectBlock->getPreQueryString(), pRestriction, pObject->getFeatureInfos(),
-            pClause->getMonadSetName(), *pStore);
+            pClause->getMonadSetName(), *pStore, byExtent);
       default:
         KORPEX_THROW(KorpexException, "Unknown MSRC operation in R_inst.");
     }
