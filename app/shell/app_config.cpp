@@ -1,4 +1,5 @@
 #include "app_config.h"
+#include "utf8_text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,35 +77,6 @@ SettingsFile ReadSettingsFile(const std::string& path, std::string& bytes) {
   ::close(fd);
   if (kind == SettingsFile::kUnreadable) bytes.clear();
   return kind;
-}
-
-bool IsUTF8(const std::string& text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t length;
-    char32_t c, least;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, c = lead & 0x07, least = 0x10000;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
 }
 
 // One line of the file, its end ("\n", "\r\n", a lone "\r" as the
