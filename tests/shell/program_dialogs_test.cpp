@@ -408,6 +408,21 @@ std::vector<ModalStep> operator+(std::vector<ModalStep> a, const std::vector<Mod
   return a;
 }
 
+// The update offer is shown, the server's description turns into
+// `secondReply` before "Yes" asks for it again, and the message box that
+// follows is read and answered.
+std::vector<ModalStep> OfferChangedBeforeYes(UpdateServer& server, const std::string& secondReply,
+                                             OfferShown* update, MessageBoxShown* said,
+                                             bool answer, Clicker* clicker) {
+  return std::vector<ModalStep>{OnDialog("Update available",
+                                         [&server, secondReply](wxDialog&) {
+                                           server.Serve(secondReply);
+                                           return true;
+                                         })} +
+         AnswerOffer("Update available", wxID_YES, update, clicker) +
+         std::vector<ModalStep>{AnswerMessageBox(answer, said)};
+}
+
 // Notes the main window's close requests without letting them close it:
 // the running program is shared with the tests after this one.
 class CloseWatch {
@@ -495,13 +510,8 @@ TEST(ProgramUpdateOffers, DeclinedOffersLeaveTheProgramRunning) {
   // The update withdrawn before the second fetch (an upgrade remains): said
   // so, nothing opened.
   MessageBoxShown withdrawn;
-  ModalScript gone(std::vector<ModalStep>{OnDialog("Update available",
-                                                   [&](wxDialog&) {
-                                                     server.Serve(UpgradeOnly());
-                                                     return true;
-                                                   })} +
-                   AnswerOffer("Update available", wxID_YES, &update, &clicker) +
-                   std::vector<ModalStep>{AnswerMessageBox(true, &withdrawn)});
+  ModalScript gone(
+      OfferChangedBeforeYes(server, UpgradeOnly(), &update, &withdrawn, true, &clicker));
   server.Serve(Offer("<p>An update.</p>"));
   RunCommand(ID_CHECK_FOR_UPDATE, gone);
   // (Its caption "Message" is the toolkit's default, which GTK boxes leave
@@ -536,15 +546,9 @@ TEST(ProgramUpdateOffers, AnOfferWhoseSecondAnswerOffersNothingIsWithdrawn) {
     server.Serve(Offer("An update."));
     OfferShown update;
     MessageBoxShown said;
-    ModalScript withdrawn(std::vector<ModalStep>{OnDialog("Update available",
-                                                          [&](wxDialog&) {
-                                                            server.Serve(R"({"MacOSX": [)" +
-                                                                         matching + ", " +
-                                                                         spoiler + "]}");
-                                                            return true;
-                                                          })} +
-                          AnswerOffer("Update available", wxID_YES, &update, &clicker) +
-                          std::vector<ModalStep>{AnswerMessageBox(false, &said)});
+    ModalScript withdrawn(OfferChangedBeforeYes(server, R"({"MacOSX": [)" + matching + ", " +
+                                                            spoiler + "]}",
+                                                &update, &said, false, &clicker));
     RunCommand(ID_CHECK_FOR_UPDATE, withdrawn);
     EXPECT_EQ(said.text, "No updates are available.");
   }
