@@ -13,7 +13,6 @@
 #ifndef MQL_FFEATURES_H
 #define MQL_FFEATURES_H
 
-#include <algorithm>
 #include <cstddef>
 #include <list>
 #include <memory>
@@ -199,18 +198,15 @@ class FFeatures : public QueryNode {
   const std::list<BlockString2*>& getListedBlockStrings() const { return m_listed_block_strings; }
   const std::vector<int>& getReferencedBlocks() const { return m_referenced_blocks; }
   // True for the node numbers of the referenced object blocks.
-  bool isReferenced(int node_number) const {
-    return node_number >= 0 && static_cast<std::size_t>(node_number) < m_referenced_marks.size() &&
-           m_referenced_marks[static_cast<std::size_t>(node_number)];
-  }
-  const std::vector<bool>& getReferencedMarks() const { return m_referenced_marks; }
+  bool isReferenced(int node_number) const { return bindingPositionOf(node_number) >= 0; }
   // Where a referenced block's object stands in a binding (the binding
-  // position of its usages); -1 for a block that is not referenced.
+  // position of its usages); -1 for a block that is not referenced. A
+  // lookup by node number: it runs for every matched object of every
+  // candidate.
   int bindingPositionOf(int node_number) const {
-    if (!isReferenced(node_number)) return -1;
-    return static_cast<int>(
-        std::find(m_referenced_blocks.begin(), m_referenced_blocks.end(), node_number) -
-        m_referenced_blocks.begin());
+    return node_number >= 0 && static_cast<std::size_t>(node_number) < m_binding_positions.size()
+               ? m_binding_positions[static_cast<std::size_t>(node_number)]
+               : -1;
   }
 
  private:
@@ -228,7 +224,7 @@ class FFeatures : public QueryNode {
   std::vector<ObjectReferenceUsage*> m_usages;
   std::list<BlockString2*> m_listed_block_strings;
   std::vector<int> m_referenced_blocks;
-  std::vector<bool> m_referenced_marks;
+  std::vector<int> m_binding_positions;  // by node number; -1 where not referenced
 };
 
 #endif  // MQL_FFEATURES_H

@@ -382,7 +382,7 @@ bool FFeatures::symbolObjectReferences(MQLExecEnv* pEE, bool& bResult,
 bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
   if (!m_usages.empty()) {
     const std::size_t node_count = pEE->m_nodes.size();
-    if (m_referenced_marks.size() < node_count) m_referenced_marks.resize(node_count, false);
+    if (m_binding_positions.size() < node_count) m_binding_positions.resize(node_count, -1);
 
     // The block strings declaring a usage's reference, in usage order.
     std::vector<int> candidates;
@@ -422,18 +422,15 @@ bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
       for (ObjectReferenceUsage* usage : m_usages) {
         if (listed->getDeclaredReferences().count(usage->getReferenceKey()) == 0) continue;
         const int declaring = pEE->m_objectReferences[usage->getReferenceKey()];
-        const auto at = std::find(m_referenced_blocks.begin(), m_referenced_blocks.end(),
-                                  declaring);
-        if (at != m_referenced_blocks.end()) {
-          usage->setBindingPosition(static_cast<int>(at - m_referenced_blocks.begin()));
-        } else {
-          m_referenced_blocks.push_back(declaring);
-          if (static_cast<std::size_t>(declaring) >= m_referenced_marks.size()) {
-            m_referenced_marks.resize(static_cast<std::size_t>(declaring) + 1, false);
-          }
-          m_referenced_marks[static_cast<std::size_t>(declaring)] = true;
-          usage->setBindingPosition(static_cast<int>(m_referenced_blocks.size()) - 1);
+        if (static_cast<std::size_t>(declaring) >= m_binding_positions.size()) {
+          m_binding_positions.resize(static_cast<std::size_t>(declaring) + 1, -1);
         }
+        int& position = m_binding_positions[static_cast<std::size_t>(declaring)];
+        if (position < 0) {
+          position = static_cast<int>(m_referenced_blocks.size());
+          m_referenced_blocks.push_back(declaring);
+        }
+        usage->setBindingPosition(position);
       }
     }
   }
