@@ -104,14 +104,13 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
-       MarkupPages::document("<p align=\"justify\">Primus versus<br/>" + kLong +
-                             "<br/>\nLaviniaque venit litora, multum ille et terris iactatus et alto</p>"),
+       MarkupPages::document("<p align=\"justify\">Primus versus<br/>" + kLong + "<br/>\n" + kLong + "</p>"),
        300,
        {{"Primus", 0, 0, 57, 21},
         {"Arma", 0, 21, 44, 21},
         {"primus", 0, 42, 55, 21},
-        {"Laviniaque", 0, 63, 87, 21},
-        {"terris", 0, 84, 40, 21}}},
+        {"Arma#2", 0, 63, 44, 21},
+        {"primus#2", 0, 84, 55, 21}}},
       {"a right-aligned line after a forced break and a newline",
        MarkupPages::document("<p align=\"right\">Arma virumque<br/>\ncano Troiae</p>"),
        300,
