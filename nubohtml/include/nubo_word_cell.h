@@ -17,8 +17,8 @@ class NuboHtmlWordCell : public NuboHtmlCell {
   // Measures the text with the device context's current font.
   NuboHtmlWordCell(const wxString& text, const wxDC& dc);
   // A blank " " of the given size, not measured. Only a collapsible one
-  // (collapsed white space of normal text) may be hidden by the layout; a
-  // preformatted space or a no-break space is kept where the author put it.
+  // (white space that normal or nowrap text collapses) may be hidden by the
+  // layout; a preformatted space or a no-break space stays where it was put.
   NuboHtmlWordCell(int width, int height, int descent, bool collapsible = true);
 
   // Two pieces of text that touch without a blank between them (a word
