@@ -16,8 +16,10 @@ class NuboHtmlWordCell : public NuboHtmlCell {
  public:
   // Measures the text with the device context's current font.
   NuboHtmlWordCell(const wxString& text, const wxDC& dc);
-  // A blank " " of the given size, not measured.
-  NuboHtmlWordCell(int width, int height, int descent);
+  // A blank " " of the given size, not measured. Only a collapsible one
+  // (white space that normal or nowrap text collapses) may be hidden by the
+  // layout; a preformatted space or a no-break space stays where it was put.
+  NuboHtmlWordCell(int width, int height, int descent, bool collapsible = true);
 
   // Two pieces of text that touch without a blank between them (a word
   // split by a font or colour change) never break apart.
@@ -34,11 +36,12 @@ class NuboHtmlWordCell : public NuboHtmlCell {
   int GetWhiteSpace() const override;
   wxString ConvertToHtml() const override { return m_text; }
   wxString ToText(NuboHtmlSelection* selection) const override;
-  bool IsBlank() const override { return m_text == " "; }
+  bool IsBlank() const override { return m_collapsible && m_text == " "; }
 
  protected:
   wxString m_text;
   bool m_breakAllowed;
+  bool m_collapsible = true;
 
  private:
   // A text longer than kPieceLength characters is measured and drawn in

@@ -146,9 +146,12 @@ void NuboHtmlContainerCell::DrawInvisible(wxDC& dc, int x, int y, NuboHtmlRender
   }
 }
 
+// A cell the layout hid (a blank at a line's start) was never placed: it
+// takes no click and no selection.
 NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
   if (flags & kFindExact) {
     for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
+      if (!c->IsShown()) continue;
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cx <= x && x < cx + c->GetWidth() && cy <= y && y < cy + c->GetHeight())
         return c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags);
@@ -157,7 +160,7 @@ NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
   }
   if (flags & kFindNearestAfter) {
     for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
-      if (c->GetWidth() == 0 && c->GetHeight() == 0) continue;
+      if (!c->IsShown() || (c->GetWidth() == 0 && c->GetHeight() == 0)) continue;
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cy > y || (y < cy + c->GetHeight() && x < cx + c->GetWidth())) {
         if (NuboHtmlCell* found = c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags))
@@ -169,7 +172,7 @@ NuboHtmlCell* NuboHtmlContainerCell::FindCellAt(int x, int y, unsigned flags) {
   if (flags & kFindNearestBefore) {
     NuboHtmlCell* last = nullptr;
     for (NuboHtmlCell* c = m_firstChild; c; c = c->GetNext()) {
-      if (c->GetWidth() == 0 && c->GetHeight() == 0) continue;
+      if (!c->IsShown() || (c->GetWidth() == 0 && c->GetHeight() == 0)) continue;
       const int cx = c->GetPosX(), cy = c->GetPosY();
       if (cy + c->GetHeight() > y && (cy > y || cx > x)) break;
       if (NuboHtmlCell* found = c->FindCellAt(NuboAddLengths(x, -cx), NuboAddLengths(y, -cy), flags))

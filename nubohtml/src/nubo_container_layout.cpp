@@ -187,14 +187,17 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
     if (m_alignHor == kAlignJustify && !lastLine) {
       const int64_t shift = rtl ? 0 : S;
       const int sign = rtl ? -1 : 1;
+      // The forced break that starts a line and a hidden blank take no
+      // room on it, so they take no share of the gap either.
+      auto widens = [&](size_t c) { return allowed[c] && !hidden[c] && !cells[c]->IsLineBreak(); };
       int k = -1;
       for (size_t c = lineStart; c < i; ++c)
-        if (allowed[c]) ++k;
+        if (widens(c)) ++k;
       const int64_t gap = slack;
       if (gap > 0 && k > 0) {
         int j = -1;  // break opportunities after the first one
         for (size_t c = lineStart; c < i; ++c) {
-          if (allowed[c]) ++j;
+          if (widens(c)) ++j;
           const int64_t extra = j > 0 ? j * gap / k : 0;
           if (!hidden[c]) moveCell(cells[c], shift + sign * extra, lineTop);
         }

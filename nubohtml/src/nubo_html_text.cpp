@@ -151,9 +151,13 @@ void NuboQDHTMLHandler::flushText(const std::string& bytes) {
 void NuboQDHTMLHandler::addTextCell(const wxString& piece) {
   wxString text(piece);
   text.Replace(wxString(kNoBreakSpace), " ");
+  // A plain space still here is white space the mode collapsed; spaces of
+  // preformatted text came as no-break spaces, and those the author kept.
+  const bool collapsible = piece == " ";
   // Held here until the tree takes it: the link's copy allocates.
-  std::unique_ptr<NuboHtmlWordCell> owned(text == " " ? new NuboHtmlWordCell(spaceWidth, spaceHeight, spaceDescent)
-                                                      : new NuboHtmlWordCell(text, *measuringDC));
+  std::unique_ptr<NuboHtmlWordCell> owned(
+      text == " " ? new NuboHtmlWordCell(spaceWidth, spaceHeight, spaceDescent, collapsible)
+                  : new NuboHtmlWordCell(text, *measuringDC));
   afterBlank = !text.empty() && text.Last() == ' ';
   placeScriptCell(owned.get());
   NuboHtmlWordCell* cell = owned.release();

@@ -128,7 +128,8 @@ void NuboHtmlWordCell::DrawRange(wxDC& dc, size_t from, size_t to, int tx, int t
   }
 }
 
-NuboHtmlWordCell::NuboHtmlWordCell(int width, int height, int descent) : m_text(" "), m_breakAllowed(true) {
+NuboHtmlWordCell::NuboHtmlWordCell(int width, int height, int descent, bool collapsible)
+    : m_text(" "), m_breakAllowed(true), m_collapsible(collapsible) {
   m_width = width;
   m_height = height;
   m_descent = descent;

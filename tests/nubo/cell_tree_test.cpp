@@ -97,8 +97,15 @@ TEST(NuboCellTree, CellAtPoint) {
       {35, 15, 4, t.d},   {35, 15, 2, t.c},    {80, 15, 4, t.e},     {80, 15, 2, t.d},
       {50, 55, 2, t.f},   {50, 55, 4, nullptr}, {5, 5, 0, nullptr},
   };
-  for (const Case& k : cases)
-    EXPECT_EQ(t.root->FindCellAt(k.x, k.y, k.flags), k.found) << k.x << "," << k.y << " flags " << k.flags;
+  auto expectFound = [&](const Case& k) {
+    EXPECT_EQ(t.root->FindCellAt(k.x, k.y, k.flags), k.found)
+        << k.x << "," << k.y << " flags " << k.flags << (t.d->IsShown() ? "" : ", d hidden");
+  };
+  for (const Case& k : cases) expectFound(k);
+  // A cell the layout hid is not there for a click nor for the nearest
+  // searches of a selection.
+  t.d->SetShown(false);
+  for (const Case& k : {Case{45, 15, 1, nullptr}, Case{35, 15, 4, t.e}, Case{80, 15, 2, t.c}}) expectFound(k);
 }
 
 TEST(NuboCellTree, LeafHitTestIsHalfOpen) {

@@ -79,6 +79,42 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
        MarkupPages::document("<p>first line<br/>\nsecond line<br/>\nthird line</p>"),
        300,
        {{"first", 0, 0, 29, 21}, {"second", 0, 21, 58, 21}, {"third", 0, 42, 35, 21}}},
+      // A blank the author kept (preformatted, or a no-break space in
+      // any of its spellings) stays after a forced break.
+      {"a preformatted blank at a line's start",
+       MarkupPages::document("<pre>if (x)\n <b>y</b> = 1;\n  <b>z</b> = 2;</pre>"),
+       300,
+       {{"y", 5, 21, 10, 21}, {"z", 10, 42, 9, 21}}},
+      {"a no-break space after a forced break",
+       MarkupPages::document("<p>Name:<br/>&#160;<b>Marcus</b> Tullius</p><p>Name:<br/>&#xA0;<b>Marcus</b> Tullius</p>"
+                             "<p>Name:<br/>\xC2\xA0<b>Marcus</b> Tullius</p>"),
+       300,
+       {{"Marcus", 5, 21, 64, 21}, {"Marcus#2", 5, 84, 64, 21}, {"Marcus#3", 5, 147, 64, 21}}},
+      {"a preformatted line of one blank before a block",
+       MarkupPages::document("<pre>a\n <div>block</div>b</pre>"),
+       300,
+       {{"page", 0, 0, 300, 84}, {"block", 0, 42, 42, 21}}},
+      {"kept blanks in pre-wrap, in a table cell, before an image in a list item, in a centred block",
+       MarkupPages::document("<p white_space=\"pre-wrap\">a\n <b>b</b></p>"
+                             "<table><tr><td><pre>c\n <b>d</b></pre></td></tr></table>"
+                             "<ul><li>e<br/>&#160;" +
+                             kImage + "</li></ul><p align=\"center\">f<br/>&#160;<b>g</b></p>"),
+       300,
+       {{"b", 5, 21, 11, 21}, {"d", 10, 89, 11, 21}, {"img", 38, 140, 100, 50}, {"g", 147, 236, 11, 21}}},
+      // A hidden blank takes no room: not in a justified line's gap, nor
+      // in a right-aligned line.
+      {"a justified paragraph with forced breaks",
+       MarkupPages::document("<p align=\"justify\">Primus versus<br/>" + kLong + "<br/>\n" + kLong + "</p>"),
+       300,
+       {{"Primus", 0, 0, 57, 21},
+        {"Arma", 0, 21, 44, 21},
+        {"primus", 0, 42, 55, 21},
+        {"Arma#2", 0, 63, 44, 21},
+        {"primus#2", 0, 84, 55, 21}}},
+      {"a right-aligned line after a forced break and a newline",
+       MarkupPages::document("<p align=\"right\">Arma virumque<br/>\ncano Troiae</p>"),
+       300,
+       {{"virumque", 225, 0, 75, 21}, {"Troiae", 249, 21, 51, 21}}},
       {"a right-to-left block counts its right padding once",
        MarkupPages::document("<p direction=\"rtl\" padding_right=\"80\">" + kLong + "</p>"),
        300,

@@ -15,11 +15,6 @@
 
 namespace {
 
-class MarkupView : public NuboHtmlWindow {
- public:
-  MarkupView(wxWindow* parent, long style) : NuboHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style) {}
-};
-
 wxString page(const std::string& body) {
   return wxString::FromUTF8("<?xml version='1.0' encoding='utf-8'?><html><body><form action=\"quiz://latin/answer\">" +
                             body + "</form></body></html>");

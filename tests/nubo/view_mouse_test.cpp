@@ -55,6 +55,38 @@ TEST(NuboView, ClickingALinkSendsItsAddress) {
   EXPECT_EQ(f.view->sources.back(), "links");
 }
 
+// A blank hidden at a line's start is drawn nowhere: where it would stand,
+// in an empty corner of a centred link, nothing takes a click or shows the
+// link cursor.
+TEST(NuboView, WhatIsNotShownTakesNoClick) {
+  ViewInFrame<MarkupView> f(NUBO_HW_SCROLLBAR_AUTO | NUBO_HW_NO_SELECTION);
+  std::string error;
+  ASSERT_TRUE(f.view->SetPage(wxString::FromUTF8("<?xml version='1.0' encoding='utf-8'?><html><body>"
+                                                 "<p align=\"center\"><a href=\"next.html\">Go on<br/>\n"
+                                                 "to the next page</a></p><p><a href=\"other.html\">alibi</a></p>"
+                                                 "</body></html>"),
+                              error))
+      << error;
+  Clicks clicks(f.view);
+  NuboHtmlCell* root = f.view->GetRootCell();
+  const NuboHtmlCell* go = findWord(root, "Go");
+  const wxPoint corner = go->GetParent()->GetAbsPos() + wxPoint(2, 5);
+  auto cursorIs = [&](NuboHtmlWindowInterface::CursorKind kind) {
+    return until([&] { return f.view->GetCursor().IsSameAs(f.view->GetViewCursor(kind)); });
+  };
+  wxUIActionSimulator sim;
+  sim.MouseMove(f.screen(middleOf(go)));
+  ASSERT_TRUE(cursorIs(NuboHtmlWindowInterface::kCursorLink));
+  sim.MouseMove(f.screen(corner));
+  EXPECT_TRUE(cursorIs(NuboHtmlWindowInterface::kCursorDefault));
+  sim.MouseClick();
+  // A click on another link afterwards tells when the first one is done.
+  sim.MouseMove(f.screen(middleOf(findWord(root, "alibi"))));
+  sim.MouseClick();
+  ASSERT_TRUE(until([&] { return !clicks.links.empty() && clicks.links.back() == "other.html"; }));
+  EXPECT_EQ(clicks.links, std::vector<wxString>{"other.html"});
+}
+
 TEST(NuboView, HoveringALinkChangesCursorAndStatusText) {
   ViewInFrame<SketchView> f(NUBO_HW_SCROLLBAR_AUTO);
   f.frame->CreateStatusBar();

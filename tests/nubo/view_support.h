@@ -40,6 +40,12 @@ class SketchView : public NuboHtmlWindow {
   }
 };
 
+// A plain view of pages parsed from markup.
+class MarkupView : public NuboHtmlWindow {
+ public:
+  MarkupView(wxWindow* parent, long style) : NuboHtmlWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, style) {}
+};
+
 // Lets the toolkit deliver what is pending, idle processing included.
 inline void pump(long ms = 60) {
   wxStopWatch watch;
