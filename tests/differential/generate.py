@@ -4,7 +4,7 @@ The queries stay within what the reference evaluator models: sequences of
 object blocks with feature constraints, gap and optional gap blocks, power
 blocks with and without limits, OR, STAR with and without monad sets, inner
 blocks, NOTEXIST, FIRST/LAST, object references, monad set relation clauses
-(own monads and set-of-monads features), RANGE, unordered groups, WITH MAX
+(own monads and named sets with gaps), RANGE, unordered groups, WITH MAX
 RANGE, IN a stored monad set, list, id_d and set-of-monads features with
 HAS, marks, and flat sheaves. Every query passes the
 engine's checks: power blocks only between two elements, no two gap blocks
@@ -229,6 +229,7 @@ class QueryMaker:
             return (PART_OF, "monads", False)
         self.new = True
         name = "monads"
+        # The named set mostly: few of the few clauses would meet it otherwise.
         if "span" in self.db.types[otype].features and self.rng.random() < 0.7:
             name = "span"
         return (self.rng.choice([PART_OF, OVERLAP, STARTS_IN]), name, self.rng.random() < 0.4)
