@@ -229,7 +229,8 @@ class QueryMaker:
             return (PART_OF, "monads", False)
         self.new = True
         name = "monads"
-        # The named set mostly: few of the few clauses would meet it otherwise.
+        # Mostly the named set: a database has few clauses, and their named
+        # sets would seldom be met otherwise.
         if "span" in self.db.types[otype].features and self.rng.random() < 0.7:
             name = "span"
         return (self.rng.choice([PART_OF, OVERLAP, STARTS_IN]), name, self.rng.random() < 0.4)
