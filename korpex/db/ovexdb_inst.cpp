@@ -370,9 +370,9 @@ bool OvexDB::getInst(const std::string& object_type_name, int object_type_id, in
       if (taken) {
         void* mem = row.objectSlot();
         InstObject* object;
-        // A named set on a type of single ranges keeps only its bounds.
-        if (!readsSet || range_type == kWithSingleRangeObjects ||
-            range_type == kWithSingleMonadObjects || hasOneRange(*som)) {
+        // A named set is kept whole, whatever the type's range type: read
+        // inside out, from getObjectsHavingMonadsIn, it is whole too.
+        if (!readsSet || hasOneRange(*som)) {
           object = new (mem) InstObject(id_d, first, last, row.values(), n);
         } else {
           object = new (mem) InstObject(id_d, som.release(), row.values(), n, false);

@@ -4,7 +4,7 @@ The queries stay within what the reference evaluator models: sequences of
 object blocks with feature constraints, gap and optional gap blocks, power
 blocks with and without limits, OR, STAR with and without monad sets, inner
 blocks, NOTEXIST, FIRST/LAST, object references, monad set relation clauses
-(own monads and set-of-monads features), RANGE, unordered groups, WITH MAX
+(own monads and named sets with gaps), RANGE, unordered groups, WITH MAX
 RANGE, IN a stored monad set, list, id_d and set-of-monads features with
 HAS, marks, and flat sheaves. Every query passes the
 engine's checks: power blocks only between two elements, no two gap blocks
@@ -31,7 +31,8 @@ def make_database(rng):
     db.enums["pos_t"] = list(POS)
     db.types["word"] = ObjType("word", 2, {"surface": "string", "pos": "pos_t",
                                           "num": "integer", "nums": "list_integer",
-                                          "head": "id_d", "refs": "list_id_d"})
+                                          "head": "id_d", "refs": "list_id_d",
+                                          "span": "som"})
     db.types["phrase"] = ObjType("phrase", 0, {"kind": "integer", "tags": "list_pos_t",
                                               "span": "som"})
     db.types["clause"] = ObjType("clause", 1, {"kind": "integer", "span": "som"})
@@ -43,14 +44,15 @@ def make_database(rng):
             "surface": rng.choice(SURFACES), "pos": rng.choice(POS)[1],
             "num": rng.randint(0, 5), "nums": rng.sample(range(0, 8), rng.randint(0, 3)),
             "head": rng.choice([0, rng.randint(1, 40)]),
-            "refs": rng.sample(range(1, 40), rng.randint(0, 2))}))
+            "refs": rng.sample(range(1, 40), rng.randint(0, 2)),
+            "span": some_set(rng, m, m + rng.randint(2, 8), n, GAPPED)}))
     m = 1
     while m <= n:
         length = rng.randint(4, 18)
         end = min(n, m + length - 1)
         db.types["clause"].objects.append(Obj(next(take), [(m, end)],
                                               {"kind": rng.randint(0, 2),
-                                               "span": some_set(rng, m, end, n)}))
+                                               "span": some_set(rng, m, end, n, GAPPED)}))
         add_phrases(rng, db, m, end, take)
         m = end + 1 + (1 if rng.random() < 0.2 else 0)
     for _ in range(rng.randint(0, 4)):
@@ -62,7 +64,12 @@ def make_database(rng):
     return db
 
 
-def some_set(rng, first, last, n):
+# The named sets of the types of single ranges and single monads have more
+# ranges, so that most have gaps: read whole, a gap is no part of the set.
+GAPPED = (2, 4)
+
+
+def some_set(rng, first, last, n, ranges=(1, 3)):
     """A set of monads near first..last, often inside it, sometimes reaching
     out of it, and sometimes empty."""
     r = rng.random()
@@ -70,11 +77,11 @@ def some_set(rng, first, last, n):
         return []
     lo = max(1, first - (rng.randint(0, 3) if r > 0.8 else 0))
     hi = min(n + 2, last + (rng.randint(0, 3) if r > 0.85 else 0))
-    ranges = []
-    for _ in range(rng.randint(1, 3)):
+    out = []
+    for _ in range(rng.randint(*ranges)):
         a = rng.randint(lo, hi)
-        ranges.append((a, min(hi, a + rng.randint(0, 4))))
-    return som_normal(ranges)
+        out.append((a, min(hi, a + rng.randint(0, 4))))
+    return som_normal(out)
 
 
 def phrase_values(rng, first, last, n):
@@ -222,7 +229,9 @@ class QueryMaker:
             return (PART_OF, "monads", False)
         self.new = True
         name = "monads"
-        if "span" in self.db.types[otype].features and self.rng.random() < 0.5:
+        # Mostly the named set: a database has few clauses, and their named
+        # sets would seldom be met otherwise.
+        if "span" in self.db.types[otype].features and self.rng.random() < 0.7:
             name = "span"
         return (self.rng.choice([PART_OF, OVERLAP, STARTS_IN]), name, self.rng.random() < 0.4)
 

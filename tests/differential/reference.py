@@ -35,8 +35,9 @@ What it models of the engine's behaviour, all of it observable in results:
   usages are written;
 - monad set relation clauses (PART_OF, OVERLAP, STARTS_IN against the
   substrate or the universe, on the objects' own monads or on a named
-  set-of-monads feature): where the block's candidates may begin, and which
-  hold; an object whose named set is empty satisfies none;
+  set-of-monads feature, read whole for every range type): where the
+  block's candidates may begin, and which hold; an object whose named set is
+  empty satisfies none;
 - RANGE(i, j) on a block string, unordered groups, WITH MAX RANGE, an IN
   set given by a stored monad set's name;
 - list, id_d and set-of-monads features (values, GET and HAS), marks, and
@@ -369,55 +370,9 @@ def monad_set_names(blocks):
     return names
 
 
-def innermost_first(blocks):
-    """Whether the engine reads the objects inside out (its Innermost First
-    strategy): every sequence ends with an object block, no STAR, NOTEXIST,
-    gap with inner blocks or object reference, and every innermost object
-    block has feature constraints. The reader used then keeps a named set
-    whole where the ordinary one keeps only its bounds."""
-    if blocks.bs is None:
-        return all(can_object_block(b) for b in blocks.unordered)
-    return can_block_string(blocks.bs)
-
-
-def can_block_string(bs):
-    for seq in bs.alts:
-        for i, item in enumerate(seq.items):
-            if not any(has_object_block(later) for later in seq.items[i:]):
-                return False
-            if item.star is not None:
-                return False
-            el = item.el
-            if isinstance(el, Gap) and el.inner:
-                return False
-            if isinstance(el, Bracket) and not can_block_string(el.bs):
-                return False
-            if isinstance(el, ObjBlock) and not can_object_block(el):
-                return False
-    return True
-
-
-def has_object_block(item):
-    el = item.el
-    if isinstance(el, ObjBlock):
-        return not el.notexist
-    if isinstance(el, Bracket):
-        return any(has_object_block(i) for seq in el.bs.alts for i in seq.items)
-    return False
-
-
-def can_object_block(el):
-    if el.notexist or usages(el.cons):
-        return False
-    if el.inner:
-        return innermost_first(el.inner)
-    return el.cons is not None
-
-
 class Matcher:
     def __init__(self, db, budget=None):
         self.db = db
-        self.whole_named_sets = False
         self.index = {}
         self.budget = budget
         self.all_m = db.all_monads()
@@ -441,7 +396,6 @@ class Matcher:
         if not su:
             return None
         u = [(su[0][0], su[-1][1])]
-        self.whole_named_sets = innermost_first(blocks)
         self.index = {}
         return self.blocks(u, su, blocks, max_range)
 
@@ -573,8 +527,7 @@ class Matcher:
     def by_first(self, el):
         """The block's candidate objects by the first monad the engine holds
         for them, each list by id_d, and the sorted first monads."""
-        op, name, _ = el.msr
-        key = (el.otype, name, self.whole_named_sets or op == OVERLAP)
+        key = (el.otype, el.msr[1])
         if key not in self.index:
             table = {}
             for o in self.db.types[el.otype].objects:
@@ -729,16 +682,12 @@ class Matcher:
 
     def store_monads(self, el, o):
         """The monads the engine holds for the object under the block's
-        clause: its own, or the named set (only its hull for types of one
-        range when read for PART_OF or STARTS_IN by the ordinary strategy)."""
-        op, name, _ = el.msr
+        clause: its own, or the named set, whole whatever the type's range
+        type and however the query is read."""
+        name = el.msr[1]
         if name == "monads":
             return o.monads
-        som = som_normal(o.values[name])
-        whole = self.whole_named_sets or op == OVERLAP
-        if som and self.db.types[el.otype].range_type != 0 and not whole:
-            return [(som[0][0], som[-1][1])]
-        return som
+        return som_normal(o.values[name])
 
     def store_first(self, el, o):
         return self.store_monads(el, o)[0][0]

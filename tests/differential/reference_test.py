@@ -166,6 +166,26 @@ class ReferenceTest(unittest.TestCase):
         self.assertEqual(phrases(STARTS_IN, in_set=[(3, 5)], name="span"), [7])
         self.assertEqual(phrases(OVERLAP, True, in_set=[(1, 9)], name="span"), [7])
 
+    def test_named_set_of_single_ranges_or_monads_is_read_whole(self):
+        # Clause 20 over 1-9 (single range) and mark 30 at 1 (single monad)
+        # both have span {2-3, 7-8}: words 104-106 lie in its gap, whether
+        # the inner block has a constraint (read inside out by the engine) or
+        # not.
+        db = tiny()
+        for name, range_type, id_d, monads in (("clause", 1, 20, [(1, 9)]),
+                                               ("mark", 2, 30, [(1, 1)])):
+            db.types[name] = ObjType(name, range_type, {"span": "som"})
+            db.types[name].objects.append(Obj(id_d, monads, {"span": [(2, 3), (7, 8)]}))
+            for cons in (None, ("cmp", "num", ">=", 0)):
+                outer = ObjBlock(name, msr=(PART_OF, "span", False),
+                                 inner=Blocks(BlockString([seq(word(cons=cons))])))
+                blocks = Blocks(BlockString([seq(outer)]))
+                prepare(db, blocks)
+                [[(_, _, found, inner, monads)]] = [e for e, _ in Matcher(db).query(
+                    [(1, 9)], blocks)]
+                self.assertEqual((found.id_d, monads), (id_d, [(2, 3), (7, 8)]))
+                self.assertEqual([e[0][2].id_d for e, _ in inner], [102, 103, 107, 108])
+
     def test_range_counts_retrieved_straws_across_start_monads(self):
         got = answer(self.db, [(1, 9)], seq(word()), using_range=(2, 5))
         self.assertEqual(got, [[w(3)], [w(4)], [w(5)]])
