@@ -30,10 +30,31 @@ enum class SettingsFile {
   kHoldsNul,    // read, but cut at its NUL bytes: the file left alone
 };
 
+// The program's configuration object: it notes the path of every key
+// written to it (by the program, not by following the file), the only keys
+// a save compares with the file.
+class SettingsConfig : public wxFileConfig {
+ public:
+  using wxFileConfig::wxFileConfig;
+  // Lower-case path ("/group/key") to the path as written.
+  std::map<wxString, wxString> written;
+  bool noting = true;
+
+ protected:
+  bool DoWriteString(const wxString& key, const wxString& value) override {
+    if (noting) {
+      const wxString group = GetPath();
+      const wxString path = key.StartsWith("/") ? key : (group == "/" ? wxString() : group) + "/" + key;
+      written[path.Lower()] = path;
+    }
+    return wxFileConfig::DoWriteString(key, value);
+  }
+};
+
 // The configuration object of this program (the toolkit's global one), and
 // the file's bytes as last read or saved with the entries the program reads
 // from them (lower-case paths, as the toolkit compares them).
-wxFileConfig* g_config = nullptr;
+SettingsConfig* g_config = nullptr;
 std::string g_base;
 std::map<wxString, wxString> g_baseEntries;
 // What the program took of a key when it last read it (the file's value,
@@ -129,14 +150,15 @@ std::string DecodeLines(const std::string& bytes) {
 }
 
 // The file's entries as the program reads them.
-std::unique_ptr<wxFileConfig> ParseSettings(const std::string& bytes) {
+template <class Config = wxFileConfig>
+std::unique_ptr<Config> ParseSettings(const std::string& bytes) {
   const std::string text = DecodeLines(bytes);
   wxMemoryInputStream stream(text.data(), text.size());
   // The toolkit's reader asserts on some malformed lines (an entry without
   // a name) and then carries on; a damaged file must not show the assertion
   // dialog.
   wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
-  std::unique_ptr<wxFileConfig> config(new wxFileConfig(stream, wxConvUTF8));
+  std::unique_ptr<Config> config(new Config(stream, wxConvUTF8));
   wxSetAssertHandler(handler);
   config->SetExpandEnvVars(false);
   return config;
@@ -186,19 +208,25 @@ std::map<wxString, wxString> EntryMap(const Entries& entries) {
 Entries PendingChanges() {
   Entries pending;
   if (g_config == nullptr) return pending;
-  for (const auto& entry : AllEntries(*g_config)) {
-    const wxString key = entry.first.Lower();
-    const auto base = g_baseEntries.find(key);
-    if (base != g_baseEntries.end() && base->second == entry.second) continue;
-    const auto known = g_known.find(key);
-    if (base != g_baseEntries.end() && known != g_known.end() && known->second == entry.second) {
-      const wxString path = g_config->GetPath();
-      g_config->Write(entry.first, base->second);
-      g_config->SetPath(path.empty() ? wxString("/") : path);
+  const wxString path = g_config->GetPath();
+  const bool expanding = g_config->IsExpandingEnvVars();
+  g_config->SetExpandEnvVars(false);
+  g_config->noting = false;
+  for (const auto& written : g_config->written) {
+    wxString value;
+    if (!g_config->HasEntry(written.second) || !g_config->Read(written.second, &value)) continue;
+    const auto base = g_baseEntries.find(written.first);
+    if (base != g_baseEntries.end() && base->second == value) continue;
+    const auto known = g_known.find(written.first);
+    if (base != g_baseEntries.end() && known != g_known.end() && known->second == value) {
+      g_config->Write(written.second, base->second);
       continue;
     }
-    pending.push_back(entry);
+    pending.emplace_back(written.second, value);
   }
+  g_config->noting = true;
+  g_config->SetExpandEnvVars(expanding);
+  g_config->SetPath(path.empty() ? wxString("/") : path);
   return pending;
 }
 
@@ -236,7 +264,9 @@ void FollowFile() {
   if (kind != SettingsFile::kUnreadable && bytes != g_base) {
     const Entries changes = PendingChanges();
     std::unique_ptr<wxFileConfig> file = ParseSettings(bytes);
+    g_config->noting = false;
     LoadEntries(*g_config, *file, changes);
+    g_config->noting = true;
     g_base = bytes;
     g_baseEntries = EntryMap(AllEntries(*file));
   }
@@ -255,6 +285,7 @@ std::string ConfigText(wxFileConfig& config) {
 // The toolkit's unescaping of a group or key name: a backslash takes the
 // next character as it is.
 wxString UnescapedName(const wxString& text) {
+  if (text.find('\\') == wxString::npos) return text;
   wxString name;
   for (wxString::const_iterator c = text.begin(); c != text.end(); ++c) {
     if (*c == '\\' && ++c == text.end()) break;
@@ -269,32 +300,51 @@ wxString UnescapedName(const wxString& text) {
 // neither; names in lower case, as the toolkit compares them.
 enum class LineKind { kOther, kGroup, kEntry };
 
-LineKind ReadLine(const std::string& bytes, wxString& name) {
+LineKind ReadLine(const char* bytes, size_t size, wxString& name) {
   name.clear();
-  const std::string line = bytes.substr(0, bytes.find('\0'));
-  const wxString text = IsUTF8(line) ? wxString::FromUTF8(line.data(), line.size())
-                                     : wxString(line.data(), wxConvISO8859_1, line.size());
-  const size_t size = text.length();
+  bool ascii = true;
+  for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+  // A line in ASCII, as most are, is read as it is; any other is decoded as
+  // the program reads it.
+  wxString decoded;
+  if (!ascii) {
+    const std::string line(bytes, size);
+    decoded = IsUTF8(line) ? wxString::FromUTF8(line.data(), line.size())
+                           : wxString(line.data(), wxConvISO8859_1, line.size());
+    size = decoded.length();
+  }
+  auto at = [&](size_t i) -> wxUniChar {
+    return ascii ? wxUniChar(bytes[i]) : decoded[i];
+  };
+  auto part = [&](size_t from, size_t to) {
+    return ascii ? wxString::FromAscii(bytes + from, to - from) : decoded.substr(from, to - from);
+  };
   size_t i = 0;
-  while (i < size && wxIsspace(text[i])) ++i;
-  if (i == size || text[i] == ';' || text[i] == '#') return LineKind::kOther;
+  while (i < size && wxIsspace(at(i))) ++i;
+  if (i == size || at(i) == ';' || at(i) == '#') return LineKind::kOther;
   const size_t start = i;
-  if (text[i] == '[') {
-    for (++i; i < size && text[i] != ']'; ++i)
-      if (text[i] == '\\' && ++i == size) break;
+  if (at(i) == '[') {
+    for (++i; i < size && at(i) != ']'; ++i)
+      if (at(i) == '\\' && ++i == size) break;
     if (i >= size) return LineKind::kOther;
+    const wxString group = UnescapedName(part(start + 1, i));
+    if (group.find_first_of("/.") == wxString::npos) {
+      name = group.Lower();
+      return LineKind::kGroup;
+    }
     wxArrayString parts;
-    wxSplitPath(parts, "/" + UnescapedName(text.substr(start + 1, i - start - 1)));
-    for (const wxString& part : parts) name += (name.empty() ? "" : "/") + part;
+    wxSplitPath(parts, "/" + group);
+    for (const wxString& each : parts) name += (name.empty() ? "" : "/") + each;
     name.MakeLower();
     return LineKind::kGroup;
   }
-  for (; i < size && text[i] != '='; ++i)
-    if (text[i] == '\\' && ++i == size) break;
-  wxString key = text.substr(start, i - start);
+  for (; i < size && at(i) != '='; ++i)
+    if (at(i) == '\\' && ++i == size) break;
+  const size_t keyEnd = i;
+  while (i < size && wxIsspace(at(i))) ++i;
+  if (i >= size || at(i) != '=') return LineKind::kOther;
+  wxString key = part(start, keyEnd);
   key = UnescapedName(key.Trim());
-  while (i < size && wxIsspace(text[i])) ++i;
-  if (i >= size || text[i] != '=') return LineKind::kOther;
   // A leading "!" marks a key the toolkit keeps from writes; it is no part
   // of the name.
   if (key.StartsWith("!")) key.erase(0, 1);
@@ -353,7 +403,7 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
   for (size_t i = 0; i < lines.size(); ++i) {
     wxString name;
     const LineKind kind =
-        ReadLine(bytes.substr(lines[i].start, lines[i].textEnd - lines[i].start), name);
+        ReadLine(bytes.data() + lines[i].start, lines[i].textEnd - lines[i].start, name);
     if (kind == LineKind::kGroup) group = name;
     if (kind == LineKind::kOther) continue;
     for (Place& place : places) {
@@ -521,7 +571,7 @@ wxConfigBase* AppConfig() {
   }
   std::string bytes;
   const SettingsFile kind = ReadSettingsFile(AppConfigPath().utf8_string(), bytes);
-  std::unique_ptr<wxFileConfig> config = ParseSettings(bytes);
+  std::unique_ptr<SettingsConfig> config = ParseSettings<SettingsConfig>(bytes);
   config->SetExpandEnvVars(true);
   g_base = bytes;
   g_baseEntries = EntryMap(AllEntries(*config));
