@@ -44,7 +44,8 @@ class SettingsConfig : public wxFileConfig {
   bool DoWriteString(const wxString& key, const wxString& value) override {
     if (noting) {
       const wxString group = GetPath();
-      const wxString path = key.StartsWith("/") ? key : (group == "/" ? wxString() : group) + "/" + key;
+      const wxString path =
+          key.StartsWith("/") ? key : (group == "/" ? wxString() : group) + "/" + key;
       written[path.Lower()] = path;
     }
     return wxFileConfig::DoWriteString(key, value);
@@ -313,9 +314,7 @@ LineKind ReadLine(const char* bytes, size_t size, wxString& name) {
                            : wxString(line.data(), wxConvISO8859_1, line.size());
     size = decoded.length();
   }
-  auto at = [&](size_t i) -> wxUniChar {
-    return ascii ? wxUniChar(bytes[i]) : decoded[i];
-  };
+  auto at = [&](size_t i) -> wxUniChar { return ascii ? wxUniChar(bytes[i]) : decoded[i]; };
   auto part = [&](size_t from, size_t to) {
     return ascii ? wxString::FromAscii(bytes + from, to - from) : decoded.substr(from, to - from);
   };
@@ -415,31 +414,42 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
     }
   }
   // New lines end as the file's first line does.
-  const std::string newline = !lines.empty() && lines.front().textEnd < lines.front().next
-                                  ? bytes.substr(lines.front().textEnd,
-                                                 lines.front().next - lines.front().textEnd)
-                                  : "\n";
+  const std::string newline =
+      !lines.empty() && lines.front().textEnd < lines.front().next
+          ? bytes.substr(lines.front().textEnd, lines.front().next - lines.front().textEnd)
+          : "\n";
   // What goes in place of a line, and after it (-1: before the first).
   std::map<long, std::string> replaced, after;
+  // New groups at the end, each with its header once.
+  std::map<wxString, std::string> newGroups;
   std::string atEnd;
   for (const Place& place : places) {
     const long last = place.lastEntry >= 0 ? place.lastEntry : place.lastHeader;
-    if (place.match >= 0)
+    if (place.match >= 0) {
       replaced[place.match] = place.entry;
-    else if (last >= 0 || place.group.empty())
+    } else if (last >= 0 || place.group.empty()) {
       after[last] += place.entry + newline;
-    else
-      atEnd += place.header + newline + place.entry + newline;
+    } else if (newGroups.count(place.group) == 0) {
+      newGroups[place.group] = place.header + newline + place.entry + newline;
+    } else {
+      newGroups[place.group] += place.entry + newline;
+    }
   }
+  for (const auto& group : newGroups) atEnd += group.second;
   std::string text;
   text.reserve(bytes.size() + atEnd.size() + 256);
   text.append(bytes, 0, first);
+  // New lines; a last line without an end gets one before them.
+  bool ended = true;
+  auto add = [&](const std::string& added) {
+    if (added.empty()) return;
+    if (!ended) text += newline;
+    text += added;
+    ended = true;
+  };
   auto addAfter = [&](long line) {
     const auto added = after.find(line);
-    if (added == after.end()) return;
-    // A last line without an end gets one before the new lines.
-    if (!text.empty() && line >= 0 && lines[line].textEnd == lines[line].next) text += newline;
-    text += added->second;
+    if (added != after.end()) add(added->second);
   };
   addAfter(-1);
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -449,13 +459,10 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
     else
       text += line->second;
     text.append(bytes, lines[i].textEnd, lines[i].next - lines[i].textEnd);
+    ended = lines[i].textEnd < lines[i].next;
     addAfter(static_cast<long>(i));
   }
-  if (!atEnd.empty()) {
-    if (!lines.empty() && lines.back().textEnd == lines.back().next && after.count(static_cast<long>(lines.size()) - 1) == 0)
-      text += newline;
-    text += atEnd;
-  }
+  add(atEnd);
   return text;
 }
 
