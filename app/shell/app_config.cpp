@@ -301,7 +301,7 @@ wxString UnescapedName(const wxString& text) {
 // neither; names in lower case, as the toolkit compares them.
 enum class LineKind { kOther, kGroup, kEntry };
 
-LineKind ReadLine(const char* bytes, size_t size, wxString& name) {
+LineKind ReadLine(const char* bytes, size_t size, bool keyWanted, wxString& name) {
   name.clear();
   bool ascii = true;
   for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
@@ -342,6 +342,8 @@ LineKind ReadLine(const char* bytes, size_t size, wxString& name) {
   const size_t keyEnd = i;
   while (i < size && wxIsspace(at(i))) ++i;
   if (i >= size || at(i) != '=') return LineKind::kOther;
+  // An entry's key is left unread where the group is of no interest.
+  if (!keyWanted) return LineKind::kEntry;
   wxString key = part(start, keyEnd);
   key = UnescapedName(key.Trim());
   // A leading "!" marks a key the toolkit keeps from writes; it is no part
@@ -398,12 +400,20 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
     lines.push_back(Span{start, end, next});
     start = next;
   }
+  // The group the lines are in (the root first), and whether it is one of
+  // a change's.
   wxString group;
+  bool wanted = false;
+  for (const Place& place : places) wanted = wanted || place.group.empty();
   for (size_t i = 0; i < lines.size(); ++i) {
     wxString name;
     const LineKind kind =
-        ReadLine(bytes.data() + lines[i].start, lines[i].textEnd - lines[i].start, name);
-    if (kind == LineKind::kGroup) group = name;
+        ReadLine(bytes.data() + lines[i].start, lines[i].textEnd - lines[i].start, wanted, name);
+    if (kind == LineKind::kGroup) {
+      group = name;
+      wanted = false;
+      for (const Place& place : places) wanted = wanted || group == place.group;
+    }
     if (kind == LineKind::kOther) continue;
     for (Place& place : places) {
       if (group != place.group) continue;
