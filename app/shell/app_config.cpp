@@ -2,6 +2,7 @@
 #include "utf8_text.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,20 +30,39 @@ enum class SettingsFile {
   kHoldsNul,    // read, but cut at its NUL bytes: the file left alone
 };
 
+// The program's configuration object: it notes the path of every key
+// written to it (by the program, not by following the file), the only keys
+// a save compares with the file.
+class SettingsConfig : public wxFileConfig {
+ public:
+  using wxFileConfig::wxFileConfig;
+  // Lower-case path ("/group/key") to the path as written.
+  std::map<wxString, wxString> written;
+  bool noting = true;
+
+ protected:
+  bool DoWriteString(const wxString& key, const wxString& value) override {
+    if (noting) {
+      const wxString group = GetPath();
+      const wxString path =
+          key.StartsWith("/") ? key : (group == "/" ? wxString() : group) + "/" + key;
+      written[path.Lower()] = path;
+    }
+    return wxFileConfig::DoWriteString(key, value);
+  }
+};
+
 // The configuration object of this program (the toolkit's global one), and
 // the file's bytes as last read or saved with the entries the program reads
 // from them (lower-case paths, as the toolkit compares them).
-wxFileConfig* g_config = nullptr;
+SettingsConfig* g_config = nullptr;
 std::string g_base;
 std::map<wxString, wxString> g_baseEntries;
-// What the program last read of a key (or found missing) or saved to it: a
-// write of that same value again is not a change of the program's, and an
-// edit made outside meanwhile stays.
-struct Known {
-  bool present;
-  wxString value;
-};
-std::map<wxString, Known> g_known;
+// What the program took of a key when it last read it (the file's value,
+// or its default where the file held none), in the form a write of it
+// gives, or what it last saved: a write of that again is no change of the
+// program's, so it never undoes a line the file holds.
+std::map<wxString, wxString> g_known;
 // The settings file cannot be read now (or not in a form a save would
 // keep): it is never written over, and the first save withheld is told to
 // the user.
@@ -131,14 +151,15 @@ std::string DecodeLines(const std::string& bytes) {
 }
 
 // The file's entries as the program reads them.
-std::unique_ptr<wxFileConfig> ParseSettings(const std::string& bytes) {
+template <class Config = wxFileConfig>
+std::unique_ptr<Config> ParseSettings(const std::string& bytes) {
   const std::string text = DecodeLines(bytes);
   wxMemoryInputStream stream(text.data(), text.size());
   // The toolkit's reader asserts on some malformed lines (an entry without
   // a name) and then carries on; a damaged file must not show the assertion
   // dialog.
   wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
-  std::unique_ptr<wxFileConfig> config(new wxFileConfig(stream, wxConvUTF8));
+  std::unique_ptr<Config> config(new Config(stream, wxConvUTF8));
   wxSetAssertHandler(handler);
   config->SetExpandEnvVars(false);
   return config;
@@ -182,27 +203,31 @@ std::map<wxString, wxString> EntryMap(const Entries& entries) {
 }
 
 // The program's own changes: entries whose value differs from the file as
-// last read or saved. A value the program knew, written again, is none: the
-// entry goes back to the file's value.
+// last read or saved. A value the program only writes again is none where
+// the file holds the key (the entry goes back to the file's value); where
+// the file holds none, it is written.
 Entries PendingChanges() {
   Entries pending;
   if (g_config == nullptr) return pending;
-  for (const auto& entry : AllEntries(*g_config)) {
-    const wxString key = entry.first.Lower();
-    const auto base = g_baseEntries.find(key);
-    if (base != g_baseEntries.end() && base->second == entry.second) continue;
-    const auto known = g_known.find(key);
-    if (known != g_known.end() && known->second.present && known->second.value == entry.second) {
-      const wxString path = g_config->GetPath();
-      if (base != g_baseEntries.end())
-        g_config->Write(entry.first, base->second);
-      else
-        g_config->DeleteEntry(entry.first, false);
-      g_config->SetPath(path.empty() ? wxString("/") : path);
+  const wxString path = g_config->GetPath();
+  const bool expanding = g_config->IsExpandingEnvVars();
+  g_config->SetExpandEnvVars(false);
+  g_config->noting = false;
+  for (const auto& written : g_config->written) {
+    wxString value;
+    if (!g_config->HasEntry(written.second) || !g_config->Read(written.second, &value)) continue;
+    const auto base = g_baseEntries.find(written.first);
+    if (base != g_baseEntries.end() && base->second == value) continue;
+    const auto known = g_known.find(written.first);
+    if (base != g_baseEntries.end() && known != g_known.end() && known->second == value) {
+      g_config->Write(written.second, base->second);
       continue;
     }
-    pending.push_back(entry);
+    pending.emplace_back(written.second, value);
   }
+  g_config->noting = true;
+  g_config->SetExpandEnvVars(expanding);
+  g_config->SetPath(path.empty() ? wxString("/") : path);
   return pending;
 }
 
@@ -240,7 +265,9 @@ void FollowFile() {
   if (kind != SettingsFile::kUnreadable && bytes != g_base) {
     const Entries changes = PendingChanges();
     std::unique_ptr<wxFileConfig> file = ParseSettings(bytes);
+    g_config->noting = false;
     LoadEntries(*g_config, *file, changes);
+    g_config->noting = true;
     g_base = bytes;
     g_baseEntries = EntryMap(AllEntries(*file));
   }
@@ -256,38 +283,74 @@ std::string ConfigText(wxFileConfig& config) {
   return text;
 }
 
-std::string LowerASCII(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+// The toolkit's unescaping of a group or key name: a backslash takes the
+// next character as it is.
+wxString UnescapedName(const wxString& text) {
+  if (text.find('\\') == wxString::npos) return text;
+  wxString name;
+  for (wxString::const_iterator c = text.begin(); c != text.end(); ++c) {
+    if (*c == '\\' && ++c == text.end()) break;
+    name += *c;
+  }
+  return name;
 }
 
-// What a line is to the toolkit's reader: a group header (its name), an
-// entry (its key), or neither; names unescaped and in lower case.
+// What a line is to the toolkit's reader, read as it reads it (blanks by
+// the toolkit's own test, escapes, the group's path cleaned as the toolkit
+// cleans it): a group header (its path, "a/b"), an entry (its key), or
+// neither; names in lower case, as the toolkit compares them.
 enum class LineKind { kOther, kGroup, kEntry };
 
-LineKind ReadLine(const std::string& text, std::string& name) {
+LineKind ReadLine(const char* bytes, size_t size, bool keyWanted, wxString& name) {
   name.clear();
-  std::size_t i = text.find_first_not_of(" \t");
-  if (i == std::string::npos || text[i] == ';' || text[i] == '#') return LineKind::kOther;
-  if (text[i] == '[') {
-    for (++i; i < text.size() && text[i] != ']'; ++i) {
-      if (text[i] == '\\' && i + 1 < text.size()) ++i;
-      name += text[i];
+  bool ascii = true;
+  for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+  // A line in ASCII, as most are, is read as it is; any other is decoded as
+  // the program reads it.
+  wxString decoded;
+  if (!ascii) {
+    const std::string line(bytes, size);
+    decoded = IsUTF8(line) ? wxString::FromUTF8(line.data(), line.size())
+                           : wxString(line.data(), wxConvISO8859_1, line.size());
+    size = decoded.length();
+  }
+  auto at = [&](size_t i) -> wxUniChar { return ascii ? wxUniChar(bytes[i]) : decoded[i]; };
+  auto part = [&](size_t from, size_t to) {
+    return ascii ? wxString::FromAscii(bytes + from, to - from) : decoded.substr(from, to - from);
+  };
+  size_t i = 0;
+  while (i < size && wxIsspace(at(i))) ++i;
+  if (i == size || at(i) == ';' || at(i) == '#') return LineKind::kOther;
+  const size_t start = i;
+  if (at(i) == '[') {
+    for (++i; i < size && at(i) != ']'; ++i)
+      if (at(i) == '\\' && ++i == size) break;
+    if (i >= size) return LineKind::kOther;
+    const wxString group = UnescapedName(part(start + 1, i));
+    if (group.find_first_of("/.") == wxString::npos) {
+      name = group.Lower();
+      return LineKind::kGroup;
     }
-    if (i >= text.size()) return LineKind::kOther;
-    while (!name.empty() && name[0] == '/') name.erase(0, 1);
-    name = LowerASCII(name);
+    wxArrayString parts;
+    wxSplitPath(parts, "/" + group);
+    for (const wxString& each : parts) name += (name.empty() ? "" : "/") + each;
+    name.MakeLower();
     return LineKind::kGroup;
   }
-  for (; i < text.size() && text[i] != '=' && text[i] != ' ' && text[i] != '\t'; ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) ++i;
-    name += text[i];
-  }
-  i = text.find_first_not_of(" \t", i);
-  if (name.empty() || i == std::string::npos || text[i] != '=') return LineKind::kOther;
-  name = LowerASCII(name);
-  return LineKind::kEntry;
+  for (; i < size && at(i) != '='; ++i)
+    if (at(i) == '\\' && ++i == size) break;
+  const size_t keyEnd = i;
+  while (i < size && wxIsspace(at(i))) ++i;
+  if (i >= size || at(i) != '=') return LineKind::kOther;
+  // An entry's key is left unread where the group is of no interest.
+  if (!keyWanted) return LineKind::kEntry;
+  wxString key = part(start, keyEnd);
+  key = UnescapedName(key.Trim());
+  // A leading "!" marks a key the toolkit keeps from writes; it is no part
+  // of the name.
+  if (key.StartsWith("!")) key.erase(0, 1);
+  name = key.Lower();
+  return key.empty() ? LineKind::kOther : LineKind::kEntry;
 }
 
 // The toolkit's own lines for one entry: its group's header (none at the
@@ -302,67 +365,115 @@ void ToolkitLines(const wxString& path, const wxString& value, std::string& head
   entry = lines.empty() ? std::string() : lines.back().text;
 }
 
-// The file with the changes written into it line by line: the line of a
-// changed key is replaced (the last one, which the toolkit reads), a new
-// key goes after the last entry of its group, a new group at the end.
-// Every other line stays as it is, byte for byte.
+// The file with the changes written into it line by line, in one pass over
+// the file: the line of a changed key is replaced (the last one, which the
+// toolkit reads), a new key goes after the last entry of its group, a new
+// group at the end. Every other line stays as it is, byte for byte, and so
+// does a byte-order mark.
 std::string MergeChanges(const std::string& bytes, const Entries& changes) {
-  std::vector<Line> lines = SplitLines(bytes);
-  // New lines end as the file's first line does.
-  const std::string newline = !lines.empty() && !lines.front().end.empty() ? lines.front().end
-                                                                           : "\n";
-  for (const auto& change : changes) {
-    const int slash = change.first.Find('/', true);
-    const std::string group = LowerASCII(change.first.Left(slash).Mid(1).utf8_string());
-    const std::string key = LowerASCII(change.first.Mid(slash + 1).utf8_string());
+  // Where each change goes: the line of its key, or the last line of its
+  // group (-1: none).
+  struct Place {
+    wxString group, key;
     std::string header, entry;
-    ToolkitLines(change.first, change.second, header, entry);
-    bool inGroup = group.empty();
     long match = -1, lastEntry = -1, lastHeader = -1;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      std::string name;
-      const LineKind kind = ReadLine(lines[i].text, name);
-      if (kind == LineKind::kGroup) {
-        inGroup = name == group;
-        if (inGroup) lastHeader = static_cast<long>(i);
-      } else if (kind == LineKind::kEntry && inGroup) {
-        lastEntry = static_cast<long>(i);
-        if (name == key) match = static_cast<long>(i);
-      }
-    }
-    const long after = lastEntry >= 0 ? lastEntry : lastHeader;
-    if (match >= 0) {
-      lines[match].text = entry;
-      continue;
-    }
-    if (after >= 0 || group.empty()) {
-      Line line{entry, newline};
-      if (after >= 0 && lines[after].end.empty()) lines[after].end = newline;
-      lines.insert(lines.begin() + (after + 1), line);
-      continue;
-    }
-    if (!lines.empty() && lines.back().end.empty()) lines.back().end = newline;
-    lines.push_back(Line{header, newline});
-    lines.push_back(Line{entry, newline});
+  };
+  std::vector<Place> places(changes.size());
+  for (size_t c = 0; c < changes.size(); ++c) {
+    const wxString& path = changes[c].first;
+    const int slash = path.Find('/', true);
+    places[c].group = path.Left(slash).Mid(1).Lower();
+    places[c].key = path.Mid(slash + 1).Lower();
+    ToolkitLines(path, changes[c].second, places[c].header, places[c].entry);
   }
+  const size_t first = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  // Each line as [start, end of its text, start of the next line).
+  struct Span {
+    size_t start, textEnd, next;
+  };
+  std::vector<Span> lines;
+  for (size_t start = first; start < bytes.size();) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    const size_t next =
+        end == bytes.size() ? end : end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    lines.push_back(Span{start, end, next});
+    start = next;
+  }
+  // The group the lines are in (the root first), and whether it is one of
+  // a change's.
+  wxString group;
+  bool wanted = false;
+  for (const Place& place : places) wanted = wanted || place.group.empty();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    wxString name;
+    const LineKind kind =
+        ReadLine(bytes.data() + lines[i].start, lines[i].textEnd - lines[i].start, wanted, name);
+    if (kind == LineKind::kGroup) {
+      group = name;
+      wanted = false;
+      for (const Place& place : places) wanted = wanted || group == place.group;
+    }
+    if (kind == LineKind::kOther) continue;
+    for (Place& place : places) {
+      if (group != place.group) continue;
+      if (kind == LineKind::kGroup) place.lastHeader = static_cast<long>(i);
+      if (kind != LineKind::kEntry) continue;
+      place.lastEntry = static_cast<long>(i);
+      if (name == place.key) place.match = static_cast<long>(i);
+    }
+  }
+  // New lines end as the file's first line does.
+  const std::string newline =
+      !lines.empty() && lines.front().textEnd < lines.front().next
+          ? bytes.substr(lines.front().textEnd, lines.front().next - lines.front().textEnd)
+          : "\n";
+  // What goes in place of a line, and after it (-1: before the first).
+  std::map<long, std::string> replaced, after;
+  // New groups at the end, each with its header once.
+  std::map<wxString, std::string> newGroups;
+  std::string atEnd;
+  for (const Place& place : places) {
+    const long last = place.lastEntry >= 0 ? place.lastEntry : place.lastHeader;
+    if (place.match >= 0) {
+      replaced[place.match] = place.entry;
+    } else if (last >= 0 || place.group.empty()) {
+      after[last] += place.entry + newline;
+    } else if (newGroups.count(place.group) == 0) {
+      newGroups[place.group] = place.header + newline + place.entry + newline;
+    } else {
+      newGroups[place.group] += place.entry + newline;
+    }
+  }
+  for (const auto& group : newGroups) atEnd += group.second;
   std::string text;
-  for (const Line& line : lines) text += line.text + line.end;
+  text.reserve(bytes.size() + atEnd.size() + 256);
+  text.append(bytes, 0, first);
+  // New lines; a last line without an end gets one before them.
+  bool ended = true;
+  auto add = [&](const std::string& added) {
+    if (added.empty()) return;
+    if (!ended) text += newline;
+    text += added;
+    ended = true;
+  };
+  auto addAfter = [&](long line) {
+    const auto added = after.find(line);
+    if (added != after.end()) add(added->second);
+  };
+  addAfter(-1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto line = replaced.find(static_cast<long>(i));
+    if (line == replaced.end())
+      text.append(bytes, lines[i].start, lines[i].textEnd - lines[i].start);
+    else
+      text += line->second;
+    text.append(bytes, lines[i].textEnd, lines[i].next - lines[i].textEnd);
+    ended = lines[i].textEnd < lines[i].next;
+    addAfter(static_cast<long>(i));
+  }
+  add(atEnd);
   return text;
-}
-
-// The text a save writes: the file as it is with the changes on top, line
-// by line; where the toolkit would read that otherwise than meant (a file
-// laid out in a way the lines above do not follow), the toolkit's own text
-// of the file's entries with the changes, every line in UTF-8.
-std::string SavedText(const std::string& bytes, const Entries& changes) {
-  std::map<wxString, wxString> meant = g_baseEntries;
-  for (const auto& change : changes) meant[change.first.Lower()] = change.second;
-  const std::string merged = MergeChanges(bytes, changes);
-  std::unique_ptr<wxFileConfig> check = ParseSettings(merged);
-  if (EntryMap(AllEntries(*check)) == meant) return merged;
-  std::unique_ptr<wxFileConfig> file = ParseSettings(bytes);
-  for (const auto& change : changes) file->Write(change.first, change.second);
-  return ConfigText(*file);
 }
 
 bool WriteAll(int fd, const std::string& text) {
@@ -429,6 +540,37 @@ bool FileBehindLinks(const std::string& path, std::string& file) {
   return false;
 }
 
+// The folder a file is in, as a path.
+std::string FolderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+}
+
+// One save at a time among the program's instances: a save reads, merges and
+// replaces the settings file holding an advisory lock on the folder it is
+// in (the folder stays while the file is replaced), so that another
+// instance saving at the same moment waits and then reads what this one
+// wrote. Where the folder cannot be locked, the save goes on without.
+class SaveLock {
+ public:
+  explicit SaveLock(const std::string& linkedPath) {
+    std::string path;
+    if (!FileBehindLinks(linkedPath, path)) return;
+    fd_ = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~SaveLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 wxConfigBase* AppConfig() {
@@ -446,7 +588,7 @@ wxConfigBase* AppConfig() {
   }
   std::string bytes;
   const SettingsFile kind = ReadSettingsFile(AppConfigPath().utf8_string(), bytes);
-  std::unique_ptr<wxFileConfig> config = ParseSettings(bytes);
+  std::unique_ptr<SettingsConfig> config = ParseSettings<SettingsConfig>(bytes);
   config->SetExpandEnvVars(true);
   g_base = bytes;
   g_baseEntries = EntryMap(AllEntries(*config));
@@ -467,6 +609,11 @@ bool ReplaceFileWhole(const std::string& linkedPath, const std::string& text) {
   // A link stays a link: the file it leads to is replaced.
   std::string path;
   if (!FileBehindLinks(linkedPath, path)) return false;
+  // A file the user made read-only is left as it is, also where the folder
+  // would let a rename replace it (or the user may write anything).
+  struct stat old;
+  const bool there = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (there && (::access(path.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)) return false;
   // Beside the file, so that the rename stays on one file system.
   std::string temp = path + "XXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
@@ -476,9 +623,8 @@ bool ReplaceFileWhole(const std::string& linkedPath, const std::string& text) {
   temp.assign(name.data());
   // The file keeps its permissions; a new one gets what the umask allows,
   // as any file the program creates.
-  struct stat old;
   mode_t mode;
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (there) {
     mode = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -489,9 +635,7 @@ bool ReplaceFileWhole(const std::string& linkedPath, const std::string& text) {
   ok = ::close(fd) == 0 && ok;
   if (ok && ::rename(temp.c_str(), path.c_str()) == 0) {
     // The rename itself reaches the disk with the folder.
-    const std::string::size_type slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
       ::fsync(dir);
       ::close(dir);
@@ -505,24 +649,28 @@ bool ReplaceFileWhole(const std::string& linkedPath, const std::string& text) {
 bool FlushAppConfig(wxConfigBase* config) {
   wxLogNull quiet;
   if (config != g_config || wxConfigBase::Get(false) != g_config) return config->Flush(false);
+  const wxString path = AppConfigPath();
+  const SaveLock lock(path.utf8_string());
   // From the file as it is now, with the program's changes on top.
   FollowFile();
   const Entries changes = PendingChanges();
   if (changes.empty()) return true;
-  const wxString path = AppConfigPath();
   if (g_leaveFile) {
     SaySettingsNotRead(path);
     return false;
   }
-  std::string text = SavedText(g_base, changes);
+  std::string text = MergeChanges(g_base, changes);
   if (!ReplaceFileWhole(path.utf8_string(), text)) {
     SaySettingsNotSaved(path);
     return false;
   }
-  std::unique_ptr<wxFileConfig> saved = ParseSettings(text);
-  g_baseEntries = EntryMap(AllEntries(*saved));
+  // The merge puts each change on the line the toolkit reads, so the file
+  // now reads as before with the changes: nothing to read again.
+  for (const auto& change : changes) {
+    g_baseEntries[change.first.Lower()] = change.second;
+    g_known[change.first.Lower()] = change.second;
+  }
   g_base = std::move(text);
-  for (const auto& change : changes) g_known[change.first.Lower()] = Known{true, change.second};
   return true;
 }
 
@@ -535,42 +683,51 @@ wxString EntryPath(wxConfigBase* config, const wxString& key) {
   return (group == "/" ? wxString() : group) + "/" + key;
 }
 
-}  // namespace
-
-bool ReadConfigString(wxConfigBase* config, const wxString& key, wxString& value) {
+// The entry under key: as read (value) and as it stands in the file (raw),
+// which a write of it again gives.
+bool ReadEntry(wxConfigBase* config, const wxString& key, wxString& value, wxString& raw) {
   wxLogNull quiet;
-  Known* known = config == g_config ? &g_known[EntryPath(config, key).Lower()] : nullptr;
-  if (known != nullptr) *known = Known{false, wxString()};
   if (!config->HasEntry(key)) return false;
   // A group of that name, or an entry the toolkit cannot read, is missing.
   if (config->GetEntryType(key) == wxConfigBase::Type_Unknown) return false;
   wxString text;
   if (!config->Read(key, &text)) return false;
   value = text;
-  if (known != nullptr) {
-    // As it stands in the file, which a write of it again gives.
-    const bool expanding = config->IsExpandingEnvVars();
-    config->SetExpandEnvVars(false);
-    config->Read(key, &known->value);
-    config->SetExpandEnvVars(expanding);
-    known->present = true;
-  }
+  const bool expanding = config->IsExpandingEnvVars();
+  config->SetExpandEnvVars(false);
+  config->Read(key, &raw);
+  config->SetExpandEnvVars(expanding);
   return true;
 }
 
+// The program took this value of the key (the file's, or its default).
+void Know(wxConfigBase* config, const wxString& key, const wxString& value) {
+  if (config == g_config) g_known[EntryPath(config, key).Lower()] = value;
+}
+
+}  // namespace
+
+bool ReadConfigString(wxConfigBase* config, const wxString& key, wxString& value) {
+  wxString raw;
+  const bool found = ReadEntry(config, key, value, raw);
+  Know(config, key, found ? raw : value);
+  return found;
+}
+
 bool ReadConfigBool(wxConfigBase* config, const wxString& key, bool& value) {
-  wxString text;
-  if (!ReadConfigString(config, key, text)) return false;
+  wxString text, raw;
+  bool found = ReadEntry(config, key, text, raw);
   text.Trim(true).Trim(false);
-  if (text == "1" || text.IsSameAs("true", false)) {
+  if (found && (text == "1" || text.IsSameAs("true", false)))
     value = true;
-    return true;
-  }
-  if (text == "0" || text.IsSameAs("false", false)) {
+  else if (found && (text == "0" || text.IsSameAs("false", false)))
     value = false;
-    return true;
-  }
-  return false;
+  else
+    found = false;
+  // As the toolkit writes the value taken, so that "true" or a value read
+  // as missing, written again, is no change.
+  Know(config, key, value ? "1" : "0");
+  return found;
 }
 
 namespace {

@@ -20,16 +20,21 @@
 // the defaults, and one holding a NUL byte is read up to the NUL of each
 // line; neither is ever written over while it stays so.
 wxConfigBase* AppConfig();
-// Saves the program's changes: the keys written whose value differs from
-// the file's and from what the program last read or saved of them (a value
-// the program knew, written again, does not undo an edit made outside). The
-// file as it is now takes them line by line; every other line stays byte
-// for byte. The whole file is written beside the settings file, flushed to
+// Saves the program's changes: the keys it wrote whose value differs from
+// the file's. A value the program only writes again (what it last read of
+// the key, by what it means, or saved) is written only where the file holds
+// no line of that key, so that it never undoes an edit made outside. The
+// file as it is now takes them line by line, each on the line the toolkit
+// reads; every other line stays byte for byte, and so does a byte-order
+// mark. A save reads, merges and replaces the file holding an advisory lock
+// on its folder, so that another instance saving at the same moment waits
+// for it. The whole file is written beside the settings file, flushed to
 // the disk and renamed over it, so that at every moment one whole settings
-// file is there. A save that fails leaves the old file and no temporary
-// file, and the first failure of a run is told to the user once the event
-// loop has time (never at exit); so is the first save withheld from a file
-// that could not be read. False when the file was not saved.
+// file is there. A save that fails (a file the user made read-only is left
+// as it is) leaves the old file and no temporary file, and the first
+// failure of a run is told to the user once the event loop has time (never
+// at exit); so is the first save withheld from a file that could not be
+// read. False when the file was not saved.
 bool FlushAppConfig(wxConfigBase* config);
 // The settings file: ~/.VormindelLatinApp.
 wxString AppConfigPath();
@@ -37,11 +42,13 @@ wxString AppConfigPath();
 // file named as the file + six characters, in its folder); a symbolic link
 // at path is kept and the file it leads to replaced (made, when the link
 // dangles). False, with the file as it was and no temporary file, when that
-// fails.
+// fails or the file is read-only.
 bool ReplaceFileWhole(const std::string& path, const std::string& text);
 
 // The boolean under key in the current group: "1" or "0" as the toolkit
-// writes them, "true" or "false"; anything else counts as missing.
+// writes them, "true" or "false"; anything else counts as missing. Both
+// readers note what the program took (the file's value, or value as the
+// caller left it: its default), which a write of it again leaves alone.
 bool ReadConfigBool(wxConfigBase* config, const wxString& key, bool& value);
 bool ReadConfigString(wxConfigBase* config, const wxString& key, wxString& value);
 

@@ -3,7 +3,9 @@
 // answered as a user would while its modal loop runs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -362,6 +364,75 @@ TEST(ProgramDialogs, OptionsFollowTheFileAsItIsNow) {
   WriteFile(SettingsPath(), expected);
   frame->LoadOptions();
   EXPECT_TRUE(frame->GetPlaySounds());
+}
+
+// The saves at exit only write again what the program read (it changed
+// nothing in this run): a line the file holds stays as the user wrote it,
+// also one written while the program runs, and only a key the file lacks is
+// written.
+TEST(ProgramDialogs, TheExitNeverUndoesWhatTheUserWrote) {
+  VRMFrame* frame = RunningProgram();
+  ASSERT_NE(frame, nullptr);
+  VRMApp& app = *GetApp();
+  const std::string running = ReadSettings();
+  const std::string terms = "[LicenseAgreement]\nHasBeenAgreedTo=1\n";
+  struct Case {
+    const char* name;
+    std::string atStart;
+    std::string edited;    // by the user while the program runs ("": no edit)
+    std::string atExit;
+    bool unreadableAtStart;  // until the user mends its mode
+  };
+  const Case cases[] = {
+      {"a key added while running", terms, terms + "[Options]\nPlaySounds=0\n",
+       terms + "[Options]\nPlaySounds=0\n", false},
+      {"true changed to false", terms + "[Options]\nPlaySounds=true\n",
+       terms + "[Options]\nPlaySounds=false\n", terms + "[Options]\nPlaySounds=false\n", false},
+      {"unreadable at start, mended while running", terms + "[Options]\nPlaySounds=0\n", "",
+       terms + "[Options]\nPlaySounds=0\n", true},
+      {"true", "[LicenseAgreement]\nHasBeenAgreedTo=true\n", "",
+       "[LicenseAgreement]\nHasBeenAgreedTo=true\n[Options]\nPlaySounds=1\n", false},
+      {"TRUE", terms + "[Options]\nPlaySounds=TRUE\n", "", terms + "[Options]\nPlaySounds=TRUE\n",
+       false},
+      {"01", terms + "[Options]\nPlaySounds=01\n", "", terms + "[Options]\nPlaySounds=01\n", false},
+      {"read as missing", terms + "[Options]\nPlaySounds=no\n", "",
+       terms + "[Options]\nPlaySounds=no\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReplaceSettings(c.atStart);
+    // Unreadable to an ordinary user: mode 000, tried as user nobody where
+    // the test runs as root.
+    bool unreadable = false;
+    if (c.unreadableAtStart) {
+      chmod(SettingsPath().c_str(), 0);
+      if (getuid() == 0) {
+        chmod(getenv("HOME"), 0711);
+        setfsuid(65534);
+      }
+      const int fd = open(SettingsPath().c_str(), O_RDONLY);
+      unreadable = fd < 0;
+      if (fd >= 0) close(fd);
+      if (!unreadable) std::printf("an unreadable file not tried: the test reads any file\n");
+    }
+    // Start-up's reads.
+    app.LoadAgreementFlag();
+    frame->LoadOptions();
+    if (c.unreadableAtStart) {
+      EXPECT_FALSE(unreadable && app.m_agreed);
+      setfsuid(getuid());
+      chmod(getenv("HOME"), 0700);
+      chmod(SettingsPath().c_str(), 0644);
+    }
+    if (!c.edited.empty()) WriteFile(SettingsPath(), c.edited);
+    // The exit's saves.
+    frame->SaveOptions();
+    app.SaveAgreementFlag();
+    EXPECT_EQ(ReadSettings(), c.atExit);
+  }
+  ReplaceSettings(running);
+  app.LoadAgreementFlag();
+  frame->LoadOptions();
 }
 
 namespace {

@@ -5,15 +5,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_config.h"
@@ -65,16 +69,18 @@ TEST(Settings, KeysRoundTripThroughTheFile) {
   EXPECT_EQ(loaded.day, 5);
 }
 
-// A file edited by hand in several encodings: a save writes the program's
-// keys into it and leaves every other line as it was, byte for byte; a line
-// that is not UTF-8 is read as Latin-1.
+// A file edited by hand in several encodings and layouts: a save writes the
+// program's keys into it, on the lines the program reads, and leaves every
+// other line as it was, byte for byte (a byte-order mark, blank lines and
+// line ends too); a line that is not UTF-8 is read as Latin-1, and blanks
+// before a line as the toolkit takes them.
 TEST(Settings, LinesInAnyEncodingSurviveASave) {
   struct Case {
     const char* name;
     std::string before;
     std::string after;  // once the terms are accepted and the date stored
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"Latin-1 comment, UTF-8 value",
        "; Einstellungen f\xfcr Vormindel\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n"
        "[LicenseAgreement]\nHasBeenAgreedTo=0\n",
@@ -88,7 +94,31 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
        "; f\xfcr\r[User]\rName=M\xc3\xbcller\rStadt=K\xf6ln\r",
        "; f\xfcr\r[User]\rName=M\xc3\xbcller\rStadt=K\xf6ln\r[Update]\rDateOfLastCheck=2019-1-5\r"
        "[LicenseAgreement]\rHasBeenAgreedTo=1\r"},
+      {"a byte-order mark before the first line's group",
+       "\xEF\xBB\xBF[LicenseAgreement]\nHasBeenAgreedTo=0\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n",
+       "\xEF\xBB\xBF[LicenseAgreement]\nHasBeenAgreedTo=1\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n"
+       "[Update]\nDateOfLastCheck=2019-1-5\n"},
+      {"a form feed and a vertical tab before groups, blank lines, CR LF",
+       "\xEF\xBB\xBF\r\n[Update]\r\nServer=127.0.0.1:1\r\n\r\n\f[User]\r\nName=M\xc3\xbcller\r\n"
+       "Stadt=K\xf6ln\r\n\r\n\v[LicenseAgreement]\r\nHasBeenAgreedTo=0\r\n\r\n\r\n; end",
+       "\xEF\xBB\xBF\r\n[Update]\r\nServer=127.0.0.1:1\r\nDateOfLastCheck=2019-1-5\r\n\r\n\f[User]\r\n"
+       "Name=M\xc3\xbcller\r\nStadt=K\xf6ln\r\n\r\n\v[LicenseAgreement]\r\nHasBeenAgreedTo=1\r\n\r\n"
+       "\r\n; end"},
   };
+  // An ideographic space is a blank to the toolkit where the locale says so,
+  // as in a UTF-8 locale.
+  const std::string locale = setlocale(LC_CTYPE, nullptr);
+  setlocale(LC_CTYPE, "C.UTF-8");
+  if (wxIsspace(wxChar(0x3000))) {
+    cases.push_back(
+        {"an ideographic space before a group",
+         "[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n\n\xE3\x80\x80[Update]\nServer=127.0.0.1:1\n\n"
+         "[LicenseAgreement]\nHasBeenAgreedTo=0\n",
+         "[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n\n\xE3\x80\x80[Update]\nServer=127.0.0.1:1\n"
+         "DateOfLastCheck=2019-1-5\n\n[LicenseAgreement]\nHasBeenAgreedTo=1\n"});
+  } else {
+    std::printf("an ideographic space not tried: no blank in this locale\n");
+  }
   VRMApp& app = *GetApp();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +141,7 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
     app.SaveAgreementFlag();
     EXPECT_EQ(ReadSettings(), c.after);
   }
+  setlocale(LC_CTYPE, locale.c_str());
 }
 
 // The file edited while the program runs: every save starts from the file
@@ -305,6 +336,56 @@ TEST(Settings, ASaveReplacesTheFileWhole) {
   chmod(SettingsPath().c_str(), 0644);
 }
 
+namespace {
+
+// Whether a lock of the file is being waited for (/proc/locks marks a
+// waiter with "->").
+bool LockAwaited(ino_t inode) {
+  const std::string locks = ReadFile("/proc/locks");
+  const std::string tail = ":" + std::to_string(inode) + " ";
+  for (size_t start = 0; start < locks.size();) {
+    size_t end = locks.find('\n', start);
+    if (end == std::string::npos) end = locks.size();
+    const std::string line = locks.substr(start, end - start);
+    if (line.find("->") != std::string::npos && line.find(tail) != std::string::npos) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Two instances saving at the same moment: a save reads, merges and
+// replaces the file under the lock another instance's save holds (on the
+// file's folder), so it waits, then reads what the other wrote and keeps
+// it.
+TEST(Settings, TwoSavesAtOnceLoseNothing) {
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=0\n");
+  VRMApp& app = *GetApp();
+  app.LoadAgreementFlag();
+  const std::string home = getenv("HOME");
+  const int other = open(home.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  std::atomic<bool> saved{false};
+  std::thread save([&] {
+    app.m_agreed = true;
+    app.SaveAgreementFlag();
+    saved = true;
+  });
+  // The save waits (or, taking no lock, has already written).
+  const ino_t folder = InodeOf(home);
+  EXPECT_TRUE(RunEventsUntil([&] { return saved || LockAwaited(folder); }));
+  // The other instance's save: the file as it read it, with its change.
+  WriteFile(SettingsPath() + ".other",
+            "[LicenseAgreement]\nHasBeenAgreedTo=0\n[Update]\nDateOfLastCheck=2020-2-3\n");
+  ASSERT_EQ(rename((SettingsPath() + ".other").c_str(), SettingsPath().c_str()), 0);
+  close(other);
+  save.join();
+  EXPECT_EQ(ReadSettings(),
+            "[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nDateOfLastCheck=2020-2-3\n");
+}
+
 // A save that cannot be completed leaves the old file as it was and no
 // temporary file: here the new file cannot be written whole (the process
 // may write only small files), and then a folder stands in the file's place.
@@ -334,12 +415,15 @@ TEST(Settings, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 // Settings that cannot be saved are told once in a run, when the event loop
-// has time; later failed saves say nothing more.
+// has time; later failed saves say nothing more. A file the user made
+// read-only is left as it is, as is a folder in the file's place.
 TEST(Settings, SettingsThatCannotBeSavedAreToldOnce) {
-  ForgetConfig();
-  std::remove(SettingsPath().c_str());
-  ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0);
+  const std::string kept = "[LicenseAgreement]\nHasBeenAgreedTo=0\n";
+  ReplaceSettings(kept);
+  ASSERT_EQ(chmod(SettingsPath().c_str(), 0444), 0);
+  const ino_t inode = InodeOf(SettingsPath());
   VRMApp& app = *GetApp();
+  app.LoadAgreementFlag();
   app.m_agreed = true;
   MessageBoxShown shown;
   {
@@ -352,6 +436,15 @@ TEST(Settings, SettingsThatCannotBeSavedAreToldOnce) {
                             SettingsPath() + "."),
             std::string::npos)
       << shown.text;
+  struct stat st;
+  ASSERT_EQ(stat(SettingsPath().c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, inode);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  EXPECT_EQ(ReadSettings(), kept);
+
+  ForgetConfig();
+  std::remove(SettingsPath().c_str());
+  ASSERT_EQ(mkdir(SettingsPath().c_str(), 0755), 0);
   {
     ModalScript again({AnswerMessageBox(true, nullptr)});
     app.m_lastCheckYear = 2021;
