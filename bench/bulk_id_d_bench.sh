@@ -1,10 +1,10 @@
-#!/bin/sh
+#!/bin/bash
 # What a bulk CREATE OBJECTS WITH ID_D costs beside the same bulk without
 # id_ds, in callgrind instructions of a whole mqlrun run, next to a database
 # of TYPES object types of OBJECTS objects each (made beforehand, not
 # counted). Any build's mqlrun serves, so that builds compare side by side.
 #
-#   bulk_id_d_bench.sh MQLRUN [types [objects [bulk]]]     (default 10 4000 10000)
+#   bench/bulk_id_d_bench.sh MQLRUN [types [objects [bulk]]]     (default 10 4000 10000)
 #
 # Rows: the bulk without id_ds; with fresh id_ds above every stored one (an
 # import into a database that has other objects); with id_ds interleaved
@@ -29,7 +29,7 @@ cd "$dir"
   done
 } >schema.mql
 awk -v types="$types" -v objects="$objects" 'BEGIN {
-  for (t = 0; t < types; ++t) {
+  for (t = 0; t < types && objects > 0; ++t) {
     print "CREATE OBJECTS WITH OBJECT TYPE [t" t "]"
     for (i = 0; i < objects; ++i) {
       id = 2 * (t * objects + i) + 1
