@@ -25,6 +25,7 @@ struct AnswerCase {
   const char* then = "";
   const char* then_sql = "";
   const char* then_shows = "";
+  const char* key = "";  // the database's key ("" for a plain file)
 };
 
 std::ostream& operator<<(std::ostream& os, const AnswerCase& c) { return os << c.name; }
@@ -137,6 +138,12 @@ const std::vector<AnswerCase>& cases() {
        "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 201000 [v] GO",
        "", bulkWithIdDs(1000, 1000, 250), false, "Object with id_d 201000 exists already.", "",
        "", "SELECT 'w=' || count(*) FROM w_objects;", "w=0\n"},
+      {"BulkOnAKeyedFileRefusesTheLastOfItsIdDs",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 600 [v] GO",
+       "", bulkWithIdDs(1, 1, 600), false, "Object with id_d 600 exists already.", "",
+       "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS IN { 1-600 } [w] GO", "", "| 0 ",
+       "Kx7#p2q"},
       // Id_ds between the given ones are no clash.
       {"BulkTakesIdDsAroundOneAnotherTypeHolds",
        "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
@@ -254,7 +261,7 @@ class StoredAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(StoredAnswers, AgreeWithTheFile) {
   const AnswerCase& c = GetParam();
-  dbtest::FreshEngine db;
+  dbtest::FreshEngine db(kOutputConsole, c.key);
   ASSERT_TRUE(db.run(c.setup, false)) << db->getDBError();
   ASSERT_TRUE(db.compiler) << db->getCompilerError();
   db.written();
