@@ -5,9 +5,11 @@
 // row is ready read its columns and step on; any failure reports, finalizes
 // and answers false; the end finalizes.
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korpex_exception.h"
@@ -35,20 +37,28 @@ std::string monadColumns(eObjectRangeType range_type) {
 // statement grows without bound.
 constexpr int kMaxID_DRangesPerSelect = 200;
 
-// Likewise for the id_ds of one IN list.
-constexpr std::size_t kMaxID_DsPerInList = 500;
+// The held-id_d check reads a type's stored id_ds over a stretch of the
+// given ones rather than naming each: a stretch may span this many id_ds
+// for each given id_d in it, the gaps read as rows being cheaper than the
+// SQL text of a stretch of their own.
+constexpr long long kID_DsReadPerGiven = 16;
 
 }  // namespace
 
 bool OvexDB::readID_DColumn(const std::string& method, const std::string& sql,
                             std::list<int>& id_ds) {
+  return readID_DColumn(method, sql, [&id_ds](int id_d) { id_ds.push_back(id_d); });
+}
+
+bool OvexDB::readID_DColumn(const std::string& method, const std::string& sql,
+                            const std::function<void(int)>& each) {
   if (!m_pConn->execSelect(sql)) return queryFailed(method, sql);
   try {
     bool more = m_pConn->hasRow();
     while (more) {
       int id_d = 0;
       if (!m_pConn->accessTuple(0, id_d)) return accessTupleFailed(method);
-      id_ds.push_back(id_d);
+      each(id_d);
       if (!m_pConn->getNextTuple(more)) return getNextTupleFailed(method);
     }
   } catch (const OvexNULLValueException&) {
@@ -219,22 +229,43 @@ bool OvexDB::objectID_DsHeld(const std::vector<int>& id_ds, std::set<int>& held)
   static const char* const kMethod = "OvexDB::objectID_DsHeld";
   if (!m_pConn) return false;
   if (id_ds.empty()) return true;
+  std::vector<int> given(id_ds);
+  std::sort(given.begin(), given.end());
+  given.erase(std::unique(given.begin(), given.end()), given.end());
+  // Stretches of the sorted id_ds, each read as one BETWEEN: a run of
+  // consecutive id_ds (an import's usual case) is one stretch whatever its
+  // length, so a few short SELECTs per type ask for them all.
+  std::vector<std::pair<int, int>> stretches;
+  long long in_stretch = 0;
+  for (int id_d : given) {
+    if (!stretches.empty() &&
+        static_cast<long long>(id_d) - stretches.back().first + 1 <=
+            kID_DsReadPerGiven * (in_stretch + 1)) {
+      stretches.back().second = id_d;
+      ++in_stretch;
+    } else {
+      stretches.emplace_back(id_d, id_d);
+      in_stretch = 1;
+    }
+  }
   std::list<std::string> names;
   if (!getObjectTypes(names)) return false;
   for (const std::string& name : names) {
-    const std::string head =
-        "SELECT object_id_d\nFROM " + objectsTableName(name, true) + "\nWHERE object_id_d IN (";
-    for (std::size_t start = 0; start < id_ds.size(); start += kMaxID_DsPerInList) {
-      const std::size_t end = std::min(id_ds.size(), start + kMaxID_DsPerInList);
+    const std::string head = "SELECT object_id_d\nFROM " + objectsTableName(name, true) + "\nWHERE ";
+    for (std::size_t start = 0; start < stretches.size(); start += kMaxID_DRangesPerSelect) {
+      const std::size_t end =
+          std::min(stretches.size(), start + static_cast<std::size_t>(kMaxID_DRangesPerSelect));
       std::string sql = head;
       for (std::size_t i = start; i < end; ++i) {
-        if (i > start) sql += ",";
-        sql += integerToString(id_ds[i]);
+        if (i > start) sql += "\n OR ";
+        sql += "object_id_d BETWEEN " + integerToString(stretches[i].first) + " AND " +
+               integerToString(stretches[i].second);
       }
-      sql += ")";
-      std::list<int> found;
-      if (!readID_DColumn(kMethod, sql, found)) return false;
-      held.insert(found.begin(), found.end());
+      // A stretch reads the stored id_ds in its gaps too.
+      const auto note = [&](int id_d) {
+        if (std::binary_search(given.begin(), given.end(), id_d)) held.insert(id_d);
+      };
+      if (!readID_DColumn(kMethod, sql, note)) return false;
     }
   }
   return true;

@@ -20,6 +20,7 @@
 #ifndef OVEXDB_H
 #define OVEXDB_H
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -671,6 +672,9 @@ class OvexDB {
   // the list; a failure reports under `method`, finalizes and answers false.
   bool readID_DColumn(const std::string& method, const std::string& sql,
                       std::list<int>& id_ds);
+  // The same, handing each id_d read to `each` as it comes.
+  bool readID_DColumn(const std::string& method, const std::string& sql,
+                      const std::function<void(int)>& each);
 
   // Gives the objects of a type the id_d of a new FROM SET feature's default
   // string (adding the string to the set).

@@ -1,5 +1,6 @@
 #include "mql_object_spec.h"
 
+#include <algorithm>
 #include <new>
 #include <set>
 #include <unordered_set>
@@ -230,10 +231,18 @@ bool ObjectSpecNoOT::symbolIdDsFree(MQLExecEnv* pEE, bool& bResult) {
   if (given.empty()) return true;
   std::set<int> held;
   if (!pEE->m_pDB->objectID_DsHeld(given, held)) return false;
+  // An id_d given twice would be held by the first of its objects. Only
+  // the few id_ds given more than once are followed entry by entry.
+  std::vector<int> sorted(given);
+  std::sort(sorted.begin(), sorted.end());
+  std::set<int> repeated;
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i] == sorted[i - 1]) repeated.insert(sorted[i]);
+  }
   std::set<int> seen;
   for (int id_d : given) {
-    // An id_d given twice would be held by the first of its objects.
-    if (held.count(id_d) != 0 || !seen.insert(id_d).second) {
+    const bool again = repeated.count(id_d) != 0 && !seen.insert(id_d).second;
+    if (held.count(id_d) != 0 || again) {
       pEE->m_pError->append("Object with id_d " + idDToString(id_d) +
                             " exists already.  Cannot create new object with same id_d.\n");
       bResult = false;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "fresh_database.h"
 #include "infos.h"
@@ -134,6 +136,53 @@ TEST(ObjectLookups, IdDExistenceNamesTheTypeThatHoldsIt) {
   EXPECT_FALSE(exists);
   ASSERT_TRUE(fresh->objectID_DExistsInType(8, "phrase", exists));
   EXPECT_TRUE(exists);
+}
+
+// The held-id_d check of a bulk: which of the given id_ds an object of any
+// type holds. Given id_ds that lie close together are read as one stretch
+// per type, so consecutive ones cost one short SELECT per type however many
+// they are; far-apart ones take a term each, 200 to a SELECT. A stored
+// id_d in a stretch's gap is read but not held. The ids at the edges of a
+// stretch and of a SELECT's terms are held.
+TEST(ObjectLookups, HeldIdDsAreAskedInAFewSelectsPerType) {
+  FreshDatabase fresh;
+  const int word = createType(fresh, "Word", {}, kWithSingleMonadObjects);
+  const int phrase = createType(fresh, "Phrase", {}, kWithSingleRangeObjects);
+  createType(fresh, "Clause", {}, kWithMultipleRangeObjects);
+  ASSERT_TRUE(fresh->beginTransaction());
+  for (int id_d : {1, 20000, 200000}) {
+    ASSERT_TRUE(fresh->createObject(id_d, "Word", word, som(" { 1 } "), kWithSingleMonadObjects,
+                                    {}));
+  }
+  for (int id_d : {2, 201000}) {
+    ASSERT_TRUE(fresh->createObject(id_d, "Phrase", phrase, som(" { 1 } "),
+                                    kWithSingleRangeObjects, {}));
+  }
+  ASSERT_TRUE(fresh->commitTransaction());
+  const auto ids = [](int first, int step, int count) {
+    std::vector<int> given;
+    for (int n = 0; n < count; ++n) given.push_back(first + n * step);
+    return given;
+  };
+  const struct {
+    const char* name;
+    std::vector<int> given;
+    std::set<int> held;
+    std::size_t selects;
+  } cases[] = {
+      {"consecutive", ids(1, 1, 20000), {1, 2, 20000}, 3},
+      {"every other", ids(1, 2, 20000), {1}, 3},
+      {"far apart", ids(1000, 1000, 250), {20000, 200000, 201000}, 6},
+  };
+  for (const auto& c : cases) {
+    RecordingConnection& recorder = fresh->startRecording();
+    std::set<int> held;
+    ASSERT_TRUE(fresh->objectID_DsHeld(c.given, held)) << fresh->errorMessage();
+    EXPECT_EQ(held, c.held) << c.name;
+    EXPECT_EQ(recorder.selectsStartingWith("SELECT object_id_d\nFROM ").size(), c.selects)
+        << c.name;
+    fresh->stopRecording();
+  }
 }
 
 }  // namespace

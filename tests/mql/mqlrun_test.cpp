@@ -34,11 +34,12 @@ struct Outcome {
 };
 
 Outcome mqlrun(const dbtest::TempDir& dir, const std::string& arguments, const std::string& input = "",
-           const std::string& command_after = "", const std::string& environment = "") {
+           const std::string& command_after = "", const std::string& environment = "",
+           const std::string& program = kMqlrun) {
   Outcome r;
   const std::string err_file = dir.file("stderr");
   r.out = run("cd " + quote(dir.path()) + " && printf %s " + quote(input) + " | (" +
-                  environment + " " + quote(kMqlrun) + " " + arguments + " 2>" +
+                  environment + " " + quote(program) + " " + arguments + " 2>" +
                   quote(err_file) + ")" + command_after,
               &r.status);
   r.err = dbtest::readFile(err_file);
@@ -148,6 +149,47 @@ TEST(Mqlrun, AReadThatFailsMidwayStopsTheRun) {
           << transaction << " " << cut;
     }
   }
+}
+
+// Memory runs out between mqlrun's two files, each allocation in turn from
+// the end of the first file's text (read after its statement ran, blanks
+// filling the engine's block) to the end of the second's (only a comment):
+// the run stops before any statement of the second file and says what the
+// first file's statement left, as a stop at the same place within one file
+// would. The database holds that statement's object.
+TEST(Mqlrun, AStopBetweenFilesSpeaksOfTheFileBefore) {
+  Folder folder;
+  ASSERT_EQ(mqlrun(folder.dir, "db", "CREATE OBJECT TYPE [word] GO").status, 0);
+  const std::string here = std::filesystem::canonical(folder.dir.path()).string();
+  dbtest::writeFile(here + "/first.mql",
+                    "CREATE OBJECT FROM MONADS = { 1 } [word] GO\n" + std::string(40000, ' '));
+  dbtest::writeFile(here + "/second.mql", "// nothing more to run\n");
+  int stops = 0;
+  for (long n = 1;; ++n) {
+    dbtest::sqliteClient(folder.dir.file("db"), "DELETE FROM word_objects;");
+    const Outcome r = mqlrun(folder.dir, "db first.mql second.mql", "", "",
+                             "REFUSE_FROM_END_OF=" + quote(here + "/first.mql") +
+                                 " REFUSE_TO_END_OF=" + quote(here + "/second.mql") +
+                                 " REFUSE_ALLOCATION=" + std::to_string(n),
+                             MQLRUN_REFUSING_PATH);
+    if (r.err == "not refused\n") break;
+    const std::string where = "refused allocation " + std::to_string(n) + ": " + r.err;
+    if (r.status == 0) {
+      EXPECT_EQ(r.err, "refused\n") << where;
+    } else {
+      ++stops;
+      EXPECT_EQ(r.status, 1) << where;
+      EXPECT_EQ(r.err,
+                "ERROR: The statement went through; then memory ran out. The run stopped.\n"
+                "refused\n")
+          << where;
+    }
+    EXPECT_EQ(dbtest::sqliteClient(folder.dir.file("db"), "SELECT count(*) FROM word_objects;"),
+              "1\n")
+        << where;
+    if (::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(stops, 0) << "no refused allocation stopped the run";
 }
 
 // mqlrun reading its script from a pipe, so that the test says when each

@@ -4,6 +4,7 @@
 // (the printed answer, or the error text of a refused statement).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,9 +25,23 @@ struct AnswerCase {
   const char* then = "";
   const char* then_sql = "";
   const char* then_shows = "";
+  const char* key = "";  // the database's key ("" for a plain file)
 };
 
 std::ostream& operator<<(std::ostream& os, const AnswerCase& c) { return os << c.name; }
+
+// A bulk CREATE OBJECTS of type w with `count` entries WITH ID_D first,
+// first + step, ...; the text lives as long as the table.
+const char* bulkWithIdDs(int first, int step, int count) {
+  static std::vector<std::unique_ptr<std::string>> texts;
+  std::string text = "CREATE OBJECTS WITH OBJECT TYPE [w]";
+  for (int n = 0; n < count; ++n) {
+    text += " CREATE OBJECT FROM MONADS = {" + std::to_string(n + 1) +
+            "} WITH ID_D = " + std::to_string(first + n * step) + " [n := 1;]";
+  }
+  texts.push_back(std::make_unique<std::string>(text + " GO"));
+  return texts.back()->c_str();
+}
 
 const std::vector<AnswerCase>& cases() {
   static const std::vector<AnswerCase> all = {
@@ -95,6 +110,46 @@ const std::vector<AnswerCase>& cases() {
        "CREATE OBJECT FROM MONADS = {5} WITH ID_D = 20 [n := 2;] GO",
        false, "Object with id_d 20 exists already.", "", "",
        "SELECT 'w=' || count(*) FROM w_objects;", "w=0\n"},
+      // An id_d another type holds at the edges of what the check asks
+      // together: the first and last of a run of consecutive id_ds, and the
+      // last and first of two SELECTs of far-apart ones (200 to each).
+      {"BulkRefusesTheFiveHundredthOfItsIdDs",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 500 [v] GO",
+       "", bulkWithIdDs(1, 1, 600), false, "Object with id_d 500 exists already.", "", "",
+       "SELECT 'w=' || count(*) FROM w_objects;", "w=0\n"},
+      {"BulkRefusesTheFirstOfItsIdDs",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 1 [v] GO",
+       "", bulkWithIdDs(1, 1, 600), false, "Object with id_d 1 exists already.", "", "",
+       "SELECT 'w=' || count(*) FROM w_objects;", "w=0\n"},
+      {"BulkRefusesTheLastOfItsIdDs",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 600 [v] GO",
+       "", bulkWithIdDs(1, 1, 600), false, "Object with id_d 600 exists already.", "", "",
+       "SELECT 'w=' || count(*) FROM w_objects;", "w=0\n"},
+      {"BulkRefusesTheTwoHundredthOfItsFarApartIdDs",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 200000 [v] GO",
+       "", bulkWithIdDs(1000, 1000, 250), false, "Object with id_d 200000 exists already.", "",
+       "", "SELECT 'w=' || count(*) FROM w_objects;", "w=0\n"},
+      {"BulkRefusesTheTwoHundredAndFirstOfItsFarApartIdDs",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 201000 [v] GO",
+       "", bulkWithIdDs(1000, 1000, 250), false, "Object with id_d 201000 exists already.", "",
+       "", "SELECT 'w=' || count(*) FROM w_objects;", "w=0\n"},
+      {"BulkOnAKeyedFileRefusesTheLastOfItsIdDs",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 600 [v] GO",
+       "", bulkWithIdDs(1, 1, 600), false, "Object with id_d 600 exists already.", "",
+       "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS IN { 1-600 } [w] GO", "", "| 0 ",
+       "Kx7#p2q"},
+      // Id_ds between the given ones are no clash.
+      {"BulkTakesIdDsAroundOneAnotherTypeHolds",
+       "CREATE OBJECT TYPE [v] GO CREATE OBJECT TYPE [w n : integer;] GO "
+       "CREATE OBJECT FROM MONADS = {1} WITH ID_D = 500 [v] GO",
+       "", bulkWithIdDs(1, 2, 600), true, "| 600 ", "", "",
+       "SELECT 'w=' || count(*) FROM w_objects;", "w=600\n"},
       {"BulkGivesNoNewIdDThatAnEntryWasGiven",
        "CREATE OBJECT TYPE HAVING UNIQUE FIRST MONADS [w n : integer;] GO "
        "CREATE OBJECT FROM MONADS = {1} [w] GO",
@@ -206,7 +261,7 @@ class StoredAnswers : public ::testing::TestWithParam<AnswerCase> {};
 
 TEST_P(StoredAnswers, AgreeWithTheFile) {
   const AnswerCase& c = GetParam();
-  dbtest::FreshEngine db;
+  dbtest::FreshEngine db(kOutputConsole, c.key);
   ASSERT_TRUE(db.run(c.setup, false)) << db->getDBError();
   ASSERT_TRUE(db.compiler) << db->getCompilerError();
   db.written();
