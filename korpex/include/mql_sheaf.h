@@ -114,6 +114,13 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   // its retrieved entries is appended unless it would be empty. Other (taken
   // over, may be null) is deleted. Returns the number of straws appended.
   int64_t appendRetrieved(ListOfStraws* pOther);
+  // The filter of the straws matched inside an object or a gap block: the
+  // entries kept for references (MatchedObject::isKeptForReferences) stay
+  // as well, until SheafTree::dropKeptForReferences, and so does a straw of
+  // such entries alone unless bPrintedOnly (a RANGE selects among the straws
+  // that print something). Returns the number of straws appended that hold
+  // a retrieved entry.
+  int64_t appendRetrievedOrKept(ListOfStraws* pOther, bool bPrintedOnly);
   // The RANGE selection: copies of other's straws numbered start to
   // start + count - 1 (from 0). Other (taken over, may be null) is deleted.
   // Returns the number of straws appended.
@@ -136,6 +143,7 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   friend class SheafTree;
   friend class SheafConstIterator;
   friend class SheafIterator;
+  int64_t appendFiltered(ListOfStraws* pOther, bool bKeep, bool bPrintedOnly);
 
   LVlist<Straw*> m_straws;
 };

@@ -7,6 +7,7 @@
 #include "mql_block_string.h"
 #include "mql_execution_environment.h"
 #include "mql_feature_comparison.h"
+#include "mql_object_block_base.h"
 #include "mql_object_reference_usage.h"
 #include "mql_value.h"
 #include "ovex_ffeatures.h"
@@ -379,6 +380,20 @@ bool FFeatures::symbolObjectReferences(MQLExecEnv* pEE, bool& bResult,
   return ok;
 }
 
+namespace {
+
+// A NORETRIEVE block is not printed, but its objects must reach the
+// bindings: inside another block they would be gone from the inner sheaves
+// the bindings are read from.
+void keepForReferences(MQLExecEnv* pEE, int declaring) {
+  auto* pBlock = static_cast<ObjectBlockBase*>(pEE->getNodeFromNodeNumber(declaring));
+  if (pBlock->getRetrieval() != kRetrievalNoRetrieve) return;
+  pBlock->setKeptForReferences();
+  pEE->m_bObjectsKeptForReferences = true;
+}
+
+}  // namespace
+
 bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
   if (!m_usages.empty()) {
     const std::size_t node_count = pEE->m_nodes.size();
@@ -429,6 +444,7 @@ bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
         if (position < 0) {
           position = static_cast<int>(m_referenced_blocks.size());
           m_referenced_blocks.push_back(declaring);
+          keepForReferences(pEE, declaring);
         }
         usage->setBindingPosition(position);
       }

@@ -214,6 +214,7 @@ class ObjBlock:
         self.notexist = notexist
         self.is_first = False
         self.retrieved = []   # feature names, filled by prepare()
+        self.kept = False     # NORETRIEVE, read by a later block's reference
 
 
 # Constraints: ("cmp", feature, op, value), ("and", a, b), ("or", a, b),
@@ -231,11 +232,31 @@ def prepare(db, blocks):
     for b in object_blocks(blocks):
         b.retrieved = list(b.get)
     declared = {b.ref: b for b in object_blocks(blocks) if b.ref}
+    around = {}
+    enclosing_refs(blocks, frozenset(), around)
     for b in object_blocks(blocks):
         for ref, feature in usages(b.cons):
             target = declared[ref]
             if feature not in target.retrieved:
                 target.retrieved.append(feature)
+            if ref not in around[b] and target.retrieval == 0:
+                target.kept = True
+
+
+def enclosing_refs(blocks, refs, out):
+    """Maps each object block to the references of itself and of the object
+    blocks around it."""
+    written = blocks.unordered if blocks.bs is None else [
+        item.el for seq in blocks.bs.alts for item in seq.items]
+    for el in written:
+        if isinstance(el, ObjBlock):
+            out[el] = refs | ({el.ref} if el.ref else set())
+            if el.inner:
+                enclosing_refs(el.inner, out[el], out)
+        elif isinstance(el, Gap) and el.inner:
+            enclosing_refs(el.inner, refs, out)
+        elif isinstance(el, Bracket):
+            enclosing_refs(Blocks(el.bs), refs, out)
 
 
 def weed_blocks(blocks):
@@ -443,11 +464,11 @@ class Matcher:
         u = [(su[0][0], su[-1][1])]
         self.whole_named_sets = innermost_first(blocks)
         self.index = {}
-        return self.blocks(u, su, blocks, max_range)
+        return self.blocks(u, su, blocks, max_range, top=True)
 
     # Blocks and start monads ------------------------------------------------
 
-    def blocks(self, u, su, blocks, max_range):
+    def blocks(self, u, su, blocks, max_range, top=False):
         if blocks.bs is None:
             return self.unordered(u, su, blocks.unordered)
         found = False
@@ -458,7 +479,7 @@ class Matcher:
             if not straws:
                 continue
             found = True
-            kept = retrieved(straws)
+            kept = retrieved(straws, not top, blocks.using_range is not None)
             if blocks.using_range is not None:
                 i, j = blocks.using_range
                 n = len(kept)
@@ -854,11 +875,28 @@ def is_retrieved(e):
     return e[0] in ("obj", "gap") and e[1].retrieval != 0
 
 
-def retrieved(straws):
-    """The retrieval filter."""
+def is_kept(e):
+    return e[0] == "obj" and e[1].kept
+
+
+def retrieved(straws, keep=False, printed_only=True):
+    """The retrieval filter. Inside a block (keep) the objects kept for
+    references stay until the answer is printed, and so does a straw of them
+    alone unless printed_only (a RANGE selects among the straws that
+    print)."""
     out = []
     for entries, last in straws:
-        kept = [e for e in entries if is_retrieved(e)]
+        kept = [e for e in entries if is_retrieved(e) or (keep and is_kept(e))]
+        if any(is_retrieved(e) for e in kept) or (kept and not printed_only):
+            out.append((kept, last))
+    return out
+
+
+def printed(straws):
+    """An inner sheaf without the objects kept for references."""
+    out = []
+    for entries, last in straws:
+        kept = [e for e in entries if not is_kept(e)]
         if kept:
             out.append((kept, last))
     return out
@@ -894,7 +932,7 @@ def console_entry(db, e, inner_text=None):
                       for f in block.retrieved]
             head += "(" + ",".join(values) + ")"
     if inner_text is None:
-        inner_text = console(db, inner if inner else [])
+        inner_text = console(db, printed(inner) if inner else [])
     return head + inner_text + " ]\n"
 
 
@@ -930,6 +968,8 @@ def console_flat(db, sheaf, on=None):
     def walk(straw_list):
         for entries, _ in straw_list:
             for e in entries:
+                if is_kept(e):
+                    continue
                 key = "pow_m" if e[0] == "gap" else e[1].otype
                 if wanted is None or key in wanted:
                     straws.setdefault(key, []).append(e)
