@@ -116,11 +116,9 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   int64_t appendRetrieved(ListOfStraws* pOther);
   // The filter of the straws matched inside an object or a gap block: the
   // entries kept for references (MatchedObject::isKeptForReferences) stay
-  // as well, until SheafTree::dropKeptForReferences, and so does a straw of
-  // such entries alone unless bPrintedOnly (a RANGE selects among the straws
-  // that print something). Returns the number of straws appended that hold
-  // a retrieved entry.
-  int64_t appendRetrievedOrKept(ListOfStraws* pOther, bool bPrintedOnly);
+  // as well, until SheafTree::dropKeptForReferences. Returns the number of
+  // straws appended.
+  int64_t appendRetrievedOrKept(ListOfStraws* pOther);
   // The RANGE selection: copies of other's straws numbered start to
   // start + count - 1 (from 0). Other (taken over, may be null) is deleted.
   // Returns the number of straws appended.
@@ -143,7 +141,7 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   friend class SheafTree;
   friend class SheafConstIterator;
   friend class SheafIterator;
-  int64_t appendFiltered(ListOfStraws* pOther, bool bKeep, bool bPrintedOnly);
+  int64_t appendFiltered(ListOfStraws* pOther, bool bKeep);
 
   LVlist<Straw*> m_straws;
 };

@@ -155,12 +155,12 @@ Sheaf* endBlocks(MQLExecEnv* pEE, bool bCallback, bool bFound, StrawList pResult
 }
 
 // The retrieval filter of the straws found at one start monad. Inside an
-// object or a gap block the objects kept for references stay (until the
-// answer is complete, dropKeptObjects), where bPrintedOnly still drops a
-// straw of them alone. Returns the number of straws that print something.
-int64_t filterRetrieved(ListOfStraws& to, StrawList pFound, bool bTopLevel, bool bPrintedOnly) {
+// object or a gap block the objects kept for references stay until the
+// answer is complete (dropKeptObjects), so that a RANGE counts the straws
+// their RETRIEVE form would count. Returns the number of straws kept.
+int64_t filterRetrieved(ListOfStraws& to, StrawList pFound, bool bTopLevel) {
   return bTopLevel ? to.appendRetrieved(pFound.release())
-                   : to.appendRetrievedOrKept(pFound.release(), bPrintedOnly);
+                   : to.appendRetrievedOrKept(pFound.release());
 }
 
 // The answer leaves the matcher without the objects kept for references.
@@ -170,12 +170,11 @@ void dropKeptObjects(MQLExecEnv* pEE, bool bTopLevel, ListOfStraws& list) {
 
 // The RANGE selection of one batch of straws (see R_blocks). Returns the
 // selected straws (possibly none); sets bStop once no later start monad can
-// add to the selection. Straws are counted as they print, so a straw of
-// objects kept for references alone is never selected.
+// add to the selection.
 ListOfStraws* selectRange(StrawList pFound, const UsingRange& range, bool bTopLevel,
                           int64_t& count, bool& bStop) {
   auto pFiltered = std::make_unique<ListOfStraws>();
-  const int64_t n = filterRetrieved(*pFiltered, std::move(pFound), bTopLevel, true);
+  const int64_t n = filterRetrieved(*pFiltered, std::move(pFound), bTopLevel);
   const int64_t i = range.getStart();
   const int64_t j = range.getEnd();
   if (n == 0) return nullptr;
@@ -259,7 +258,7 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
     } else if (pRange != nullptr) {
       pResult->appendList(pFound.release());
     } else {
-      filterRetrieved(*pResult, std::move(pFound), bTopLevel, false);
+      filterRetrieved(*pResult, std::move(pFound), bTopLevel);
     }
   }
   dropKeptObjects(pEE, bTopLevel, *pResult);
@@ -756,8 +755,7 @@ Bindings bindingsOf(const MatchedObject* pEntry, const FFeatures& features) {
 }
 
 // A binding with a slot no object filled cannot make the constraints hold:
-// an OR alternative not taken, a STAR repeated no time or a straw a RANGE
-// did not select leaves the block's slot empty.
+// a RANGE may leave an inner sheaf without the referenced block's objects.
 bool isComplete(const ObjectReferenceBinding& binding) {
   return std::find(binding.begin(), binding.end(), nullptr) == binding.end();
 }

@@ -132,43 +132,35 @@ void ListOfStraws::appendCopies(const ListOfStraws* pOther) {
   m_straws.splice(copies.m_straws);
 }
 
-int64_t ListOfStraws::appendRetrieved(ListOfStraws* pOther) {
-  return appendFiltered(pOther, false, true);
-}
+int64_t ListOfStraws::appendRetrieved(ListOfStraws* pOther) { return appendFiltered(pOther, false); }
 
-int64_t ListOfStraws::appendRetrievedOrKept(ListOfStraws* pOther, bool bPrintedOnly) {
-  return appendFiltered(pOther, true, bPrintedOnly);
+int64_t ListOfStraws::appendRetrievedOrKept(ListOfStraws* pOther) {
+  return appendFiltered(pOther, true);
 }
 
 // The source is deleted afterwards, so the entries that stay are moved
 // rather than copied; what is left behind goes with the source.
-int64_t ListOfStraws::appendFiltered(ListOfStraws* pOther, bool bKeep, bool bPrintedOnly) {
+int64_t ListOfStraws::appendFiltered(ListOfStraws* pOther, bool bKeep) {
   std::unique_ptr<ListOfStraws> other(pOther);
   if (!other) return 0;
   int64_t appended = 0;
   for (LVlistNode<Straw*>* n = other->m_straws.root(); n != nullptr; n = n->next()) {
     LVlist<MatchedObject*>& entries = n->value()->m_entries;
     std::unique_ptr<Straw> kept(new Straw());
-    bool bPrinted = false;
     LVlistIterator<MatchedObject*> it = entries.iterator();
     while (it.hasNext()) {
       MatchedObject* pMO = it.current();
-      const bool bRetrieved = pMO->isRetrieved();
-      if (!bRetrieved && !(bKeep && pMO->isKeptForReferences())) {
+      if (!pMO->isRetrieved() && !(bKeep && pMO->isKeptForReferences())) {
         it.next();
         continue;
       }
-      bPrinted = bPrinted || bRetrieved;
       // Out of the source first: append frees the entry should it fail.
       it = entries.erase(it);
       kept->append(pMO);
     }
-    if (bPrinted) {
-      ++appended;
-    } else if (kept->isEmpty() || bPrintedOnly) {
-      continue;
-    }
+    if (kept->isEmpty()) continue;
     append(kept.release());
+    ++appended;
   }
   return appended;
 }

@@ -479,7 +479,7 @@ class Matcher:
             if not straws:
                 continue
             found = True
-            kept = retrieved(straws, not top, blocks.using_range is not None)
+            kept = retrieved(straws, not top)
             if blocks.using_range is not None:
                 i, j = blocks.using_range
                 n = len(kept)
@@ -879,15 +879,14 @@ def is_kept(e):
     return e[0] == "obj" and e[1].kept
 
 
-def retrieved(straws, keep=False, printed_only=True):
+def retrieved(straws, keep=False):
     """The retrieval filter. Inside a block (keep) the objects kept for
-    references stay until the answer is printed, and so does a straw of them
-    alone unless printed_only (a RANGE selects among the straws that
-    print)."""
+    references stay until the answer is printed, so that a RANGE counts the
+    straws their RETRIEVE form would count."""
     out = []
     for entries, last in straws:
         kept = [e for e in entries if is_retrieved(e) or (keep and is_kept(e))]
-        if any(is_retrieved(e) for e in kept) or (kept and not printed_only):
+        if kept:
             out.append((kept, last))
     return out
 
