@@ -132,7 +132,9 @@ void ListOfStraws::appendCopies(const ListOfStraws* pOther) {
   m_straws.splice(copies.m_straws);
 }
 
-int64_t ListOfStraws::appendRetrieved(ListOfStraws* pOther) { return appendFiltered(pOther, false); }
+int64_t ListOfStraws::appendRetrieved(ListOfStraws* pOther) {
+  return appendFiltered(pOther, false);
+}
 
 int64_t ListOfStraws::appendRetrievedOrKept(ListOfStraws* pOther) {
   return appendFiltered(pOther, true);

@@ -206,7 +206,8 @@ void SheafTree::flattenStraws(ListOfStraws& list, FlatSheaf* pFlatSheaf) {
 void SheafTree::dropKeptForReferences(ListOfStraws& list) {
   std::vector<ListOfStraws*> lists;
   auto noteInnerLists = [&lists](const Straw& straw) {
-    for (const LVlistNode<MatchedObject*>* e = straw.m_entries.root(); e != nullptr; e = e->next()) {
+    for (const LVlistNode<MatchedObject*>* e = straw.m_entries.root(); e != nullptr;
+         e = e->next()) {
       const Sheaf* pInner = e->value()->m_pSheaf;
       if (pInner != nullptr && pInner->m_plist != nullptr) lists.push_back(pInner->m_plist);
     }
