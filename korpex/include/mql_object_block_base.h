@@ -53,9 +53,10 @@ class ObjectBlockBase : public QueryNode {
   int getRetrieval() const { return m_retrieval; }
   void setRetrieval(int retrieval) { m_retrieval = retrieval; }
   bool isNotExist() const { return m_bNotExist; }
-  // A NORETRIEVE block whose objects a later block's reference reads: they
-  // stay in the inner sheaves while the query is matched, though they are
-  // not printed (MatchedObject::isKeptForReferences).
+  // A NORETRIEVE block whose objects a later block's reference reads, or
+  // one around such a block: its entries stay in the inner sheaves while the
+  // query is matched, though they are not printed
+  // (MatchedObject::isKeptForReferences).
   bool isKeptForReferences() const { return m_bKeptForReferences; }
   void setKeptForReferences() { m_bKeptForReferences = true; }
 

@@ -202,7 +202,7 @@ bool MatchedObject::isRetrieved() const {
 }
 
 bool MatchedObject::isKeptForReferences() const {
-  return isObjectEntry() && m_pObjectBlock != nullptr && m_pObjectBlock->isKeptForReferences();
+  return m_pObjectBlock != nullptr && m_pObjectBlock->isKeptForReferences();
 }
 
 std::string MatchedObject::getObjectTypeName() const {

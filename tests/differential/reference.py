@@ -188,6 +188,7 @@ class Gap:
         self.retrieval = retrieval
         self.inner = inner
         self.implicit = implicit
+        self.kept = False
 
 
 class Power:
@@ -214,7 +215,7 @@ class ObjBlock:
         self.notexist = notexist
         self.is_first = False
         self.retrieved = []   # feature names, filled by prepare()
-        self.kept = False     # NORETRIEVE, read by a later block's reference
+        self.kept = False     # NORETRIEVE, read or read through by a later reference
 
 
 # Constraints: ("cmp", feature, op, value), ("and", a, b), ("or", a, b),
@@ -232,31 +233,48 @@ def prepare(db, blocks):
     for b in object_blocks(blocks):
         b.retrieved = list(b.get)
     declared = {b.ref: b for b in object_blocks(blocks) if b.ref}
-    around = {}
-    enclosing_refs(blocks, frozenset(), around)
+    parent = {}
+    enclosing(blocks, None, parent)
     for b in object_blocks(blocks):
+        around = set()
+        up = parent[b]
+        while up is not None:
+            around.add(up)
+            up = parent[up]
+        refs = {e.ref for e in around | {b} if isinstance(e, ObjBlock)}
         for ref, feature in usages(b.cons):
             target = declared[ref]
             if feature not in target.retrieved:
                 target.retrieved.append(feature)
-            if ref not in around[b] and target.retrieval == 0:
-                target.kept = True
+            if ref not in refs:
+                keep_for_reference(target, around, parent)
 
 
-def enclosing_refs(blocks, refs, out):
-    """Maps each object block to the references of itself and of the object
-    blocks around it."""
+def enclosing(blocks, around, parent):
+    """Maps each element to the object or gap block around it (None at the
+    top), brackets left out."""
     written = blocks.unordered if blocks.bs is None else [
         item.el for seq in blocks.bs.alts for item in seq.items]
     for el in written:
-        if isinstance(el, ObjBlock):
-            out[el] = refs | ({el.ref} if el.ref else set())
-            if el.inner:
-                enclosing_refs(el.inner, out[el], out)
-        elif isinstance(el, Gap) and el.inner:
-            enclosing_refs(el.inner, refs, out)
+        parent[el] = around
+        if isinstance(el, (ObjBlock, Gap)) and el.inner:
+            enclosing(el.inner, el, parent)
         elif isinstance(el, Bracket):
-            enclosing_refs(Blocks(el.bs), refs, out)
+            enclosing(Blocks(el.bs), around, parent)
+
+
+def keep_for_reference(target, around_user, parent):
+    """A NORETRIEVE target, and each NORETRIEVE block or gap around it below
+    the one whose sequence the referring block follows, keep their objects
+    in inner sheaves."""
+    chain = [target]
+    up = parent[target]
+    while up is not None and up not in around_user:
+        chain.append(up)
+        up = parent[up]
+    for el in chain[:1] + chain[1:-1]:
+        if el.retrieval == 0 and not getattr(el, "notexist", False):
+            el.kept = True
 
 
 def weed_blocks(blocks):
@@ -876,7 +894,7 @@ def is_retrieved(e):
 
 
 def is_kept(e):
-    return e[0] == "obj" and e[1].kept
+    return e[0] in ("obj", "gap") and e[1].kept
 
 
 def retrieved(straws, keep=False):
