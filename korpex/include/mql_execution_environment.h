@@ -51,7 +51,7 @@ class MQLExecEnv {
   // Readies the environment for the next statement: releases the current
   // statement (with its result when it still owns it) and the scanner,
   // resets the stage, the quit and continue flags, the node table, the
-  // object-reference map and the arena.
+  // object-reference map with its kept-objects flag, and the arena.
   void clean();
 
   // Reads the database's monad range into m_all_m_1; without a database
@@ -112,6 +112,10 @@ class MQLExecEnv {
   // that statement. Cleared as each statement begins.
   const char* m_pBeginRefusal;
   std::map<std::string, int> m_objectReferences;  // name -> node number
+  // Whether an object block of the current query keeps its objects for
+  // references (ObjectBlockBase::isKeptForReferences): the matcher then
+  // takes them out of the answer's inner sheaves before handing it out.
+  bool m_bObjectsKeptForReferences;
   std::vector<QueryNode*> m_nodes;                // not owned
   // The copies of the current topographic query's object blocks, owned
   // while held: the query's MQLResult moves them into its sheaf.

@@ -51,6 +51,10 @@ class GapBlock {
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& list);
 
   int getRetrieval() const { return m_retrieval; }
+  // A NORETRIEVE gap around a block whose objects a later block's reference
+  // reads: its entries stay in the inner sheaves while the query is matched
+  // (ObjectBlockBase::isKeptForReferences, which its description copies).
+  void setKeptForReferences() { m_bKeptForReferences = true; }
   const std::string& getMark() const { return m_mark; }
   Blocks* getInnerBlocks() const { return m_pInnerBlocks.get(); }
   // Null before addObjectBlockBases.
@@ -61,6 +65,7 @@ class GapBlock {
   std::unique_ptr<Blocks> m_pInnerBlocks;
   ObjectBlockBase* m_pObjectBlockBase;  // not owned
   std::string m_mark;
+  bool m_bKeptForReferences = false;
 };
 
 class OptGapBlock : public GapBlock {

@@ -83,6 +83,10 @@ class MatchedObject : public Pooled<MatchedObject, true> {
   bool isFocus() const;
   // Only retrieved entries are written and kept by the retrieval filter.
   bool isRetrieved() const;
+  // An entry of a NORETRIEVE block (or gap) that a later block's reference
+  // reads or reads through (ObjectBlockBase::isKeptForReferences): inner
+  // sheaves keep it while the query is matched; the answer does not.
+  bool isKeptForReferences() const;
   const ObjectBlockBase* getObjectBlock() const { return m_pObjectBlock; }
   // "pow_m" for NIL and gap entries, else the block's object type name.
   std::string getObjectTypeName() const;

@@ -53,6 +53,12 @@ class ObjectBlockBase : public QueryNode {
   int getRetrieval() const { return m_retrieval; }
   void setRetrieval(int retrieval) { m_retrieval = retrieval; }
   bool isNotExist() const { return m_bNotExist; }
+  // A NORETRIEVE block whose objects a later block's reference reads, or
+  // one around such a block: its entries stay in the inner sheaves while the
+  // query is matched, though they are not printed
+  // (MatchedObject::isKeptForReferences).
+  bool isKeptForReferences() const { return m_bKeptForReferences; }
+  void setKeptForReferences() { m_bKeptForReferences = true; }
 
   int getNoOfFeatureRetrievalFeatures() const { return m_no_of_feature_retrieval_features; }
   // The retrieved feature at the index (not the caller's to delete). An index
@@ -92,6 +98,7 @@ class ObjectBlockBase : public QueryNode {
   eObjectRangeType m_range_type;
   eMonadUniquenessType m_monad_uniqueness;
   bool m_bNotExist;
+  bool m_bKeptForReferences;
   std::string m_mark;
   int m_enclosing_node_number;
   int m_largest_object_length;

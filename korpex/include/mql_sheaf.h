@@ -114,6 +114,11 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   // its retrieved entries is appended unless it would be empty. Other (taken
   // over, may be null) is deleted. Returns the number of straws appended.
   int64_t appendRetrieved(ListOfStraws* pOther);
+  // The filter of the straws matched inside an object or a gap block: the
+  // entries kept for references (MatchedObject::isKeptForReferences) stay
+  // as well, until SheafTree::dropKeptForReferences. Returns the number of
+  // straws appended.
+  int64_t appendRetrievedOrKept(ListOfStraws* pOther);
   // The RANGE selection: copies of other's straws numbered start to
   // start + count - 1 (from 0). Other (taken over, may be null) is deleted.
   // Returns the number of straws appended.
@@ -136,6 +141,7 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   friend class SheafTree;
   friend class SheafConstIterator;
   friend class SheafIterator;
+  int64_t appendFiltered(ListOfStraws* pOther, bool bKeep);
 
   LVlist<Straw*> m_straws;
 };

@@ -24,6 +24,7 @@
 #include "ovex_value.h"
 #include "ovexdb.h"
 #include "query_memory.h"
+#include "sheaf_tree.h"
 
 namespace {
 
@@ -153,13 +154,27 @@ Sheaf* endBlocks(MQLExecEnv* pEE, bool bCallback, bool bFound, StrawList pResult
   return pSheaf;
 }
 
+// The retrieval filter of the straws found at one start monad. Inside an
+// object or a gap block the objects kept for references stay until the
+// answer is complete (dropKeptObjects), so that a RANGE counts the straws
+// their RETRIEVE form would count. Returns the number of straws kept.
+int64_t filterRetrieved(ListOfStraws& to, StrawList pFound, bool bTopLevel) {
+  return bTopLevel ? to.appendRetrieved(pFound.release())
+                   : to.appendRetrievedOrKept(pFound.release());
+}
+
+// The answer leaves the matcher without the objects kept for references.
+void dropKeptObjects(MQLExecEnv* pEE, bool bTopLevel, ListOfStraws& list) {
+  if (bTopLevel && pEE->m_bObjectsKeptForReferences) SheafTree::dropKeptForReferences(list);
+}
+
 // The RANGE selection of one batch of straws (see R_blocks). Returns the
 // selected straws (possibly none); sets bStop once no later start monad can
 // add to the selection.
-ListOfStraws* selectRange(StrawList pFound, const UsingRange& range, int64_t& count,
-                          bool& bStop) {
+ListOfStraws* selectRange(StrawList pFound, const UsingRange& range, bool bTopLevel,
+                          int64_t& count, bool& bStop) {
   auto pFiltered = std::make_unique<ListOfStraws>();
-  const int64_t n = pFiltered->appendRetrieved(pFound.release());
+  const int64_t n = filterRetrieved(*pFiltered, std::move(pFound), bTopLevel);
   const int64_t i = range.getStart();
   const int64_t j = range.getEnd();
   if (n == 0) return nullptr;
@@ -182,7 +197,7 @@ ListOfStraws* selectRange(StrawList pFound, const UsingRange& range, int64_t& co
 }
 
 Sheaf* R_blocks_unordered(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
-                          UnorderedGroup* pGroup, bool bCallback) {
+                          UnorderedGroup* pGroup, bool bTopLevel, bool bCallback) {
   auto pResult = std::make_unique<ListOfStraws>();
   bool bFound = true;
   for (ObjectBlockString* pLink = pGroup->getObjectBlockString(); pLink != nullptr;
@@ -196,6 +211,7 @@ Sheaf* R_blocks_unordered(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMona
     if (pList->isEmpty()) bFound = false;
     pResult->appendList(pList.release());
   }
+  dropKeptObjects(pEE, bTopLevel, *pResult);
   return endBlocks(pEE, bCallback, bFound, std::move(pResult));
 }
 
@@ -205,7 +221,7 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
                 bool bTopLevel, monad_m max_range) {
   const bool bCallback = bTopLevel && pEE->m_pCallback != nullptr;
   if (pBlocks->getUnorderedGroup() != nullptr) {
-    return R_blocks_unordered(pEE, U, Su, pBlocks->getUnorderedGroup(), bCallback);
+    return R_blocks_unordered(pEE, U, Su, pBlocks->getUnorderedGroup(), bTopLevel, bCallback);
   }
   BlockString* pBS = pBlocks->getBlockString();
   auto pResult = std::make_unique<ListOfStraws>();
@@ -225,7 +241,7 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
     bFound = true;
     bool bStop = false;
     if (pRange != nullptr) {
-      pFound.reset(selectRange(std::move(pFound), *pRange, count, bStop));
+      pFound.reset(selectRange(std::move(pFound), *pRange, bTopLevel, count, bStop));
       if (bStop) break;
       if (pFound == nullptr) continue;
     }
@@ -237,13 +253,15 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
       } else {
         pBatch = std::move(pFound);
       }
+      dropKeptObjects(pEE, bTopLevel, *pBatch);
       pEE->m_bContinue = pEE->m_pCallback->nextStraws(pBatch.get());
     } else if (pRange != nullptr) {
       pResult->appendList(pFound.release());
     } else {
-      pResult->appendRetrieved(pFound.release());
+      filterRetrieved(*pResult, std::move(pFound), bTopLevel);
     }
   }
+  dropKeptObjects(pEE, bTopLevel, *pResult);
   return endBlocks(pEE, bCallback, bFound, std::move(pResult));
 }
 
@@ -737,8 +755,7 @@ Bindings bindingsOf(const MatchedObject* pEntry, const FFeatures& features) {
 }
 
 // A binding with a slot no object filled cannot make the constraints hold:
-// a NORETRIEVE block inside another block leaves no entry in the inner
-// sheaf to bind.
+// a RANGE may leave an inner sheaf without the referenced block's objects.
 bool isComplete(const ObjectReferenceBinding& binding) {
   return std::find(binding.begin(), binding.end(), nullptr) == binding.end();
 }

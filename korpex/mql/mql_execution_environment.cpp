@@ -30,6 +30,7 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_memoryRefusalsBefore(0),
       m_bLastStatementSucceeded(true),
       m_pBeginRefusal(nullptr),
+      m_bObjectsKeptForReferences(false),
       m_pOBBVec(nullptr) {
   // The environment may be made on another thread than its database
   // object (thread_stores.h).
@@ -57,6 +58,7 @@ void MQLExecEnv::clean() {
   m_nodes.clear();
   if (m_nodes.capacity() < kNodeTableRoom) m_nodes.reserve(kNodeTableRoom);
   m_objectReferences.clear();
+  m_bObjectsKeptForReferences = false;
   m_arena.reset();
 }
 

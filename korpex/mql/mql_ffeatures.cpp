@@ -4,9 +4,13 @@
 
 #include "inst_object.h"
 #include "korpex_exception.h"
+#include "mql_block.h"
 #include "mql_block_string.h"
+#include "mql_gap_block.h"
+#include "mql_object_block.h"
 #include "mql_execution_environment.h"
 #include "mql_feature_comparison.h"
+#include "mql_object_block_base.h"
 #include "mql_object_reference_usage.h"
 #include "mql_value.h"
 #include "ovex_ffeatures.h"
@@ -379,6 +383,40 @@ bool FFeatures::symbolObjectReferences(MQLExecEnv* pEE, bool& bResult,
   return ok;
 }
 
+namespace {
+
+// A NORETRIEVE block is not printed, but its objects must reach the
+// bindings: inside another block they would be gone from the inner sheaves
+// the bindings are read from, and so would they be inside a NORETRIEVE
+// block or gap around it, up to the element of the listed block string,
+// whose prefix straw holds every entry.
+void keepForReferences(MQLExecEnv* pEE, int declaring, int listed) {
+  auto keep = [pEE](auto* pBlock) {
+    if (pBlock->getRetrieval() != kRetrievalNoRetrieve) return;
+    pBlock->setKeptForReferences();
+    pEE->m_bObjectsKeptForReferences = true;
+  };
+  auto* pDeclaring = static_cast<ObjectBlockBase*>(pEE->getNodeFromNodeNumber(declaring));
+  keep(pDeclaring);
+  auto stringAt = [pEE](int node) {
+    return static_cast<BlockString2*>(pEE->getNodeFromNodeNumber(node));
+  };
+  for (int node = pDeclaring->getEnclosingNodeNumber(); node != -1 && node != listed;) {
+    node = stringAt(node)->getEnclosingNodeNumber();
+    if (node == -1 || node == listed) break;
+    // The element whose inner blocks (or brackets) were left.
+    const Block* pAround = stringAt(node)->getFirst()->getBlockString0()->getBlock();
+    if (pAround == nullptr) continue;
+    if (pAround->getKind() == kObjectBlock) {
+      keep(pAround->getObjectBlock());
+    } else if (pAround->getKind() == kGapBlock || pAround->getKind() == kOptGapBlock) {
+      keep(pAround->getAnyGapBlock());
+    }
+  }
+}
+
+}  // namespace
+
 bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
   if (!m_usages.empty()) {
     const std::size_t node_count = pEE->m_nodes.size();
@@ -429,6 +467,7 @@ bool FFeatures::resolveObjectReferences(MQLExecEnv* pEE) {
         if (position < 0) {
           position = static_cast<int>(m_referenced_blocks.size());
           m_referenced_blocks.push_back(declaring);
+          keepForReferences(pEE, declaring, c);
         }
         usage->setBindingPosition(position);
       }

@@ -91,6 +91,7 @@ void GapBlock::addObjectBlockBases(std::vector<ObjectBlockBase*>& list) {
   description->m_node_number = 0;
   description->m_node_kind = kQNObjectBlockBase;
   description->setMonadUniquenessType(kWithoutUniqueMonads);
+  if (m_bKeptForReferences) description->setKeptForReferences();
   list.push_back(description.get());
   m_pObjectBlockBase = description.release();
   if (m_pInnerBlocks) m_pInnerBlocks->addObjectBlockBases(list);

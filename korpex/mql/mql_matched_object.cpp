@@ -201,6 +201,10 @@ bool MatchedObject::isRetrieved() const {
          m_pObjectBlock->getRetrieval() != kRetrievalNoRetrieve;
 }
 
+bool MatchedObject::isKeptForReferences() const {
+  return m_pObjectBlock != nullptr && m_pObjectBlock->isKeptForReferences();
+}
+
 std::string MatchedObject::getObjectTypeName() const {
   if (!isObjectEntry()) return "pow_m";
   return m_pObjectBlock != nullptr ? m_pObjectBlock->getObjectTypeName() : std::string();

@@ -18,6 +18,7 @@ ObjectBlockBase::ObjectBlockBase(const std::string& object_type_name, const std:
       m_range_type(kWithMultipleRangeObjects),
       m_monad_uniqueness(kWithoutUniqueMonads),
       m_bNotExist(bNotExist),
+      m_bKeptForReferences(false),
       m_mark(mark),
       m_enclosing_node_number(-1),
       m_largest_object_length(0) {
@@ -33,6 +34,7 @@ ObjectBlockBase::ObjectBlockBase(const ObjectBlockBase& other)
   m_object_type_id = other.m_object_type_id;
   m_range_type = other.m_range_type;
   m_monad_uniqueness = other.m_monad_uniqueness;
+  m_bKeptForReferences = other.m_bKeptForReferences;
   m_feature_retrieval_vec.reserve(other.m_feature_retrieval_vec.size());
   for (const FeatureListMember* member : other.m_feature_retrieval_vec) {
     std::unique_ptr<FeatureListMember> copy(new FeatureListMember(*member));

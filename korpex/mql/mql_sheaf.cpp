@@ -132,9 +132,17 @@ void ListOfStraws::appendCopies(const ListOfStraws* pOther) {
   m_straws.splice(copies.m_straws);
 }
 
-// The source is deleted afterwards, so its retrieved entries are moved
-// rather than copied; what is left behind goes with the source.
 int64_t ListOfStraws::appendRetrieved(ListOfStraws* pOther) {
+  return appendFiltered(pOther, false);
+}
+
+int64_t ListOfStraws::appendRetrievedOrKept(ListOfStraws* pOther) {
+  return appendFiltered(pOther, true);
+}
+
+// The source is deleted afterwards, so the entries that stay are moved
+// rather than copied; what is left behind goes with the source.
+int64_t ListOfStraws::appendFiltered(ListOfStraws* pOther, bool bKeep) {
   std::unique_ptr<ListOfStraws> other(pOther);
   if (!other) return 0;
   int64_t appended = 0;
@@ -144,7 +152,7 @@ int64_t ListOfStraws::appendRetrieved(ListOfStraws* pOther) {
     LVlistIterator<MatchedObject*> it = entries.iterator();
     while (it.hasNext()) {
       MatchedObject* pMO = it.current();
-      if (!pMO->isRetrieved()) {
+      if (!pMO->isRetrieved() && !(bKeep && pMO->isKeptForReferences())) {
         it.next();
         continue;
       }

@@ -1,6 +1,7 @@
 // SheafTree: walks, copies, disposal and flattening without recursion.
 #include "sheaf_tree.h"
 
+#include <algorithm>
 #include <list>
 #include <memory>
 
@@ -198,6 +199,55 @@ void SheafTree::flattenStraws(ListOfStraws& list, FlatSheaf* pFlatSheaf) {
       LVlist<Straw*>& innerStraws = inner->m_plist->m_straws;
       innerStraws.splice(straws);
       straws.swap(innerStraws);
+    }
+  }
+}
+
+void SheafTree::dropKeptForReferences(ListOfStraws& list) {
+  std::vector<ListOfStraws*> lists;
+  auto noteInnerLists = [&lists](const Straw& straw) {
+    for (const LVlistNode<MatchedObject*>* e = straw.m_entries.root(); e != nullptr;
+         e = e->next()) {
+      const Sheaf* pInner = e->value()->m_pSheaf;
+      if (pInner != nullptr && pInner->m_plist != nullptr) lists.push_back(pInner->m_plist);
+    }
+  };
+  for (const LVlistNode<Straw*>* n = list.m_straws.root(); n != nullptr; n = n->next()) {
+    noteInnerLists(*n->value());
+  }
+  while (!lists.empty()) {
+    LVlist<Straw*>& straws = lists.back()->m_straws;
+    lists.pop_back();
+    LVlistIterator<Straw*> it = straws.iterator();
+    while (it.hasNext()) {
+      Straw* pStraw = it.current();
+      bool bDropped = false;
+      LVlistIterator<MatchedObject*> entry = pStraw->m_entries.iterator();
+      while (entry.hasNext()) {
+        MatchedObject* pMO = entry.current();
+        if (!pMO->isKeptForReferences()) {
+          entry.next();
+          continue;
+        }
+        entry = pStraw->m_entries.erase(entry);
+        delete pMO;
+        bDropped = true;
+      }
+      if (bDropped && pStraw->m_entries.isEmpty()) {
+        it = straws.erase(it);
+        delete pStraw;
+        continue;
+      }
+      if (bDropped) {
+        // The last monad of the entries that stay, as the filter makes it.
+        pStraw->m_last = 0;
+        for (const LVlistNode<MatchedObject*>* e = pStraw->m_entries.root(); e != nullptr;
+             e = e->next()) {
+          pStraw->m_last = std::max(pStraw->m_last, e->value()->getLast());
+        }
+      }
+      noteInnerLists(*pStraw);
+      it.next();
     }
   }
 }

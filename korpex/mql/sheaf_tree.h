@@ -112,6 +112,11 @@ class SheafTree {
   // sheaf failed.
   static void flattenStraws(ListOfStraws& list, FlatSheaf* pFlatSheaf);
 
+  // Takes the entries kept for references (MatchedObject::isKeptForReferences)
+  // out of the inner sheaves below the list's straws, and every straw left
+  // without an entry, once the query's matching no longer reads them.
+  static void dropKeptForReferences(ListOfStraws& list);
+
  private:
   struct CopyTask {
     const Sheaf* from;

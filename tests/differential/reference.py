@@ -189,6 +189,7 @@ class Gap:
         self.retrieval = retrieval
         self.inner = inner
         self.implicit = implicit
+        self.kept = False
 
 
 class Power:
@@ -215,6 +216,7 @@ class ObjBlock:
         self.notexist = notexist
         self.is_first = False
         self.retrieved = []   # feature names, filled by prepare()
+        self.kept = False     # NORETRIEVE, read or read through by a later reference
 
 
 # Constraints: ("cmp", feature, op, value), ("and", a, b), ("or", a, b),
@@ -232,11 +234,48 @@ def prepare(db, blocks):
     for b in object_blocks(blocks):
         b.retrieved = list(b.get)
     declared = {b.ref: b for b in object_blocks(blocks) if b.ref}
+    parent = {}
+    enclosing(blocks, None, parent)
     for b in object_blocks(blocks):
+        around = set()
+        up = parent[b]
+        while up is not None:
+            around.add(up)
+            up = parent[up]
+        refs = {e.ref for e in around | {b} if isinstance(e, ObjBlock)}
         for ref, feature in usages(b.cons):
             target = declared[ref]
             if feature not in target.retrieved:
                 target.retrieved.append(feature)
+            if ref not in refs:
+                keep_for_reference(target, around, parent)
+
+
+def enclosing(blocks, around, parent):
+    """Maps each element to the object or gap block around it (None at the
+    top), brackets left out."""
+    written = blocks.unordered if blocks.bs is None else [
+        item.el for seq in blocks.bs.alts for item in seq.items]
+    for el in written:
+        parent[el] = around
+        if isinstance(el, (ObjBlock, Gap)) and el.inner:
+            enclosing(el.inner, el, parent)
+        elif isinstance(el, Bracket):
+            enclosing(Blocks(el.bs), around, parent)
+
+
+def keep_for_reference(target, around_user, parent):
+    """A NORETRIEVE target, and each NORETRIEVE block or gap around it below
+    the one whose sequence the referring block follows, keep their objects
+    in inner sheaves."""
+    chain = [target]
+    up = parent[target]
+    while up is not None and up not in around_user:
+        chain.append(up)
+        up = parent[up]
+    for el in chain[:1] + chain[1:-1]:
+        if el.retrieval == 0 and not getattr(el, "notexist", False):
+            el.kept = True
 
 
 def weed_blocks(blocks):
@@ -397,11 +436,11 @@ class Matcher:
             return None
         u = [(su[0][0], su[-1][1])]
         self.index = {}
-        return self.blocks(u, su, blocks, max_range)
+        return self.blocks(u, su, blocks, max_range, top=True)
 
     # Blocks and start monads ------------------------------------------------
 
-    def blocks(self, u, su, blocks, max_range):
+    def blocks(self, u, su, blocks, max_range, top=False):
         if blocks.bs is None:
             return self.unordered(u, su, blocks.unordered)
         found = False
@@ -412,7 +451,7 @@ class Matcher:
             if not straws:
                 continue
             found = True
-            kept = retrieved(straws)
+            kept = retrieved(straws, not top)
             if blocks.using_range is not None:
                 i, j = blocks.using_range
                 n = len(kept)
@@ -803,11 +842,27 @@ def is_retrieved(e):
     return e[0] in ("obj", "gap") and e[1].retrieval != 0
 
 
-def retrieved(straws):
-    """The retrieval filter."""
+def is_kept(e):
+    return e[0] in ("obj", "gap") and e[1].kept
+
+
+def retrieved(straws, keep=False):
+    """The retrieval filter. Inside a block (keep) the objects kept for
+    references stay until the answer is printed, so that a RANGE counts the
+    straws their RETRIEVE form would count."""
     out = []
     for entries, last in straws:
-        kept = [e for e in entries if is_retrieved(e)]
+        kept = [e for e in entries if is_retrieved(e) or (keep and is_kept(e))]
+        if kept:
+            out.append((kept, last))
+    return out
+
+
+def printed(straws):
+    """An inner sheaf without the objects kept for references."""
+    out = []
+    for entries, last in straws:
+        kept = [e for e in entries if not is_kept(e)]
         if kept:
             out.append((kept, last))
     return out
@@ -843,7 +898,7 @@ def console_entry(db, e, inner_text=None):
                       for f in block.retrieved]
             head += "(" + ",".join(values) + ")"
     if inner_text is None:
-        inner_text = console(db, inner if inner else [])
+        inner_text = console(db, printed(inner) if inner else [])
     return head + inner_text + " ]\n"
 
 
@@ -879,6 +934,8 @@ def console_flat(db, sheaf, on=None):
     def walk(straw_list):
         for entries, _ in straw_list:
             for e in entries:
+                if is_kept(e):
+                    continue
                 key = "pow_m" if e[0] == "gap" else e[1].otype
                 if wanted is None or key in wanted:
                     straws.setdefault(key, []).append(e)

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from reference import (MAX_MONAD, OVERLAP, PART_OF, STARTS_IN, Blocks, BlockString,  # noqa: E402
                        Bracket, Database, Gap, Item, Matcher, Obj, ObjBlock, ObjType, Power, Seq,
-                       console_flat, prepare)
+                       console, console_flat, prepare)
 
 
 def tiny():
@@ -140,6 +140,26 @@ class ReferenceTest(unittest.TestCase):
         after = word(cons=("and", ("cmp", "num", "=", ("ref", "a", "num")),
                            ("cmp", "num", ">", ("ref", "b", "num"))))
         self.assertEqual(answer(db, self.all, seq(phrase, after)), [[("obj", 8), w(8)]])
+
+    def test_reference_into_an_inner_noretrieve_block_reads_its_object(self):
+        # a is the first word of each phrase: 101 of phrase 9 (1-3) agrees
+        # with 104 after it, 105 of phrase 8 {5, 7} with 108; NORETRIEVE
+        # finds the same and leaves a out of what is printed.
+        db = tiny()
+        db.types["phrase"].objects.append(Obj(9, [(1, 3)], {"kind": 3, "span": []}))
+
+        def query(retrieval):
+            first = word(ref="a", retrieval=retrieval, firstlast=0)
+            phrase = ObjBlock("phrase", inner=Blocks(BlockString([seq(first)])))
+            after = word(cons=("cmp", "num", "=", ("ref", "a", "num")))
+            blocks = Blocks(BlockString([seq(phrase, after)]))
+            found = run(db, self.all, blocks)
+            return found, console(db, Matcher(db).query(self.all, blocks))
+        found, text = query(0)
+        self.assertEqual(found, [[("obj", 9), w(4)], [("obj", 8), w(8)]])
+        self.assertEqual(found, query(1)[0])
+        self.assertNotIn("word 101", text)
+        self.assertIn("word 101", query(1)[1])
 
     def test_bracket_with_star_and_or(self):
         inner = Bracket(BlockString([seq(word(cons=("cmp", "num", "=", 1))),

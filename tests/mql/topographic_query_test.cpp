@@ -1,7 +1,8 @@
 // Topographic queries through the facade, end to end: the application's
 // start-up queries on a keyed database, the limits (a STAR over an element
 // that can match without consuming a monad, the deepest nesting the parser
-// accepts, a result of over 100,000 straws) and the result callback.
+// accepts, a result of over 100,000 straws), the result callback, and the
+// objects of a NORETRIEVE block kept for a reference.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -156,7 +157,7 @@ class Collector : public MQLResultCallback {
     int n = 0;
     SheafIterator it(pStraws);
     while (it.hasNext()) {
-      it.next();
+      entries += it.next()->getNoOfMatchedObjects(false);
       ++n;
     }
     events += std::to_string(n) + " ";
@@ -166,6 +167,8 @@ class Collector : public MQLResultCallback {
   void reset() override {}
 
   std::string events;
+  // The entries of the straws handed on, those of their inner sheaves too.
+  int64_t entries = 0;
 
  private:
   int m_stop_after;
@@ -193,6 +196,28 @@ TEST(TopographicQueryTest, ResultCallbackReceivesTheStrawsBatchByBatch) {
     EXPECT_EQ(sheaf->isFail(), c.stop_after == 1);
     EXPECT_EQ(sheaf->getNoOfStraws(), 0);
   }
+}
+
+// A NORETRIEVE block that a later reference reads is matched as its
+// RETRIEVE form is, yet its objects reach neither the callback nor the sheaf.
+TEST(TopographicQueryTest, ObjectsKeptForAReferenceAreHandedOnNowhere) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run(words(4) +
+                        "CREATE OBJECT TYPE WITH SINGLE RANGE OBJECTS [clause] GO\n"
+                        "CREATE OBJECT FROM MONADS = {1-2} [clause] GO\n"));
+  // Word 1 (num 1) in the clause, word 3 (num 0) after it.
+  const std::string query =
+      "SELECT ALL OBJECTS WHERE [clause [word AS w NORETRIEVE num = 1]] [word num <> w.num] GO";
+  Collector collector(10);
+  bool compiler = false;
+  ASSERT_TRUE(fresh->executeString(query, compiler, false, false, &collector));
+  EXPECT_EQ(collector.events, "start 1 end");
+  EXPECT_EQ(collector.entries, 2);  // the clause and word 3
+  ASSERT_TRUE(fresh.run(query, false));
+  std::unique_ptr<Sheaf> sheaf(fresh->takeOverSheaf());
+  ASSERT_TRUE(sheaf);
+  EXPECT_EQ(sheaf->getNoOfStraws(), 1);  // the clause keeps no inner straw
+  EXPECT_EQ(sheaf->getNoOfMatchedObjects(false), 2);
 }
 
 }  // namespace
