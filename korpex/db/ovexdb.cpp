@@ -183,6 +183,7 @@ bool OvexDB::lockForStatement(bool bToWrite) {
   if (!m_pConn || m_pConn->transactionOpen()) return true;
   if (bToWrite ? beginTransaction() : beginReadTransaction()) {
     m_statementLockHeld = true;
+    m_commandsBeforeStatementLock = m_pConn->commandsRun();
     return true;
   }
   // Refused without a cause of the backend's: no database is open.
@@ -199,6 +200,12 @@ bool OvexDB::releaseStatementLock() noexcept {
   m_statementLockHeld = false;
   try {
     if (!m_pConn->transactionOpen() && !m_pConn->transactionEndedByBackend()) return true;
+    // Nothing to keep: the caches stay as good as they were. (Committed, a
+    // transaction that holds the write lock would count as one that wrote.)
+    if (m_pConn->commandsRun() == m_commandsBeforeStatementLock) {
+      m_pConn->abortTransaction();
+      return true;
+    }
     if (endTransactionAsClose()) return true;
     appendLocalError(
         "OvexDB::releaseStatementLock: what the statement wrote could not be committed and was "

@@ -367,6 +367,7 @@ void SQLite3OvexConnection::appendKeyMayBeWrong() {
 
 bool SQLite3OvexConnection::execCommand(const std::string& command) {
   if (m_pDB == nullptr || transactionMustEnd()) return false;
+  noteCommandRun();
   finalize();
   if (command.size() > kKeptTextLength) return runCommand(command.c_str());
   for (int attempt = 0;; ++attempt) {

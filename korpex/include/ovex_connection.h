@@ -155,6 +155,10 @@ class OvexConnection {
   // tell whether that statement's writes were kept.
   unsigned long long writesKept() const { return m_writesKept; }
 
+  // How many commands (execCommand) have been run: what a transaction
+  // that ran none holds may be rolled back as nothing.
+  unsigned long long commandsRun() const { return m_commandsRun; }
+
   // How often the backend has refused a command for want of memory: a
   // statement that fails so after some of its units were kept says that it
   // ran out of memory part-way, as one that runs out in the engine does.
@@ -179,11 +183,13 @@ class OvexConnection {
 
  protected:
   void noteWritesKept() { ++m_writesKept; }
+  void noteCommandRun() { ++m_commandsRun; }
   void noteMemoryRefused() noexcept { ++m_memoryRefusals; }
 
  private:
   std::string m_local_errormessage;
   unsigned long long m_writesKept = 0;
+  unsigned long long m_commandsRun = 0;
   unsigned long long m_memoryRefusals = 0;
   static inline std::atomic<unsigned long long> s_errorTextChanges{0};
 };

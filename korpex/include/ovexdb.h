@@ -478,8 +478,9 @@ class OvexDB {
   // text, when the lock cannot be had (another connection's lock past the
   // busy timeout, memory): the statement must not run.
   bool lockForStatement(bool bToWrite);
-  // Ends the statement's lock unless a unit of work took it over: commits
-  // what it holds (whatever was written outside a unit, as it would have
+  // Ends the statement's lock unless a unit of work took it over: rolls
+  // back a transaction in which no command ran (nothing was written), and
+  // commits what any other holds (written outside a unit, as it would have
   // been committed by itself), rolled back when that does not go through.
   // False only then, with the reason in the error text. Throws nothing.
   bool releaseStatementLock() noexcept;
@@ -747,6 +748,8 @@ class OvexDB {
   // The open transaction is the statement's lock, not yet taken over by a
   // unit of work.
   bool m_statementLockHeld = false;
+  // The connection's count of commands when the statement's lock was taken.
+  unsigned long long m_commandsBeforeStatementLock = 0;
 };
 
 // The MQL text of a comparison operator ("=", "~", "HAS", ...).
