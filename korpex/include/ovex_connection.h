@@ -52,11 +52,6 @@ class OvexConnection {
 
   // True only when this call began a transaction.
   virtual bool beginTransaction() = 0;
-  // A transaction that takes the read lock at its first read and keeps it
-  // to its end, for a statement that reads only (the transaction statements
-  // end it as any other); false as beginTransaction. A backend without one
-  // answers false, having begun nothing.
-  virtual bool beginReadTransaction() { return false; }
   virtual bool commitTransaction() = 0;
   virtual bool abortTransaction() = 0;
 
@@ -149,6 +144,12 @@ class OvexConnection {
     version = 0;
     return true;
   }
+
+  // A transaction that takes the read lock at its first read and keeps it
+  // to its end, for a statement that only reads (commitTransaction and
+  // abortTransaction end it as any other); false as beginTransaction. A
+  // backend without one answers false, having begun nothing.
+  virtual bool beginReadTransaction() { return false; }
 
   // How many transactions that wrote this connection has committed, its own
   // and those SQL ran in autocommit: a run that stops after a statement can
