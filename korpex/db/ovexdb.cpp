@@ -178,6 +178,44 @@ bool OvexDB::refreshCachesIfOthersCommitted() {
   return true;
 }
 
+bool OvexDB::lockForStatement(bool bToWrite) {
+  m_statementLockHeld = false;
+  if (!m_pConn || m_pConn->transactionOpen()) return true;
+  if (bToWrite ? beginTransaction() : beginReadTransaction()) {
+    m_statementLockHeld = true;
+    m_commandsBeforeStatementLock = m_pConn->commandsRun();
+    return true;
+  }
+  // Refused without a cause of the backend's: no database is open.
+  if (m_pConn->beginRefusal() == nullptr) return true;
+  clearCaches();
+  appendLocalError(
+      "OvexDB::lockForStatement: the statement's lock could not be taken, so whether another "
+      "connection has changed the database could not be read; the statement did not run.\n");
+  return false;
+}
+
+bool OvexDB::releaseStatementLock() noexcept {
+  if (!m_statementLockHeld) return true;
+  m_statementLockHeld = false;
+  try {
+    if (!m_pConn->transactionOpen() && !m_pConn->transactionEndedByBackend()) return true;
+    // Nothing to keep: the caches stay as good as they were. (Committed, a
+    // transaction that holds the write lock would count as one that wrote.)
+    if (m_pConn->commandsRun() == m_commandsBeforeStatementLock) {
+      m_pConn->abortTransaction();
+      return true;
+    }
+    if (endTransactionAsClose()) return true;
+    appendLocalError(
+        "OvexDB::releaseStatementLock: what the statement wrote could not be committed and was "
+        "rolled back.\n");
+  } catch (...) {
+    // The failure answers without its words.
+  }
+  return false;
+}
+
 unsigned long long OvexDB::writesKept() const { return m_pConn ? m_pConn->writesKept() : 0; }
 
 unsigned long long OvexDB::memoryRefusals() const {
@@ -309,6 +347,13 @@ bool OvexDB::beginTransaction() {
   if (!m_pConn || !m_pConn->beginTransaction()) return false;
   // Another connection may have committed between the last check and the
   // write lock this transaction took.
+  m_cachesCheckedInTransaction = false;
+  return true;
+}
+
+bool OvexDB::beginReadTransaction() {
+  if (!m_pConn || !m_pConn->beginReadTransaction()) return false;
+  // Its check takes the read lock, after any commit before it.
   m_cachesCheckedInTransaction = false;
   return true;
 }

@@ -11,8 +11,14 @@ OwnTransaction::OwnTransaction(OvexDB* db)
     ++m_pDB->m_unitDepth;
     return;
   }
-  // Through the database object, whose begin a backend may extend.
-  switch (m_pDB->beginOrJoinTransaction()) {
+  // The statement's lock is the statement's first unit's transaction: the
+  // unit commits it, or rolls it back, as one it had begun. Otherwise begun
+  // through the database object, whose begin a backend may extend.
+  const eTransactionStart start = m_pDB->m_statementLockHeld
+                                      ? kTransactionBegun
+                                      : m_pDB->beginOrJoinTransaction();
+  m_pDB->m_statementLockHeld = false;
+  switch (start) {
     case kTransactionBegun:
       m_state = kOwnTransaction;
       break;

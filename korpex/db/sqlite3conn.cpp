@@ -367,6 +367,7 @@ void SQLite3OvexConnection::appendKeyMayBeWrong() {
 
 bool SQLite3OvexConnection::execCommand(const std::string& command) {
   if (m_pDB == nullptr || transactionMustEnd()) return false;
+  noteCommandRun();
   finalize();
   if (command.size() > kKeptTextLength) return runCommand(command.c_str());
   for (int attempt = 0;; ++attempt) {
@@ -400,19 +401,24 @@ bool SQLite3OvexConnection::execCommand(const std::string& command) {
 
 bool SQLite3OvexConnection::errorMessage(std::string&) { return false; }
 
-bool SQLite3OvexConnection::beginTransaction() {
+// Every transaction the engine begins to write takes the write lock at
+// once: that lets a second writer wait for it within the busy timeout; a
+// deferred transaction that has read cannot take the lock later without
+// failing at once, since waiting could deadlock. So only a statement that
+// never writes begins a deferred one.
+bool SQLite3OvexConnection::beginTransaction() { return beginWith("BEGIN IMMEDIATE"); }
+
+bool SQLite3OvexConnection::beginReadTransaction() { return beginWith("BEGIN"); }
+
+bool SQLite3OvexConnection::beginWith(const char* command) {
   m_pBeginRefusal = nullptr;
   if (m_pDB == nullptr || m_bTransactionInProgress) return false;
   m_bTransactionInProgress = true;
   m_bCommitRefused = false;
-  // Every transaction the engine begins is begun to write. Taking the write
-  // lock at once lets a second writer wait for it within the busy timeout;
-  // a deferred transaction that has read cannot take the lock later without
-  // failing at once, since waiting could deadlock.
   m_bRollbackOwed = false;
   m_savepointDepth = 0;
   finalize();
-  const int rc = runCommandNoThrow("BEGIN IMMEDIATE");
+  const int rc = runCommandNoThrow(command);
   if (rc == SQLITE_OK) return true;
   // No transaction of ours was opened: a later commit, abort, switch or close
   // must not end a transaction that someone else began.

@@ -22,7 +22,7 @@ class DatabaseStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
-  bool readsCatalogueCaches() const override { return false; }
+  eStatementLock statementLock() const override { return kStatementLocksNothing; }
 
  protected:
   std::unique_ptr<std::string> m_pDatabaseName;
@@ -69,6 +69,7 @@ class DropDatabaseStatement : public DatabaseStatement {
 
 class VacuumDatabaseStatement : public Statement {
  public:
+  eStatementLock statementLock() const override { return kStatementLocksNothing; }
   VacuumDatabaseStatement(MQLExecEnv* pEE, bool bAnalyze);
   bool exec() override;
 
@@ -87,7 +88,7 @@ class BeginTransactionStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
-  bool readsCatalogueCaches() const override { return false; }
+  eStatementLock statementLock() const override { return kStatementLocksNothing; }
 };
 
 class CommitTransactionStatement : public Statement {
@@ -97,7 +98,7 @@ class CommitTransactionStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
-  bool readsCatalogueCaches() const override { return false; }
+  eStatementLock statementLock() const override { return kStatementLocksNothing; }
 };
 
 class AbortTransactionStatement : public Statement {
@@ -107,7 +108,7 @@ class AbortTransactionStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
-  bool readsCatalogueCaches() const override { return false; }
+  eStatementLock statementLock() const override { return kStatementLocksNothing; }
 };
 
 #endif  // MQL_DATABASE_STATEMENTS_H

@@ -87,6 +87,7 @@ class EnumerationStatement : public Statement {
 
 class CreateEnumerationStatement : public EnumerationStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes over the name and the chain.
   CreateEnumerationStatement(MQLExecEnv* pEE, std::string* pEnumName,
                              ECDeclaration* pDeclarations);
@@ -106,6 +107,7 @@ class CreateEnumerationStatement : public EnumerationStatement {
 
 class UpdateEnumerationStatement : public EnumerationStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   UpdateEnumerationStatement(MQLExecEnv* pEE, std::string* pEnumName, ECUpdate* pUpdates);
   ~UpdateEnumerationStatement() override;
 
@@ -129,6 +131,7 @@ class UpdateEnumerationStatement : public EnumerationStatement {
 
 class DropEnumerationStatement : public EnumerationStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   using EnumerationStatement::EnumerationStatement;
 
   bool symbol(bool& bResult) override;

@@ -10,12 +10,14 @@
 
 class CreateIndexesStatement : public ObjectTypesStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   using ObjectTypesStatement::ObjectTypesStatement;
   bool execOne(const ObjectTypeInfo& object_type) override;
 };
 
 class DropIndexesStatement : public ObjectTypesStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   using ObjectTypesStatement::ObjectTypesStatement;
   bool execOne(const ObjectTypeInfo& object_type) override;
 };

@@ -34,6 +34,7 @@ void copySOMFromMonad(const SetOfMonads& som, monad_m m, SetOfMonads& result);
 // yet.", so the statement stops in its weed step and touches nothing.
 class MonadsStatement : public Statement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes the chain over.
   MonadsStatement(MQLExecEnv* pEE, MQLMonadSetElement* pMonadSetElements);
   ~MonadsStatement() override;
@@ -111,6 +112,7 @@ class GetMonadSetsStatement : public Statement {
 // reads it into m_monadSet.
 class MonadSetStatement : public Statement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes the name over.
   MonadSetStatement(MQLExecEnv* pEE, std::string* pMonadSetName, bool bMustExist);
   ~MonadSetStatement() override;

@@ -42,6 +42,7 @@ bool buildFeatureEnv(MQLExecEnv* pEE, const std::list<FeatureInfo>& features,
 
 class CreateObjectStatement : public Statement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes the specification over; id_d 0 means "give it a new one".
   CreateObjectStatement(MQLExecEnv* pEE, int id_d, ObjectSpec* pObjectSpec);
   ~CreateObjectStatement() override;
@@ -99,6 +100,7 @@ class CreateObjectFromID_DsStatement : public CreateObjectStatement {
 
 class CreateObjectsStatement : public Statement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes the name and the chain (head: the object written last) over.
   CreateObjectsStatement(MQLExecEnv* pEE, std::string* pObjectTypeName,
                          ObjectSpecNoOT* pObjectSpecs);
@@ -129,6 +131,7 @@ class CreateObjectsStatement : public Statement {
 
 class UpdateObjectsStatement : public Statement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes the specification over.
   UpdateObjectsStatement(MQLExecEnv* pEE, ObjectSpec* pObjectSpec);
   ~UpdateObjectsStatement() override;
@@ -178,6 +181,7 @@ class UpdateObjectsByID_DsStatement : public UpdateObjectsStatement {
 
 class DeleteObjectsStatement : public ObjectTypesStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // The type's name, or "all".
   DeleteObjectsStatement(MQLExecEnv* pEE, const std::string& object_type_name);
   ~DeleteObjectsStatement() override;

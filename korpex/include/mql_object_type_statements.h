@@ -85,6 +85,7 @@ class ObjectTypesStatement : public Statement {
 
 class CreateObjectTypeStatement : public ObjectTypeStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes the name and the declarations (may be null) over.
   CreateObjectTypeStatement(MQLExecEnv* pEE, std::string* pObjectTypeName,
                             eObjectRangeType range_type, eMonadUniquenessType uniqueness_type,
@@ -106,6 +107,7 @@ class CreateObjectTypeStatement : public ObjectTypeStatement {
 
 class UpdateObjectTypeStatement : public ObjectTypeStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes the name and the updates over.
   UpdateObjectTypeStatement(MQLExecEnv* pEE, std::string* pObjectTypeName,
                             FeatureUpdate* pFeatureUpdates);
@@ -124,6 +126,7 @@ class UpdateObjectTypeStatement : public ObjectTypeStatement {
 
 class DropObjectTypeStatement : public ObjectTypeStatement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   DropObjectTypeStatement(MQLExecEnv* pEE, std::string* pObjectTypeName);
 
   bool symbol(bool& bResult) override;

@@ -12,7 +12,7 @@ class QuitStatement : public Statement {
   eAfterEndedTransaction afterEndedTransaction() const override {
     return kRunsAfterEndedTransaction;
   }
-  bool readsCatalogueCaches() const override { return false; }
+  eStatementLock statementLock() const override { return kStatementLocksNothing; }
 };
 
 #endif  // MQL_QUIT_STATEMENT_H

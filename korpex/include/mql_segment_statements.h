@@ -13,6 +13,7 @@ class MQLMonadSetElement;
 
 class SegmentStatement : public Statement {
  public:
+  eStatementLock statementLock() const override { return kStatementWrites; }
   // Takes the name over.
   SegmentStatement(MQLExecEnv* pEE, std::string* pSegmentName);
   ~SegmentStatement() override;

@@ -27,6 +27,19 @@ enum eAfterEndedTransaction {
   kRunsAfterEndedTransaction
 };
 
+// What a statement locks outside BEGIN TRANSACTION, from before its checks
+// to its end, so that it compiles against the catalogue it then reads or
+// writes by: the check for other connections' commits is made under the
+// lock. Inside a transaction the transaction's lock serves.
+enum eStatementLock {
+  // QUIT, the transaction statements, the database statements (whose switch
+  // empties the caches) and VACUUM (which SQLite runs outside any
+  // transaction): no lock, no check
+  kStatementLocksNothing,
+  kStatementReads,  // a read transaction
+  kStatementWrites  // the write lock, which its first unit of work takes over
+};
+
 class Statement {
  public:
   explicit Statement(MQLExecEnv* pEE);
@@ -44,11 +57,10 @@ class Statement {
     return kRefusedAfterEndedTransaction;
   }
 
-  // Whether the statement may read the database object's catalogue caches,
-  // which are then checked against other connections' commits first. QUIT,
-  // the transaction statements and the database statements (whose switch
-  // empties the caches) do not.
-  virtual bool readsCatalogueCaches() const { return true; }
+  // The lock the statement runs under outside a transaction (see
+  // eStatementLock); a statement that locks nothing neither reads the
+  // catalogue caches nor has them checked.
+  virtual eStatementLock statementLock() const { return kStatementReads; }
 
   MQLResult* getResult() const { return m_pResult; }
   void setDeleteResult(bool bDeleteResult) { m_bDeleteResult = bDeleteResult; }

@@ -145,10 +145,20 @@ class OvexConnection {
     return true;
   }
 
+  // A transaction that takes the read lock at its first read and keeps it
+  // to its end, for a statement that only reads (commitTransaction and
+  // abortTransaction end it as any other); false as beginTransaction. A
+  // backend without one answers false, having begun nothing.
+  virtual bool beginReadTransaction() { return false; }
+
   // How many transactions that wrote this connection has committed, its own
   // and those SQL ran in autocommit: a run that stops after a statement can
   // tell whether that statement's writes were kept.
   unsigned long long writesKept() const { return m_writesKept; }
+
+  // How many commands (execCommand) have been run: what a transaction
+  // that ran none holds may be rolled back as nothing.
+  unsigned long long commandsRun() const { return m_commandsRun; }
 
   // How often the backend has refused a command for want of memory: a
   // statement that fails so after some of its units were kept says that it
@@ -174,11 +184,13 @@ class OvexConnection {
 
  protected:
   void noteWritesKept() { ++m_writesKept; }
+  void noteCommandRun() { ++m_commandsRun; }
   void noteMemoryRefused() noexcept { ++m_memoryRefusals; }
 
  private:
   std::string m_local_errormessage;
   unsigned long long m_writesKept = 0;
+  unsigned long long m_commandsRun = 0;
   unsigned long long m_memoryRefusals = 0;
   static inline std::atomic<unsigned long long> s_errorTextChanges{0};
 };

@@ -417,6 +417,8 @@ class OvexDB {
   // transaction already open on the connection, or not begun at all (the
   // statement then fails before it writes).
   eTransactionStart beginOrJoinTransaction();
+  // The connection's beginReadTransaction, for a statement that reads.
+  bool beginReadTransaction();
 
   // The remote and local error texts in one message. Made once per change of
   // the texts and kept: a caller that asks again after a statement whose
@@ -463,11 +465,26 @@ class OvexDB {
   // another connection has committed to the database since they were last
   // checked, so that what they are refilled with is what the file holds.
   // Inside a transaction of this connection's, once checked, nothing is
-  // asked again: every transaction here is begun holding the write lock,
-  // so no other connection commits until it ends. False, with the reason in
-  // the error text, when the check cannot be made; the caches are then
-  // emptied and the statement must not run.
+  // asked again: every transaction here holds a lock from its first check
+  // to its end (the write lock, or the read lock its check takes), so no
+  // other connection commits until it ends. False, with the reason in the
+  // error text, when the check cannot be made; the caches are then emptied
+  // and the statement must not run.
   bool refreshCachesIfOthersCommitted();
+  // A statement outside a transaction runs under one lock of its own, taken
+  // before its check and its compile: the write lock for a statement that
+  // writes (its first unit of work takes the transaction over and ends it),
+  // a read transaction for one that reads. Inside a transaction, or with no
+  // database open, nothing is taken. False, with the reason in the error
+  // text, when the lock cannot be had (another connection's lock past the
+  // busy timeout, memory): the statement must not run.
+  bool lockForStatement(bool bToWrite);
+  // Ends the statement's lock unless a unit of work took it over: rolls
+  // back a transaction in which no command ran (nothing was written), and
+  // commits what any other holds (written outside a unit, as it would have
+  // been committed by itself), rolled back when that does not go through.
+  // False only then, with the reason in the error text. Throws nothing.
+  bool releaseStatementLock() noexcept;
   // How many transactions that wrote the connection has committed so far
   // (see OvexConnection::writesKept).
   unsigned long long writesKept() const;
@@ -732,6 +749,11 @@ class OvexDB {
   bool m_dataVersionKnown = false;
   // The check was made inside the transaction open now.
   bool m_cachesCheckedInTransaction = false;
+  // The open transaction is the statement's lock, not yet taken over by a
+  // unit of work.
+  bool m_statementLockHeld = false;
+  // The connection's count of commands when the statement's lock was taken.
+  unsigned long long m_commandsBeforeStatementLock = 0;
 };
 
 // The MQL text of a comparison operator ("=", "~", "HAS", ...).

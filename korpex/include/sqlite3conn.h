@@ -36,6 +36,7 @@ class SQLite3OvexConnection : public OvexConnection {
   bool execCommand(const std::string& command) override;
   bool errorMessage(std::string& out) override;
   bool beginTransaction() override;
+  bool beginReadTransaction() override;
   const char* beginRefusal() override { return m_pBeginRefusal; }
   bool commitTransaction() override;
   bool abortTransaction() override;
@@ -103,6 +104,8 @@ class SQLite3OvexConnection : public OvexConnection {
   void dropCurrentStatement();
   void finalizeKeptStatements();
   bool endTransaction(const char* command);
+  // BEGIN IMMEDIATE or BEGIN.
+  bool beginWith(const char* command);
   // Leaves SQLite's transaction to the handle's close when its commit is
   // refused or a rollback is owed: closing rolls it back.
   void endTransactionBeforeClose();

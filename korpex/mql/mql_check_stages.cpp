@@ -71,6 +71,26 @@ bool runGuarded(MQLExecEnv* pEE, Step step) {
 // The steps of a statement, weed to exec.
 bool runSteps(MQLExecEnv* pEE, Statement* pStatement, bool& bCompilerResult);
 
+// The lock a statement runs under outside a transaction, from before its
+// check to its end, however it leaves; none without a database object.
+class StatementLock {
+ public:
+  explicit StatementLock(OvexDB* pDB) : m_pDB(pDB) {}
+  StatementLock(const StatementLock&) = delete;
+  StatementLock& operator=(const StatementLock&) = delete;
+  ~StatementLock() { release(); }
+
+  bool take(bool bToWrite) { return m_pDB == nullptr || m_pDB->lockForStatement(bToWrite); }
+  bool release() noexcept {
+    OvexDB* pDB = m_pDB;
+    m_pDB = nullptr;
+    return pDB == nullptr || pDB->releaseStatementLock();
+  }
+
+ private:
+  OvexDB* m_pDB;
+};
+
 void sayTransactionEndedNow(OvexDB* pDB) {
   pDB->appendAfterBackendError(
       "The database ended the transaction by itself and undid every write since BEGIN "
@@ -108,8 +128,10 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
               "ABORT TRANSACTION.\n");
     return false;
   }
-  if (pDB != nullptr && pStatement->readsCatalogueCaches() &&
-      !pDB->refreshCachesIfOthersCommitted()) {
+  const eStatementLock lock = pStatement->statementLock();
+  StatementLock held(lock == kStatementLocksNothing ? nullptr : pDB);
+  if (pDB != nullptr && lock != kStatementLocksNothing &&
+      (!held.take(lock == kStatementWrites) || !pDB->refreshCachesIfOthersCommitted())) {
     return false;
   }
   const auto endedNow = [pDB, bEndedBefore] {
@@ -118,12 +140,21 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
   bool bDBResult = true;
   try {
     bDBResult = runSteps(pEE, pStatement, bCompilerResult);
+    if (!held.release()) {
+      if (bDBResult && bCompilerResult) {
+        pEE->m_pError->prepend("Executing failed with database error\n");
+      }
+      bCompilerResult = true;
+      return false;
+    }
     if (!endedNow()) return bDBResult;
     sayTransactionEndedNow(pDB);
   } catch (const std::bad_alloc&) {
     // The statement fails for want of memory; that the database ended the
     // transaction in it is said all the same (the memory the statement held
-    // is free again by now).
+    // is free again by now). A lock of the statement's own is no such
+    // transaction.
+    held.release();
     if (endedNow()) sayTransactionEndedNow(pDB);
     throw;
   }

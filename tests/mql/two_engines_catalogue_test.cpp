@@ -51,6 +51,18 @@ const Case kCases[] = {
      "SELECT o.object_id_d || ':' || t.string_value FROM v_objects o "
      "JOIN v_vex_s_set t ON t.id_d = o.vex_s WHERE o.object_id_d > 1 ORDER BY 1",
      "2:yy\n3:zz\n"},
+    {"a constant changed value between two transactions of A's",
+     "BEGIN TRANSACTION GO "
+     "CREATE ENUMERATION colour = { red = 1, green = 2 } GO "
+     "CREATE OBJECT TYPE [w c : colour;] GO "
+     "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 1 [w c := green;] GO "
+     "COMMIT TRANSACTION GO",
+     "UPDATE ENUMERATION colour = { UPDATE green = 10, ADD pink = 2 } GO",
+     "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 2 [w c := green;] GO ",
+     "GET FEATURES c FROM OBJECTS WITH ID_DS = 1, 2 [w] GO",
+     {"| 1           | pink             |", "| 2           | green            |"},
+     "SELECT object_id_d || ':' || vex_c FROM w_objects ORDER BY 1",
+     "1:2\n2:10\n"},
     {"two constants swapped their values",
      "CREATE ENUMERATION letter = { a = 1, b = 2 } GO "
      "CREATE OBJECT TYPE [x l : letter;] GO "
@@ -103,6 +115,29 @@ TEST(TwoEngines, AnEngineWritesAndPrintsWhatAnotherEngineLeftInTheCatalogue) {
         }
       }
     }
+  }
+}
+
+// What a program asks of the engine directly is checked as a statement is.
+TEST(TwoEngines, TheEngineNamesAConstantByTheValueTheFileGivesIt) {
+  for (const char* key : {"", "k3yQ7zB"}) {
+    SCOPED_TRACE(*key ? "keyed file" : "plain file");
+    FreshEngine a(kOutputConsole, key);
+    ASSERT_TRUE(a.run("CREATE ENUMERATION colour = { red = 1, green = 2 } GO "
+                      "CREATE OBJECT TYPE [w c : colour;] GO "
+                      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 1 [w c := green;] GO"))
+        << a->getDBError();
+    bool ok = false;
+    EXPECT_EQ(a->getEnumConstNameFromValue(2, "colour", ok), "green");
+    std::ostringstream bOut;
+    KorpexEnv b(&bOut, kOutputConsole, kCSUTF8, "", "", key, a.path(), kSQLite3);
+    bool compiler = true;
+    ASSERT_TRUE(b.executeString("UPDATE ENUMERATION colour = { UPDATE green = 10, ADD pink = 2 } GO",
+                                compiler, false, false))
+        << b.getDBError();
+    EXPECT_EQ(a->getEnumConstNameFromValue(2, "colour", ok), "pink");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(a->getEnumConstNameFromValue(10, "colour", ok), "green");
   }
 }
 
