@@ -432,8 +432,9 @@ bool namedSetStretches(MQLExecEnv* pEE, const ObjectBlock& block, const SetOfMon
 bool innermostReach(MQLExecEnv* pEE, const SetOfMonads& in_set, const QueryTextMap& blocks,
                     SetOfMonads& reach, bool& bWidened) {
   Widening widening;
-  std::vector<const ObjectBlock*> named;
+  std::vector<const ObjectBlock*> named;  // one for each object type and set
   std::set<std::pair<std::string, std::string>> named_seen;
+  std::size_t levels = 0;  // the blocks on named sets, each perhaps inside another
   for (const auto& entry : blocks) {
     const ObjectBlock* pBlock = entry.second;
     if (pBlock->getInnerBlocks() == nullptr) continue;
@@ -445,17 +446,20 @@ bool innermostReach(MQLExecEnv* pEE, const SetOfMonads& in_set, const QueryTextM
       widening.right += length;
       // An object that starts in its context reaches only to the right.
       if (clause.getOperation() == kMSROOverlap) widening.left += length;
-    } else if (named_seen.emplace(lowerCased(pBlock->getObjectTypeName()),
-                                  lowerCased(clause.getMonadSetName()))
-                   .second) {
-      named.push_back(pBlock);
+    } else {
+      ++levels;
+      if (named_seen.emplace(lowerCased(pBlock->getObjectTypeName()),
+                             lowerCased(clause.getMonadSetName()))
+              .second) {
+        named.push_back(pBlock);
+      }
     }
   }
   bWidened = widening.bHull || widening.right > 0 || !named.empty();
   if (!bWidened) return true;
   const SetOfMonads around_in = widening.around(in_set, true);
   reach = around_in;
-  for (std::size_t level = 0; level < named.size(); ++level) {
+  for (std::size_t level = 0; level < levels; ++level) {
     SetOfMonads search;
     search.add(reach.first(), reach.last());
     SetOfMonads next = around_in;
