@@ -5,7 +5,7 @@ question asked outside in, compared across builds.
 The corpus (built with the first build's mqlrun when the file does not exist
 yet) holds one word per monad with an integer "pos" (0-9), phrases of 1-4
 words, clauses of 8-20 words and sentences of 2-4 clauses (single-range
-objects; a sentence's "span" is its own monads), and every 500 monads a
+objects; a sentence's "span" is its own monads), and every 50 monads a
 one-monad quote whose "span" lies 100 to 140 monads after it. Each query is
 asked inside out (constraints only on the innermost block) and outside in
 (an unconstrained [word NORETRIEVE] innermost):
@@ -87,7 +87,7 @@ def corpus(words):
     out.append("GO")
     out.append("CREATE OBJECTS WITH OBJECT TYPE [quote]")
     out += ["CREATE OBJECT FROM MONADS = { %d } [span := { %d-%d };]" % (q, q + 100, q + 140)
-            for q in range(1, words - 140, 500)]
+            for q in range(1, words - 140, 50)]
     out.append("GO")
     return "\n".join(out) + "\n"
 
@@ -110,14 +110,15 @@ def statement(name):
 
 def run(mqlrun, db, script):
     """Wall seconds, peak resident KiB and standard output of one run."""
+    peak = script + ".peak"
     start = time.perf_counter()
-    p = subprocess.Popen([mqlrun, db, script], stdout=subprocess.PIPE)
-    out = p.stdout.read()
-    _, status, usage = os.wait4(p.pid, 0)
-    p.returncode = status
-    if status != 0:
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak, mqlrun, db, script],
+                          stdout=subprocess.PIPE)
+    seconds = time.perf_counter() - start
+    if done.returncode != 0:
         sys.exit("%s failed on %s" % (mqlrun, script))
-    return time.perf_counter() - start, usage.ru_maxrss, out
+    with open(peak) as f:
+        return seconds, int(f.read().split()[-1]), done.stdout
 
 
 def instructions(mqlrun, db, script):
@@ -151,7 +152,15 @@ def main():
                     times[b].append(seconds)
                     peaks[b] = max(peaks[b], peak)
                     answers.add(out)
-            print("%-13s answers %s" % (name, "equal" if len(answers) == 1 else "DIFFER"))
+            # The outside-in form prints what the inside-out form prints.
+            answer = answers.pop() if len(answers) == 1 else None
+            same = ""
+            if name.endswith(" out"):
+                same = ", as inside out" if answer == inside else ", NOT AS INSIDE OUT"
+            inside = answer
+            print("%-13s answers of the builds %s (%d objects printed)%s" % (
+                name, "equal" if answer is not None else "DIFFER",
+                answer.count(b"[ ") if answer else 0, same))
             for b in args.mqlrun:
                 t = sorted(times[b])
                 line = "  %-50s min %8.1f ms  med %8.1f ms  peak %7.1f MB" % (
