@@ -228,10 +228,13 @@ TEST_F(AggregatePass, InnermostFirstReadsWhatEnclosingBlocksReach) {
     const char* innermost;  // the monads of the objects the innermost block read
   } cases[] = {
       // Clauses are at most 5 monads long.
-      {"SELECT ALL OBJECTS IN { 5 } WHERE [clause STARTS_IN(SUBSTRATE) [word pos = 1]]", " { 7, 10 } "},
-      {"SELECT ALL OBJECTS IN { 5 } WHERE [clause OVERLAP(SUBSTRATE) [word pos = 1]]", " { 1, 4, 7, 10 } "},
+      {"SELECT ALL OBJECTS IN { 5 } WHERE [clause STARTS_IN(SUBSTRATE) [word pos = 1]]",
+       " { 7, 10 } "},
+      {"SELECT ALL OBJECTS IN { 5 } WHERE [clause OVERLAP(SUBSTRATE) [word pos = 1]]",
+       " { 1, 4, 7, 10 } "},
       // Words 21 and 40 have a set reaching 21: { 21 } and { 20-22 }.
-      {"SELECT ALL OBJECTS IN { 21 } WHERE [word OVERLAP(span, SUBSTRATE) [word pos = 1]]", " { 22 } "},
+      {"SELECT ALL OBJECTS IN { 21 } WHERE [word OVERLAP(span, SUBSTRATE) [word pos = 1]]",
+       " { 22 } "},
       {"SELECT ALL OBJECTS IN { 21 } WHERE [word STARTS_IN(span, UNIVERSE) [word pos = 1]]",
        " { 22 } "},
   };
