@@ -137,6 +137,7 @@ def main():
     args = parser.parse_args()
     if not os.path.exists(args.db):
         build(args.db, args.mqlrun[0], args.words)
+    inside = {}
     with tempfile.TemporaryDirectory() as folder:
         for name in QUERIES:
             script = os.path.join(folder, "q.mql")
@@ -144,29 +145,29 @@ def main():
                 f.write(statement(name))
             times = {b: [] for b in args.mqlrun}
             peaks = {b: 0 for b in args.mqlrun}
-            answers = set()
+            answers = {}
             for r in range(args.rounds):
                 order = args.mqlrun if r % 2 == 0 else list(reversed(args.mqlrun))
                 for b in order:
                     seconds, peak, out = run(b, args.db, script)
                     times[b].append(seconds)
                     peaks[b] = max(peaks[b], peak)
-                    answers.add(out)
-            # The outside-in form prints what the inside-out form prints.
-            answer = answers.pop() if len(answers) == 1 else None
-            same = ""
-            if name.endswith(" out"):
-                same = ", as inside out" if answer == inside else ", NOT AS INSIDE OUT"
-            inside = answer
-            print("%-13s answers of the builds %s (%d objects printed)%s" % (
-                name, "equal" if answer is not None else "DIFFER",
-                answer.count(b"[ ") if answer else 0, same))
+                    answers[b] = out
+            print(name)
             for b in args.mqlrun:
                 t = sorted(times[b])
                 line = "  %-50s min %8.1f ms  med %8.1f ms  peak %7.1f MB" % (
                     b, t[0] * 1e3, t[len(t) // 2] * 1e3, peaks[b] / 1024)
                 if args.callgrind:
-                    line += "  Ir %14d" % instructions(b, args.db, script)
+                    line += "  Ir %12d" % instructions(b, args.db, script)
+                # Objects printed; the outside-in form must print what the
+                # same build printed inside out.
+                line += "  %4d objects" % answers[b].count(b"[ ")
+                if name.endswith(" in"):
+                    inside[b] = answers[b]
+                elif name.endswith(" out"):
+                    line += "  %s" % ("= inside out" if answers[b] == inside[b]
+                                      else "differs from inside out")
                 print(line, flush=True)
 
 
