@@ -418,6 +418,13 @@ bool namedSetStretches(MQLExecEnv* pEE, const ObjectBlock& block, const SetOfMon
   return true;
 }
 
+// The first to last monad of every object in `block`'s store.
+SetOfMonads objectStretches(const ObjectBlock& block) {
+  FastSetOfMonads found;
+  block.getObjectStore()->getInst()->getAllObjectsMonads(found);
+  return SetOfMonads(found);
+}
+
 // Inside out, the innermost blocks read before any block around them has
 // found its objects, so they must read wherever an enclosing block's objects
 // may lie, not only in the IN set: an enclosing block related to the
@@ -425,18 +432,19 @@ bool namedSetStretches(MQLExecEnv* pEE, const ObjectBlock& block, const SetOfMon
 // its context; one that overlaps its context may reach past it either way
 // by up to its longest object, one that starts in it only to the right.
 // One that does so on a named set of monads holds its inner objects in the
-// sets of its objects, wherever those lie: they are read from the database,
-// once per nesting level such blocks may have. Blocks whose objects share a
-// store must read the same monads, so one set serves the whole query.
+// sets of its objects, wherever those lie, so its objects are read first,
+// as the pass would read them (the pass then keeps them); one such block
+// inside another takes another round. Blocks whose objects share a store
+// must read the same monads, so one set serves the whole query.
 // bWidened false: the IN set itself will do. False when a read failed.
-bool innermostReach(MQLExecEnv* pEE, const SetOfMonads& in_set, const QueryTextMap& blocks,
+bool innermostReach(MQLExecEnv* pEE, const SetOfMonads& in_set, QueryTextMap& blocks,
                     SetOfMonads& reach, bool& bWidened) {
   Widening widening;
-  std::vector<const ObjectBlock*> named;  // one for each object type and set
+  std::vector<ObjectBlock*> named;  // every enclosing block on a named set
+  std::vector<const ObjectBlock*> named_once;  // one for each object type and set
   std::set<std::pair<std::string, std::string>> named_seen;
-  std::size_t levels = 0;  // the blocks on named sets, each perhaps inside another
   for (const auto& entry : blocks) {
-    const ObjectBlock* pBlock = entry.second;
+    ObjectBlock* pBlock = entry.second;
     if (pBlock->getInnerBlocks() == nullptr) continue;
     const MonadSetRelationClause& clause = *pBlock->getMSRC();
     if (clause.getUniverseOrSubstrate() == kMSRUniverse) widening.bHull = true;
@@ -447,11 +455,11 @@ bool innermostReach(MQLExecEnv* pEE, const SetOfMonads& in_set, const QueryTextM
       // An object that starts in its context reaches only to the right.
       if (clause.getOperation() == kMSROOverlap) widening.left += length;
     } else {
-      ++levels;
+      named.push_back(pBlock);
       if (named_seen.emplace(lowerCased(pBlock->getObjectTypeName()),
                              lowerCased(clause.getMonadSetName()))
               .second) {
-        named.push_back(pBlock);
+        named_once.push_back(pBlock);
       }
     }
   }
@@ -459,16 +467,29 @@ bool innermostReach(MQLExecEnv* pEE, const SetOfMonads& in_set, const QueryTextM
   if (!bWidened) return true;
   const SetOfMonads around_in = widening.around(in_set, true);
   reach = around_in;
-  for (std::size_t level = 0; level < levels; ++level) {
+  // Each round reaches one nesting level further; the last fills the
+  // blocks' stores over all that the levels reach.
+  for (std::size_t level = 0; level < named.size(); ++level) {
+    const bool bLast = level + 1 == named.size();
     SetOfMonads search;
     search.add(reach.first(), reach.last());
     SetOfMonads next = around_in;
-    for (const ObjectBlock* pBlock : named) {
-      SetOfMonads stretches;
-      if (!namedSetStretches(pEE, *pBlock, search, stretches)) return false;
-      next.unionWith(widening.around(stretches, false));
+    if (bLast) {
+      for (ObjectBlock* pBlock : named) {
+        MonadSetRelationClause overlap(*pBlock->getMSRC());
+        overlap.setOperation(kMSROOverlap);
+        if (!pBlock->fillInst(pEE, search, &overlap, blocks)) return false;
+        next.unionWith(widening.around(objectStretches(*pBlock), false));
+      }
+    } else {
+      for (const ObjectBlock* pBlock : named_once) {
+        SetOfMonads stretches;
+        if (!namedSetStretches(pEE, *pBlock, search, stretches)) return false;
+        next.unionWith(widening.around(stretches, false));
+      }
+      // No further level reaches further: straight to the last round.
+      if (next == reach) level = named.size() - 2;
     }
-    if (next == reach) break;
     reach = std::move(next);
   }
   return true;
