@@ -247,10 +247,8 @@ bool ObjectBlock::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pAccumulated,
   if (m_pInnerBlocks != nullptr) {
     if (!m_pInnerBlocks->aggregateQuery(pEE, &found, context, strategy, d, mmap)) return false;
     if (found.isEmpty()) {
-      // Nothing inside can match, so neither can this block. Objects read
-      // before the pass (on a named set) stay: another block may share them.
+      // Nothing inside can match, so neither can this block.
       if (pAccumulated != nullptr) pAccumulated->clear();
-      if (m_pStore != nullptr) return true;
       SetOfMonadsWithInst* pEmpty = new SetOfMonadsWithInst(std::vector<std::string>());
       pEmpty->getInst()->setFrozen(true);
       setObjectStore(pEmpty);
