@@ -17,7 +17,9 @@ all IN { 1000-1100 }. Every query runs as one mqlrun process per build, the
 builds taking turns round by round: wall time (min and median of the rounds)
 and peak resident size of each; with --callgrind also the instructions of
 one run under valgrind's callgrind (the whole process; the line "none" is an
-mqlrun that opens the database and asks nothing, for the fixed part).
+mqlrun that opens the database and asks nothing, for the fixed part), and
+the number of objects each build printed, its outside-in answer compared
+with its inside-out one.
 
   innermost_reach_rounds.py [--words N] [--rounds R] [--callgrind] DB MQLRUN...
 """
