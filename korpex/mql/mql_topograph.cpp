@@ -401,6 +401,13 @@ struct Widening {
   }
 };
 
+// The first to last monad of every object in `inst`.
+SetOfMonads objectStretches(const Inst& inst) {
+  FastSetOfMonads found;
+  inst.getAllObjectsMonads(found);
+  return SetOfMonads(found);
+}
+
 // The first to last monad of the named set of every object of `block`
 // whose set reaches into `search`: there its inner blocks find objects.
 bool namedSetStretches(MQLExecEnv* pEE, const ObjectBlock& block, const SetOfMonads& search,
@@ -412,17 +419,8 @@ bool namedSetStretches(MQLExecEnv* pEE, const ObjectBlock& block, const SetOfMon
           block.getMSRC()->getMonadSetName(), store, true)) {
     return false;
   }
-  FastSetOfMonads found;
-  store.getInst()->getAllObjectsMonads(found);
-  stretches = SetOfMonads(found);
+  stretches = objectStretches(*store.getInst());
   return true;
-}
-
-// The first to last monad of every object in `block`'s store.
-SetOfMonads objectStretches(const ObjectBlock& block) {
-  FastSetOfMonads found;
-  block.getObjectStore()->getInst()->getAllObjectsMonads(found);
-  return SetOfMonads(found);
 }
 
 // Inside out, the innermost blocks read before any block around them has
@@ -479,7 +477,8 @@ bool innermostReach(MQLExecEnv* pEE, const SetOfMonads& in_set, QueryTextMap& bl
         MonadSetRelationClause overlap(*pBlock->getMSRC());
         overlap.setOperation(kMSROOverlap);
         if (!pBlock->fillInst(pEE, search, &overlap, blocks)) return false;
-        next.unionWith(widening.around(objectStretches(*pBlock), false));
+        next.unionWith(
+            widening.around(objectStretches(*pBlock->getObjectStore()->getInst()), false));
       }
     } else {
       for (const ObjectBlock* pBlock : named_once) {
