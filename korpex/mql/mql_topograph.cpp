@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <list>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "fast_monads.h"
+#include "infos.h"
+#include "inst.h"
 #include "korpex_exception.h"
 #include "mql_block_string.h"
+#include "mql_execution_environment.h"
 #include "mql_monad_set_relation_clause.h"
 #include "mql_object_block.h"
 #include "mql_start_monad_iterators.h"
 #include "mql_using_range.h"
+#include "ovexdb.h"
 #include "string_func.h"
 
 namespace {
@@ -363,50 +370,126 @@ void Topograph::makeAggregateQuery(OvexDB* pDB, int strategy) {
 
 namespace {
 
+// How far, left and right, the objects of the enclosing blocks may reach past
+// their context, summed down every path (over-counting a path costs reading,
+// never an answer: each clause is still applied at match time).
+struct Widening {
+  bool bHull = false;
+  std::int64_t left = 0;
+  std::int64_t right = 0;
+
+  // Every range of `from` (or its first to last monad, when some block is
+  // related to the universe) widened both ways.
+  SetOfMonads around(const SetOfMonads& from, bool bMayHull) const {
+    SetOfMonads out;
+    const auto add = [&](monad_m first, monad_m last) {
+      const monad_m low = first > left ? static_cast<monad_m>(first - left)
+                                       : std::min<monad_m>(first, 1);
+      out.add(low, static_cast<monad_m>(std::min<std::int64_t>(last + right, MAX_MONAD)));
+    };
+    if (from.isEmpty()) return out;
+    if (bHull && bMayHull) {
+      add(from.first(), from.last());
+      return out;
+    }
+    SOMConstIterator it(&from);
+    while (it.hasNext()) {
+      const MonadSetElement& range = it.next();
+      add(range.first(), range.last());
+    }
+    return out;
+  }
+};
+
+// The first to last monad of every object in `inst`.
+SetOfMonads objectStretches(const Inst& inst) {
+  FastSetOfMonads found;
+  inst.getAllObjectsMonads(found);
+  return SetOfMonads(found);
+}
+
+// The first to last monad of the named set of every object of `block`
+// whose set reaches into `search`: there its inner blocks find objects.
+bool namedSetStretches(MQLExecEnv* pEE, const ObjectBlock& block, const SetOfMonads& search,
+                       SetOfMonads& stretches) {
+  SetOfMonadsWithInst store{std::vector<std::string>()};
+  if (!pEE->m_pDB->getObjectsHavingMonadsIn(
+          block.getObjectTypeName(), block.getObjectTypeId(), block.getRangeType(), search,
+          pEE->m_all_m_1, "", nullptr, std::list<FeatureInfo>(),
+          block.getMSRC()->getMonadSetName(), store, true)) {
+    return false;
+  }
+  stretches = objectStretches(*store.getInst());
+  return true;
+}
+
 // Inside out, the innermost blocks read before any block around them has
 // found its objects, so they must read wherever an enclosing block's objects
 // may lie, not only in the IN set: an enclosing block related to the
 // universe may take objects anywhere from the first to the last monad of
-// its context, one that overlaps or starts in its context may reach past
-// it by up to its longest object, and one that does so on a named set of
-// monads may reach anywhere. Blocks whose objects share a store must read
-// the same monads, so one set serves the whole query (reaching further than
-// one path needs costs reading, never an answer: each clause is still
-// applied at match time). False when the IN set itself will do.
-bool innermostReach(const SetOfMonads& in_set, const QueryTextMap& blocks, SetOfMonads& reach) {
-  bool bHull = false;
-  bool bAnywhere = false;
-  std::int64_t widen = 0;
+// its context; one that overlaps its context may reach past it either way
+// by up to its longest object, one that starts in it only to the right.
+// One that does so on a named set of monads holds its inner objects in the
+// sets of its objects, wherever those lie, so its objects are read first,
+// as the pass would read them (the pass then keeps them); one such block
+// inside another takes another round. Blocks whose objects share a store
+// must read the same monads, so one set serves the whole query.
+// bWidened false: the IN set itself will do. False when a read failed.
+bool innermostReach(MQLExecEnv* pEE, const SetOfMonads& in_set, QueryTextMap& blocks,
+                    SetOfMonads& reach, bool& bWidened) {
+  Widening widening;
+  std::vector<ObjectBlock*> named;  // every enclosing block on a named set
+  std::vector<const ObjectBlock*> named_once;  // one for each object type and set
+  std::set<std::pair<std::string, std::string>> named_seen;
   for (const auto& entry : blocks) {
-    const ObjectBlock* pBlock = entry.second;
+    ObjectBlock* pBlock = entry.second;
     if (pBlock->getInnerBlocks() == nullptr) continue;
     const MonadSetRelationClause& clause = *pBlock->getMSRC();
-    if (clause.getUniverseOrSubstrate() == kMSRUniverse) bHull = true;
+    if (clause.getUniverseOrSubstrate() == kMSRUniverse) widening.bHull = true;
     if (clause.getOperation() == kMSROPartOf) continue;
     if (clause.isOwnMonads()) {
-      widen += std::max(pBlock->getLargestObjectLength(), 1);
+      const int length = std::max(pBlock->getLargestObjectLength(), 1);
+      widening.right += length;
+      // An object that starts in its context reaches only to the right.
+      if (clause.getOperation() == kMSROOverlap) widening.left += length;
     } else {
-      bAnywhere = true;
+      named.push_back(pBlock);
+      if (named_seen.emplace(lowerCased(pBlock->getObjectTypeName()),
+                             lowerCased(clause.getMonadSetName()))
+              .second) {
+        named_once.push_back(pBlock);
+      }
     }
   }
-  if (!bHull && !bAnywhere && widen == 0) return false;
-  const auto low = [&](monad_m first) -> monad_m {
-    if (bAnywhere) return std::min<monad_m>(first, 1);
-    return first > widen ? static_cast<monad_m>(first - widen) : std::min<monad_m>(first, 1);
-  };
-  const auto high = [&](monad_m last) -> monad_m {
-    if (bAnywhere) return MAX_MONAD;
-    return static_cast<monad_m>(std::min<std::int64_t>(std::int64_t{last} + widen, MAX_MONAD));
-  };
-  reach = SetOfMonads();
-  if (bHull || bAnywhere) {
-    reach.add(low(in_set.first()), high(in_set.last()));
-  } else {
-    SOMConstIterator it(&in_set);
-    while (it.hasNext()) {
-      const MonadSetElement& range = it.next();
-      reach.add(low(range.first()), high(range.last()));
+  bWidened = widening.bHull || widening.right > 0 || !named.empty();
+  if (!bWidened) return true;
+  const SetOfMonads around_in = widening.around(in_set, true);
+  reach = around_in;
+  // Each round reaches one nesting level further; the last fills the
+  // blocks' stores over all that the levels reach.
+  for (std::size_t level = 0; level < named.size(); ++level) {
+    const bool bLast = level + 1 == named.size();
+    SetOfMonads search;
+    search.add(reach.first(), reach.last());
+    SetOfMonads next = around_in;
+    if (bLast) {
+      for (ObjectBlock* pBlock : named) {
+        MonadSetRelationClause overlap(*pBlock->getMSRC());
+        overlap.setOperation(kMSROOverlap);
+        if (!pBlock->fillInst(pEE, search, &overlap, blocks)) return false;
+        next.unionWith(
+            widening.around(objectStretches(*pBlock->getObjectStore()->getInst()), false));
+      }
+    } else {
+      for (const ObjectBlock* pBlock : named_once) {
+        SetOfMonads stretches;
+        if (!namedSetStretches(pEE, *pBlock, search, stretches)) return false;
+        next.unionWith(widening.around(stretches, false));
+      }
+      // No further level reaches further: straight to the last round.
+      if (next == reach) level = named.size() - 2;
     }
+    reach = std::move(next);
   }
   return true;
 }
@@ -415,10 +498,11 @@ bool innermostReach(const SetOfMonads& in_set, const QueryTextMap& blocks, SetOf
 
 bool Topograph::aggregateQuery(MQLExecEnv* pEE, FastSetOfMonads* pMonads,
                                const SetOfMonads& in_set, int strategy) {
-  SetOfMonads reach;
-  if (strategy == kAggregateInnermostFirst && !in_set.isEmpty() &&
-      innermostReach(in_set, m_query_texts, reach)) {
-    return m_pBlocks->aggregateQuery(pEE, pMonads, reach, strategy, 0, m_query_texts);
+  if (strategy == kAggregateInnermostFirst && !in_set.isEmpty()) {
+    SetOfMonads reach;
+    bool bWidened = false;
+    if (!innermostReach(pEE, in_set, m_query_texts, reach, bWidened)) return false;
+    if (bWidened) return m_pBlocks->aggregateQuery(pEE, pMonads, reach, strategy, 0, m_query_texts);
   }
   return m_pBlocks->aggregateQuery(pEE, pMonads, in_set, strategy, 0, m_query_texts);
 }

@@ -71,6 +71,12 @@ class AggregatePass : public QueryFixture {
     return p->getFirst()->getBlockString0()->getBlock()->getObjectBlock();
   }
 
+  // The first object block inside `outer`.
+  static ObjectBlock* innerBlock(const ObjectBlock* outer) {
+    return outer->getInnerBlocks()->getBlockString()->getAlternative()->getFirst()
+        ->getBlockString0()->getBlock()->getObjectBlock();
+  }
+
   // Runs the exec step's pass by hand with the strategy the statement
   // chooses; the SELECTs sent to the database while it ran.
   std::vector<std::string> runPass(bool& bPassed) {
@@ -204,6 +210,46 @@ TEST_F(AggregatePass, InnermostFirstReadsAroundWhatWasFound) {
   EXPECT_TRUE(m_accumulated.isEmpty());
 }
 
+// Inside out, the innermost block reads only where the block around it can
+// take objects: one that starts in its context reaches past it to the right
+// only, and one related by a named set holds its inner objects in the sets
+// of its objects that reach the context, wherever those lie.
+TEST_F(AggregatePass, InnermostFirstReadsWhatEnclosingBlocksReach) {
+  addObjects();
+  addWords(11, 39);
+  SetOfMonads at40;
+  at40.add(40, 40);
+  addObject("word", at40,
+            {FeatureInfo("lemma", "", FEATURE_TYPE_STRING, "w40"),
+             FeatureInfo("pos", "", FEATURE_TYPE_INTEGER, "0"),
+             FeatureInfo("span", "", FEATURE_TYPE_SET_OF_MONADS, " { 20-22 } ")});
+  struct Case {
+    const char* query;
+    const char* innermost;  // the monads of the objects the innermost block read
+  } cases[] = {
+      // Clauses are at most 5 monads long.
+      {"SELECT ALL OBJECTS IN { 5 } WHERE [clause STARTS_IN(SUBSTRATE) [word pos = 1]]",
+       " { 7, 10 } "},
+      {"SELECT ALL OBJECTS IN { 5 } WHERE [clause OVERLAP(SUBSTRATE) [word pos = 1]]",
+       " { 1, 4, 7, 10 } "},
+      // Words 21 and 40 have a set reaching 21: { 21 } and { 20-22 }.
+      {"SELECT ALL OBJECTS IN { 21 } WHERE [word OVERLAP(span, SUBSTRATE) [word pos = 1]]",
+       " { 22 } "},
+      {"SELECT ALL OBJECTS IN { 21 } WHERE [word STARTS_IN(span, UNIVERSE) [word pos = 1]]",
+       " { 22 } "},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(parse(c.query)) << c.query;
+    ASSERT_EQ("passed", runTo("monads")) << c.query << "\n" << errors();
+    bool bPassed = false;
+    runPass(bPassed);
+    ASSERT_TRUE(bPassed) << c.query << "\n" << fixture.db().errorMessage();
+    FastSetOfMonads read;
+    innerBlock(topBlock(0))->getObjectStore()->getInst()->getAllObjectsMonads(read);
+    EXPECT_EQ(c.innermost, read.toString()) << c.query;
+  }
+}
+
 // Outside in, the blocks inside an object block are read within the span of
 // what it found; where it found nothing they find nothing, without failing.
 TEST_F(AggregatePass, OrdinaryPassInsideNothing) {
@@ -213,8 +259,7 @@ TEST_F(AggregatePass, OrdinaryPassInsideNothing) {
   bool bPassed = false;
   runPass(bPassed);
   ASSERT_TRUE(bPassed) << fixture.db().errorMessage();
-  ObjectBlock* word = topBlock(0)->getInnerBlocks()->getBlockString()->getAlternative()
-                          ->getFirst()->getBlockString0()->getBlock()->getObjectBlock();
+  ObjectBlock* word = innerBlock(topBlock(0));
   ASSERT_NE(nullptr, word->getObjectStore());
   FastSetOfMonads found;
   word->getObjectStore()->getInst()->getAllObjectsMonads(found);
