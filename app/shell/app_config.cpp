@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,29 +148,62 @@ std::unique_ptr<wxFileConfig> ParseSettings(const std::string& bytes) {
 // Every entry: its path ("/group/key") and its value as it stands.
 typedef std::vector<std::pair<wxString, wxString>> Entries;
 
-void CollectEntries(wxConfigBase& config, const wxString& group, Entries& out) {
-  config.SetPath(group.empty() ? wxString("/") : group);
-  std::vector<wxString> names, groups;
+std::string ConfigText(wxFileConfig& config);
+
+// The paths of the groups named by the group headers of the toolkit's text
+// of the configuration, each header read as the toolkit's reader reads it
+// (the blanks it skips before the bracket, a backslash keeping the next
+// character). Every group that holds an entry has such a header.
+std::vector<wxString> HeaderPaths(wxFileConfig& config) {
+  std::vector<wxString> paths;
+  for (const Line& line : SplitLines(ConfigText(config))) {
+    const std::string& text = line.text;
+    const std::size_t bracket = text.find('[');
+    if (bracket == std::string::npos) continue;
+    bool blank = true;
+    for (wxUniChar c : wxString::FromUTF8(text.data(), bracket)) blank = blank && wxIsspace(c);
+    if (!blank) continue;
+    std::string name;
+    std::size_t i = bracket + 1;
+    for (; i < text.size() && text[i] != ']'; ++i) {
+      if (text[i] == '\\' && ++i == text.size()) break;
+      name += text[i];
+    }
+    if (i < text.size()) paths.push_back("/" + wxString::FromUTF8(name));
+  }
+  return paths;
+}
+
+// The entries of the current group.
+void CollectEntries(wxConfigBase& config, Entries& out) {
+  const wxString group = config.GetPath() == "/" ? wxString() : config.GetPath();
+  std::vector<wxString> names;
   wxString name;
   long index = 0;
   for (bool more = config.GetFirstEntry(name, index); more; more = config.GetNextEntry(name, index))
     if (name.Find('/') == wxNOT_FOUND) names.push_back(name);
-  for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
-    if (name.Find('/') == wxNOT_FOUND) groups.push_back(name);
   for (const wxString& entry : names) {
     wxString value;
     config.Read(entry, &value);
     out.emplace_back(group + "/" + entry, value);
   }
-  for (const wxString& sub : groups) CollectEntries(config, group + "/" + sub, out);
 }
 
-Entries AllEntries(wxConfigBase& config) {
+// Group by group as the headers name them, each once: setting a group's
+// path costs its depth, so a walk down the tree, which sets the whole path
+// at every level, would cost the square of a deeply nested header.
+Entries AllEntries(wxFileConfig& config) {
   const wxString path = config.GetPath();
   const bool expanding = config.IsExpandingEnvVars();
   config.SetExpandEnvVars(false);
   Entries entries;
-  CollectEntries(config, "", entries);
+  config.SetPath("/");
+  std::set<wxString> seen{config.GetPath().Lower()};
+  CollectEntries(config, entries);
+  for (const wxString& group : HeaderPaths(config)) {
+    config.SetPath(group);
+    if (seen.insert(config.GetPath().Lower()).second) CollectEntries(config, entries);
+  }
   config.SetExpandEnvVars(expanding);
   config.SetPath(path.empty() ? wxString("/") : path);
   return entries;

@@ -43,6 +43,13 @@ Loaded LoadFrom(const std::string& settings) {
   return {app.m_agreed, app.m_lastCheckYear, app.m_lastCheckMonth, app.m_lastCheckDay};
 }
 
+// A group header "[a/a/.../a]" of that many levels, on a line of its own.
+std::string Nested(int levels) {
+  std::string header = "[a";
+  for (int level = 1; level < levels; ++level) header += "/a";
+  return header + "]\n";
+}
+
 }  // namespace
 
 TEST(Settings, KeysRoundTripThroughTheFile) {
@@ -88,6 +95,10 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
        "; f\xfcr\r[User]\rName=M\xc3\xbcller\rStadt=K\xf6ln\r",
        "; f\xfcr\r[User]\rName=M\xc3\xbcller\rStadt=K\xf6ln\r[Update]\rDateOfLastCheck=2019-1-5\r"
        "[LicenseAgreement]\rHasBeenAgreedTo=1\r"},
+      {"a group nested 30,000 levels deep",
+       Nested(30000) + "key=value\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n",
+       Nested(30000) + "key=value\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n"
+       "[Update]\nDateOfLastCheck=2019-1-5\n[LicenseAgreement]\nHasBeenAgreedTo=1\n"},
   };
   VRMApp& app = *GetApp();
   for (const Case& c : cases) {
