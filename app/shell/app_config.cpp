@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -150,30 +151,6 @@ typedef std::vector<std::pair<wxString, wxString>> Entries;
 
 std::string ConfigText(wxFileConfig& config);
 
-// The paths of the groups named by the group headers of the toolkit's text
-// of the configuration, each header read as the toolkit's reader reads it
-// (the blanks it skips before the bracket, a backslash keeping the next
-// character). Every group that holds an entry has such a header.
-std::vector<wxString> HeaderPaths(wxFileConfig& config) {
-  std::vector<wxString> paths;
-  for (const Line& line : SplitLines(ConfigText(config))) {
-    const std::string& text = line.text;
-    const std::size_t bracket = text.find('[');
-    if (bracket == std::string::npos) continue;
-    bool blank = true;
-    for (wxUniChar c : wxString::FromUTF8(text.data(), bracket)) blank = blank && wxIsspace(c);
-    if (!blank) continue;
-    std::string name;
-    std::size_t i = bracket + 1;
-    for (; i < text.size() && text[i] != ']'; ++i) {
-      if (text[i] == '\\' && ++i == text.size()) break;
-      name += text[i];
-    }
-    if (i < text.size()) paths.push_back("/" + wxString::FromUTF8(name));
-  }
-  return paths;
-}
-
 // The entries of the current group.
 void CollectEntries(wxConfigBase& config, Entries& out) {
   const wxString group = config.GetPath() == "/" ? wxString() : config.GetPath();
@@ -189,9 +166,13 @@ void CollectEntries(wxConfigBase& config, Entries& out) {
   }
 }
 
-// Group by group as the headers name them, each once: setting a group's
-// path costs its depth, so a walk down the tree, which sets the whole path
-// at every level, would cost the square of a deeply nested header.
+// The root's entries, then group by group as the group headers of the
+// toolkit's text of the configuration name them (every group that holds an
+// entry has one), each group once. A header is read as the toolkit's reader
+// reads it: after the blanks it skips, a backslash keeping the next
+// character. Setting a group's path costs its depth, so a walk down the
+// tree, which sets the whole path at every level, would cost the square of
+// a deeply nested header; this costs what the text's size costs.
 Entries AllEntries(wxFileConfig& config) {
   const wxString path = config.GetPath();
   const bool expanding = config.IsExpandingEnvVars();
@@ -200,8 +181,26 @@ Entries AllEntries(wxFileConfig& config) {
   config.SetPath("/");
   std::set<wxString> seen{config.GetPath().Lower()};
   CollectEntries(config, entries);
-  for (const wxString& group : HeaderPaths(config)) {
-    config.SetPath(group);
+  const std::string text = ConfigText(config);
+  // The toolkit ends each of its lines with a line feed.
+  for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    const std::size_t bracket = std::min(text.find_first_of("[\n", start), end);
+    if (bracket == end) continue;
+    bool blank = true;
+    if (bracket > start) {
+      for (wxUniChar c : wxString::FromUTF8(&text[start], bracket - start))
+        blank = blank && wxIsspace(c);
+    }
+    if (!blank) continue;
+    std::string name;
+    std::size_t i = bracket + 1;
+    for (; i < end && text[i] != ']'; ++i) {
+      if (text[i] == '\\' && ++i == end) break;
+      name += text[i];
+    }
+    if (i == end) continue;
+    config.SetPath("/" + wxString::FromUTF8(name));
     if (seen.insert(config.GetPath().Lower()).second) CollectEntries(config, entries);
   }
   config.SetExpandEnvVars(expanding);
