@@ -240,21 +240,23 @@ Entries PendingChanges() {
 }
 
 // The configuration object takes the entries of the file, with the changes
-// on top.
+// on top. Only what differs is removed or written: the toolkit empties and
+// builds a group level by level, which a deeply nested one does not survive.
 void LoadEntries(wxFileConfig& config, wxFileConfig& file, const Entries& changes) {
   const wxString path = config.GetPath();
-  config.SetPath("/");
-  std::vector<wxString> names, groups;
-  wxString name;
-  long index = 0;
-  for (bool more = config.GetFirstEntry(name, index); more; more = config.GetNextEntry(name, index))
-    names.push_back(name);
-  for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
-    groups.push_back(name);
-  for (const wxString& entry : names) config.DeleteEntry(entry, false);
-  for (const wxString& group : groups) config.DeleteGroup(group);
-  for (const auto& entry : AllEntries(file)) config.Write(entry.first, entry.second);
-  for (const auto& entry : changes) config.Write(entry.first, entry.second);
+  Entries wanted = AllEntries(file);
+  wanted.insert(wanted.end(), changes.begin(), changes.end());
+  const std::map<wxString, wxString> want = EntryMap(wanted);
+  const Entries current = AllEntries(config);
+  std::map<wxString, wxString> have = EntryMap(current);
+  for (const auto& entry : current)
+    if (want.find(entry.first.Lower()) == want.end()) config.DeleteEntry(entry.first, false);
+  for (const auto& entry : wanted) {
+    const auto found = have.find(entry.first.Lower());
+    if (found != have.end() && found->second == entry.second) continue;
+    config.Write(entry.first, entry.second);
+    have[entry.first.Lower()] = entry.second;
+  }
   config.SetPath(path.empty() ? wxString("/") : path);
 }
 

@@ -126,27 +126,29 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
 
 // The file edited while the program runs: every save starts from the file
 // as it is now, and a value the program only writes again (as at exit)
-// does not undo an edit of it.
+// does not undo an edit of it. A group nested deeply is taken along.
 TEST(Settings, EditsMadeWhileTheProgramRunsAreKept) {
-  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+  const std::string nested = Nested(30000) + "key=value\n";
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n" + nested);
   VRMApp& app = *GetApp();
   app.LoadAgreementFlag();
   ASSERT_TRUE(app.m_agreed);
-  WriteFile(SettingsPath(), "[LicenseAgreement]\nHasBeenAgreedTo=0\n[Added]\nkey=value\n");
+  WriteFile(SettingsPath(),
+            "[LicenseAgreement]\nHasBeenAgreedTo=0\n" + nested + "[Added]\nkey=value\n");
   app.m_lastCheckYear = 2020;
   app.m_lastCheckMonth = 2;
   app.m_lastCheckDay = 3;
   app.SaveDateOfLastCheck();
   app.SaveAgreementFlag();
-  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=0\n[Added]\nkey=value\n"
-                            "[Update]\nDateOfLastCheck=2020-2-3\n");
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=0\n" + nested +
+                                "[Added]\nkey=value\n[Update]\nDateOfLastCheck=2020-2-3\n");
   // Read again, the flag is the file's; a change of it is saved.
   app.LoadAgreementFlag();
   EXPECT_FALSE(app.m_agreed);
   app.m_agreed = true;
   app.SaveAgreementFlag();
-  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n[Added]\nkey=value\n"
-                            "[Update]\nDateOfLastCheck=2020-2-3\n");
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n" + nested +
+                                "[Added]\nkey=value\n[Update]\nDateOfLastCheck=2020-2-3\n");
 }
 
 TEST(Settings, MissingOrDamagedFilesGiveTheDefaults) {
