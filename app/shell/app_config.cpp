@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,29 +170,60 @@ std::unique_ptr<Config> ParseSettings(const std::string& bytes) {
 // Every entry: its path ("/group/key") and its value as it stands.
 typedef std::vector<std::pair<wxString, wxString>> Entries;
 
-void CollectEntries(wxConfigBase& config, const wxString& group, Entries& out) {
-  config.SetPath(group.empty() ? wxString("/") : group);
-  std::vector<wxString> names, groups;
+std::string ConfigText(wxFileConfig& config);
+
+// The entries of the current group.
+void CollectEntries(wxConfigBase& config, Entries& out) {
+  const wxString group = config.GetPath() == "/" ? wxString() : config.GetPath();
+  std::vector<wxString> names;
   wxString name;
   long index = 0;
   for (bool more = config.GetFirstEntry(name, index); more; more = config.GetNextEntry(name, index))
     if (name.Find('/') == wxNOT_FOUND) names.push_back(name);
-  for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
-    if (name.Find('/') == wxNOT_FOUND) groups.push_back(name);
   for (const wxString& entry : names) {
     wxString value;
     config.Read(entry, &value);
     out.emplace_back(group + "/" + entry, value);
   }
-  for (const wxString& sub : groups) CollectEntries(config, group + "/" + sub, out);
 }
 
-Entries AllEntries(wxConfigBase& config) {
+// The root's entries, then group by group as the group headers of the
+// toolkit's text of the configuration name them (every group that holds an
+// entry has one), each group once. A header is read as the toolkit's reader
+// reads it: after the blanks it skips, a backslash keeping the next
+// character. Setting a group's path costs its depth, so a walk down the
+// tree, which sets the whole path at every level, would cost the square of
+// a deeply nested header; this costs what the text's size costs.
+Entries AllEntries(wxFileConfig& config) {
   const wxString path = config.GetPath();
   const bool expanding = config.IsExpandingEnvVars();
   config.SetExpandEnvVars(false);
   Entries entries;
-  CollectEntries(config, "", entries);
+  config.SetPath("/");
+  std::set<wxString> seen{config.GetPath().Lower()};
+  CollectEntries(config, entries);
+  const std::string text = ConfigText(config);
+  // The toolkit ends each of its lines with a line feed.
+  for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = std::min(text.find('\n', start), text.size());
+    const std::size_t bracket = std::min(text.find_first_of("[\n", start), end);
+    if (bracket == end) continue;
+    bool blank = true;
+    if (bracket > start) {
+      for (wxUniChar c : wxString::FromUTF8(&text[start], bracket - start))
+        blank = blank && wxIsspace(c);
+    }
+    if (!blank) continue;
+    std::string name;
+    std::size_t i = bracket + 1;
+    for (; i < end && text[i] != ']'; ++i) {
+      if (text[i] == '\\' && ++i == end) break;
+      name += text[i];
+    }
+    if (i == end) continue;
+    config.SetPath("/" + wxString::FromUTF8(name));
+    if (seen.insert(config.GetPath().Lower()).second) CollectEntries(config, entries);
+  }
   config.SetExpandEnvVars(expanding);
   config.SetPath(path.empty() ? wxString("/") : path);
   return entries;
@@ -232,21 +265,23 @@ Entries PendingChanges() {
 }
 
 // The configuration object takes the entries of the file, with the changes
-// on top.
+// on top. Only what differs is removed or written: the toolkit empties and
+// builds a group level by level, which a deeply nested one does not survive.
 void LoadEntries(wxFileConfig& config, wxFileConfig& file, const Entries& changes) {
   const wxString path = config.GetPath();
-  config.SetPath("/");
-  std::vector<wxString> names, groups;
-  wxString name;
-  long index = 0;
-  for (bool more = config.GetFirstEntry(name, index); more; more = config.GetNextEntry(name, index))
-    names.push_back(name);
-  for (bool more = config.GetFirstGroup(name, index); more; more = config.GetNextGroup(name, index))
-    groups.push_back(name);
-  for (const wxString& entry : names) config.DeleteEntry(entry, false);
-  for (const wxString& group : groups) config.DeleteGroup(group);
-  for (const auto& entry : AllEntries(file)) config.Write(entry.first, entry.second);
-  for (const auto& entry : changes) config.Write(entry.first, entry.second);
+  Entries wanted = AllEntries(file);
+  wanted.insert(wanted.end(), changes.begin(), changes.end());
+  const std::map<wxString, wxString> want = EntryMap(wanted);
+  const Entries current = AllEntries(config);
+  std::map<wxString, wxString> have = EntryMap(current);
+  for (const auto& entry : current)
+    if (want.find(entry.first.Lower()) == want.end()) config.DeleteEntry(entry.first, false);
+  for (const auto& entry : wanted) {
+    const auto found = have.find(entry.first.Lower());
+    if (found != have.end() && found->second == entry.second) continue;
+    config.Write(entry.first, entry.second);
+    have[entry.first.Lower()] = entry.second;
+  }
   config.SetPath(path.empty() ? wxString("/") : path);
 }
 

@@ -79,6 +79,22 @@ const JSONValue* ChooseMessage(const JSONValue* messages, const std::string& lan
   return message->getKind() == kJSONString ? message : nullptr;
 }
 
+// The message's line breaks as line feeds: a server may end its lines in
+// CR LF or a lone CR.
+std::string WithLineFeeds(const std::string& text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      lines += text[i];
+      continue;
+    }
+    lines += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return lines;
+}
+
 wxString LastPiece(const std::string& uri) {
   std::list<std::string> pieces;
   splitString(uri, "/", pieces);
@@ -199,16 +215,16 @@ bool ReadOffers(UpdateInfo& record, const std::string& language) {
     const JSONValue* uriValue = entry->getObjectValue("uri");
     const JSONValue* versionValue = entry->getObjectValue("version");
     const JSONValue* messageValue = ChooseMessage(messages, language);
+    const std::string message =
+        messageValue != nullptr ? WithLineFeeds(messageValue->getString()) : std::string();
     if (uriValue->getKind() != kJSONString || versionValue->getKind() != kJSONString ||
         messageValue == nullptr || !IsSoundOfferAddress(uriValue->getString()) ||
-        !IsSoundOfferVersion(versionValue->getString()) ||
-        !IsSoundOfferMessage(messageValue->getString())) {
+        !IsSoundOfferVersion(versionValue->getString()) || !IsSoundOfferMessage(message)) {
       record.m_fetch = UpdateFetch::kUnreadable;
       return false;
     }
     const std::string uri = uriValue->getString();
     const std::string version = versionValue->getString();
-    const std::string message = messageValue->getString();
     if (isUpgrade) {
       record.m_upgradeAvailable = true;
       record.m_upgradeURI = uri;

@@ -74,6 +74,7 @@ class UpdateInfo {
   JSONReader* m_pReader;  // owned
   bool m_updateAvailable;
   bool m_upgradeAvailable;
+  // Its line breaks are line feeds, whatever ended the server's lines.
   std::string m_updateMessage;
   std::string m_upgradeMessage;
   UpdateFetch m_fetch;

@@ -648,37 +648,67 @@ void CollectWords(const NuboHtmlCell* cell, std::map<int, wxString>& lines) {
 
 }  // namespace
 
+// Lines ended by LF, CR LF or a lone CR.
 TEST(ProgramUpdateOffers, TheOffersMessageKeepsItsLineBreaks) {
   ASSERT_NE(RunningProgram(), nullptr);
   UpdateServer server;
   ASSERT_GT(server.Port(), 0);
   SetUpdateServerSetting(server.Host());
-  server.Serve(Offer(R"(Version 1.9 is out.\n\nWhat is new:\n- first <change> & more)"));
-  std::map<int, wxString> lines;
-  Clicker clicker;
-  ModalScript read({OnDialog("Update available",
-                             [&](wxDialog& dialog) {
-                               lines.clear();
-                               CollectWords(FindWidget<MyHtmlWindow>(&dialog)->GetRootCell(),
-                                            lines);
-                               return !lines.empty();
-                             }),
-                    OnDialog("Update available", [&](wxDialog& dialog) {
-                      return clicker.Click(dialog.FindWindow(wxID_CANCEL));
-                    })});
-  RunCommand(ID_CHECK_FOR_UPDATE, read);
-  std::vector<std::string> texts;
-  std::vector<int> tops;
-  for (const auto& line : lines) {
-    tops.push_back(line.first);
-    texts.push_back(line.second.utf8_string());
-  }
   const std::vector<std::string> expected = {"Version 1.9 is out.", "What is new:",
                                              "- first <change> & more"};
-  EXPECT_EQ(texts, expected);
-  // The empty line stays: the gap above "What is new:" is wider than a line.
-  ASSERT_EQ(tops.size(), 3u);
-  EXPECT_GT(tops[1] - tops[0], tops[2] - tops[1]) << tops[0] << " " << tops[1] << " " << tops[2];
+  std::vector<int> lineFeedTops;
+  for (const std::string end : {R"(\n)", R"(\r\n)", R"(\r)"}) {
+    SCOPED_TRACE(end);
+    server.Serve(Offer("Version 1.9 is out." + end + end + "What is new:" + end +
+                       "- first <change> & more"));
+    std::map<int, wxString> lines;
+    Clicker clicker;
+    ModalScript read({OnDialog("Update available",
+                               [&](wxDialog& dialog) {
+                                 lines.clear();
+                                 CollectWords(FindWidget<MyHtmlWindow>(&dialog)->GetRootCell(),
+                                              lines);
+                                 return !lines.empty();
+                               }),
+                      OnDialog("Update available", [&](wxDialog& dialog) {
+                        return clicker.Click(dialog.FindWindow(wxID_CANCEL));
+                      })});
+    RunCommand(ID_CHECK_FOR_UPDATE, read);
+    std::vector<std::string> texts;
+    std::vector<int> tops;
+    for (const auto& line : lines) {
+      tops.push_back(line.first);
+      texts.push_back(line.second.utf8_string());
+    }
+    EXPECT_EQ(texts, expected);
+    // The empty line stays: the gap above "What is new:" is wider than a line.
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_GT(tops[1] - tops[0], tops[2] - tops[1]) << tops[0] << " " << tops[1] << " " << tops[2];
+    // Every kind of line end breaks the lines alike.
+    if (lineFeedTops.empty()) lineFeedTops = tops;
+    EXPECT_EQ(tops, lineFeedTops);
+  }
+  SetUpdateServerSetting("127.0.0.1:1");
+}
+
+// The update server edited into the file while the program runs: the next
+// check asks it.
+TEST(ProgramUpdateOffers, TheNextCheckAsksTheServerNowInTheFile) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  UpdateServer server;
+  ASSERT_GT(server.Port(), 0);
+  server.Serve(R"({"MacOSX": []})");
+  SetUpdateServerSetting("127.0.0.1:1");
+  std::string text = ReadSettings();
+  const std::string before = "Server=127.0.0.1:1";
+  ASSERT_NE(text.find(before), std::string::npos) << text;
+  text.replace(text.find(before), before.size(), "Server=" + server.Host());
+  WriteFile(SettingsPath(), text);
+  MessageBoxShown shown;
+  ModalScript check({AnswerMessageBox(true, &shown)});
+  RunCommand(ID_CHECK_FOR_UPDATE, check);
+  EXPECT_EQ(shown.text, "No update is currently available.");
+  EXPECT_NE(server.Requests(), "");
   SetUpdateServerSetting("127.0.0.1:1");
 }
 

@@ -47,6 +47,13 @@ Loaded LoadFrom(const std::string& settings) {
   return {app.m_agreed, app.m_lastCheckYear, app.m_lastCheckMonth, app.m_lastCheckDay};
 }
 
+// A group header "[a/a/.../a]" of that many levels, on a line of its own.
+std::string Nested(int levels) {
+  std::string header = "[a";
+  for (int level = 1; level < levels; ++level) header += "/a";
+  return header + "]\n";
+}
+
 }  // namespace
 
 TEST(Settings, KeysRoundTripThroughTheFile) {
@@ -104,6 +111,10 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
        "\xEF\xBB\xBF\r\n[Update]\r\nServer=127.0.0.1:1\r\nDateOfLastCheck=2019-1-5\r\n\r\n\f[User]\r\n"
        "Name=M\xc3\xbcller\r\nStadt=K\xf6ln\r\n\r\n\v[LicenseAgreement]\r\nHasBeenAgreedTo=1\r\n\r\n"
        "\r\n; end"},
+      {"a group nested 30,000 levels deep",
+       Nested(30000) + "key=value\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n",
+       Nested(30000) + "key=value\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n"
+       "[Update]\nDateOfLastCheck=2019-1-5\n[LicenseAgreement]\nHasBeenAgreedTo=1\n"},
   };
   // An ideographic space is a blank to the toolkit where the locale says so,
   // as in a UTF-8 locale.
@@ -146,27 +157,29 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
 
 // The file edited while the program runs: every save starts from the file
 // as it is now, and a value the program only writes again (as at exit)
-// does not undo an edit of it.
+// does not undo an edit of it. A group nested deeply is taken along.
 TEST(Settings, EditsMadeWhileTheProgramRunsAreKept) {
-  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+  const std::string nested = Nested(30000) + "key=value\n";
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n" + nested);
   VRMApp& app = *GetApp();
   app.LoadAgreementFlag();
   ASSERT_TRUE(app.m_agreed);
-  WriteFile(SettingsPath(), "[LicenseAgreement]\nHasBeenAgreedTo=0\n[Added]\nkey=value\n");
+  WriteFile(SettingsPath(),
+            "[LicenseAgreement]\nHasBeenAgreedTo=0\n" + nested + "[Added]\nkey=value\n");
   app.m_lastCheckYear = 2020;
   app.m_lastCheckMonth = 2;
   app.m_lastCheckDay = 3;
   app.SaveDateOfLastCheck();
   app.SaveAgreementFlag();
-  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=0\n[Added]\nkey=value\n"
-                            "[Update]\nDateOfLastCheck=2020-2-3\n");
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=0\n" + nested +
+                                "[Added]\nkey=value\n[Update]\nDateOfLastCheck=2020-2-3\n");
   // Read again, the flag is the file's; a change of it is saved.
   app.LoadAgreementFlag();
   EXPECT_FALSE(app.m_agreed);
   app.m_agreed = true;
   app.SaveAgreementFlag();
-  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n[Added]\nkey=value\n"
-                            "[Update]\nDateOfLastCheck=2020-2-3\n");
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n" + nested +
+                                "[Added]\nkey=value\n[Update]\nDateOfLastCheck=2020-2-3\n");
 }
 
 TEST(Settings, MissingOrDamagedFilesGiveTheDefaults) {
