@@ -267,9 +267,9 @@ Entries PendingChanges() {
 // The configuration object takes the entries of the file, with the changes
 // on top. Only what differs is removed or written: the toolkit empties and
 // builds a group level by level, which a deeply nested one does not survive.
-void LoadEntries(wxFileConfig& config, wxFileConfig& file, const Entries& changes) {
+void LoadEntries(wxFileConfig& config, const Entries& fileEntries, const Entries& changes) {
   const wxString path = config.GetPath();
-  Entries wanted = AllEntries(file);
+  Entries wanted = fileEntries;
   wanted.insert(wanted.end(), changes.begin(), changes.end());
   const std::map<wxString, wxString> want = EntryMap(wanted);
   const Entries current = AllEntries(config);
@@ -300,11 +300,12 @@ void FollowFile() {
   if (kind != SettingsFile::kUnreadable && bytes != g_base) {
     const Entries changes = PendingChanges();
     std::unique_ptr<wxFileConfig> file = ParseSettings(bytes);
+    const Entries fileEntries = AllEntries(*file);
     g_config->noting = false;
-    LoadEntries(*g_config, *file, changes);
+    LoadEntries(*g_config, fileEntries, changes);
     g_config->noting = true;
     g_base = bytes;
-    g_baseEntries = EntryMap(AllEntries(*file));
+    g_baseEntries = EntryMap(fileEntries);
   }
   TakeFileState(kind);
 }
