@@ -218,6 +218,26 @@ TEST(TopographicQueryTest, ObjectsKeptForAReferenceAreHandedOnNowhere) {
   ASSERT_TRUE(sheaf);
   EXPECT_EQ(sheaf->getNoOfStraws(), 1);  // the clause keeps no inner straw
   EXPECT_EQ(sheaf->getNoOfMatchedObjects(false), 2);
+
+  // An inner straw that loses a kept entry ends where what it keeps ends:
+  // in the clause word 1, before the kept word 2 (num 2); word 3 after it.
+  ASSERT_TRUE(fresh.run(
+      "SELECT ALL OBJECTS WHERE [clause [word] [word AS w NORETRIEVE]] [word num <> w.num] GO",
+      false));
+  sheaf.reset(fresh->takeOverSheaf());
+  ASSERT_TRUE(sheaf && !sheaf->isFail());
+  SheafConstIterator straws(sheaf.get());
+  ASSERT_TRUE(straws.hasNext());
+  StrawConstIterator entries(straws.next());
+  ASSERT_TRUE(entries.hasNext());
+  const Sheaf* inner = entries.next()->getSheaf();
+  ASSERT_TRUE(inner && !inner->isFail());
+  SheafConstIterator innerStraws(inner);
+  ASSERT_TRUE(innerStraws.hasNext());
+  const Straw* kept = innerStraws.next();
+  EXPECT_EQ(kept->getNoOfMatchedObjects(false), 1);
+  EXPECT_EQ(kept->getLast(), 1);
+  EXPECT_FALSE(innerStraws.hasNext());
 }
 
 }  // namespace

@@ -237,6 +237,13 @@ TEST_F(AggregatePass, InnermostFirstReadsWhatEnclosingBlocksReach) {
        " { 22 } "},
       {"SELECT ALL OBJECTS IN { 21 } WHERE [word STARTS_IN(span, UNIVERSE) [word pos = 1]]",
        " { 22 } "},
+      // Three named-set blocks, one inside another: the sets of all words
+      // reach { 20-22 } and no further, but of the words of pos 2 only 20,
+      // whose set is { 20 }; word 22 lies beyond every enclosing object.
+      {"SELECT ALL OBJECTS IN { 21 } WHERE [word OVERLAP(span, SUBSTRATE) pos = 2"
+       " [word OVERLAP(span, SUBSTRATE) pos = 2 [word OVERLAP(span, SUBSTRATE) pos = 2"
+       " [word pos <> 2]]]]",
+       " { 21 } "},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(parse(c.query)) << c.query;
@@ -244,8 +251,10 @@ TEST_F(AggregatePass, InnermostFirstReadsWhatEnclosingBlocksReach) {
     bool bPassed = false;
     runPass(bPassed);
     ASSERT_TRUE(bPassed) << c.query << "\n" << fixture.db().errorMessage();
+    ObjectBlock* innermost = innerBlock(topBlock(0));
+    while (innermost->getInnerBlocks() != nullptr) innermost = innerBlock(innermost);
     FastSetOfMonads read;
-    innerBlock(topBlock(0))->getObjectStore()->getInst()->getAllObjectsMonads(read);
+    innermost->getObjectStore()->getInst()->getAllObjectsMonads(read);
     EXPECT_EQ(c.innermost, read.toString()) << c.query;
   }
 }
