@@ -91,10 +91,17 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
       }
       if (Su.isEmpty()) {
         if (s <= e) A.add(s, e);
-      } else if (s <= Su.first() && Su.last() <= e) {
-        A = Su;
-        A.add(s, Su.first());
-        A.add(Su.last(), e);
+        break;
+      }
+      // A substrate (the IN set, or a named set) may reach past the
+      // database's last monad, where no object lies: it counts as cut there,
+      // or the reach up to e would be reversed and nothing found.
+      SetOfMonads cut;
+      const SetOfMonads& within_e = Su.last() <= e ? Su : (cut = within(Su, Su.first(), e));
+      if (!within_e.isEmpty() && s <= within_e.first()) {
+        A = within_e;
+        A.add(s, within_e.first());
+        A.add(within_e.last(), e);
       }
       break;
     }

@@ -4,7 +4,8 @@ The queries stay within what the reference evaluator models: sequences of
 object blocks with feature constraints, gap and optional gap blocks, power
 blocks with and without limits, OR, STAR with and without monad sets, inner
 blocks, NOTEXIST, FIRST/LAST, object references, monad set relation clauses
-(own monads and named sets with gaps), RANGE, unordered groups, WITH MAX
+(own monads and named sets with gaps; named sets and IN sets that reach
+past the last monad), RANGE, unordered groups, WITH MAX
 RANGE, IN a stored monad set, list, id_d and set-of-monads features with
 HAS, marks, and flat sheaves. Every query passes the
 engine's checks: power blocks only between two elements, no two gap blocks
@@ -61,7 +62,18 @@ def make_database(rng):
         b = min(n, a + rng.randint(0, 6))
         db.types["phrase"].objects.append(Obj(next(take), [(a, b)], phrase_values(rng, a, b, n)))
     db.monad_sets["chosen"] = some_set(rng, 1, n, n) or [(1, 3)]
+    reach_past_the_end(rng, db, n)
     return db
+
+
+def reach_past_the_end(rng, db, n):
+    """Half the objects near the last monad get a named set that reaches past
+    it, where no object lies."""
+    for t in db.types.values():
+        for o in t.objects:
+            if o.last >= n - 6 and rng.random() < 0.5:
+                o.values["span"] = som_normal(o.values["span"] + [
+                    (max(o.first, n - rng.randint(0, 3)), n + rng.randint(1, 4))])
 
 
 # The named sets of the types of single ranges and single monads have more
@@ -180,12 +192,16 @@ class QueryMaker:
         self.db = db
         self.refs = 0
         self.new = False
+        self.reach = False
 
     def whole_query(self):
         rng = self.rng
         self.new = False
+        # Now and then a query of the last monads whose IN set reaches past
+        # them, its blocks mostly on named sets or overlapping their context.
+        self.reach = rng.random() < 0.15
         in_set, in_name = self.in_set(), None
-        if rng.random() < 0.1:
+        if rng.random() < 0.1 and not self.reach:
             in_name = rng.choice(list(self.db.monad_sets))
             in_set = None
             self.new = True
@@ -225,7 +241,10 @@ class QueryMaker:
         return el
 
     def relation(self, otype):
-        if self.rng.random() > 0.4:
+        if self.reach and self.rng.random() < 0.4:
+            self.new = True
+            return (OVERLAP, "monads", self.rng.random() < 0.4)
+        if self.rng.random() > (0.7 if self.reach else 0.4):
             return (PART_OF, "monads", False)
         self.new = True
         name = "monads"
@@ -243,6 +262,8 @@ class QueryMaker:
 
     def in_set(self):
         n = self.db.all_monads()[0][1]
+        if self.reach:
+            return [(n - self.rng.randint(5, 30), n + self.rng.randint(1, 4))]
         if self.rng.random() < 0.5:
             return None
         cuts = sorted(self.rng.sample(range(3, n - 3), self.rng.randint(1, 3)))

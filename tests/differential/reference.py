@@ -536,10 +536,13 @@ class Matcher:
         s, reach = 1, 0
         if op == OVERLAP:
             s, e = (1, MAX_MONAD) if named else (max(sm - big_l, 1), ml)
+            # A substrate reaching past the database's last monad (an IN set
+            # or a named set) counts as cut there: no object lies beyond.
+            cut = som_intersect(su, [(su[0][0], e)]) if su and su[-1][1] > e else su
             if not su:
                 a = [(s, e)] if s <= e else []
-            elif s <= su[0][0] and su[-1][1] <= e:
-                a = som_normal(su + [(s, su[0][0]), (su[-1][1], e)])
+            elif cut and s <= cut[0][0]:
+                a = som_normal(cut + [(s, cut[0][0]), (cut[-1][1], e)])
             else:
                 a = []
         elif named:

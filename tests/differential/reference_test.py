@@ -206,6 +206,32 @@ class ReferenceTest(unittest.TestCase):
                 self.assertEqual((found.id_d, monads), (id_d, [(2, 3), (7, 8)]))
                 self.assertEqual([e[0][2].id_d for e, _ in inner], [102, 103, 107, 108])
 
+    def test_a_set_past_the_last_monad_answers_as_the_set_cut_there(self):
+        # Mark 30 at 1 has span {8-12}; the last monad is 9. Overlapping its
+        # set, as lying in it, words 108 and 109 lie there.
+        db = tiny()
+        db.types["mark"] = ObjType("mark", 2, {"span": "som"})
+        db.types["mark"].objects.append(Obj(30, [(1, 1)], {"span": [(8, 12)]}))
+        for op, universe in ((PART_OF, False), (OVERLAP, False), (OVERLAP, True)):
+            outer = ObjBlock("mark", msr=(OVERLAP, "span", False),
+                             inner=Blocks(BlockString([seq(word(msr=(op, "monads", universe)))])))
+            sheaf = Matcher(db).query([(1, 9)], self.prepared(db, outer)) or []
+            inner = [entries[0][3] for entries, _ in sheaf]
+            self.assertEqual([[e[0][2].id_d for e, _ in i] for i in inner], [[108, 109]])
+        # An IN set past the last monad, the query naming a set: word 102
+        # (num 2) overlaps it, then phrase 7's span {3-4} lies in its universe.
+        for in_set in ([(1, 9)], [(1, 12)]):
+            got = answer(self.db, in_set,
+                         seq(word(msr=(OVERLAP, "monads", False), cons=("cmp", "num", "=", 2)),
+                             ObjBlock("phrase", msr=(PART_OF, "span", True)), adjacent=[True]))
+            self.assertEqual(got, [[w(2), ("obj", 7)]])
+
+    @staticmethod
+    def prepared(db, el):
+        blocks = Blocks(BlockString([seq(el)]))
+        prepare(db, blocks)
+        return blocks
+
     def test_range_counts_retrieved_straws_across_start_monads(self):
         got = answer(self.db, [(1, 9)], seq(word()), using_range=(2, 5))
         self.assertEqual(got, [[w(3)], [w(4)], [w(5)]])

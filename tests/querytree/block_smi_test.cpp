@@ -73,7 +73,12 @@ TEST(BlockStartMonads, NotExistBlocksStartAnywhereTheirClauseAllows) {
   env->m_all_m_1 = som(" { 1-15 } ");
   Block overlap(block(kMSROOverlap, true, 3));
   EXPECT_EQ(range(7, 15), drain(overlap.getSMI(env, SetOfMonads(), som(" { 10-12 } "), 10)));
-  EXPECT_TRUE(drain(overlap.getSMI(env, SetOfMonads(), som(" { 10-20 } "), 10)).empty());
+  // A substrate that reaches past the last monad counts as cut there; one
+  // that lies wholly past it has nothing to overlap.
+  EXPECT_EQ(range(7, 15), drain(overlap.getSMI(env, SetOfMonads(), som(" { 10-20 } "), 10)));
+  EXPECT_EQ((std::vector<monad_m>{7, 8, 9, 10, 11, 14, 15}),
+            drain(overlap.getSMI(env, SetOfMonads(), som(" { 10-11, 14-20 } "), 10)));
+  EXPECT_TRUE(drain(overlap.getSMI(env, SetOfMonads(), som(" { 16-20 } "), 16)).empty());
 }
 
 TEST(BlockStartMonads, ObjectBlocksStartWhereTheirObjectsStartOnceEach) {
