@@ -150,8 +150,9 @@ bool UpdateObjectsStatement::remakeValues(int id_d, std::list<FeatureInfo>& valu
     const FeatureInfo* stored = findFeature(features, value.getName());
     const FeatureInfo* checked = findFeature(m_features, value.getName());
     if (stored == nullptr || checked == nullptr || stored->getType() != checked->getType()) {
-      stopPartWay(m_pExecEnv, m_pResult, id_d, "another connection changed feature " + value.getName() +
-                                  " of object type " + type_name + " after the statement began");
+      stopPartWay(m_pExecEnv, m_pResult, id_d,
+                  "another connection changed feature " + value.getName() + " of object type " +
+                      type_name + " after the statement began");
       return false;
     }
   }
@@ -159,8 +160,9 @@ bool UpdateObjectsStatement::remakeValues(int id_d, std::list<FeatureInfo>& valu
   bool typed = true;
   if (!m_pObjectSpec->typeAssignments(m_pExecEnv, m_featureEnv, typed)) return false;
   if (!typed) {
-    stopPartWay(m_pExecEnv, m_pResult, id_d, "another connection changed an enumeration of object type " +
-                                type_name + " after the statement began");
+    stopPartWay(m_pExecEnv, m_pResult, id_d,
+                "another connection changed an enumeration of object type " + type_name +
+                    " after the statement began");
     return false;
   }
   values.clear();

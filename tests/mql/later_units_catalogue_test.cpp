@@ -43,8 +43,7 @@ std::string fourObjects(const char* type, const char* assignment) {
   std::string text = std::string("CREATE OBJECTS WITH OBJECT TYPE [") + type + "]";
   for (int id = 1; id <= 4; ++id) {
     const std::string n = std::to_string(id);
-    text += " CREATE OBJECT FROM MONADS = { " + n + " } WITH ID_D = " + n + " [" + assignment +
-            "]";
+    text += " CREATE OBJECT FROM MONADS = { " + n + " } WITH ID_D = " + n + " [" + assignment + "]";
   }
   return text + " GO";
 }
@@ -68,14 +67,14 @@ const char* const kTypeAgain =
 
 struct Case {
   std::string name;
-  std::string setup;      // by A: the type and objects 1-4 at monads 1-4
-  const char* change;     // by B, before A's third object
-  std::string statement;  // A's
-  const char* stopped;    // in A's error text when A stops; null: A succeeds
+  std::string setup;                  // by A: the type and objects 1-4 at monads 1-4
+  const char* change;                 // by B, before A's third object
+  std::string statement;              // A's
+  const char* stopped;                // in A's error text when A stops; null: A succeeds
   std::vector<std::string> answered;  // A's answer lists these id_ds, no others
-  const char* read;       // by a third engine afterwards
+  const char* read;                   // by a third engine afterwards
   std::vector<std::string> printed;
-  const char* sql;        // for the sqlite3 client (plain file)
+  const char* sql;  // for the sqlite3 client (plain file)
   const char* stored;
 };
 
@@ -87,61 +86,87 @@ std::vector<Case> cases() {
   std::vector<Case> cases;
   for (const std::string& by : {byIds, byMonads}) {
     const std::string how = by == byIds ? "by id_ds: " : "by monads: ";
-    cases.push_back(
-        {how + "a constant changed value and another took its old one",
-         kColour + fourObjects("w", "c := red;"), kColourChange, by + "[w c := green;] GO",
-         nullptr, all, "SELECT ALL OBJECTS WHERE [w GET c] GO",
-         {"[ w 1 { 1 } false (c=\"pink\")", "[ w 2 { 2 } false (c=\"pink\")", "[ w 3 { 3 } false (c=\"green\")",
-          "[ w 4 { 4 } false (c=\"green\")"},
-         "SELECT object_id_d || ':' || vex_c FROM w_objects ORDER BY 1", "1:2\n2:2\n3:10\n4:10\n"});
+    cases.push_back({how + "a constant changed value and another took its old one",
+                     kColour + fourObjects("w", "c := red;"),
+                     kColourChange,
+                     by + "[w c := green;] GO",
+                     nullptr,
+                     all,
+                     "SELECT ALL OBJECTS WHERE [w GET c] GO",
+                     {"[ w 1 { 1 } false (c=\"pink\")", "[ w 2 { 2 } false (c=\"pink\")",
+                      "[ w 3 { 3 } false (c=\"green\")", "[ w 4 { 4 } false (c=\"green\")"},
+                     "SELECT object_id_d || ':' || vex_c FROM w_objects ORDER BY 1",
+                     "1:2\n2:2\n3:10\n4:10\n"});
     cases.push_back(
         {how + "a list of constants, one changed value and another took its old one",
-         kColour + fourObjects("w", "cs := (red);"), kColourChange,
-         by + "[w cs := (red, green);] GO", nullptr, all, "SELECT ALL OBJECTS WHERE [w GET cs] GO",
+         kColour + fourObjects("w", "cs := (red);"),
+         kColourChange,
+         by + "[w cs := (red, green);] GO",
+         nullptr,
+         all,
+         "SELECT ALL OBJECTS WHERE [w GET cs] GO",
          {"[ w 2 { 2 } false (cs=\" red pink \")", "[ w 3 { 3 } false (cs=\" red green \")",
           "[ w 4 { 4 } false (cs=\" red green \")"},
          "SELECT object_id_d || ':' || vex_cs FROM w_objects ORDER BY 1",
          "1: 1 2 \n2: 1 2 \n3: 1 10 \n4: 1 10 \n"});
+    cases.push_back({how + "a FROM SET feature removed and added again, its string ids given anew",
+                     kSet + fourObjects("v", "s := \"zz\";"),
+                     kSetChange,
+                     by + "[v s := \"zz\";] GO",
+                     nullptr,
+                     all,
+                     "SELECT ALL OBJECTS WHERE [v GET s] GO",
+                     {"[ v 2 { 2 } false (s=\"\")", "[ v 3 { 3 } false (s=\"zz\")",
+                      "[ v 4 { 4 } false (s=\"zz\")", "[ v 5 { 5 } false (s=\"yy\")"},
+                     "SELECT o.object_id_d || ':' || t.string_value FROM v_objects o "
+                     "JOIN v_vex_s_set t ON t.id_d = o.vex_s ORDER BY 1",
+                     "1:\n2:\n3:zz\n4:zz\n5:yy\n"});
     cases.push_back(
-        {how + "a FROM SET feature removed and added again, its string ids given anew",
-         kSet + fourObjects("v", "s := \"zz\";"), kSetChange, by + "[v s := \"zz\";] GO",
-         nullptr, all, "SELECT ALL OBJECTS WHERE [v GET s] GO",
-         {"[ v 2 { 2 } false (s=\"\")", "[ v 3 { 3 } false (s=\"zz\")",
-          "[ v 4 { 4 } false (s=\"zz\")", "[ v 5 { 5 } false (s=\"yy\")"},
-         "SELECT o.object_id_d || ':' || t.string_value FROM v_objects o "
-         "JOIN v_vex_s_set t ON t.id_d = o.vex_s ORDER BY 1",
-         "1:\n2:\n3:zz\n4:zz\n5:yy\n"});
-    cases.push_back(
-        {how + "an INTEGER feature replaced by a STRING one", kInteger + fourObjects("x", "f := 1;"),
-         kIntegerChange, by + "[x f := 7;] GO",
+        {how + "an INTEGER feature replaced by a STRING one",
+         kInteger + fourObjects("x", "f := 1;"),
+         kIntegerChange,
+         by + "[x f := 7;] GO",
          "The statement failed after some of its writes went through: another connection "
          "changed feature f of object type x after the statement began.",
-         firstTwo, "SELECT ALL OBJECTS WHERE [x GET f] GO",
+         firstTwo,
+         "SELECT ALL OBJECTS WHERE [x GET f] GO",
          {"[ x 3 { 3 } false (f=\"\")", "[ x 4 { 4 } false (f=\"\")"},
-         "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1", "1:\n2:\n3:\n4:\n"});
+         "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
+         "1:\n2:\n3:\n4:\n"});
   }
-  cases.push_back(
-      {"by id_ds: the object type dropped and created again", kInteger + fourObjects("x", "f := 1;"),
-       kTypeAgain, byIds + "[x f := 7;] GO",
-       "The statement failed after some of its writes went through: another connection "
-       "dropped object type x after the statement began.",
-       firstTwo, "SELECT ALL OBJECTS WHERE [x GET f] GO",
-       {"[ x 3 { 3 } false (f=\"3\")", "[ x 4 { 4 } false (f=\"4\")"},
-       "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1", "3:3\n4:4\n"});
-  cases.push_back(
-      {"delete by id_ds: the object type dropped and created again",
-       kInteger + fourObjects("x", "f := 1;"), kTypeAgain, "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4 [x] GO",
-       "The statement failed after some of its writes went through: another connection "
-       "dropped object type x after the statement began.",
-       firstTwo, "SELECT ALL OBJECTS WHERE [x GET f] GO",
-       {"[ x 3 { 3 } false (f=\"3\")", "[ x 4 { 4 } false (f=\"4\")"},
-       "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1", "3:3\n4:4\n"});
+  cases.push_back({"by id_ds: the object type dropped and created again",
+                   kInteger + fourObjects("x", "f := 1;"),
+                   kTypeAgain,
+                   byIds + "[x f := 7;] GO",
+                   "The statement failed after some of its writes went through: another connection "
+                   "dropped object type x after the statement began.",
+                   firstTwo,
+                   "SELECT ALL OBJECTS WHERE [x GET f] GO",
+                   {"[ x 3 { 3 } false (f=\"3\")", "[ x 4 { 4 } false (f=\"4\")"},
+                   "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
+                   "3:3\n4:4\n"});
+  cases.push_back({"delete by id_ds: the object type dropped and created again",
+                   kInteger + fourObjects("x", "f := 1;"),
+                   kTypeAgain,
+                   "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4 [x] GO",
+                   "The statement failed after some of its writes went through: another connection "
+                   "dropped object type x after the statement began.",
+                   firstTwo,
+                   "SELECT ALL OBJECTS WHERE [x GET f] GO",
+                   {"[ x 3 { 3 } false (f=\"3\")", "[ x 4 { 4 } false (f=\"4\")"},
+                   "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
+                   "3:3\n4:4\n"});
   // What the statement does not use may change: every object is deleted.
-  cases.push_back(
-      {"delete by id_ds: an enumeration of the type changed", kColour + fourObjects("w", "c := red;"),
-       kColourChange, "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4 [w] GO", nullptr, all,
-       "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [w] GO", {"| 0 "},
-       "SELECT count(*) FROM w_objects", "0\n"});
+  cases.push_back({"delete by id_ds: an enumeration of the type changed",
+                   kColour + fourObjects("w", "c := red;"),
+                   kColourChange,
+                   "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4 [w] GO",
+                   nullptr,
+                   all,
+                   "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [w] GO",
+                   {"| 0 "},
+                   "SELECT count(*) FROM w_objects",
+                   "0\n"});
   return cases;
 }
 
@@ -183,8 +208,9 @@ TEST(LaterUnits, RunAgainstTheCatalogueTheFileHoldsUnderTheirLock) {
       EXPECT_EQ(ran, c.stopped == nullptr) << ee.m_pError->get() << db.errorMessage();
       if (c.stopped != nullptr) {
         for (const char* words :
-             {c.stopped, "Its first 2 objects were written, as its table lists; the others, "
-                         "from id_d 3 on, were not."}) {
+             {c.stopped,
+              "Its first 2 objects were written, as its table lists; the others, "
+              "from id_d 3 on, were not."}) {
           EXPECT_NE(ee.m_pError->get().find(words), std::string::npos) << ee.m_pError->get();
         }
       }
