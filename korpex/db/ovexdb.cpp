@@ -159,23 +159,34 @@ bool OvexDB::conditionTooDeep() const {
 
 bool OvexDB::transactionOpen() const { return m_pConn && m_pConn->transactionOpen(); }
 
-bool OvexDB::refreshCachesIfOthersCommitted() {
+bool OvexDB::checkForOthersCommits(bool& bEmptied) {
+  bEmptied = false;
   if (!m_pConn) return true;
   const bool inTransaction = m_pConn->transactionOpen();
   if (inTransaction && m_cachesCheckedInTransaction) return true;
   long long version = 0;
   if (!m_pConn->dataVersion(version)) {
     clearCaches();
-    appendLocalError(
-        "OvexDB::refreshCachesIfOthersCommitted: whether another connection has changed the "
-        "database could not be read; the statement did not run.\n");
+    bEmptied = true;
     return false;
   }
-  if (!m_dataVersionKnown || version != m_dataVersion) clearCaches();
+  if (!m_dataVersionKnown || version != m_dataVersion) {
+    clearCaches();
+    bEmptied = true;
+  }
   m_dataVersion = version;
   m_dataVersionKnown = true;
   m_cachesCheckedInTransaction = inTransaction;
   return true;
+}
+
+bool OvexDB::refreshCachesIfOthersCommitted() {
+  bool emptied = false;
+  if (checkForOthersCommits(emptied)) return true;
+  appendLocalError(
+      "OvexDB::refreshCachesIfOthersCommitted: whether another connection has changed the "
+      "database could not be read; the statement did not run.\n");
+  return false;
 }
 
 bool OvexDB::lockForStatement(bool bToWrite) {

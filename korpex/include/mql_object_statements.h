@@ -145,6 +145,13 @@ class UpdateObjectsStatement : public Statement {
   virtual bool symbolAssignments();
 
  protected:
+  // Under the lock of the unit that writes object `id_d`, after another
+  // connection committed: makes the values again by the file's catalogue,
+  // or, when the type or an assigned feature is no longer what the
+  // statement was checked against, says so and answers false (as on a
+  // database failure).
+  bool remakeValues(int id_d, std::list<FeatureInfo>& values);
+
   std::unique_ptr<ObjectSpec> m_pObjectSpec;
   std::list<FeatureInfo> m_features;
   std::list<int> m_objects;

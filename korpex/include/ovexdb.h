@@ -471,6 +471,13 @@ class OvexDB {
   // error text, when the check cannot be made; the caches are then emptied
   // and the statement must not run.
   bool refreshCachesIfOthersCommitted();
+  // The same check without words of its own, for each later unit of a
+  // statement that writes unit by unit, under the lock its unit took:
+  // `bEmptied` tells that the caches were emptied (another connection has
+  // committed, or they were emptied meanwhile), so that what the statement
+  // looked up in the catalogue must be looked up again. False when the
+  // check cannot be made; the caches are then emptied.
+  bool checkForOthersCommits(bool& bEmptied);
   // A statement outside a transaction runs under one lock of its own, taken
   // before its check and its compile: the write lock for a statement that
   // writes (its first unit of work takes the transaction over and ends it),

@@ -49,6 +49,50 @@ class RowBeforeWrite {
   MQLResult* m_pResult = nullptr;
 };
 
+// A later unit of the statement stops it before it writes object `id_d`:
+// what the statement was checked against is no longer what the file holds
+// under the unit's lock. The objects before are in the result table.
+void stopPartWay(MQLExecEnv* pEE, const MQLResult* pResult, int id_d, const std::string& why) {
+  pEE->m_pError->append("The statement failed after some of its writes went through: " + why +
+                        ". Its first " + std::to_string(pResult->size()) +
+                        " objects were written, as its table lists; the others, from id_d " +
+                        idDToString(id_d) + " on, were not.\n");
+}
+
+// Whether the unit that writes object `id_d` may go on: another connection
+// may have committed since the statement's last unit, which released the
+// lock. `bEmptied` tells that the catalogue must be looked up again.
+bool othersCommitsChecked(MQLExecEnv* pEE, const MQLResult* pResult, int id_d, bool& bEmptied) {
+  if (pEE->m_pDB->checkForOthersCommits(bEmptied)) return true;
+  stopPartWay(pEE, pResult, id_d,
+              "whether another connection had changed the database could not be read");
+  return false;
+}
+
+// Whether the type the statement was checked against is the one the file
+// holds under that name; says why not. False on a database failure too.
+bool sameObjectType(MQLExecEnv* pEE, const MQLResult* pResult, int id_d,
+                    const std::string& name, int object_type_id, eObjectRangeType range_type) {
+  bool exists = false;
+  int id = 0;
+  eObjectRangeType stored_range_type = kWithMultipleRangeObjects;
+  eMonadUniquenessType uniqueness_type = kWithoutUniqueMonads;
+  if (!pEE->m_pDB->objectTypeExists(name, exists, id, stored_range_type, uniqueness_type)) {
+    return false;
+  }
+  if (exists && id == object_type_id && stored_range_type == range_type) return true;
+  stopPartWay(pEE, pResult, id_d,
+              "another connection dropped object type " + name + " after the statement began");
+  return false;
+}
+
+const FeatureInfo* findFeature(const std::list<FeatureInfo>& features, const std::string& name) {
+  for (const FeatureInfo& feature : features) {
+    if (compareNoCase(feature.getName(), name) == 0) return &feature;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- UpdateObjectsStatement -----------------------------------------------------------
@@ -93,16 +137,61 @@ bool UpdateObjectsStatement::type(bool& bResult) {
   return m_pObjectSpec->typeAssignments(m_pExecEnv, m_featureEnv, bResult);
 }
 
+bool UpdateObjectsStatement::remakeValues(int id_d, std::list<FeatureInfo>& values) {
+  const std::string& type_name = m_pObjectSpec->getObjectTypeName();
+  const int object_type_id = m_pObjectSpec->getObjectTypeId();
+  if (!sameObjectType(m_pExecEnv, m_pResult, id_d, type_name, object_type_id,
+                      m_pObjectSpec->getRangeType())) {
+    return false;
+  }
+  std::list<FeatureInfo> features;
+  if (!m_pExecEnv->m_pDB->getFeaturesForObjectType(object_type_id, features)) return false;
+  for (const FeatureInfo& value : values) {
+    const FeatureInfo* stored = findFeature(features, value.getName());
+    const FeatureInfo* checked = findFeature(m_features, value.getName());
+    if (stored == nullptr || checked == nullptr || stored->getType() != checked->getType()) {
+      stopPartWay(m_pExecEnv, m_pResult, id_d,
+                  "another connection changed feature " + value.getName() + " of object type " +
+                      type_name + " after the statement began");
+      return false;
+    }
+  }
+  // The constants by their names, as the file now holds them.
+  bool typed = true;
+  if (!m_pObjectSpec->typeAssignments(m_pExecEnv, m_featureEnv, typed)) return false;
+  if (!typed) {
+    stopPartWay(m_pExecEnv, m_pResult, id_d,
+                "another connection changed an enumeration of object type " + type_name +
+                    " after the statement began");
+    return false;
+  }
+  values.clear();
+  return m_pObjectSpec->execMakeFeatureInfos(m_pExecEnv, m_featureEnv, values);
+}
+
 bool UpdateObjectsStatement::exec() {
+  OvexDB* pDB = m_pExecEnv->m_pDB;
   std::list<FeatureInfo> values;
   if (!m_pObjectSpec->execMakeFeatureInfos(m_pExecEnv, m_featureEnv, values)) return false;
   m_pResult = newIdDTable();
   // Each object is a unit of its own (with any FROM SET string its update
-  // adds), committed by updateObject after its row is made.
+  // adds), committed after its row is made. Each unit after the first takes
+  // the lock anew: when another connection has committed meanwhile, its
+  // values are made again by the catalogue the file holds under it (a FROM
+  // SET string goes by its text through the emptied caches anyway).
   for (int id_d : m_objects) {
+    OwnTransaction unit(pDB);
+    if (unit.couldNotBegin()) return false;
+    bool emptied = false;
+    if (!othersCommitsChecked(m_pExecEnv, m_pResult, id_d, emptied)) return false;
+    if (emptied && !remakeValues(id_d, values)) return false;
     RowBeforeWrite row(m_pResult, id_d);
-    if (!m_pExecEnv->m_pDB->updateObject(id_d, m_pObjectSpec->getObjectTypeName(),
-                                         m_pObjectSpec->getObjectTypeId(), values)) {
+    if (!pDB->updateObject(id_d, m_pObjectSpec->getObjectTypeName(),
+                           m_pObjectSpec->getObjectTypeId(), values)) {
+      return false;
+    }
+    if (!unit.commit()) {
+      m_pExecEnv->m_pError->append("UpdateObjectsStatement::exec: Could not commit transaction.");
       return false;
     }
     row.keep();
@@ -218,6 +307,16 @@ bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
       // statement answering failure never kept its last object.
       OwnTransaction unit(pDB);
       if (unit.couldNotBegin()) return failed();
+      // A unit after the first took the lock anew: the type must still be
+      // the one the statement was checked against.
+      bool emptied = false;
+      if (!othersCommitsChecked(m_pExecEnv, m_pResult, *it, emptied) ||
+          (emptied && !sameObjectType(m_pExecEnv, m_pResult, *it, object_type.getName(),
+                                      object_type.getObjectTypeId(),
+                                      object_type.getRangeType()))) {
+        unit.abort();
+        return failed();
+      }
       RowBeforeWrite row(m_pResult, *it);
       if (!pDB->dropObject(*it, object_type.getObjectTypeId(), object_type.getName(),
                            object_type.getRangeType(), !last, bounds_due)) {
