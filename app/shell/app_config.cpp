@@ -2,8 +2,11 @@
 #include "utf8_text.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/base64.h>
 #include <wx/fileconf.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -32,17 +36,76 @@ enum class SettingsFile {
   kHoldsNul,    // read, but cut at its NUL bytes: the file left alone
 };
 
-// The program's configuration object: it notes the path of every key
+class SettingsConfig;
+SettingsConfig* g_config = nullptr;
+
+// The program's configuration object: the toolkit's configuration read
+// from the file, which an edit of the file made outside replaces whole
+// (the object, which callers hold, stays). It notes the path of every key
 // written to it (by the program, not by following the file), the only keys
-// a save compares with the file.
-class SettingsConfig : public wxFileConfig {
+// a save compares with the file. It never saves itself: FlushAppConfig does.
+class SettingsConfig : public wxConfigBase {
  public:
-  using wxFileConfig::wxFileConfig;
+  explicit SettingsConfig(std::unique_ptr<wxFileConfig> file) : file_(std::move(file)) {}
+  ~SettingsConfig() override {
+    if (g_config == this) g_config = nullptr;
+  }
+  wxFileConfig& File() { return *file_; }
+  // Takes another reading of the file in place of this one, at its path.
+  void Take(std::unique_ptr<wxFileConfig> file) {
+    file->SetPath(file_->GetPath());
+    file_ = std::move(file);
+  }
   // Lower-case path ("/group/key") to the path as written.
   std::map<wxString, wxString> written;
   bool noting = true;
 
+  void SetPath(const wxString& path) override { file_->SetPath(path); }
+  const wxString& GetPath() const override { return file_->GetPath(); }
+  bool GetFirstGroup(wxString& name, long& index) const override {
+    return file_->GetFirstGroup(name, index);
+  }
+  bool GetNextGroup(wxString& name, long& index) const override {
+    return file_->GetNextGroup(name, index);
+  }
+  bool GetFirstEntry(wxString& name, long& index) const override {
+    return file_->GetFirstEntry(name, index);
+  }
+  bool GetNextEntry(wxString& name, long& index) const override {
+    return file_->GetNextEntry(name, index);
+  }
+  size_t GetNumberOfEntries(bool recursive) const override {
+    return file_->GetNumberOfEntries(recursive);
+  }
+  size_t GetNumberOfGroups(bool recursive) const override {
+    return file_->GetNumberOfGroups(recursive);
+  }
+  bool HasGroup(const wxString& name) const override { return file_->HasGroup(name); }
+  bool HasEntry(const wxString& name) const override { return file_->HasEntry(name); }
+  bool Flush(bool) override { return true; }
+  bool RenameEntry(const wxString& from, const wxString& to) override {
+    return file_->RenameEntry(from, to);
+  }
+  bool RenameGroup(const wxString& from, const wxString& to) override {
+    return file_->RenameGroup(from, to);
+  }
+  bool DeleteEntry(const wxString& key, bool groupIfEmpty) override {
+    return file_->DeleteEntry(key, groupIfEmpty);
+  }
+  bool DeleteGroup(const wxString& key) override { return file_->DeleteGroup(key); }
+  bool DeleteAll() override { return file_->DeleteAll(); }
+
  protected:
+  // The file's reading never expands: this object does, as it is set to.
+  bool DoReadString(const wxString& key, wxString* value) const override {
+    return file_->Read(key, value);
+  }
+  bool DoReadLong(const wxString& key, long* value) const override {
+    return file_->Read(key, value);
+  }
+  bool DoReadBinary(const wxString& key, wxMemoryBuffer* value) const override {
+    return file_->Read(key, value);
+  }
   bool DoWriteString(const wxString& key, const wxString& value) override {
     if (noting) {
       const wxString group = GetPath();
@@ -50,14 +113,22 @@ class SettingsConfig : public wxFileConfig {
           key.StartsWith("/") ? key : (group == "/" ? wxString() : group) + "/" + key;
       written[path.Lower()] = path;
     }
-    return wxFileConfig::DoWriteString(key, value);
+    return file_->Write(key, value);
   }
+  // Every value is written as the file's text, as the toolkit writes it.
+  bool DoWriteLong(const wxString& key, long value) override {
+    return DoWriteString(key, wxString::Format("%ld", value));
+  }
+  bool DoWriteBinary(const wxString& key, const wxMemoryBuffer& value) override {
+    return DoWriteString(key, wxBase64Encode(value));
+  }
+
+ private:
+  std::unique_ptr<wxFileConfig> file_;
 };
 
-// The configuration object of this program (the toolkit's global one), and
-// the file's bytes as last read or saved with the entries the program reads
+// The file's bytes as last read or saved with the entries the program reads
 // from them (lower-case paths, as the toolkit compares them).
-SettingsConfig* g_config = nullptr;
 std::string g_base;
 std::map<wxString, wxString> g_baseEntries;
 // What the program took of a key when it last read it (the file's value,
@@ -153,15 +224,14 @@ std::string DecodeLines(const std::string& bytes) {
 }
 
 // The file's entries as the program reads them.
-template <class Config = wxFileConfig>
-std::unique_ptr<Config> ParseSettings(const std::string& bytes) {
+std::unique_ptr<wxFileConfig> ParseSettings(const std::string& bytes) {
   const std::string text = DecodeLines(bytes);
   wxMemoryInputStream stream(text.data(), text.size());
   // The toolkit's reader asserts on some malformed lines (an entry without
   // a name) and then carries on; a damaged file must not show the assertion
   // dialog.
   wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
-  std::unique_ptr<Config> config(new Config(stream, wxConvUTF8));
+  std::unique_ptr<wxFileConfig> config(new wxFileConfig(stream, wxConvUTF8));
   wxSetAssertHandler(handler);
   config->SetExpandEnvVars(false);
   return config;
@@ -264,27 +334,6 @@ Entries PendingChanges() {
   return pending;
 }
 
-// The configuration object takes the entries of the file, with the changes
-// on top. Only what differs is removed or written: the toolkit empties and
-// builds a group level by level, which a deeply nested one does not survive.
-void LoadEntries(wxFileConfig& config, const Entries& fileEntries, const Entries& changes) {
-  const wxString path = config.GetPath();
-  Entries wanted = fileEntries;
-  wanted.insert(wanted.end(), changes.begin(), changes.end());
-  const std::map<wxString, wxString> want = EntryMap(wanted);
-  const Entries current = AllEntries(config);
-  std::map<wxString, wxString> have = EntryMap(current);
-  for (const auto& entry : current)
-    if (want.find(entry.first.Lower()) == want.end()) config.DeleteEntry(entry.first, false);
-  for (const auto& entry : wanted) {
-    const auto found = have.find(entry.first.Lower());
-    if (found != have.end() && found->second == entry.second) continue;
-    config.Write(entry.first, entry.second);
-    have[entry.first.Lower()] = entry.second;
-  }
-  config.SetPath(path.empty() ? wxString("/") : path);
-}
-
 void TakeFileState(SettingsFile kind) {
   g_leaveFile = kind != SettingsFile::kText;
   g_readInPart = kind == SettingsFile::kHoldsNul ||
@@ -293,7 +342,10 @@ void TakeFileState(SettingsFile kind) {
 
 // The configuration object follows the file as it is now: an edit made
 // outside the program is taken, with the program's unsaved changes kept on
-// top. A file that cannot be read now leaves the object as it is.
+// top. The file is read again whole, as at start: written into the
+// toolkit's configuration entry by entry, a deeply nested group costs the
+// square of its depth. A file that cannot be read now leaves the object as
+// it is.
 void FollowFile() {
   std::string bytes;
   const SettingsFile kind = ReadSettingsFile(AppConfigPath().utf8_string(), bytes);
@@ -301,9 +353,8 @@ void FollowFile() {
     const Entries changes = PendingChanges();
     std::unique_ptr<wxFileConfig> file = ParseSettings(bytes);
     const Entries fileEntries = AllEntries(*file);
-    g_config->noting = false;
-    LoadEntries(*g_config, fileEntries, changes);
-    g_config->noting = true;
+    for (const auto& change : changes) file->Write(change.first, change.second);
+    g_config->Take(std::move(file));
     g_base = bytes;
     g_baseEntries = EntryMap(fileEntries);
   }
@@ -582,20 +633,68 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
+// Does nothing: its signal only breaks a wait for a lock.
+void BreakWait(int) {}
+
+// Takes the lock on fd, waiting at most that long: a lock that another
+// process holds longer is no save of this program's (a save holds it for
+// the moment of its write), and any local user who can open the folder can
+// take it. The call waits in the system, as a waiter the system lists, and
+// a timer signal sent to this thread alone breaks the wait every tenth of
+// a second to look at the clock.
+bool LockWithin(int fd, long milliseconds) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+  if (errno != EWOULDBLOCK && errno != EINTR) return false;
+  const int signal = SIGURG;  // ignored by default: a late one does nothing
+  struct sigaction breaking = {};
+  breaking.sa_handler = BreakWait;  // without SA_RESTART: the wait ends
+  sigemptyset(&breaking.sa_mask);
+  struct sigaction old;
+  if (::sigaction(signal, &breaking, &old) != 0) return false;
+  sigset_t mask, oldMask;
+  sigemptyset(&mask);
+  sigaddset(&mask, signal);
+  ::pthread_sigmask(SIG_UNBLOCK, &mask, &oldMask);
+  struct sigevent event = {};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = signal;
+  event._sigev_un._tid = ::gettid();
+  timer_t timer;
+  bool locked = false;
+  const struct itimerspec tenth = {{0, 100000000}, {0, 100000000}};
+  if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
+    struct timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    auto waited = [&start] {
+      struct timespec now;
+      ::clock_gettime(CLOCK_MONOTONIC, &now);
+      return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    };
+    if (::timer_settime(timer, 0, &tenth, nullptr) == 0) {
+      while (!(locked = ::flock(fd, LOCK_EX) == 0) && errno == EINTR && waited() < milliseconds) {
+      }
+    }
+    // A signal still due is taken on the way back from this call.
+    ::timer_delete(timer);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+  ::sigaction(signal, &old, nullptr);
+  return locked;
+}
+
 // One save at a time among the program's instances: a save reads, merges and
 // replaces the settings file holding an advisory lock on the folder it is
 // in (the folder stays while the file is replaced), so that another
 // instance saving at the same moment waits and then reads what this one
-// wrote. Where the folder cannot be locked, the save goes on without.
+// wrote. Where the folder cannot be locked within two seconds, the save
+// goes on without: it still replaces the file whole.
 class SaveLock {
  public:
   explicit SaveLock(const std::string& linkedPath) {
     std::string path;
     if (!FileBehindLinks(linkedPath, path)) return;
     fd_ = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    if (fd_ >= 0) LockWithin(fd_, 2000);
   }
   ~SaveLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -624,10 +723,10 @@ wxConfigBase* AppConfig() {
   }
   std::string bytes;
   const SettingsFile kind = ReadSettingsFile(AppConfigPath().utf8_string(), bytes);
-  std::unique_ptr<SettingsConfig> config = ParseSettings<SettingsConfig>(bytes);
+  std::unique_ptr<SettingsConfig> config(new SettingsConfig(ParseSettings(bytes)));
   config->SetExpandEnvVars(true);
   g_base = bytes;
-  g_baseEntries = EntryMap(AllEntries(*config));
+  g_baseEntries = EntryMap(AllEntries(config->File()));
   g_known.clear();
   g_toldLeft = false;
   TakeFileState(kind);
@@ -686,8 +785,12 @@ bool FlushAppConfig(wxConfigBase* config) {
   wxLogNull quiet;
   if (config != g_config || wxConfigBase::Get(false) != g_config) return config->Flush(false);
   const wxString path = AppConfigPath();
+  // Nothing to save takes no lock.
+  FollowFile();
+  if (PendingChanges().empty()) return true;
   const SaveLock lock(path.utf8_string());
-  // From the file as it is now, with the program's changes on top.
+  // From the file as it is now (another instance may have saved meanwhile),
+  // with the program's changes on top.
   FollowFile();
   const Entries changes = PendingChanges();
   if (changes.empty()) return true;

@@ -15,7 +15,8 @@
 
 // The global configuration, created on first use; every call brings it up
 // to the file as it is now (an edit made outside the program is taken, the
-// program's unsaved changes kept on top). A settings file that is there but
+// file read again whole, the program's unsaved changes kept on top). The
+// object stays the same throughout; reading takes no lock. A settings file that is there but
 // cannot be read (no permission, a FIFO, a device, a loop of links) gives
 // the defaults, and one holding a NUL byte is read up to the NUL of each
 // line; neither is ever written over while it stays so.
@@ -26,9 +27,11 @@ wxConfigBase* AppConfig();
 // no line of that key, so that it never undoes an edit made outside. The
 // file as it is now takes them line by line, each on the line the toolkit
 // reads; every other line stays byte for byte, and so does a byte-order
-// mark. A save reads, merges and replaces the file holding an advisory lock
-// on its folder, so that another instance saving at the same moment waits
-// for it. The whole file is written beside the settings file, flushed to
+// mark. A save with something to write reads, merges and replaces the file
+// holding an advisory lock on its folder, so that another instance saving
+// at the same moment waits for it; it waits for the lock two seconds at
+// most and then goes on without it (another process holds it, as any local
+// user can), so that no lock can hold the program. The whole file is written beside the settings file, flushed to
 // the disk and renamed over it, so that at every moment one whole settings
 // file is there. A save that fails (a file the user made read-only is left
 // as it is) leaves the old file and no temporary file, and the first

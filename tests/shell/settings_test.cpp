@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -351,20 +352,23 @@ TEST(Settings, ASaveReplacesTheFileWhole) {
 
 namespace {
 
-// Whether a lock of the file is being waited for (/proc/locks marks a
-// waiter with "->").
-bool LockAwaited(ino_t inode) {
+// Whether a lock of the file is being waited for, or else held (/proc/locks
+// marks a waiter with "->").
+bool LockListed(ino_t inode, bool awaited) {
   const std::string locks = ReadFile("/proc/locks");
   const std::string tail = ":" + std::to_string(inode) + " ";
   for (size_t start = 0; start < locks.size();) {
     size_t end = locks.find('\n', start);
     if (end == std::string::npos) end = locks.size();
     const std::string line = locks.substr(start, end - start);
-    if (line.find("->") != std::string::npos && line.find(tail) != std::string::npos) return true;
+    if ((line.find("->") != std::string::npos) == awaited && line.find(tail) != std::string::npos)
+      return true;
     start = end + 1;
   }
   return false;
 }
+
+bool LockAwaited(ino_t inode) { return LockListed(inode, true); }
 
 }  // namespace
 
@@ -397,6 +401,57 @@ TEST(Settings, TwoSavesAtOnceLoseNothing) {
   save.join();
   EXPECT_EQ(ReadSettings(),
             "[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nDateOfLastCheck=2020-2-3\n");
+}
+
+// Another process keeps the settings' folder locked, as any local user who
+// can open it can: reading the settings never waits for the lock, and a
+// save waits a moment and then goes on without it, keeping every line.
+TEST(Settings, ALockHeldElsewhereHoldsNothing) {
+  ReplaceSettings("; the user's own\n[LicenseAgreement]\nHasBeenAgreedTo=0\n");
+  const std::string home = getenv("HOME");
+  const ino_t folder = InodeOf(home);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    // In a process group of its own, ended whole.
+    setpgid(0, 0);
+    execlp("flock", "flock", "-x", "-o", home.c_str(), "sleep", "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_TRUE(RunEventsUntil([&] { return LockListed(folder, false); }));
+  VRMApp& app = *GetApp();
+  std::atomic<bool> read{false}, saved{false};
+  bool waited = false;
+  std::thread reads([&] {
+    app.LoadAgreementFlag();
+    app.LoadDateOfLastCheck();
+    UpdateServerHost();
+    read = true;
+  });
+  EXPECT_TRUE(RunEventsUntil(
+      [&] {
+        waited = waited || LockAwaited(folder);
+        return read.load();
+      },
+      30000));
+  EXPECT_FALSE(waited);
+  // Once the reads are done: one thread at a time uses the configuration.
+  std::thread save([&] {
+    if (read) {
+      app.m_agreed = true;
+      app.SaveAgreementFlag();
+    }
+    saved = true;
+  });
+  // The save waits for the lock, then goes on while it is still held.
+  EXPECT_TRUE(RunEventsUntil([&] { return saved || LockAwaited(folder); }));
+  EXPECT_TRUE(RunEventsUntil([&] { return saved.load(); }, 30000));
+  EXPECT_TRUE(LockListed(folder, false));
+  kill(-holder, SIGTERM);
+  waitpid(holder, nullptr, 0);
+  reads.join();
+  save.join();
+  EXPECT_EQ(ReadSettings(), "; the user's own\n[LicenseAgreement]\nHasBeenAgreedTo=1\n");
 }
 
 // A save that cannot be completed leaves the old file as it was and no

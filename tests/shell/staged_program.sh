@@ -8,9 +8,11 @@
 # written are told once, and so are settings that cannot be read (a FIFO, a
 # file of mode 000), which are left as they are; linked settings are saved
 # through the link; lines in two encodings and a group added while the
-# program runs come back as written; a FIFO as the content or its journal
-# does not keep the main window away; a save killed at its rename keeps the
-# old file.
+# program runs come back as written; a lock another process keeps on the
+# settings' folder holds no step of the program, and a group nested 30,000
+# levels deep added while it runs does not hold its next Options; a FIFO as
+# the content or its journal does not keep the main window away; a save
+# killed at its rename keeps the old file.
 #   staged_program.sh PROGRAM OUTPUT_DIR
 set -u
 program=$1
@@ -263,6 +265,88 @@ for place in latin latin-journal; do
   [ $status -eq 0 ] || fail "exit status $status with a FIFO as $place: $(head -c 2000 "$out/fifo-$place.log")"
   rm -rf "$tree"
 done
+
+# Milliseconds since the epoch.
+now() { echo $(( $(date +%s%N) / 1000000 )); }
+# A step of the program took longer than a program held by nothing takes,
+# with room for the sanitized build on a loaded machine.
+#   took_too_long START WHAT
+took_too_long() {
+  local ms=$(( $(now) - $1 ))
+  [ $ms -gt 30000 ] && fail "$2 took $ms ms"
+  return 0
+}
+
+# Another process holds an advisory lock on the settings' folder for ten
+# minutes, as any local user who can open HOME can: the program starts,
+# Options OK saves and Ctrl-Q quits, each while the lock is held and in
+# seconds, and nothing in the file is lost.
+fresh_home
+settings="$HOME/.VormindelLatinApp"
+printf '; the user'"'"'s own\n[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n[Kept]\nkey=value\n' > "$settings"
+# In a process group of its own, ended whole.
+setsid flock -x -o "$HOME" sleep 600 & holder=$!
+trap 'kill -- -$holder 2>/dev/null' EXIT
+folder=$(stat -c %i "$HOME")
+# Held: a line of /proc/locks for the folder that is no waiter's ("->").
+held() { grep -v -- '->' /proc/locks | grep -q "FLOCK .*:$folder "; }
+for _ in $(seq 1 3000); do held && break; sleep 0.1; done
+held || fail "the lock on the folder was never taken"
+start=$(now)
+"$program" > "$out/locked.log" 2>&1 & pid=$!
+main=$(window "Vormindel") || { kill $pid; fail "no main window while the folder is locked"; }
+until_colours "$main" 160x40+0+24 40 "$out/main-locked.png" || fail "no toolbar images (folder locked)"
+for _ in $(seq 1 3000); do grep -q DateOfLastCheck "$settings" && break; sleep 0.1; done
+took_too_long "$start" "a start with the folder locked"
+start=$(now)
+xdotool windowfocus --sync "$main" key ctrl+comma
+options=$(window "Options") || { kill $pid; fail "no Options with the folder locked"; }
+# The box (at the dialog's top left) cleared, then OK (Return).
+click_in "$options" 20 18
+xdotool windowfocus --sync "$options" key Return
+for _ in $(seq 1 3000); do grep -q PlaySounds=0 "$settings" && break; sleep 0.1; done
+grep -q PlaySounds=0 "$settings" || { kill $pid; fail "Options OK saved nothing with the folder locked: $(cat "$settings")"; }
+took_too_long "$start" "Options OK with the folder locked"
+start=$(now)
+xdotool windowfocus --sync "$main" key ctrl+q
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (folder locked)"; }
+wait $pid; status=$?
+took_too_long "$start" "Ctrl-Q with the folder locked"
+held || fail "the lock on the folder was let go before the program ended"
+kill -- -$holder
+trap - EXIT
+[ $status -eq 0 ] || fail "exit status $status with the folder locked"
+quiet_run locked
+printf '; the user'"'"'s own\n[LicenseAgreement]\nHasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\nDateOfLastCheck=%s\n[Kept]\nkey=value\n[Options]\nPlaySounds=0\n' \
+  "$(date -u +%Y-%-m-%-d)" > "$out/locked.expected"
+cmp -s "$settings" "$out/locked.expected" || fail "settings saved with the folder locked: $(cat "$settings")"
+
+# A group nested 30,000 levels deep, added to the file while the program
+# runs: the next Options comes in seconds (the file is read again as at
+# start), and its OK keeps the group.
+fresh_home
+settings="$HOME/.VormindelLatinApp"
+printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n' >> "$settings"
+"$program" > "$out/nested.log" 2>&1 & pid=$!
+main=$(window "Vormindel") || fail "no main window (nested group)"
+until_colours "$main" 160x40+0+24 40 "$out/main-nested.png" || fail "no toolbar images (nested group)"
+for _ in $(seq 1 3000); do grep -q DateOfLastCheck "$settings" && break; sleep 0.1; done
+{ printf '[a'; printf '/a%.0s' $(seq 2 30000); printf ']\nk=v\n'; } >> "$settings"
+cp "$settings" "$out/nested.expected"
+start=$(now)
+xdotool windowfocus --sync "$main" key ctrl+comma
+options=$(window "Options") || { kill $pid; fail "no Options after a nested group was added"; }
+took_too_long "$start" "Options after a nested group was added"
+click_in "$options" 20 18
+xdotool windowfocus --sync "$options" key Return
+for _ in $(seq 1 3000); do grep -q PlaySounds=0 "$settings" && break; sleep 0.1; done
+xdotool windowfocus --sync "$main" key ctrl+q
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (nested group)"; }
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "exit status $status with a nested group"
+quiet_run nested
+printf '[Options]\nPlaySounds=0\n' >> "$out/nested.expected"
+cmp -s "$settings" "$out/nested.expected" || fail "settings with a nested group changed: $(head -c 300 "$settings")"
 
 # A save killed between writing the new settings and putting them in place
 # (at the rename, by strace) leaves the old settings file whole. strace
