@@ -396,6 +396,7 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
     // own transaction is rolled back, the user's stays open.
     if (!bTransactionWasOpen && pEE->m_pDB->transactionOpen()) {
       pEE->m_pDB->abortTransaction();
+      pEE->m_pDB->endStatementTransaction();
     }
     // The units a statement committed before it ran out stay (outside BEGIN
     // TRANSACTION), as do those it ended in the user's transaction (inside),
