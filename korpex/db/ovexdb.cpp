@@ -202,12 +202,15 @@ bool OvexDB::releaseStatementLock() noexcept {
     if (!m_pConn->transactionOpen() && !m_pConn->transactionEndedByBackend()) return true;
     // Nothing to keep: the caches stay as good as they were. (Committed, a
     // transaction that holds the write lock would count as one that wrote.)
-    // A ROLLBACK refused is endStatementTransaction's to try again.
+    // A ROLLBACK refused is endStatementTransaction's to try again, or the
+    // next statement's.
     if (m_pConn->commandsRun() == m_commandsBeforeStatementLock) {
       m_pConn->abortTransaction();
+      m_statementRollbackOwed = rollbackOwed();
       return true;
     }
     if (endTransactionAsClose()) return true;
+    m_statementRollbackOwed = rollbackOwed();
     // A rollback that did not go through either is tried again by
     // endStatementTransaction; nothing of it is ever committed.
     appendLocalError(rollbackOwed()

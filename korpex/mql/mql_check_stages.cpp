@@ -97,16 +97,16 @@ void sayTransactionEndedNow(OvexDB* pDB) {
       "TRANSACTION; end it with ABORT TRANSACTION.\n");
 }
 
+}  // namespace
+
 // Not the user's transaction to end: the engine ends it at the next
 // statement, a switch of database or the close.
-void sayLockStillHeld(OvexDB* pDB) {
+void sayStatementLockHeld(OvexDB* pDB) {
   pDB->appendAfterBackendError(
       "The lock on the database that the statement took could not be let go: the rollback that "
       "ends it was refused. Nothing is stored under it; the next statement lets it go before it "
       "runs.\n");
 }
-
-}  // namespace
 
 // SQLite rolls the user's whole transaction back by itself after some errors
 // (a full disk, an I/O error, memory that runs out inside a statement, a
@@ -164,7 +164,7 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
     bDBResult = runSteps(pEE, pStatement, bCompilerResult);
     const bool bReleased = held.release();
     const bool bLockEnded = !bOwnLock || pDB->endStatementTransaction();
-    if (!bLockEnded) sayLockStillHeld(pDB);
+    if (!bLockEnded) sayStatementLockHeld(pDB);
     if (!bReleased || !bLockEnded) {
       if (bDBResult && bCompilerResult) {
         pEE->m_pError->prepend("Executing failed with database error\n");

@@ -3,7 +3,8 @@
 // of memory never leaves the lock held for the statements after it, nor
 // tells the user to end a transaction the script never began. Each kind of
 // statement, run first, then a catalogue read and the first again, with
-// every allocation failing in turn (one alone, and every one from it on).
+// every allocation failing in turn: one alone, every one from it on, or
+// every one of SQLite's from it on (the engine's own answers still print).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -80,7 +81,9 @@ class StatementLockRelease : public TransactionMemory,
     bool unlockedAfterNext = false;
   };
 
-  Run runFailing(long n, bool onward) {
+  enum class Refused { kOne, kOnward, kSQLiteOnward };
+
+  Run runFailing(long n, Refused refused) {
     Run run;
     m_sink.clear();
     std::ostream out(&m_sink);
@@ -91,7 +94,8 @@ class StatementLockRelease : public TransactionMemory,
     const std::string text = script();
     g_failed = false;
     g_failAt = n;
-    g_failOnward = onward;
+    g_failOnward = refused == Refused::kOnward;
+    g_failSQLiteOnward = refused == Refused::kSQLiteOnward;
     try {
       run.answered = engine->executeString(text, compiler, true, false, &answers);
     } catch (const std::bad_alloc&) {
@@ -118,12 +122,12 @@ class StatementLockRelease : public TransactionMemory,
 // One allocation refused makes one statement fail at most: the others run,
 // and the file is free once the run ends.
 TEST_P(StatementLockRelease, OneRefusedAllocationFailsOneStatementAtMost) {
-  const Run reference = runFailing(0, false);
+  const Run reference = runFailing(0, Refused::kOne);
   ASSERT_EQ(reference.statuses.size(), 3u) << m_sink.text();
   ASSERT_TRUE(reference.unlockedAfter);
   long n = 1;
   for (;; ++n) {
-    const Run run = runFailing(n, false);
+    const Run run = runFailing(n, Refused::kOne);
     const std::string where = "failing allocation " + std::to_string(n) + "\n" + run.said;
     int failedAnew = 0;
     for (std::size_t s = 0; s < run.statuses.size() && s < 3; ++s) {
@@ -139,26 +143,32 @@ TEST_P(StatementLockRelease, OneRefusedAllocationFailsOneStatementAtMost) {
   RecordProperty("allocations", static_cast<int>(n - 1));
 }
 
-// Every allocation from the n-th on refused: whatever failed, the first
-// statement once memory is there again runs and leaves the file free; a
-// run after which the lock is still held answered failure; nothing tells
-// the user to end a transaction.
+// Every allocation from the n-th on refused, or every one of SQLite's:
+// whatever failed, the first statement once memory is there again runs and
+// leaves the file free; a run after which the lock is still held answered
+// failure; nothing tells the user to end a transaction.
 TEST_P(StatementLockRelease, ASustainedShortageLeavesNoLockBehind) {
-  long n = 1;
-  for (;; ++n) {
-    const Run run = runFailing(n, true);
-    const std::string where = "every allocation failing from " + std::to_string(n) + "\n" +
-                              run.said + "\nthen: " + run.nextSaid;
-    EXPECT_EQ(run.said.find(kUsersTransaction), std::string::npos) << where;
-    EXPECT_EQ(run.nextSaid.find(kUsersTransaction), std::string::npos) << where;
-    if (!run.unlockedAfter) {
-      EXPECT_FALSE(run.answered) << "the lock is held, and the run answered success\n" << where;
+  for (const Refused refused : {Refused::kOnward, Refused::kSQLiteOnward}) {
+    long n = 1;
+    for (;; ++n) {
+      const Run run = runFailing(n, refused);
+      const std::string where =
+          std::string(refused == Refused::kOnward ? "every" : "every SQLite") +
+          " allocation failing from " + std::to_string(n) + "\n" + run.said +
+          "\nthen: " + run.nextSaid;
+      EXPECT_EQ(run.said.find(kUsersTransaction), std::string::npos) << where;
+      EXPECT_EQ(run.nextSaid.find(kUsersTransaction), std::string::npos) << where;
+      if (!run.unlockedAfter) {
+        EXPECT_FALSE(run.answered) << "the lock is held, and the run answered success\n"
+                                   << where;
+      }
+      EXPECT_TRUE(run.nextRan) << where;
+      EXPECT_TRUE(run.unlockedAfterNext) << "the engine still holds a lock on the file\n"
+                                         << where;
+      if (HasFailure() || run.ranThrough) break;
     }
-    EXPECT_TRUE(run.nextRan) << where;
-    EXPECT_TRUE(run.unlockedAfterNext) << "the engine still holds a lock on the file\n" << where;
-    if (HasFailure() || run.ranThrough) break;
+    EXPECT_GT(n, 100);
   }
-  EXPECT_GT(n, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StatementLockRelease, ::testing::ValuesIn(kKinds),
