@@ -12,8 +12,14 @@ const FeatureCache::Feature* FeatureCache::find(int object_type_id,
 
 void FeatureCache::addIfMissing(int object_type_id, const Feature& feature) {
   TypeFeatures& type = m_types[object_type_id];
-  if (type.byName.emplace(lowerCased(feature.name), type.features.size()).second) {
+  const auto added = type.byName.emplace(lowerCased(feature.name), type.features.size());
+  if (!added.second) return;
+  // Out of memory here, the name must not stay behind pointing past the end.
+  try {
     type.features.push_back(feature);
+  } catch (...) {
+    type.byName.erase(added.first);
+    throw;
   }
 }
 

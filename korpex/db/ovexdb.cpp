@@ -213,18 +213,50 @@ bool OvexDB::releaseStatementLock() noexcept {
     if (!m_pConn->transactionOpen() && !m_pConn->transactionEndedByBackend()) return true;
     // Nothing to keep: the caches stay as good as they were. (Committed, a
     // transaction that holds the write lock would count as one that wrote.)
+    // A ROLLBACK refused is endStatementTransaction's to try again, or the
+    // next statement's.
     if (m_pConn->commandsRun() == m_commandsBeforeStatementLock) {
       m_pConn->abortTransaction();
+      m_statementRollbackOwed = rollbackOwed();
       return true;
     }
     if (endTransactionAsClose()) return true;
-    appendLocalError(
-        "OvexDB::releaseStatementLock: what the statement wrote could not be committed and was "
-        "rolled back.\n");
+    m_statementRollbackOwed = rollbackOwed();
+    // A rollback that did not go through either is tried again by
+    // endStatementTransaction; nothing of it is ever committed.
+    appendLocalError(rollbackOwed()
+                         ? "OvexDB::releaseStatementLock: what the statement wrote could not be "
+                           "committed, and the rollback of it was refused too; none of it is "
+                           "stored.\n"
+                         : "OvexDB::releaseStatementLock: what the statement wrote could not be "
+                           "committed and was rolled back.\n");
   } catch (...) {
     // The failure answers without its words.
   }
   return false;
+}
+
+bool OvexDB::endStatementTransaction() noexcept {
+  if (!rollbackOwed()) {
+    m_statementRollbackOwed = false;
+    return true;
+  }
+  m_statementRollbackOwed = true;
+  // A read transaction, or one whose writes are to go, holds nothing to
+  // lose: a ROLLBACK that SQLite refused for want of memory is sent again,
+  // and mostly goes through.
+  try {
+    abortTransaction();
+  } catch (...) {
+  }
+  if (rollbackOwed()) return false;
+  m_statementRollbackOwed = false;
+  return true;
+}
+
+bool OvexDB::statementRollbackOwed() {
+  if (!rollbackOwed()) m_statementRollbackOwed = false;
+  return m_statementRollbackOwed;
 }
 
 unsigned long long OvexDB::writesKept() const { return m_pConn ? m_pConn->writesKept() : 0; }

@@ -175,6 +175,17 @@ bool OvexDB::getFeaturesForObjectType(int object_type_id, std::list<FeatureInfo>
                           "WHERE object_type_id = " + intToString(object_type_id) +
                           "\nORDER BY feature_type_id";
   if (!m_pConn->execSelect(sql)) return queryFailed(kMethod, sql);
+  // The cache takes the type's features row by row; a read that stops
+  // part-way (memory, a failed step) must not leave some of them there as
+  // though they were all.
+  struct PartialLoad {
+    FeatureCache* cache;
+    int type;
+    bool whole = false;
+    ~PartialLoad() {
+      if (!whole) cache->forgetType(type);
+    }
+  } load{m_pFeatureCache.get(), object_type_id};
   try {
     bool more = m_pConn->hasRow();
     while (more) {
@@ -195,6 +206,7 @@ bool OvexDB::getFeaturesForObjectType(int object_type_id, std::list<FeatureInfo>
   } catch (const OvexNULLValueException&) {
     return nullValueFailed(kMethod);
   }
+  load.whole = true;
   m_pConn->finalize();
   return true;
 }

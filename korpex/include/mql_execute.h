@@ -74,6 +74,7 @@
 
 class MQLExecEnv;
 class MQLResultCallback;
+class OvexDB;
 
 bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback);
@@ -106,6 +107,11 @@ bool parseAndRun(MQLExecEnv* pEE, bool& bCompilerResult);
 // The check and execute steps of the environment's current statement;
 // throws KorpexException "pStatement was 0" when there is none.
 bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult);
+
+// Adds to the database error text that the lock the statement took outside
+// any transaction could not be let go (its rollback was refused): not the
+// user's to end, the next statement lets it go first.
+void sayStatementLockHeld(OvexDB* pDB);
 
 // The next non-blank statement of a stream, followed by " GO"; false (and
 // an empty text) when none is left or a read of the stream failed.

@@ -491,7 +491,16 @@ class OvexDB {
   // commits what any other holds (written outside a unit, as it would have
   // been committed by itself), rolled back when that does not go through.
   // False only then, with the reason in the error text. Throws nothing.
+  // A rollback refused here (for want of memory) leaves the transaction
+  // waiting for it: endStatementTransaction ends it.
   bool releaseStatementLock() noexcept;
+  // After a statement that began outside any transaction: a transaction the
+  // engine began for it (its lock, or a unit of work's) that still waits to
+  // be rolled back is the engine's, never the user's, to end; it is rolled
+  // back now. False while it still waits; statementRollbackOwed then says so
+  // until it is ended. Throws nothing.
+  bool endStatementTransaction() noexcept;
+  bool statementRollbackOwed();
   // How many transactions that wrote the connection has committed so far
   // (see OvexConnection::writesKept).
   unsigned long long writesKept() const;
@@ -761,6 +770,9 @@ class OvexDB {
   bool m_statementLockHeld = false;
   // The connection's count of commands when the statement's lock was taken.
   unsigned long long m_commandsBeforeStatementLock = 0;
+  // The transaction that waits to be rolled back is one the engine began
+  // for a statement.
+  bool m_statementRollbackOwed = false;
 };
 
 // The MQL text of a comparison operator ("=", "~", "HAS", ...).

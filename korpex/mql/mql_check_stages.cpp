@@ -99,6 +99,15 @@ void sayTransactionEndedNow(OvexDB* pDB) {
 
 }  // namespace
 
+// Not the user's transaction to end: the engine ends it at the next
+// statement, a switch of database or the close.
+void sayStatementLockHeld(OvexDB* pDB) {
+  pDB->appendAfterBackendError(
+      "The lock on the database that the statement took could not be let go: the rollback that "
+      "ends it was refused. Nothing is stored under it; the next statement lets it go before it "
+      "runs.\n");
+}
+
 // SQLite rolls the user's whole transaction back by itself after some errors
 // (a full disk, an I/O error, memory that runs out inside a statement, a
 // trigger's RAISE(ROLLBACK)) and goes on in autocommit. The transaction then
@@ -116,6 +125,16 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
   if (pStatement == nullptr) KORPEX_THROW(KorpexException, "pStatement was 0");
 
   OvexDB* pDB = pEE->m_pDB;
+  // A lock an earlier statement took and could not let go is the engine's
+  // to end, before anything else needs the connection.
+  if (pDB != nullptr && pDB->statementRollbackOwed() && !pDB->endStatementTransaction() &&
+      pStatement->afterEndedTransaction() == kRefusedAfterEndedTransaction) {
+    pEE->m_nStage = kStageExec;
+    pDB->appendAfterBackendError(
+        "The lock on the database that an earlier statement took could still not be let go; "
+        "the statement did not run.\n");
+    return false;
+  }
   const bool bEndedBefore = pDB != nullptr && pDB->transactionEndedByBackend();
   const bool bRollbackOwed = pDB != nullptr && pDB->rollbackOwed();
   if ((bEndedBefore || bRollbackOwed) &&
@@ -129,6 +148,9 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
     return false;
   }
   const eStatementLock lock = pStatement->statementLock();
+  // Outside any transaction, whatever the statement leaves open is its own.
+  const bool bOwnLock =
+      pDB != nullptr && lock != kStatementLocksNothing && !pDB->transactionOpen();
   StatementLock held(lock == kStatementLocksNothing ? nullptr : pDB);
   if (pDB != nullptr && lock != kStatementLocksNothing &&
       (!held.take(lock == kStatementWrites) || !pDB->refreshCachesIfOthersCommitted())) {
@@ -140,7 +162,10 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
   bool bDBResult = true;
   try {
     bDBResult = runSteps(pEE, pStatement, bCompilerResult);
-    if (!held.release()) {
+    const bool bReleased = held.release();
+    const bool bLockEnded = !bOwnLock || pDB->endStatementTransaction();
+    if (!bLockEnded) sayStatementLockHeld(pDB);
+    if (!bReleased || !bLockEnded) {
       if (bDBResult && bCompilerResult) {
         pEE->m_pError->prepend("Executing failed with database error\n");
       }
@@ -155,6 +180,7 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
     // is free again by now). A lock of the statement's own is no such
     // transaction.
     held.release();
+    if (bOwnLock) pDB->endStatementTransaction();
     if (endedNow()) sayTransactionEndedNow(pDB);
     throw;
   }

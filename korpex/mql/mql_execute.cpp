@@ -394,8 +394,10 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
     if (isTransactionStatement(text)) throw;
     // Memory that cannot be had ends any other statement, not the run: its
     // own transaction is rolled back, the user's stays open.
+    bool bLockLetGo = true;
     if (!bTransactionWasOpen && pEE->m_pDB->transactionOpen()) {
       pEE->m_pDB->abortTransaction();
+      bLockLetGo = pEE->m_pDB->endStatementTransaction();
     }
     // The units a statement committed before it ran out stay (outside BEGIN
     // TRANSACTION), as do those it ended in the user's transaction (inside),
@@ -403,6 +405,7 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
     pEE->m_pDB->appendLocalError(statementKeptWrites(pEE, bTransactionWasOpen)
                                      ? kStatementRanOutPartWay
                                      : kStatementRanOut);
+    if (!bLockLetGo) sayStatementLockHeld(pEE->m_pDB);
   }
   if (bReportError && pEE->m_pOut->getKind() == kOutputConsole &&
       !(bDBResult && bCompilerResult)) {

@@ -17,6 +17,7 @@ namespace refusal {
 thread_local long g_failAt = 0;
 thread_local bool g_failOnward = false;
 thread_local bool g_failSQLite = false;
+thread_local bool g_failSQLiteOnward = false;
 thread_local bool g_failAll = false;
 thread_local bool g_failRegistrations = false;
 thread_local bool g_failed = false;
@@ -37,6 +38,7 @@ bool failNow(Event event) {
     refuse = true;
     // A sustained shortage: every allocation from here on fails too.
     if (g_failOnward) g_failAll = true;
+    if (g_failSQLiteOnward) g_failSQLite = true;
   }
   if (refuse) g_failed = true;
   return refuse;
@@ -77,7 +79,7 @@ int startSQLite() {
 
 void disarm() {
   g_failAt = 0;
-  g_failSQLite = g_failAll = g_failOnward = g_failRegistrations = false;
+  g_failSQLite = g_failAll = g_failOnward = g_failSQLiteOnward = g_failRegistrations = false;
 }
 
 long liveBlocks() { return g_liveBlocks; }

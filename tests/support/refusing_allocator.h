@@ -24,6 +24,9 @@ extern thread_local long g_failAt;
 // With g_failAt: that allocation and every one after it fail (a sustained
 // shortage).
 extern thread_local bool g_failOnward;
+// With g_failAt: that allocation and every one of SQLite after it fail (the
+// database's memory runs out while the engine's own holds).
+extern thread_local bool g_failSQLiteOnward;
 extern thread_local bool g_failSQLite;           // every allocation of SQLite fails
 extern thread_local bool g_failAll;              // every allocation fails
 extern thread_local bool g_failRegistrations;    // every registration of a destructor fails
