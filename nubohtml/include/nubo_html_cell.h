@@ -106,7 +106,12 @@ class NuboHtmlCell : public wxObject {
   virtual NuboHtmlCell* GetLastLeaf() { return this; }
   virtual wxString ToText(NuboHtmlSelection* selection) const;
   virtual void SetShown(bool shown) { m_shown = shown; }
+  // One blank of the page's text: no line that the layout wraps begins
+  // with it.
   virtual bool IsBlank() const { return false; }
+  // A blank of white space that collapses: hidden after a forced break
+  // too, where a blank the author kept (preformatted, no-break) stays.
+  virtual bool IsCollapsibleBlank() const { return IsBlank(); }
 
   // Geometry.
   int GetPosX() const { return static_cast<int>(m_posX); }

@@ -16,9 +16,9 @@ class NuboHtmlWordCell : public NuboHtmlCell {
  public:
   // Measures the text with the device context's current font.
   NuboHtmlWordCell(const wxString& text, const wxDC& dc);
-  // A blank " " of the given size, not measured. Only a collapsible one
-  // (white space that normal or nowrap text collapses) may be hidden by the
-  // layout; a preformatted space or a no-break space stays where it was put.
+  // A blank " " of the given size, not measured. A collapsible one is white
+  // space that normal or nowrap text collapses; a preformatted space or a
+  // no-break space is not, and stays where it was put after a forced break.
   NuboHtmlWordCell(int width, int height, int descent, bool collapsible = true);
 
   // Two pieces of text that touch without a blank between them (a word
@@ -36,7 +36,8 @@ class NuboHtmlWordCell : public NuboHtmlCell {
   int GetWhiteSpace() const override;
   wxString ConvertToHtml() const override { return m_text; }
   wxString ToText(NuboHtmlSelection* selection) const override;
-  bool IsBlank() const override { return m_collapsible && m_text == " "; }
+  bool IsBlank() const override { return m_text == " "; }
+  bool IsCollapsibleBlank() const override { return m_collapsible && IsBlank(); }
 
  protected:
   wxString m_text;

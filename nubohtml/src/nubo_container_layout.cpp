@@ -110,6 +110,9 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
     }
     int64_t above = 0, below = 0;
     const size_t lineStart = i;
+    // A line a wrap began hides every blank before its first visible cell;
+    // one a forced break began keeps the blanks the author kept there.
+    const bool forced = cells[lineStart]->IsLineBreak();
     bool lastLine = false;
     for (;;) {
       NuboHtmlCell* cell = cells[i];
@@ -129,7 +132,7 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       // A blank that nothing visible has advanced the line before (it
       // follows a forced break or a font change) is hidden as a leading
       // one is; its height still counts, so the line is as high as before.
-      hidden[i] = !firstLine && advance == 0 && cell->IsBlank();
+      hidden[i] = !firstLine && advance == 0 && (forced ? cell->IsCollapsibleBlank() : cell->IsBlank());
       if (hidden[i]) {
         cell->SetShown(false);
       } else if (rtl) {

@@ -101,6 +101,35 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
                              kImage + "</li></ul><p align=\"center\">f<br/>&#160;<b>g</b></p>"),
        300,
        {{"b", 5, 21, 11, 21}, {"d", 10, 89, 11, 21}, {"img", 38, 140, 100, 50}, {"g", 147, 236, 11, 21}}},
+      // A line the layout wraps never begins with a blank, kept or not:
+      // the blank is hidden and takes no room, not even in a centred line.
+      {"a line wrapped at a no-break space, a pre-wrap and a preformatted blank, and in a centred block",
+       MarkupPages::document("<p><b>Gaius</b>&#160;<b>Iulius</b></p>"
+                             "<p white_space=\"pre-wrap\"><b>Gaius</b> <b>Iulius</b></p>"
+                             "<pre><b>Gaius</b> <b>Iulius</b></pre>"
+                             "<p align=\"center\"><b>Gaius</b>&#160;<b>Iulius</b></p>"),
+       53,
+       {{"Iulius", 0, 21, 47, 21}, {"Iulius#2", 0, 84, 47, 21}, {"Iulius#3", 0, 147, 47, 21}, {"Iulius#4", 3, 210, 47, 21}}},
+      {"a line wrapped before an image of no width and a no-break space",
+       MarkupPages::document("<p><b>Gaius</b><img src=\"../../images/sky-100x50.png\" width=\"0\"/>&#160;<b>Iulius</b></p>"),
+       50,
+       {{"Iulius", 0, 21, 47, 21}}},
+      // Wraps and forced breaks in one paragraph: each wrap hides its kept
+      // blank, each forced break keeps the one after it, also when a wrap
+      // has hidden a blank just before the forced break.
+      {"a soft wrap beside a forced break",
+       MarkupPages::document("<p>Name:<br/>&#160;<b>Gaius</b>&#160;<b>Iulius</b><br/>&#160;<b>Cato</b></p>"
+                             "<pre>if\n <b>Gaius</b> <b>Iulius</b>\n <b>Cato</b></pre>"
+                             "<p white_space=\"pre-wrap\">if\n <b>Gaius</b> <b>Iulius</b>\n <b>Cato</b></p>"
+                             "<p><b>Name:</b>&#160;<br/>&#160;<b>Sulla</b></p>"),
+       58,
+       {{"Iulius", 0, 42, 47, 21},
+        {"Cato", 5, 63, 40, 21},
+        {"Iulius#2", 0, 147, 47, 21},
+        {"Cato#2", 5, 168, 40, 21},
+        {"Iulius#3", 0, 252, 47, 21},
+        {"Cato#3", 5, 273, 40, 21},
+        {"Sulla", 5, 336, 43, 21}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
