@@ -36,6 +36,10 @@ wxConfigBase* AppConfig();
 // at exit); so is the first save withheld from a file that could not be
 // read. False when the file was not saved.
 bool FlushAppConfig(wxConfigBase* config);
+// The group headers walked so far in this run to list the entries of a
+// configuration (each costs its depth): for tests, which hold that a read
+// walks each header once and a save none.
+long AppConfigHeadersWalked();
 // The settings file: ~/.VormindelLatinApp.
 wxString AppConfigPath();
 // Replaces the file at path with text as FlushAppConfig does (a temporary

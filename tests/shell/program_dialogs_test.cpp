@@ -397,6 +397,8 @@ TEST(ProgramDialogs, TheExitNeverUndoesWhatTheUserWrote) {
       {"01", terms + "[Options]\nPlaySounds=01\n", "", terms + "[Options]\nPlaySounds=01\n", false},
       {"read as missing", terms + "[Options]\nPlaySounds=no\n", "",
        terms + "[Options]\nPlaySounds=no\n", false},
+      {"a key kept from writes (\"!\") edited while running", terms + "[User]\n!Name=a\n",
+       terms + "[User]\n!Name=b\n", terms + "[User]\n!Name=b\n[Options]\nPlaySounds=1\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
