@@ -428,8 +428,9 @@ struct Place {
 // simply the first nor the last (a line marked "!" counts apart, and among
 // equal names its lookup picks one by its own order). So the toolkit is
 // asked: it reads the file with the value of each such line made the
-// line's number, and the number it gives is the line. A line's key and
-// the way the line is decoded stay as they are.
+// line's number, and the number it gives is the line. Each such line keeps
+// its key as written (and so what the toolkit makes of it: a key that reads
+// as one of the program's is ASCII, read alike as UTF-8 or Latin-1).
 void FindLinesRead(const std::string& bytes, size_t first, const std::vector<Span>& lines,
                    std::vector<Place>& places) {
   std::map<long, std::string> numbered;
@@ -441,10 +442,7 @@ void FindLinesRead(const std::string& bytes, size_t first, const std::vector<Spa
       for (; equals < line.textEnd && bytes[equals] != '='; ++equals)
         if (bytes[equals] == '\\' && ++equals == line.textEnd) break;
       if (equals >= line.textEnd) continue;
-      const std::string text = bytes.substr(line.start, line.textEnd - line.start);
-      // A byte no UTF-8 text holds keeps a Latin-1 line Latin-1.
-      numbered[i] = text.substr(0, equals - line.start + 1) + "line" + std::to_string(i) +
-                    (IsUTF8(text) ? "" : "\xFF");
+      numbered[i] = bytes.substr(line.start, equals + 1 - line.start) + "line" + std::to_string(i);
     }
   }
   if (numbered.empty()) return;
@@ -463,7 +461,7 @@ void FindLinesRead(const std::string& bytes, size_t first, const std::vector<Spa
     wxString value, digits;
     unsigned long number = 0;
     const bool read = file->Read(place.path, &value) && value.StartsWith("line", &digits) &&
-                      digits.BeforeFirst(wxUniChar(0xFF)).ToULong(&number);
+                      digits.ToULong(&number);
     place.match = read && std::count(place.keyLines.begin(), place.keyLines.end(),
                                      static_cast<long>(number)) != 0
                       ? static_cast<long>(number)
