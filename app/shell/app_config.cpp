@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -424,6 +425,22 @@ struct Place {
   long match = -1;
 };
 
+// Appends the file's lines to text, each with its end, the text of some
+// replaced (by line number); after each line, then is called with it.
+void AppendLines(const std::string& bytes, const std::vector<Span>& lines,
+                 const std::map<long, std::string>& replaced, std::string& text,
+                 const std::function<void(long)>& then = nullptr) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto line = replaced.find(static_cast<long>(i));
+    if (line == replaced.end())
+      text.append(bytes, lines[i].start, lines[i].textEnd - lines[i].start);
+    else
+      text += line->second;
+    text.append(bytes, lines[i].textEnd, lines[i].next - lines[i].textEnd);
+    if (then) then(static_cast<long>(i));
+  }
+}
+
 // Of a key given on several lines of its group the toolkit reads neither
 // simply the first nor the last (a line marked "!" counts apart, and among
 // equal names its lookup picks one by its own order). So the toolkit is
@@ -447,14 +464,7 @@ void FindLinesRead(const std::string& bytes, size_t first, const std::vector<Spa
   }
   if (numbered.empty()) return;
   std::string probe(bytes, 0, first);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const auto line = numbered.find(static_cast<long>(i));
-    if (line == numbered.end())
-      probe.append(bytes, lines[i].start, lines[i].textEnd - lines[i].start);
-    else
-      probe += line->second;
-    probe.append(bytes, lines[i].textEnd, lines[i].next - lines[i].textEnd);
-  }
+  AppendLines(bytes, lines, numbered, probe);
   const std::unique_ptr<wxFileConfig> file = ParseSettings(probe);
   for (Place& place : places) {
     if (place.keyLines.size() < 2) continue;
@@ -566,16 +576,10 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
     if (added != after.end()) add(added->second);
   };
   addAfter(-1);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const auto line = replaced.find(static_cast<long>(i));
-    if (line == replaced.end())
-      text.append(bytes, lines[i].start, lines[i].textEnd - lines[i].start);
-    else
-      text += line->second;
-    text.append(bytes, lines[i].textEnd, lines[i].next - lines[i].textEnd);
+  AppendLines(bytes, lines, replaced, text, [&](long i) {
     ended = lines[i].textEnd < lines[i].next;
-    addAfter(static_cast<long>(i));
-  }
+    addAfter(i);
+  });
   add(atEnd);
   return text;
 }
