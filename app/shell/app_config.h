@@ -4,7 +4,9 @@
 // line that is not UTF-8 is read as Latin-1; a file it cannot parse gives
 // an empty configuration, not a message; one it cannot read is kept from
 // it, below), following the file as it changes on disk, and typed reads
-// that take a value of the wrong type as missing.
+// that take a value of the wrong type as missing. A key the file marks with
+// "!" is kept from the program's writes, without a word; a line a save adds
+// ends as the line it follows.
 #ifndef APP_APP_CONFIG_H
 #define APP_APP_CONFIG_H
 
