@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -113,6 +114,10 @@ class SettingsConfig : public wxConfigBase {
           key.StartsWith("/") ? key : (group == "/" ? wxString() : group) + "/" + key;
       written[path.Lower()] = path;
     }
+    // A key the file marks with "!" is kept from writes: the toolkit's
+    // warning about it would be a dialog (at exit one that keeps the process
+    // running), where the program only leaves the key as the file has it.
+    wxLogNull quiet;
     return file_->Write(key, value);
   }
   // Every value is written as the file's text, as the toolkit writes it.
@@ -142,6 +147,8 @@ std::map<wxString, wxString> g_known;
 bool g_leaveFile = false;
 bool g_readInPart = false;
 bool g_toldLeft = false;
+// Group headers walked to list entries, each costing its depth.
+long g_headersWalked = 0;
 
 SettingsFile ReadSettingsFile(const std::string& path, std::string& bytes) {
   bytes.clear();
@@ -291,6 +298,7 @@ Entries AllEntries(wxFileConfig& config) {
       name += text[i];
     }
     if (i == end) continue;
+    ++g_headersWalked;
     config.SetPath("/" + wxString::FromUTF8(name));
     if (seen.insert(config.GetPath().Lower()).second) CollectEntries(config, entries);
   }
@@ -452,32 +460,93 @@ void ToolkitLines(const wxString& path, const wxString& value, std::string& head
   entry = lines.empty() ? std::string() : lines.back().text;
 }
 
-// The file with the changes written into it line by line, in one pass over
-// the file: the line of a changed key is replaced (the last one, which the
-// toolkit reads), a new key goes after the last entry of its group, a new
-// group at the end. Every other line stays as it is, byte for byte, and so
-// does a byte-order mark.
+// Each line of the file as [start, end of its text, start of the next line).
+struct Span {
+  size_t start, textEnd, next;
+};
+
+// Where a change goes: the lines of its key in its group, and the last
+// entry and header of its group (-1: none).
+struct Place {
+  wxString path, group, key;
+  std::string header, entry;
+  std::vector<long> keyLines;
+  long lastEntry = -1, lastHeader = -1;
+  // The line the toolkit reads of the key (-1: none).
+  long match = -1;
+};
+
+// Appends the file's lines to text, each with its end, the text of some
+// replaced (by line number); after each line, then is called with it.
+void AppendLines(const std::string& bytes, const std::vector<Span>& lines,
+                 const std::map<long, std::string>& replaced, std::string& text,
+                 const std::function<void(long)>& then = nullptr) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto line = replaced.find(static_cast<long>(i));
+    if (line == replaced.end())
+      text.append(bytes, lines[i].start, lines[i].textEnd - lines[i].start);
+    else
+      text += line->second;
+    text.append(bytes, lines[i].textEnd, lines[i].next - lines[i].textEnd);
+    if (then) then(static_cast<long>(i));
+  }
+}
+
+// Of a key given on several lines of its group the toolkit reads neither
+// simply the first nor the last (a line marked "!" counts apart, and among
+// equal names its lookup picks one by its own order). So the toolkit is
+// asked: it reads the file with the value of each such line made the
+// line's number, and the number it gives is the line. Each such line keeps
+// its key as written (and so what the toolkit makes of it: a key that reads
+// as one of the program's is ASCII, read alike as UTF-8 or Latin-1).
+void FindLinesRead(const std::string& bytes, size_t first, const std::vector<Span>& lines,
+                   std::vector<Place>& places) {
+  std::map<long, std::string> numbered;
+  for (const Place& place : places) {
+    if (place.keyLines.size() < 2) continue;
+    for (const long i : place.keyLines) {
+      const Span& line = lines[i];
+      size_t equals = line.start;
+      for (; equals < line.textEnd && bytes[equals] != '='; ++equals)
+        if (bytes[equals] == '\\' && ++equals == line.textEnd) break;
+      if (equals >= line.textEnd) continue;
+      numbered[i] = bytes.substr(line.start, equals + 1 - line.start) + "line" + std::to_string(i);
+    }
+  }
+  if (numbered.empty()) return;
+  std::string probe(bytes, 0, first);
+  AppendLines(bytes, lines, numbered, probe);
+  const std::unique_ptr<wxFileConfig> file = ParseSettings(probe);
+  for (Place& place : places) {
+    if (place.keyLines.size() < 2) continue;
+    wxString value, digits;
+    unsigned long number = 0;
+    const bool read = file->Read(place.path, &value) && value.StartsWith("line", &digits) &&
+                      digits.ToULong(&number);
+    place.match = read && std::count(place.keyLines.begin(), place.keyLines.end(),
+                                     static_cast<long>(number)) != 0
+                      ? static_cast<long>(number)
+                      : place.keyLines.back();
+  }
+}
+
+// The file with the changes written into it line by line: the line of a
+// changed key is replaced (the one the toolkit reads), a new key goes after
+// the last entry of its group, a new group at the end. A new line ends as
+// the line it follows, so that it never joins a line end after it into
+// another (a lone CR and a line feed into one CR LF). Every other line
+// stays as it is, byte for byte, and so does a byte-order mark.
 std::string MergeChanges(const std::string& bytes, const Entries& changes) {
-  // Where each change goes: the line of its key, or the last line of its
-  // group (-1: none).
-  struct Place {
-    wxString group, key;
-    std::string header, entry;
-    long match = -1, lastEntry = -1, lastHeader = -1;
-  };
   std::vector<Place> places(changes.size());
   for (size_t c = 0; c < changes.size(); ++c) {
     const wxString& path = changes[c].first;
     const int slash = path.Find('/', true);
+    places[c].path = path;
     places[c].group = path.Left(slash).Mid(1).Lower();
     places[c].key = path.Mid(slash + 1).Lower();
     ToolkitLines(path, changes[c].second, places[c].header, places[c].entry);
   }
   const size_t first = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  // Each line as [start, end of its text, start of the next line).
-  struct Span {
-    size_t start, textEnd, next;
-  };
   std::vector<Span> lines;
   for (size_t start = first; start < bytes.size();) {
     size_t end = bytes.find_first_of("\r\n", start);
@@ -507,14 +576,22 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
       if (kind == LineKind::kGroup) place.lastHeader = static_cast<long>(i);
       if (kind != LineKind::kEntry) continue;
       place.lastEntry = static_cast<long>(i);
-      if (name == place.key) place.match = static_cast<long>(i);
+      if (name == place.key) place.keyLines.push_back(static_cast<long>(i));
     }
   }
-  // New lines end as the file's first line does.
-  const std::string newline =
-      !lines.empty() && lines.front().textEnd < lines.front().next
-          ? bytes.substr(lines.front().textEnd, lines.front().next - lines.front().textEnd)
-          : "\n";
+  for (Place& place : places)
+    if (place.keyLines.size() == 1) place.match = place.keyLines.front();
+  FindLinesRead(bytes, first, lines, places);
+  // The end of a new line after line i: that line's, or where it has none
+  // (the file's last line) the nearest above; before the first line, the
+  // first line's end.
+  auto endAfter = [&](long i) -> std::string {
+    for (i = std::max(i, 0L); i >= 0 && static_cast<size_t>(i) < lines.size(); --i)
+      if (lines[i].textEnd < lines[i].next)
+        return bytes.substr(lines[i].textEnd, lines[i].next - lines[i].textEnd);
+    return "\n";
+  };
+  const long lastLine = static_cast<long>(lines.size()) - 1;
   // What goes in place of a line, and after it (-1: before the first).
   std::map<long, std::string> replaced, after;
   // New groups at the end, each with its header once.
@@ -525,11 +602,12 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
     if (place.match >= 0) {
       replaced[place.match] = place.entry;
     } else if (last >= 0 || place.group.empty()) {
-      after[last] += place.entry + newline;
+      after[last] += place.entry + endAfter(last);
     } else if (newGroups.count(place.group) == 0) {
-      newGroups[place.group] = place.header + newline + place.entry + newline;
+      newGroups[place.group] =
+          place.header + endAfter(lastLine) + place.entry + endAfter(lastLine);
     } else {
-      newGroups[place.group] += place.entry + newline;
+      newGroups[place.group] += place.entry + endAfter(lastLine);
     }
   }
   for (const auto& group : newGroups) atEnd += group.second;
@@ -540,7 +618,7 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
   bool ended = true;
   auto add = [&](const std::string& added) {
     if (added.empty()) return;
-    if (!ended) text += newline;
+    if (!ended) text += endAfter(lastLine);
     text += added;
     ended = true;
   };
@@ -549,16 +627,10 @@ std::string MergeChanges(const std::string& bytes, const Entries& changes) {
     if (added != after.end()) add(added->second);
   };
   addAfter(-1);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const auto line = replaced.find(static_cast<long>(i));
-    if (line == replaced.end())
-      text.append(bytes, lines[i].start, lines[i].textEnd - lines[i].start);
-    else
-      text += line->second;
-    text.append(bytes, lines[i].textEnd, lines[i].next - lines[i].textEnd);
+  AppendLines(bytes, lines, replaced, text, [&](long i) {
     ended = lines[i].textEnd < lines[i].next;
-    addAfter(static_cast<long>(i));
-  }
+    addAfter(i);
+  });
   add(atEnd);
   return text;
 }
@@ -734,6 +806,8 @@ wxConfigBase* AppConfig() {
   wxConfigBase::Set(g_config);
   return g_config;
 }
+
+long AppConfigHeadersWalked() { return g_headersWalked; }
 
 wxString AppConfigPath() {
   return wxFileConfig::GetLocalFileName(wxTheApp != nullptr ? wxTheApp->GetAppName()

@@ -4,7 +4,9 @@
 // line that is not UTF-8 is read as Latin-1; a file it cannot parse gives
 // an empty configuration, not a message; one it cannot read is kept from
 // it, below), following the file as it changes on disk, and typed reads
-// that take a value of the wrong type as missing.
+// that take a value of the wrong type as missing. A key the file marks with
+// "!" is kept from the program's writes, without a word; a line a save adds
+// ends as the line it follows.
 #ifndef APP_APP_CONFIG_H
 #define APP_APP_CONFIG_H
 
@@ -39,6 +41,10 @@ wxConfigBase* AppConfig();
 // at exit); so is the first save withheld from a file that could not be
 // read. False when the file was not saved.
 bool FlushAppConfig(wxConfigBase* config);
+// The group headers walked so far in this run to list the entries of a
+// configuration (each costs its depth): for tests, which hold that a read
+// walks each header once and a save none.
+long AppConfigHeadersWalked();
 // The settings file: ~/.VormindelLatinApp.
 wxString AppConfigPath();
 // Replaces the file at path with text as FlushAppConfig does (a temporary

@@ -364,6 +364,20 @@ TEST(ProgramDialogs, OptionsFollowTheFileAsItIsNow) {
   WriteFile(SettingsPath(), expected);
   frame->LoadOptions();
   EXPECT_TRUE(frame->GetPlaySounds());
+
+  // The key given again below, marked "!": the box shows the line the
+  // program reads, the first, and clearing it changes that line alone.
+  const std::string twice = "PlaySounds=1\n!PlaySounds=0\n";
+  expected.replace(expected.find("PlaySounds=1\n"), 13, twice);
+  WriteFile(SettingsPath(), expected);
+  ModalScript clearedOnce(answer(true, wxID_OK));
+  RunCommand(wxID_PREFERENCES, clearedOnce);
+  EXPECT_TRUE(shownChecked);
+  EXPECT_FALSE(frame->GetPlaySounds());
+  expected.replace(expected.find(twice), twice.size(), "PlaySounds=0\n!PlaySounds=0\n");
+  EXPECT_EQ(ReadSettings(), expected);
+  WriteFile(SettingsPath(), before);
+  frame->LoadOptions();
 }
 
 // The saves at exit only write again what the program read (it changed
@@ -397,6 +411,8 @@ TEST(ProgramDialogs, TheExitNeverUndoesWhatTheUserWrote) {
       {"01", terms + "[Options]\nPlaySounds=01\n", "", terms + "[Options]\nPlaySounds=01\n", false},
       {"read as missing", terms + "[Options]\nPlaySounds=no\n", "",
        terms + "[Options]\nPlaySounds=no\n", false},
+      {"a key kept from writes (\"!\") edited while running", terms + "[User]\n!Name=a\n",
+       terms + "[User]\n!Name=b\n", terms + "[User]\n!Name=b\n[Options]\nPlaySounds=1\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

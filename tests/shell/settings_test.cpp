@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include <wx/log.h>
+
 #include "app_config.h"
 #include "korpex_exception.h"
 #include "modal_script.h"
@@ -112,6 +114,25 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
        "\xEF\xBB\xBF\r\n[Update]\r\nServer=127.0.0.1:1\r\nDateOfLastCheck=2019-1-5\r\n\r\n\f[User]\r\n"
        "Name=M\xc3\xbcller\r\nStadt=K\xf6ln\r\n\r\n\v[LicenseAgreement]\r\nHasBeenAgreedTo=1\r\n\r\n"
        "\r\n; end"},
+      {"a first line ending in a lone CR, the others in a line feed, a blank line after a group",
+       "; saved on an old Mac\r[Update]\n\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n",
+       "; saved on an old Mac\r[Update]\nDateOfLastCheck=2019-1-5\n\n[User]\nName=M\xc3\xbcller\n"
+       "Stadt=K\xf6ln\n[LicenseAgreement]\nHasBeenAgreedTo=1\n"},
+      {"a key given twice, the first line read (the second is marked \"!\")",
+       "[LicenseAgreement]\nHasBeenAgreedTo=0\n!HasBeenAgreedTo=1\n[User]\nName=M\xc3\xbcller\n"
+       "Stadt=K\xf6ln\n",
+       "[LicenseAgreement]\nHasBeenAgreedTo=1\n!HasBeenAgreedTo=1\n[User]\nName=M\xc3\xbcller\n"
+       "Stadt=K\xf6ln\n[Update]\nDateOfLastCheck=2019-1-5\n"},
+      {"a key given twice, the last line read",
+       "[LicenseAgreement]\nHasBeenAgreedTo=1\nHasBeenAgreedTo=0\n[User]\nName=M\xc3\xbcller\n"
+       "Stadt=K\xf6ln\n",
+       "[LicenseAgreement]\nHasBeenAgreedTo=1\nHasBeenAgreedTo=1\n[User]\nName=M\xc3\xbcller\n"
+       "Stadt=K\xf6ln\n[Update]\nDateOfLastCheck=2019-1-5\n"},
+      {"keys marked \"!\", kept from writes: left as they are, without a word",
+       "[LicenseAgreement]\n!HasBeenAgreedTo=0\n[Update]\n!DateOfLastCheck=2010-1-1\n[User]\n"
+       "Name=M\xc3\xbcller\nStadt=K\xf6ln\n",
+       "[LicenseAgreement]\n!HasBeenAgreedTo=0\n[Update]\n!DateOfLastCheck=2010-1-1\n[User]\n"
+       "Name=M\xc3\xbcller\nStadt=K\xf6ln\n"},
       {"a group nested 30,000 levels deep",
        Nested(30000) + "key=value\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n",
        Nested(30000) + "key=value\n[User]\nName=M\xc3\xbcller\nStadt=K\xf6ln\n"
@@ -134,6 +155,9 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
   VRMApp& app = *GetApp();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // What the toolkit logs, the program shows in a dialog.
+    wxLogBuffer* messages = new wxLogBuffer;
+    wxLog* former = wxLog::SetActiveTarget(messages);
     ReplaceSettings(c.before);
     app.m_agreed = true;
     app.LoadAgreementFlag();
@@ -152,6 +176,8 @@ TEST(Settings, LinesInAnyEncodingSurviveASave) {
     app.m_agreed = true;
     app.SaveAgreementFlag();
     EXPECT_EQ(ReadSettings(), c.after);
+    EXPECT_EQ(messages->GetBuffer(), "");
+    delete wxLog::SetActiveTarget(former);
   }
   setlocale(LC_CTYPE, locale.c_str());
 }
@@ -181,6 +207,30 @@ TEST(Settings, EditsMadeWhileTheProgramRunsAreKept) {
   app.SaveAgreementFlag();
   EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n" + nested +
                                 "[Added]\nkey=value\n[Update]\nDateOfLastCheck=2020-2-3\n");
+}
+
+// Listing a file's entries walks its group headers, each at the cost of its
+// depth (30,000 levels here): a read walks each header once, following an
+// edit made outside walks each header of the file and of the program's
+// configuration at most once, and a save walks none.
+TEST(Settings, EachGroupHeaderIsWalkedOnce) {
+  const std::string nested = Nested(30000) + "key=value\n";
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=0\n" + nested + "[User]\nName=M\n");
+  VRMApp& app = *GetApp();
+  long walked = AppConfigHeadersWalked();
+  app.LoadAgreementFlag();
+  EXPECT_EQ(AppConfigHeadersWalked() - walked, 3);
+  walked = AppConfigHeadersWalked();
+  app.m_agreed = true;
+  app.SaveAgreementFlag();
+  EXPECT_EQ(AppConfigHeadersWalked() - walked, 0);
+  ASSERT_EQ(ReadSettings(),
+            "[LicenseAgreement]\nHasBeenAgreedTo=1\n" + nested + "[User]\nName=M\n");
+  WriteFile(SettingsPath(), ReadSettings() + "[Added]\nkey=value\n");
+  walked = AppConfigHeadersWalked();
+  app.LoadAgreementFlag();
+  EXPECT_LE(AppConfigHeadersWalked() - walked, 4 + 3);
+  EXPECT_TRUE(app.m_agreed);
 }
 
 TEST(Settings, MissingOrDamagedFilesGiveTheDefaults) {

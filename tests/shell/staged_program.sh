@@ -8,11 +8,12 @@
 # written are told once, and so are settings that cannot be read (a FIFO, a
 # file of mode 000), which are left as they are; linked settings are saved
 # through the link; lines in two encodings and a group added while the
-# program runs come back as written; a lock another process keeps on the
-# settings' folder holds no step of the program, and a group nested 30,000
-# levels deep added while it runs does not hold its next Options; a FIFO as
-# the content or its journal does not keep the main window away; a save
-# killed at its rename keeps the old file.
+# program runs come back as written; keys kept from writes ("!") are left
+# without a word; a lock another process keeps on the settings' folder holds
+# no step of the program, and a group nested 30,000 levels deep added while it
+# runs does not hold its next Options; a FIFO as the content or its journal
+# does not keep the main window away; a save killed at its rename keeps the
+# old file.
 #   staged_program.sh PROGRAM OUTPUT_DIR
 set -u
 program=$1
@@ -237,6 +238,31 @@ quiet_run encodings
 printf '; Einstellungen f\xfcr Vormindel\n[LicenseAgreement]\nHasBeenAgreedTo=1\n[User]\nName=M\xc3\xbcller\n[Update]\nServer=127.0.0.1:1\nDateOfLastCheck=%s\n[Added]\nkey=value\n[Options]\nPlaySounds=1\n' \
   "$(date -u +%Y-%-m-%-d)" > "$out/encodings.expected"
 cmp -s "$settings" "$out/encodings.expected" || fail "settings in two encodings changed: $(od -c "$settings" | head -20)"
+
+# Keys the file marks with "!", which the toolkit keeps from writes: start-up,
+# Options OK and the exit leave them as they are without a word (a warning
+# dialog there would keep the process running after Ctrl-Q), and Ctrl-Q
+# ends the program.
+fresh_home
+settings="$HOME/.VormindelLatinApp"
+printf '[LicenseAgreement]\n!HasBeenAgreedTo=1\n[Update]\nServer=127.0.0.1:1\n!DateOfLastCheck=2010-1-1\n[Options]\n!PlaySounds=0\n' > "$settings"
+cp "$settings" "$out/kept.expected"
+"$program" > "$out/kept.log" 2>&1 & pid=$!
+main=$(window "Vormindel") || { kill $pid; fail "no main window (keys kept from writes)"; }
+until_colours "$main" 160x40+0+24 40 "$out/main-kept.png" || { kill $pid; fail "no toolbar images (keys kept from writes)"; }
+xdotool windowfocus --sync "$main" key ctrl+comma
+options=$(window "Options") || { kill $pid; fail "no Options dialog (keys kept from writes)"; }
+xdotool windowfocus --sync "$options" key Return
+for _ in $(seq 1 3000); do
+  [ -z "$(xdotool search --onlyvisible --name '^Options$' 2>/dev/null)" ] && break
+  sleep 0.1
+done
+xdotool windowfocus --sync "$main" key ctrl+q
+ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (keys kept from writes)"; }
+wait $pid; status=$?
+[ $status -eq 0 ] || fail "exit status $status with keys kept from writes"
+quiet_run kept
+cmp -s "$settings" "$out/kept.expected" || fail "keys kept from writes changed: $(cat "$settings")"
 
 # A FIFO in place of the content database, or of its journal beside a good
 # copy, is refused, not waited on: the main window appears (its home page
