@@ -132,7 +132,8 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       // A blank that nothing visible has advanced the line before (it
       // follows a forced break or a font change) is hidden as a leading
       // one is; its height still counts, so the line is as high as before.
-      hidden[i] = !firstLine && advance == 0 && (forced ? cell->IsCollapsibleBlank() : cell->IsBlank());
+      hidden[i] = !firstLine && advance == 0 &&
+                  (forced ? cell->IsCollapsibleBlank() : cell->IsBlank());
       if (hidden[i]) {
         cell->SetShown(false);
       } else if (rtl) {
