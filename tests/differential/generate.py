@@ -5,7 +5,7 @@ object blocks with feature constraints, gap and optional gap blocks, power
 blocks with and without limits, OR, STAR with and without monad sets, inner
 blocks, NOTEXIST, FIRST/LAST, object references, monad set relation clauses
 (own monads and named sets with gaps; named sets and IN sets that reach
-past the last monad), RANGE, unordered groups, WITH MAX
+past the last monad, some with a gap there), RANGE, unordered groups, WITH MAX
 RANGE, IN a stored monad set, list, id_d and set-of-monads features with
 HAS, marks, and flat sheaves. Every query passes the
 engine's checks: power blocks only between two elements, no two gap blocks
