@@ -74,6 +74,14 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
 SetOfMonadsWithInst* R_inst(MQLExecEnv* pEE, const SetOfMonads& monads,
                             ObjectBlock* pObjectBlock, const MonadSetRelationClause* pOverride);
 
+// A substrate or universe may reach past the database's last monad (the IN
+// set of a query that names a set is not cut, and a named set may lie
+// anywhere). Where no object on its own monads can lie, it reads as the same
+// set cut there: its LAST for such objects, its gaps, where an optional gap
+// or a zero repetition may begin. `som` so cut (made in `cut`) when it
+// reaches past, else `som` itself.
+const SetOfMonads& R_within_database(const MQLExecEnv* pEE, const SetOfMonads& som,
+                                     SetOfMonads& cut);
 // Whether the candidate object satisfies the constraints (null: none);
 // usages of other blocks read the objects matched so far.
 bool R_feature_constraints(MQLExecEnv* pEE, const InstObject& object, FFeatures* pFeatures);

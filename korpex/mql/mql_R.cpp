@@ -42,6 +42,16 @@ SetOfMonads fromMonad(const SetOfMonads& som, monad_m m) {
   return result;
 }
 
+// A gap of Su begins at Sm and the range after it at or before the
+// database's last monad: past it, Su counts as cut, and a cut set has no
+// gap there.
+bool gapWithinDatabase(const MQLExecEnv* pEE, const SetOfMonads& Su, monad_m Sm,
+                       monad_m& gapLast) {
+  if (!Su.gapExists(Sm, gapLast)) return false;
+  const SetOfMonads& M = pEE->m_all_m_1;
+  return M.isEmpty() || gapLast < M.last();
+}
+
 Straw* nilStraw(monad_m Sm) {
   auto pStraw = std::make_unique<Straw>();
   pStraw->append(new MatchedObject(Sm - 1));
@@ -114,7 +124,7 @@ ListOfStraws* restAfterMissingGap(MQLExecEnv* pEE, const SetOfMonads& U, const S
     return nullptr;
   }
   monad_m gapLast = 0;
-  if (Su.gapExists(Sm, gapLast)) return nullptr;
+  if (gapWithinDatabase(pEE, Su, Sm, gapLast)) return nullptr;
   // The last monad a straw holding just the NIL entry would have.
   const monad_m nilLast = std::max<monad_m>(0, MatchedObject(Sm - 1).getLast());
   StrawList pRest(matchSequence(pEE, U, Su, nilLast + 1, max_range, pBS2->getRest()));
@@ -450,7 +460,7 @@ ListOfStraws* R_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& 
 MatchedObject* R_gap_block(MQLExecEnv* pEE, const SetOfMonads& Su, monad_m Sm,
                            GapBlock* pGapBlock, eMOKind mo_kind) {
   monad_m gapLast = 0;
-  if (Su.gapExists(Sm, gapLast)) {
+  if (gapWithinDatabase(pEE, Su, Sm, gapLast)) {
     SetOfMonads gap;
     gap.add(Sm, gapLast);
     std::unique_ptr<Sheaf> pInner;
@@ -481,14 +491,30 @@ Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
   return R_blocks(pEE, U, Su, pBlocks, false, MAX_MONAD);
 }
 
-bool firstLastHolds(int firstlast, monad_m Sm, const InstObject& object, const SetOfMonads& Su) {
-  switch (firstlast) {
+// An object on its own monads ends at or before the database's last monad:
+// it ends a substrate that reaches past it where the substrate counts as
+// cut there. An object held by a named set may itself reach past, and is
+// compared with the substrate as written.
+bool endsSubstrate(const MQLExecEnv* pEE, const ObjectBlock* pObjectBlock,
+                   const InstObject& object, const SetOfMonads& Su) {
+  const SetOfMonads& M = pEE->m_all_m_1;
+  if (M.isEmpty() || Su.last() <= M.last() || !pObjectBlock->getMSRC()->isOwnMonads()) {
+    return object.getLast() == Su.last();
+  }
+  SetOfMonads cut;
+  const SetOfMonads& within = R_within_database(pEE, Su, cut);
+  return !within.isEmpty() && object.getLast() == within.last();
+}
+
+bool firstLastHolds(const MQLExecEnv* pEE, const ObjectBlock* pObjectBlock, monad_m Sm,
+                    const InstObject& object, const SetOfMonads& Su) {
+  switch (pObjectBlock->getFirstLast()) {
     case kFirst:
       return Sm == Su.first();
     case kLast:
-      return object.getLast() == Su.last();
+      return endsSubstrate(pEE, pObjectBlock, object, Su);
     case kFirstAndLast:
-      return Sm == Su.first() && object.getLast() == Su.last();
+      return Sm == Su.first() && endsSubstrate(pEE, pObjectBlock, object, Su);
     case kNoFirstLast:
       return true;
     default:
@@ -509,7 +535,7 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
   MQLObject* pObject = pObjectBlock->getObject();
   while (it.hasNext() && it.currentFirstMonad() == Sm) {
     const InstObject* pCandidate = it.next();
-    if (!firstLastHolds(pObjectBlock->getFirstLast(), Sm, *pCandidate, Su)) continue;
+    if (!firstLastHolds(pEE, pObjectBlock, Sm, *pCandidate, Su)) continue;
     // An object of one range is tested and recorded by its two ends; a set
     // is made only for an object of several ranges or for inner blocks (and
     // for a broken range, whose set refuses it as before).

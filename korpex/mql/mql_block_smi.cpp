@@ -12,24 +12,6 @@
 #include "mql_object_block.h"
 #include "mql_start_monad_iterators.h"
 
-StartMonadIterator* Block::getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
-                                  monad_m Sm) {
-  switch (m_kind) {
-    case kOptGapBlock:
-      return new MonadSetStartMonadIterator(U, Sm, false);
-    case kGapBlock:
-      return new MonadSetStartMonadIterator(Su, Sm, true);
-    case kObjectBlock:
-    case kNotExistObjectBlock:
-      return m_pObjectBlock->getSMI(pEE, U, Su, Sm);
-    case kPowerBlock:
-      KORPEX_THROW(KorpexException,
-                   "We should have handled Block::m_power_block higher up in the hierarchy!");
-    default:
-      KORPEX_THROW(KorpexException, "Unknown object block type");
-  }
-}
-
 namespace {
 
 // Su within [low, high]; empty where the bounds form no range.
@@ -48,7 +30,43 @@ SetOfMonads within(const SetOfMonads& Su, monad_m low, monad_m high) {
   return result;
 }
 
+// The set cut at e when it reaches past it (into `cut`), else the set itself.
+const SetOfMonads& cutAt(const SetOfMonads& som, monad_m e, SetOfMonads& cut) {
+  if (som.isEmpty() || som.last() <= e) return som;
+  cut = within(som, som.first(), e);
+  return cut;
+}
+
 }  // namespace
+
+const SetOfMonads& R_within_database(const MQLExecEnv* pEE, const SetOfMonads& som,
+                                     SetOfMonads& cut) {
+  return pEE->m_all_m_1.isEmpty() ? som : cutAt(som, pEE->m_all_m_1.last(), cut);
+}
+
+StartMonadIterator* Block::getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                                  monad_m Sm) {
+  SetOfMonads cut;
+  switch (m_kind) {
+    case kOptGapBlock: {
+      // U ends where Su does; where Su counts as cut, so does U.
+      const SetOfMonads& SuWithin = R_within_database(pEE, Su, cut);
+      SetOfMonads cutU;
+      return new MonadSetStartMonadIterator(
+          SuWithin.isEmpty() ? SuWithin : cutAt(U, SuWithin.last(), cutU), Sm, false);
+    }
+    case kGapBlock:
+      return new MonadSetStartMonadIterator(R_within_database(pEE, Su, cut), Sm, true);
+    case kObjectBlock:
+    case kNotExistObjectBlock:
+      return m_pObjectBlock->getSMI(pEE, U, Su, Sm);
+    case kPowerBlock:
+      KORPEX_THROW(KorpexException,
+                   "We should have handled Block::m_power_block higher up in the hierarchy!");
+    default:
+      KORPEX_THROW(KorpexException, "Unknown object block type");
+  }
+}
 
 StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*/,
                                         const SetOfMonads& Su, monad_m Sm) {
@@ -97,7 +115,7 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
       // database's last monad, where no object lies: it counts as cut there,
       // or the reach up to e would be reversed and nothing found.
       SetOfMonads cut;
-      const SetOfMonads& within_e = Su.last() <= e ? Su : (cut = within(Su, Su.first(), e));
+      const SetOfMonads& within_e = cutAt(Su, e, cut);
       if (!within_e.isEmpty() && s <= within_e.first()) {
         A = within_e;
         A.add(s, within_e.first());

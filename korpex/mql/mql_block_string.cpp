@@ -6,6 +6,7 @@
 
 #include "fast_monads.h"
 #include "korpex_exception.h"
+#include "mql_R.h"
 #include "mql_block.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
@@ -291,7 +292,8 @@ StartMonadIterator* BlockString1::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
   if (m_pStarSet != nullptr && m_pStarSet->isMemberOf(0)) {
     // Zero repetitions may match anywhere.
-    return new MonadSetStartMonadIterator(Su, Sm, false);
+    SetOfMonads cut;
+    return new MonadSetStartMonadIterator(R_within_database(pEE, Su, cut), Sm, false);
   }
   return m_pBlockString0->getSMI(pEE, U, Su, Sm);
 }

@@ -5,7 +5,7 @@ object blocks with feature constraints, gap and optional gap blocks, power
 blocks with and without limits, OR, STAR with and without monad sets, inner
 blocks, NOTEXIST, FIRST/LAST, object references, monad set relation clauses
 (own monads and named sets with gaps; named sets and IN sets that reach
-past the last monad), RANGE, unordered groups, WITH MAX
+past the last monad, some with a gap there), RANGE, unordered groups, WITH MAX
 RANGE, IN a stored monad set, list, id_d and set-of-monads features with
 HAS, marks, and flat sheaves. Every query passes the
 engine's checks: power blocks only between two elements, no two gap blocks
@@ -68,12 +68,15 @@ def make_database(rng):
 
 def reach_past_the_end(rng, db, n):
     """Half the objects near the last monad get a named set that reaches past
-    it, where no object lies."""
+    it, where no object lies, half of those with a gap there too."""
     for t in db.types.values():
         for o in t.objects:
             if o.last >= n - 6 and rng.random() < 0.5:
-                o.values["span"] = som_normal(o.values["span"] + [
-                    (max(o.first, n - rng.randint(0, 3)), n + rng.randint(1, 4))])
+                e = n + rng.randint(1, 4)
+                past = [(max(o.first, n - rng.randint(0, 3)), e)]
+                if rng.random() < 0.5:
+                    past.append((e + 2, e + 2 + rng.randint(0, 2)))
+                o.values["span"] = som_normal(o.values["span"] + past)
 
 
 # The named sets of the types of single ranges and single monads have more
@@ -263,7 +266,13 @@ class QueryMaker:
     def in_set(self):
         n = self.db.all_monads()[0][1]
         if self.reach:
-            return [(n - self.rng.randint(5, 30), n + self.rng.randint(1, 4))]
+            if self.rng.random() < 0.5:
+                return [(n - self.rng.randint(5, 30), n + self.rng.randint(1, 4))]
+            # A gap past the last monad. (One that begins before it would
+            # leave U reaching past the cut Su for objects on their own
+            # monads: whether PART_OF(UNIVERSE) reads U cut is left open.)
+            start = n + 2 + self.rng.randint(0, 2)
+            return [(n - self.rng.randint(5, 30), n), (start, start + self.rng.randint(0, 3))]
         if self.rng.random() < 0.5:
             return None
         cuts = sorted(self.rng.sample(range(3, n - 3), self.rng.randint(1, 3)))

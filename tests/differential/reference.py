@@ -25,6 +25,10 @@ What it models of the engine's behaviour, all of it observable in results:
 - power blocks (the number of monads skipped lies within the limits);
 - NOTEXIST (first in its blocks: anywhere in U; else from its start monad on);
 - FIRST/LAST against the substrate;
+- a substrate reaching past the database's last monad (the IN set of a query
+  that names a set, a named set) read as cut there wherever no object on
+  its own monads lies: LAST of such objects, gaps, and where an optional gap
+  or a zero repetition may begin;
 - object references: the own or an enclosing block's candidate object, or an
   object matched for the referenced block earlier in the straw being built
   (looking into inner sheaves), the constraint holding for at least one
@@ -512,17 +516,31 @@ class Matcher:
         """The set of monads where the element may begin, and the lowest of
         them the element's iterator yields (the engine unites whole sets for
         OR)."""
+        # Where no object on its own monads can lie, U and Su count as cut
+        # at the database's last monad (U ends where Su does).
+        su_in = self.within_db(su)
         if item.star is not None and som_contains(item.star, 0):
-            return list(som_monads(su)), sm
+            return list(som_monads(su_in)), sm
         el = item.el
         if isinstance(el, Bracket):
             return self.bs_start_set(el.bs, u, su, sm)
         if isinstance(el, Gap):
-            return (list(som_monads(u)) if el.opt else list(som_monads(som_gaps(su)))), sm
+            if not el.opt:
+                return list(som_monads(som_gaps(su_in))), sm
+            u_in = som_intersect(u, [(u[0][0], su_in[-1][1])]) if su_in else []
+            return list(som_monads(u_in)), sm
         if isinstance(el, ObjBlock):
             a, s, _ = self.obj_start_set(el, su, sm)
             return list(som_monads(a)), s
         raise AssertionError("power block as first element")
+
+    def within_db(self, som):
+        """The set cut at the database's last monad: where no object on its
+        own monads lies, a set reaching past it (an IN set of a query that
+        names a set, a named set) reads so."""
+        if not self.all_m or not som or som[-1][1] <= self.all_m[0][1]:
+            return som
+        return som_intersect(som, [(som[0][0], self.all_m[0][1])])
 
     def obj_start_set(self, el, su, sm):
         """The start-monad set A of an object block, its lowest start s, and
@@ -672,7 +690,7 @@ class Matcher:
     # Single blocks --------------------------------------------------------------
 
     def gap(self, su, sm, el):
-        for (a, b), (c, d) in zip(su, su[1:]):
+        for (a, b), (c, d) in zip(self.within_db(su), self.within_db(su)[1:]):
             if sm == b + 1:
                 g = [(sm, c - 1)]
                 inner = None
@@ -690,7 +708,7 @@ class Matcher:
             last = monads[-1][1]
             if el.firstlast in (0, 2) and sm != su[0][0]:
                 continue
-            if el.firstlast in (1, 2) and last != su[-1][1]:
+            if el.firstlast in (1, 2) and last != self.substrate_last(el, su):
                 continue
             if not self.relation_holds(el, monads, u, su):
                 continue
@@ -707,6 +725,15 @@ class Matcher:
                 del self.current[el]
             out.append(([("obj", el, o, inner, monads)], last))
         return out
+
+    def substrate_last(self, el, su):
+        """What LAST compares with: an object on its own monads ends within
+        the database, so with Su cut there; one held by a named set, which
+        may reach past, with Su as written."""
+        if el.msr[1] != "monads":
+            return su[-1][1]
+        cut = self.within_db(su)
+        return cut[-1][1] if cut else None
 
     def notexist(self, u, su, sm, el):
         if el.is_first:

@@ -226,6 +226,27 @@ class ReferenceTest(unittest.TestCase):
                              ObjBlock("phrase", msr=(PART_OF, "span", True)), adjacent=[True]))
             self.assertEqual(got, [[w(2), ("obj", 7)]])
 
+    def test_last_and_gaps_read_a_set_past_the_last_monad_as_cut_there(self):
+        # The last monad is 9. An alternative that names a set (and finds
+        # nothing) leaves the IN set uncut; word 109 is LAST all the same,
+        # and neither a gap from 10 nor one past 9 counts.
+        never = ObjBlock("phrase", msr=(PART_OF, "span", False), cons=("cmp", "kind", "=", 9))
+        for alts in ((seq(word(firstlast=1)),), (seq(word(firstlast=1)), seq(never))):
+            self.assertEqual(answer(self.db, [(1, 12)], *alts), [[w(9)]])
+        gap = Gap(False, retrieval=1)
+        for in_set in ([(1, 9), (11, 12)], [(1, 9), (11, 12), (14, 15)]):
+            self.assertIsNone(answer(self.db, in_set, seq(word(), gap), seq(never)))
+        # Mark 30's set {8-9, 11-12}: 109 ends it, no gap follows.
+        db = tiny()
+        db.types["mark"] = ObjType("mark", 2, {"span": "som"})
+        db.types["mark"].objects.append(Obj(30, [(1, 1)], {"span": [(8, 9), (11, 12)]}))
+        for inner, found in ((seq(word(firstlast=1)), [[109]]), (seq(word(), gap), None)):
+            outer = ObjBlock("mark", msr=(OVERLAP, "span", False),
+                             inner=Blocks(BlockString([inner])))
+            sheaf = Matcher(db).query([(1, 9)], self.prepared(db, outer))
+            got = sheaf and [[e[0][2].id_d for e, _ in entries[0][3]] for entries, _ in sheaf]
+            self.assertEqual(got, found)
+
     @staticmethod
     def prepared(db, el):
         blocks = Blocks(BlockString([seq(el)]))
