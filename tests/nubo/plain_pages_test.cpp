@@ -130,6 +130,14 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
         {"Iulius#3", 0, 252, 47, 21},
         {"Cato#3", 5, 273, 40, 21},
         {"Sulla", 5, 336, 43, 21}}},
+      // The end of a block ends a line as a forced break does: the blank
+      // the author kept after it stays.
+      {"a kept blank after a block, a rule and a table",
+       MarkupPages::document("<pre><div>head</div> <b>x</b> = 1;\n <b>y</b> = 2;</pre>"
+                             "<p>one<hr/>&#160;<b>two</b></p>"
+                             "<div>three<table><tr><td>cell</td></tr></table>&#160;<b>four</b></div>"),
+       200,
+       {{"x", 5, 21, 10, 21}, {"y", 5, 42, 10, 21}, {"two", 5, 107, 32, 21}, {"four", 5, 180, 35, 21}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
