@@ -138,6 +138,15 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
                              "<div>three<table><tr><td>cell</td></tr></table>&#160;<b>four</b></div>"),
        200,
        {{"x", 5, 21, 10, 21}, {"y", 5, 42, 10, 21}, {"two", 5, 107, 32, 21}, {"four", 5, 180, 35, 21}}},
+      // A no-break space holds the value after it: a label and a value that
+      // wrap stand one above the other, each centred, and the blank in the
+      // larger font between them is hidden with the wrap, whether the label
+      // or the value is the wider.
+      {"a label and a value wrapped at a no-break space in a centred block",
+       MarkupPages::document("<p align=\"center\"><font size=\"-2\">Remaining</font>&#160;<font size=\"-2\">4</font></p>"
+                             "<p align=\"center\"><font size=\"-2\">Correct</font>&#160;<font size=\"-2\">33.3%</font></p>"),
+       80,
+       {{"Remaining", 5, 0, 69, 18}, {"4", 36, 18, 8, 18}, {"Correct", 16, 57, 48, 18}, {"33.3%", 19, 75, 41, 18}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
