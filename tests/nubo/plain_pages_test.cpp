@@ -147,6 +147,13 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
                              "<p align=\"center\"><font size=\"-2\">Correct</font>&#160;<font size=\"-2\">33.3%</font></p>"),
        80,
        {{"Remaining", 5, 0, 69, 18}, {"4", 36, 18, 8, 18}, {"Correct", 16, 57, 48, 18}, {"33.3%", 19, 75, 41, 18}}},
+      // pre-line collapses a run of blanks to one and trims a line at its
+      // line feeds; a blank between two tags is no line's end.
+      {"pre-line text with blanks between tags",
+       MarkupPages::document("<p white_space=\"pre-line\"><b>Gaius</b> <b>Iulius</b> Caesar</p>"
+                             "<p white_space=\"pre-line\"><b>Marcus</b>  \n  <b>Tullius</b> <i> Cicero</i></p>"),
+       300,
+       {{"Iulius", 56, 0, 47, 21}, {"Caesar", 108, 0, 58, 21}, {"Tullius", 0, 63, 57, 21}, {"Cicero", 62, 63, 52, 21}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
