@@ -143,10 +143,11 @@ void NuboQDHTMLHandler::flushText(const std::string& bytes) {
   }
 }
 
-// A line of pre-line text loses its blanks only at its own ends: at a line
-// feed, and where a blank or the block's start came just before it. A blank
-// that only meets a tag (<b>Gaius</b> <b>Iulius</b>) stays, as a blank cell of
-// its own that a wrap may break at and hide.
+// A line of pre-line text loses its blanks only at its own ends: before a
+// line feed, and at its start where a blank, a line feed or the block's
+// start came just before it. A blank that only meets a tag
+// (<b>Gaius</b> <b>Iulius</b>) stays, as a blank cell of its own that a
+// wrap may break at and hide.
 void NuboQDHTMLHandler::addCollapsedLine(const wxString& line, bool beforeFeed) {
   size_t first = 0, last = line.length();
   if (beforeFeed)
@@ -154,12 +155,9 @@ void NuboQDHTMLHandler::addCollapsedLine(const wxString& line, bool beforeFeed) 
   if (afterBlank)
     while (first < last && line[first] == ' ') ++first;
   const bool blankBefore = first < last && line[first] == ' ';
-  const bool blankAfter = last > first + 1 && line[last - 1] == ' ';
   if (blankBefore) addTextCell(" ");
-  const wxString words = line.Mid(first + blankBefore, last - first - blankBefore - blankAfter);
-  if (!words.empty() || !blankBefore) addTextCell(words);
-  if (blankAfter) addTextCell(" ");
-  // The next line starts after a line feed: its leading blanks go.
+  if (!blankBefore || last > first + 1) addTextCell(line.Mid(first + blankBefore, last - first - blankBefore));
+  // The next line begins after a line feed.
   if (beforeFeed) afterBlank = true;
 }
 

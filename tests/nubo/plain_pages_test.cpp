@@ -151,9 +151,15 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
       // line feeds; a blank between two tags is no line's end.
       {"pre-line text with blanks between tags",
        MarkupPages::document("<p white_space=\"pre-line\"><b>Gaius</b> <b>Iulius</b> Caesar</p>"
+                             "<p white_space=\"pre-line\" width=\"100\"><b>Gaius</b> <b>Iulius</b> Caesar</p>"
                              "<p white_space=\"pre-line\"><b>Marcus</b>  \n  <b>Tullius</b> <i> Cicero</i></p>"),
        300,
-       {{"Iulius", 56, 0, 47, 21}, {"Caesar", 108, 0, 58, 21}, {"Tullius", 0, 63, 57, 21}, {"Cicero", 62, 63, 52, 21}}},
+       {{"Iulius", 56, 0, 47, 21},
+        {"Caesar", 108, 0, 58, 21},
+        {"Iulius#2", 0, 63, 47, 21},
+        {"Caesar#2", 0, 84, 58, 21},
+        {"Tullius", 0, 147, 57, 21},
+        {"Cicero", 62, 147, 52, 21}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
