@@ -153,6 +153,7 @@ class NuboQDHTMLHandler : public NuboQDDocHandler {
   void flushSmallCapitals();
   void flushText(const std::string& text);
   void addTextCell(const wxString& text);
+  void addCollapsedLine(const wxString& line, bool beforeFeed);
   void placeScriptCell(NuboHtmlCell* cell);
 
   // Block decoration.

@@ -22,7 +22,8 @@ class NuboHtmlWordCell : public NuboHtmlCell {
   NuboHtmlWordCell(int width, int height, int descent, bool collapsible = true);
 
   // Two pieces of text that touch without a blank between them (a word
-  // split by a font or colour change) never break apart.
+  // split by a font or colour change) never break apart, nor does a word
+  // from the no-break space before it.
   void GlueToPrevious(const NuboHtmlWordCell* previous);
   const wxString& GetText() const { return m_text; }
 

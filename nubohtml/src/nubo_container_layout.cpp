@@ -100,8 +100,12 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
   while (i < count) {
     int64_t advance = firstLine ? T : 0;
     int64_t place = firstLine ? (rtl ? m_width - S - T : T) : (rtl ? m_width - S : 0);
+    // A line that a forced break or the end of a block began hides the
+    // collapsible blanks before its first visible cell and keeps those the
+    // author kept; a line a wrap began hides every blank there.
+    const bool afterBlock = i > 0 && !cells[i - 1]->IsLeaf() && !cells[i - 1]->IsInline();
     if (!firstLine) {
-      while (i < count && advance == 0 && cells[i]->IsBlank()) {
+      while (i < count && advance == 0 && (afterBlock ? cells[i]->IsCollapsibleBlank() : cells[i]->IsBlank())) {
         cells[i]->SetShown(false);
         inlineSum += cells[i]->GetMaxWidth();
         ++i;
@@ -110,9 +114,7 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
     }
     int64_t above = 0, below = 0;
     const size_t lineStart = i;
-    // A line a wrap began hides every blank before its first visible cell;
-    // one a forced break began keeps the blanks the author kept there.
-    const bool forced = cells[lineStart]->IsLineBreak();
+    const bool forced = afterBlock || cells[lineStart]->IsLineBreak();
     bool lastLine = false;
     for (;;) {
       NuboHtmlCell* cell = cells[i];
@@ -132,8 +134,7 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       // A blank that nothing visible has advanced the line before (it
       // follows a forced break or a font change) is hidden as a leading
       // one is; its height still counts, so the line is as high as before.
-      hidden[i] = !firstLine && advance == 0 &&
-                  (forced ? cell->IsCollapsibleBlank() : cell->IsBlank());
+      hidden[i] = !firstLine && advance == 0 && (forced ? cell->IsCollapsibleBlank() : cell->IsBlank());
       if (hidden[i]) {
         cell->SetShown(false);
       } else if (rtl) {

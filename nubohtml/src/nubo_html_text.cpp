@@ -42,13 +42,6 @@ wxString collapseSpaces(const wxString& text) {
   return out;
 }
 
-wxString trimSpaces(const wxString& line) {
-  size_t first = 0, last = line.length();
-  while (last > 0 && line[last - 1] == ' ') --last;
-  while (first < last && line[first] == ' ') ++first;
-  return line.Mid(first, last - first);
-}
-
 }  // namespace
 
 void NuboQDHTMLHandler::flushPendingText() {
@@ -128,8 +121,10 @@ void NuboQDHTMLHandler::flushText(const std::string& bytes) {
       const bool feed = text[i] == '\n';
       if (!feed) line += text[i];
       if (!feed && i + 1 < n) continue;
-      if (mode == NuboHtmlCell::kWhiteSpacePreLine) line = trimSpaces(line);
-      addTextCell(line);
+      if (mode == NuboHtmlCell::kWhiteSpacePreLine)
+        addCollapsedLine(line, feed);
+      else
+        addTextCell(line);
       if (feed) appendCell(new NuboHtmlLineBreakCell(spaceHeight));
       line.clear();
     }
@@ -146,6 +141,24 @@ void NuboQDHTMLHandler::flushText(const std::string& bytes) {
     addTextCell(text.Mid(start, end - start));
     start = end;
   }
+}
+
+// A line of pre-line text loses its blanks only at its own ends: before a
+// line feed, and at its start where a blank, a line feed or the block's
+// start came just before it. A blank that only meets a tag
+// (<b>Gaius</b> <b>Iulius</b>) stays, as a blank cell of its own that a
+// wrap may break at and hide.
+void NuboQDHTMLHandler::addCollapsedLine(const wxString& line, bool beforeFeed) {
+  size_t first = 0, last = line.length();
+  if (beforeFeed)
+    while (last > 0 && line[last - 1] == ' ') --last;
+  if (afterBlank)
+    while (first < last && line[first] == ' ') ++first;
+  const bool blankBefore = first < last && line[first] == ' ';
+  if (blankBefore) addTextCell(" ");
+  if (!blankBefore || last > first + 1) addTextCell(line.Mid(first + blankBefore, last - first - blankBefore));
+  // The next line begins after a line feed.
+  if (beforeFeed) afterBlank = true;
 }
 
 void NuboQDHTMLHandler::addTextCell(const wxString& piece) {

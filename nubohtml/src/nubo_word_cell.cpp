@@ -138,7 +138,13 @@ NuboHtmlWordCell::NuboHtmlWordCell(int width, int height, int descent, bool coll
 
 void NuboHtmlWordCell::GlueToPrevious(const NuboHtmlWordCell* previous) {
   if (!previous || previous->GetParent() != GetParent() || previous->m_text.empty()) return;
-  if (isSpaceChar(previous->m_text.Last())) return;
+  // A no-break space between tags in text that collapses white space holds
+  // the word after it: a wrap falls before the space, where the line after
+  // it hides the space, and never leaves it at a line's end.
+  const int mode = GetWhiteSpace();
+  const bool holds = previous->IsBlank() && !previous->m_collapsible &&
+                     (mode == kWhiteSpaceNormal || mode == kWhiteSpaceNowrap);
+  if (!holds && isSpaceChar(previous->m_text.Last())) return;
   if (!m_text.empty() && !isSpaceChar(m_text[0])) m_breakAllowed = false;
 }
 

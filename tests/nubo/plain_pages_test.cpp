@@ -130,6 +130,36 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
         {"Iulius#3", 0, 252, 47, 21},
         {"Cato#3", 5, 273, 40, 21},
         {"Sulla", 5, 336, 43, 21}}},
+      // The end of a block ends a line as a forced break does: the blank
+      // the author kept after it stays.
+      {"a kept blank after a block, a rule and a table",
+       MarkupPages::document("<pre><div>head</div> <b>x</b> = 1;\n <b>y</b> = 2;</pre>"
+                             "<p>one<hr/>&#160;<b>two</b></p>"
+                             "<div>three<table><tr><td>cell</td></tr></table>&#160;<b>four</b></div>"),
+       200,
+       {{"x", 5, 21, 10, 21}, {"y", 5, 42, 10, 21}, {"two", 5, 107, 32, 21}, {"four", 5, 180, 35, 21}}},
+      // A no-break space holds the value after it: a label and a value that
+      // wrap stand one above the other, each centred, and the blank in the
+      // larger font between them is hidden with the wrap, whether the label
+      // or the value is the wider.
+      {"a label and a value wrapped at a no-break space in a centred block",
+       MarkupPages::document("<p align=\"center\"><font size=\"-2\">Remaining</font>&#160;<font size=\"-2\">4</font></p>"
+                             "<p align=\"center\"><font size=\"-2\">Correct</font>&#160;<font size=\"-2\">33.3%</font></p>"),
+       80,
+       {{"Remaining", 5, 0, 69, 18}, {"4", 36, 18, 8, 18}, {"Correct", 16, 57, 48, 18}, {"33.3%", 19, 75, 41, 18}}},
+      // pre-line collapses a run of blanks to one and trims a line at its
+      // line feeds; a blank between two tags is no line's end.
+      {"pre-line text with blanks between tags",
+       MarkupPages::document("<p white_space=\"pre-line\"><b>Gaius</b> <b>Iulius</b> Caesar</p>"
+                             "<p white_space=\"pre-line\" width=\"100\"><b>Gaius</b> <b>Iulius</b> Caesar</p>"
+                             "<p white_space=\"pre-line\"><b>Marcus</b>  \n  <b>Tullius</b> <i> Cicero</i></p>"),
+       300,
+       {{"Iulius", 56, 0, 47, 21},
+        {"Caesar", 108, 0, 58, 21},
+        {"Iulius#2", 0, 63, 47, 21},
+        {"Caesar#2", 0, 84, 58, 21},
+        {"Tullius", 0, 147, 57, 21},
+        {"Cicero", 62, 147, 52, 21}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
