@@ -39,6 +39,10 @@ const Kind kKinds[] = {
 
 // The words of a transaction the user began: the script never began one.
 const char kUsersTransaction[] = "ABORT TRANSACTION";
+// What a statement says when its own lock could not be let go.
+const char kLockHeld[] =
+    "The lock on the database that the statement took could not be let go: the rollback that "
+    "ends it was refused.";
 
 class StatementLockRelease : public TransactionMemory,
                              public ::testing::WithParamInterface<Kind> {
@@ -146,7 +150,7 @@ TEST_P(StatementLockRelease, OneRefusedAllocationFailsOneStatementAtMost) {
 // Every allocation from the n-th on refused, or every one of SQLite's:
 // whatever failed, the first statement once memory is there again runs and
 // leaves the file free; a run after which the lock is still held answered
-// failure; nothing tells the user to end a transaction.
+// failure and said so; nothing tells the user to end a transaction.
 TEST_P(StatementLockRelease, ASustainedShortageLeavesNoLockBehind) {
   for (const Refused refused : {Refused::kOnward, Refused::kSQLiteOnward}) {
     long n = 1;
@@ -161,6 +165,9 @@ TEST_P(StatementLockRelease, ASustainedShortageLeavesNoLockBehind) {
       if (!run.unlockedAfter) {
         EXPECT_FALSE(run.answered) << "the lock is held, and the run answered success\n"
                                    << where;
+        EXPECT_NE(run.said.find(kLockHeld), std::string::npos)
+            << "the lock is held, and the run does not say so\n"
+            << where;
       }
       EXPECT_TRUE(run.nextRan) << where;
       EXPECT_TRUE(run.unlockedAfterNext) << "the engine still holds a lock on the file\n"
