@@ -63,7 +63,12 @@ const char* const kInteger = "CREATE OBJECT TYPE [x f : INTEGER;] GO ";
 const char* const kIntegerChange =
     "UPDATE OBJECT TYPE [x REMOVE f;] GO UPDATE OBJECT TYPE [x ADD f : STRING;] GO";
 const char* const kOtherType = "CREATE OBJECT TYPE [y g : INTEGER;] GO ";
-const char* const kGone = "DELETE OBJECTS BY ID_DS = 3 [x] GO";
+// Five objects, two of which go in one commit, so that the unit of the
+// second finds no commit of its own to check.
+const std::string kFive =
+    std::string(kInteger) + fourObjects("x", "f := 1;") +
+    " CREATE OBJECT FROM MONADS = { 5 } WITH ID_D = 5 [x f := 1;] GO";
+const char* const kGone = "DELETE OBJECTS BY ID_DS = 3, 4 [x] GO";
 const char* const kGivenToOtherType =
     "DELETE OBJECTS BY ID_DS = 3 [x] GO "
     "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 3 [y g := 5;] GO";
@@ -154,16 +159,18 @@ std::vector<Case> cases() {
                      "1: 1 2 \n2: 1 2 \n3: 1 \n4: 1 \n"});
     // An object deleted meanwhile is neither written nor listed; nor is one
     // whose id_d another type's object now holds, which is left as it is.
-    cases.push_back({how + "object 3 deleted",
-                     kInteger + fourObjects("x", "f := 1;"),
+    cases.push_back({how + "objects 3 and 4 deleted",
+                     kFive,
                      kGone,
-                     by + "[x f := 7;] GO",
+                     (by == byIds ? "UPDATE OBJECTS BY ID_DS = 1, 2, 3, 4, 5 "
+                                  : "UPDATE OBJECTS BY MONADS = { 1-5 } ") +
+                         std::string("[x f := 7;] GO"),
                      nullptr,
-                     {"1", "2", "4"},
+                     {"1", "2", "5"},
                      "SELECT ALL OBJECTS WHERE [x GET f] GO",
-                     {"[ x 2 { 2 } false (f=\"7\")", "[ x 4 { 4 } false (f=\"7\")"},
+                     {"[ x 2 { 2 } false (f=\"7\")", "[ x 5 { 5 } false (f=\"7\")"},
                      "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
-                     "1:7\n2:7\n4:7\n"});
+                     "1:7\n2:7\n5:7\n"});
     cases.push_back({how + "id_d 3 given to an object of another type",
                      kInteger + (kOtherType + fourObjects("x", "f := 1;")),
                      kGivenToOtherType,
@@ -199,12 +206,12 @@ std::vector<Case> cases() {
                    "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
                    "3:3\n4:4\n"});
   const std::string deleteAll = "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4 [x] GO";
-  cases.push_back({"delete by id_ds: object 3 deleted",
-                   kInteger + fourObjects("x", "f := 1;"),
+  cases.push_back({"delete by id_ds: objects 3 and 4 deleted",
+                   kFive,
                    kGone,
-                   deleteAll,
+                   "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4, 5 [x] GO",
                    nullptr,
-                   {"1", "2", "4"},
+                   {"1", "2", "5"},
                    "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [x] GO",
                    {"| 0 "},
                    "SELECT count(*) FROM x_objects",
