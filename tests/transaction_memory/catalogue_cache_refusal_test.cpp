@@ -190,6 +190,24 @@ TEST(CacheFill, AnEnumerationConstantIsFoundEveryWayOrNone) {
   }
 }
 
+// The refused enumeration leaves its name to the next one of that name (one
+// made anew under another id, say).
+TEST(CacheFill, ARefusedEnumerationLeavesItsNameFree) {
+  for (long n = 1;; ++n) {
+    EnumConstCache cache;
+    const bool through = ranThrough(
+        n, [&] { cache.addEnumConst(kEnum, "colour", EnumConstInfo("red", 1, false)); });
+    // An enumeration in the cache keeps its name, with or without the constant.
+    const bool kept = cache.hasEnum(kEnum);
+    const EnumConstInfo* first = cache.findByName(kEnum, "red");
+    cache.addEnumConst(2 * kEnum, "colour", EnumConstInfo("red", 1, false));
+    EXPECT_EQ(cache.findByEnumNameAndValue("colour", 1),
+              kept ? first : cache.findByName(2 * kEnum, "red"))
+        << "allocation " << n;
+    if (through || ::testing::Test::HasFailure()) break;
+  }
+}
+
 TEST(CacheFill, AConstantGivenANewValueKeepsOneRecord) {
   for (long n = 1;; ++n) {
     EnumConstCache cache;
@@ -215,24 +233,29 @@ TEST(CacheFill, AnEnumerationIsFoundByIdAndNameOrNeither) {
 }
 
 TEST(CacheFill, AFromSetStringIsFoundByIdAndTextOrNeither) {
-  for (const bool reverseBuilt : {false, true}) {
+  struct Case {
+    bool reverseBuilt;
+    int id_d;  // 1 holds "aa" already: its text is replaced
+  };
+  for (const Case c : {Case{false, 2}, Case{true, 2}, Case{true, 1}}) {
     for (long n = 1;; ++n) {
       StringSetCache cache;
       int id_d = 0;
-      if (reverseBuilt) {
-        cache.add(7, "vex_s", 1, "aa");
-        cache.getID_D(7, "vex_s", "aa", id_d);
-      }
-      const bool through = ranThrough(n, [&] { cache.add(7, "vex_s", 2, "bb"); });
-      const std::string where =
-          "allocation " + std::to_string(n) + (reverseBuilt ? ", reverse map built" : "");
+      cache.add(7, "vex_s", 1, "aa");
+      if (c.reverseBuilt) cache.getID_D(7, "vex_s", "aa", id_d);
+      const bool through = ranThrough(n, [&] { cache.add(7, "vex_s", c.id_d, "bb"); });
+      const std::string where = "allocation " + std::to_string(n) +
+                                (c.reverseBuilt ? ", reverse map built" : "") + ", id_d " +
+                                std::to_string(c.id_d);
+      // The text of the id_d is the new one exactly when the text leads to it.
       std::string text;
-      const bool byId = cache.getString(7, "vex_s", 2, text);
-      EXPECT_EQ(cache.getID_D(7, "vex_s", "bb", id_d), byId) << where;
-      if (byId) {
-        EXPECT_EQ(text, "bb") << where;
-        EXPECT_EQ(id_d, 2) << where;
-      }
+      const bool byId = cache.getString(7, "vex_s", c.id_d, text);
+      id_d = 0;
+      const bool byText = cache.getID_D(7, "vex_s", "bb", id_d);
+      EXPECT_EQ(byId && text == "bb", byText) << where;
+      if (byText) EXPECT_EQ(id_d, c.id_d) << where;
+      if (c.id_d == 1) EXPECT_TRUE(byId) << where;
+      if (byId && text != "bb") EXPECT_EQ(text, "aa") << where;
       if (through || ::testing::Test::HasFailure()) break;
     }
   }
