@@ -96,16 +96,7 @@ class CatalogueCacheRefusal : public TransactionMemory,
     std::ostream out(&m_sink);
     std::unique_ptr<KorpexEnv> engine = freshEngine(out);
     bool compiler = true;
-    const std::string script = GetParam().script;
-    g_failed = false;
-    g_failAt = n;
-    try {
-      engine->executeString(script, compiler, true, false);
-    } catch (const std::bad_alloc&) {
-      disarm();
-      ADD_FAILURE() << "std::bad_alloc left the run failing allocation " << n;
-    }
-    disarm();
+    executeRefusing(*engine, GetParam().script, n);
     run.ranThrough = !g_failed;
     run.statuses = statuses(m_sink.text());
     run.said = m_sink.text() + engine->getDBError() + engine->getCompilerError();
@@ -253,9 +244,15 @@ TEST(CacheFill, AFromSetStringIsFoundByIdAndTextOrNeither) {
       id_d = 0;
       const bool byText = cache.getID_D(7, "vex_s", "bb", id_d);
       EXPECT_EQ(byId && text == "bb", byText) << where;
-      if (byText) EXPECT_EQ(id_d, c.id_d) << where;
-      if (c.id_d == 1) EXPECT_TRUE(byId) << where;
-      if (byId && text != "bb") EXPECT_EQ(text, "aa") << where;
+      if (byText) {
+        EXPECT_EQ(id_d, c.id_d) << where;
+      }
+      if (c.id_d == 1) {
+        EXPECT_TRUE(byId) << where;
+      }
+      if (byId && text != "bb") {
+        EXPECT_EQ(text, "aa") << where;
+      }
       if (through || ::testing::Test::HasFailure()) break;
     }
   }

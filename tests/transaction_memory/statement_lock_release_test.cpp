@@ -99,18 +99,9 @@ class StatementLockRelease : public TransactionMemory,
     std::unique_ptr<KorpexEnv> engine = freshEngine(out);
     answers.listenTo(engine.get());
     bool compiler = true;
-    const std::string text = script();
-    g_failed = false;
-    g_failAt = n;
     g_failOnward = refused == Refused::kOnward;
     g_failSQLiteOnward = refused == Refused::kSQLiteOnward;
-    try {
-      run.answered = engine->executeString(text, compiler, true, false, &answers);
-    } catch (const std::bad_alloc&) {
-      disarm();
-      ADD_FAILURE() << "std::bad_alloc left the run failing allocation " << n;
-    }
-    disarm();
+    run.answered = executeRefusing(*engine, script(), n, &answers);
     run.ranThrough = !g_failed;
     run.statuses = statuses(m_sink.text());
     run.said = m_sink.text() + engine->getDBError();
