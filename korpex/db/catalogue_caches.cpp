@@ -1,6 +1,7 @@
 #include "catalogue_caches.h"
 
 #include "string_func.h"
+#include "undo_insert.h"
 
 const FeatureCache::Feature* FeatureCache::find(int object_type_id,
                                                 const std::string& feature_name) const {
@@ -58,8 +59,12 @@ bool EnumCache::findId(const std::string& enum_name, int& enum_id) const {
 }
 
 void EnumCache::add(int enum_id, const std::string& enum_name) {
-  m_byId.emplace(enum_id, enum_name);
+  // Memory refused for the name takes the id out again: the enumeration is
+  // found both ways or neither.
+  UndoInsert<std::unordered_map<int, std::string>> by_id(m_byId,
+                                                         m_byId.emplace(enum_id, enum_name));
   m_byName.emplace(enum_name, enum_id);
+  by_id.keep();
 }
 
 void EnumCache::forget(int enum_id) {

@@ -200,9 +200,10 @@ bool OvexDB::lockForStatement(bool bToWrite) {
   // Refused without a cause of the backend's: no database is open.
   if (m_pConn->beginRefusal() == nullptr) return true;
   clearCaches();
-  appendLocalError(
-      "OvexDB::lockForStatement: the statement's lock could not be taken, so whether another "
-      "connection has changed the database could not be read; the statement did not run.\n");
+  // The backend's own error text says why (SQLite's "database is locked").
+  appendLocalError(std::string("OvexDB::lockForStatement: the database refused the ") +
+                   (bToWrite ? "write lock" : "read transaction") +
+                   " the statement takes; the statement did not run.\n");
   return false;
 }
 

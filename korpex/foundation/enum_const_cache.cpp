@@ -1,6 +1,7 @@
 #include "enum_const_cache.h"
 
 #include "korpex_exception.h"
+#include "undo_insert.h"
 
 EnumConstCache::~EnumConstCache() { clear(); }
 
@@ -15,11 +16,18 @@ void EnumConstCache::clear() {
 
 void EnumConstCache::addEnum(int enum_id, const std::string& enum_name) {
   if (m_enum_names.count(enum_id) != 0) return;
-  m_enum_names[enum_id] = enum_name;
+  // In all four maps or, memory refused part-way, in none: an enumeration
+  // known by id alone would never be found by its name.
+  UndoInsert<std::map<int, std::string>> named(m_enum_names,
+                                               m_enum_names.emplace(enum_id, enum_name));
   // A name already known under another id keeps that id.
-  m_enum_ids.emplace(enum_name, enum_id);
-  m_by_value[enum_id];
-  m_by_name[enum_id];
+  UndoInsert<std::map<std::string, int>> id(m_enum_ids, m_enum_ids.emplace(enum_name, enum_id));
+  UndoInsert<std::map<int, ByValueMap>> by_value(m_by_value,
+                                                 m_by_value.emplace(enum_id, ByValueMap()));
+  m_by_name.emplace(enum_id, ByNameMap());
+  by_value.keep();
+  id.keep();
+  named.keep();
 }
 
 bool EnumConstCache::addEnumConst(int enum_id, const std::string& enum_name,
@@ -27,14 +35,15 @@ bool EnumConstCache::addEnumConst(int enum_id, const std::string& enum_name,
   if (m_enum_names.count(enum_id) == 0) addEnum(enum_id, enum_name);
   ByValueMap& by_value = m_by_value[enum_id];
   if (by_value.count(eci.getValue()) != 0) return false;
-  EnumConstInfo* pRecord =
-      (by_value[eci.getValue()] = std::make_unique<EnumConstInfo>(eci)).get();
+  const auto added = by_value.emplace(eci.getValue(), std::make_unique<EnumConstInfo>(eci));
   ByNameMap& by_name = m_by_name[enum_id];
-  if (by_name.count(eci.getName()) == 0) {
-    by_name[eci.getName()] = pRecord;
-    return true;
-  }
-  KORPEX_THROW(KorpexException, "It was there.");
+  if (by_name.count(eci.getName()) != 0) KORPEX_THROW(KorpexException, "It was there.");
+  // Memory refused for the name takes the record out again: a constant found
+  // by its value alone would answer every look-up by its name with nothing.
+  UndoInsert<ByValueMap> record(by_value, added);
+  by_name.emplace(eci.getName(), added.first->second.get());
+  record.keep();
+  return true;
 }
 
 void EnumConstCache::dropEnum(int enum_id) {
@@ -85,10 +94,12 @@ bool EnumConstCache::updateEnumConst(int enum_id, const std::string& name,
   // Refused before anything changes: entering the record under a value that
   // another record holds would leave one of the two owned by no map.
   if (by_value.count(new_value) != 0) return false;
-  std::unique_ptr<EnumConstInfo> owned = std::move(old_it->second);
+  // The place under the new value first: memory refused for it leaves the
+  // record where it was, still owned.
+  const auto moved = by_value.emplace(new_value, nullptr).first;
+  moved->second = std::move(old_it->second);
   by_value.erase(old_it);
-  owned->setValue(new_value);
-  by_value[new_value] = std::move(owned);
+  moved->second->setValue(new_value);
   return true;
 }
 

@@ -33,24 +33,32 @@ std::string String2SOMMapConstIterator::current() const {
   return m_it->first;
 }
 
-SetOfMonads& String2SOMMap::setOf(const std::string& key) {
-  std::unique_ptr<SetOfMonads>& slot = m_map[key];
-  if (!slot) slot = std::make_unique<SetOfMonads>();
-  return *slot;
+template <class Fill>
+void String2SOMMap::addTo(const std::string& key, Fill fill) {
+  const auto at = m_map.find(key);
+  if (at != m_map.end()) {
+    fill(*at->second);
+    return;
+  }
+  // A new key's set is filled before the map takes it: memory refused
+  // leaves no key without its monads (or without a set at all).
+  auto som = std::make_unique<SetOfMonads>();
+  fill(*som);
+  m_map.emplace(key, std::move(som));
 }
 
 void String2SOMMap::addMonad(const std::string& key, int monad) {
-  setOf(key).add(monad);
+  addTo(key, [monad](SetOfMonads& som) { som.add(monad); });
 }
 
 void String2SOMMap::addMonadRange(const std::string& key, int first, int last) {
   // Build the range before touching the map, so a bad range adds no key.
   const MonadSetElement mse(first, last);
-  setOf(key).addMSE(mse);
+  addTo(key, [&mse](SetOfMonads& som) { som.addMSE(mse); });
 }
 
 void String2SOMMap::addSOM(const std::string& key, const SetOfMonads& som) {
-  setOf(key).unionWith(som);
+  addTo(key, [&som](SetOfMonads& set) { set.unionWith(som); });
 }
 
 SetOfMonads String2SOMMap::getSOM(const std::string& key) const {

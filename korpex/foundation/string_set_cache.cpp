@@ -4,17 +4,31 @@
 
 #include "monads.h"
 #include "table.h"
+#include "undo_insert.h"
 
 StringSetCacheEntry::StringSetCacheEntry(int object_type_id,
                                          const std::string& feature_name)
     : m_object_type_id(object_type_id), m_feature_name(feature_name) {}
 
 void StringSetCacheEntry::addPair(int id_d, const std::string& str) {
+  // Whatever needs memory comes first, each step taken out again when a
+  // later one is refused: the entry is left as it was, never with an id_d
+  // whose text is empty or a text the reverse map does not know.
+  std::string text(str);
+  const auto forward = m_forward.emplace(id_d, std::string());
+  UndoInsert<std::map<int, std::string>> new_id_d(m_forward, forward);
+  if (m_reverse_built) {
+    const auto reverse = m_reverse.emplace(str, id_d);
+    UndoInsert<std::unordered_map<std::string, int>> new_text(m_reverse, reverse);
+    indexForward(id_d, &forward.first->second);
+    new_text.keep();
+    reverse.first->second = id_d;
+  } else {
+    indexForward(id_d, &forward.first->second);
+  }
+  new_id_d.keep();
+  forward.first->second.swap(text);
   m_complete = false;
-  std::string& slot = m_forward[id_d];
-  slot = str;
-  if (m_reverse_built) m_reverse[str] = id_d;
-  indexForward(id_d, &slot);
 }
 
 void StringSetCacheEntry::indexForward(int id_d, const std::string* str) {
@@ -108,12 +122,12 @@ bool StringSetCache::isComplete(int object_type_id,
 
 StringSetCacheEntry* StringSetCache::getEntry(int object_type_id,
                                               const std::string& feature_name) {
-  std::unique_ptr<StringSetCacheEntry>& slot =
-      m_entries[Key(object_type_id, feature_name)];
-  if (!slot) {
-    slot = std::make_unique<StringSetCacheEntry>(object_type_id, feature_name);
-  }
-  return slot.get();
+  if (StringSetCacheEntry* pEntry = findEntry(object_type_id, feature_name)) return pEntry;
+  // Made whole before the map takes it: memory refused leaves no key
+  // without its entry.
+  auto entry = std::make_unique<StringSetCacheEntry>(object_type_id, feature_name);
+  return m_entries.emplace(Key(object_type_id, feature_name), std::move(entry))
+      .first->second.get();
 }
 
 const StringSetCacheEntry* StringSetCache::findEntry(

@@ -53,7 +53,9 @@ class String2SOMMap {
 
  private:
   friend class String2SOMMapConstIterator;
-  SetOfMonads& setOf(const std::string& key);
+  // Hands the key's set to `fill`, a new one when the key has none.
+  template <class Fill>
+  void addTo(const std::string& key, Fill fill);
 
   Map m_map;
 };

@@ -154,6 +154,10 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
   StatementLock held(lock == kStatementLocksNothing ? nullptr : pDB);
   if (pDB != nullptr && lock != kStatementLocksNothing &&
       (!held.take(lock == kStatementWrites) || !pDB->refreshCachesIfOthersCommitted())) {
+    // The lock taken for a check that could not be made is ended as at the
+    // statement's end, its ROLLBACK tried again when refused.
+    held.release();
+    if (bOwnLock && !pDB->endStatementTransaction()) sayStatementLockHeld(pDB);
     return false;
   }
   const auto endedNow = [pDB, bEndedBefore] {

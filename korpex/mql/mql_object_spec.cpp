@@ -1,6 +1,7 @@
 #include "mql_object_spec.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <set>
 #include <unordered_set>
@@ -28,9 +29,17 @@ Expression* newDefaultExpression(const FeatureInfo& feature) {
       return new Expression(stringToInt(text));
     case FEATURE_TYPE_STRING:
     case FEATURE_TYPE_ASCII:
-      return new Expression(new std::string(text), kExprString);
-    case FEATURE_TYPE_ENUM:
-      return new Expression(new std::string(text), kExprIdentifier);
+    case FEATURE_TYPE_ENUM: {
+      // Held until the expression owns it: memory refused for the
+      // expression frees it.
+      std::unique_ptr<std::string> pText(new std::string(text));
+      Expression* pValue = new Expression(
+          pText.get(),
+          featureTypeIdBasicType(feature.getType()) == FEATURE_TYPE_ENUM ? kExprIdentifier
+                                                                         : kExprString);
+      pText.release();
+      return pValue;
+    }
     case FEATURE_TYPE_SET_OF_MONADS: {
       SetOfMonads som;
       som.fromString(text);
@@ -84,8 +93,12 @@ void ObjectSpecBase::addDefaultValues(const FeatureEnv& featureEnv) {
     std::string name = feature.getHumanReadableFeatureName();
     toLowerInPlace(name);
     if (m_pAssignments != nullptr && m_pAssignments->containsFeatureName(name)) continue;
-    FeatureAssignment* pDefault = new FeatureAssignment(new std::string(name),
-                                                        newDefaultExpression(feature), nullptr);
+    // Held until the assignment owns them, as above.
+    std::unique_ptr<std::string> pName(new std::string(name));
+    std::unique_ptr<Expression> pValue(newDefaultExpression(feature));
+    FeatureAssignment* pDefault = new FeatureAssignment(pName.get(), pValue.get(), nullptr);
+    pName.release();
+    pValue.release();
     pDefault->setNext(m_pAssignments);
     m_pAssignments = pDefault;
     // Only the new head: the rest know their indices already.

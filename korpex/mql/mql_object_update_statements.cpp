@@ -4,6 +4,7 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "mql_error_text.h"
@@ -86,6 +87,16 @@ bool sameObjectType(MQLExecEnv* pEE, const MQLResult* pResult, int id_d,
   return false;
 }
 
+// Whether object `id_d`, which the statement chose, is no longer one of the
+// type's: another connection deleted it meanwhile, or gave its id_d to an
+// object of another type. False on a database failure.
+bool objectGone(MQLExecEnv* pEE, int id_d, const std::string& object_type_name, bool& gone) {
+  bool exists = false;
+  if (!pEE->m_pDB->objectID_DExistsInType(id_d, object_type_name, exists)) return false;
+  gone = !exists;
+  return true;
+}
+
 const FeatureInfo* findFeature(const std::list<FeatureInfo>& features, const std::string& name) {
   for (const FeatureInfo& feature : features) {
     if (compareNoCase(feature.getName(), name) == 0) return &feature;
@@ -158,8 +169,12 @@ bool UpdateObjectsStatement::remakeValues(int id_d, std::list<FeatureInfo>& valu
   }
   // The constants by their names, as the file now holds them.
   bool typed = true;
+  const std::string said_before = m_pExecEnv->m_pError->get();
   if (!m_pObjectSpec->typeAssignments(m_pExecEnv, m_featureEnv, typed)) return false;
   if (!typed) {
+    // The check's own words speak of the assignment as the catalogue now
+    // reads it, not as the user wrote it: the stop says what happened.
+    m_pExecEnv->m_pError->set(said_before);
     stopPartWay(m_pExecEnv, m_pResult, id_d,
                 "another connection changed an enumeration of object type " + type_name +
                     " after the statement began");
@@ -179,12 +194,29 @@ bool UpdateObjectsStatement::exec() {
   // the lock anew: when another connection has committed meanwhile, its
   // values are made again by the catalogue the file holds under it (a FROM
   // SET string goes by its text through the emptied caches anyway).
+  // Once another connection has committed, an object may be gone.
+  bool others_committed = false;
   for (int id_d : m_objects) {
     OwnTransaction unit(pDB);
     if (unit.couldNotBegin()) return false;
     bool emptied = false;
     if (!othersCommitsChecked(m_pExecEnv, m_pResult, id_d, emptied)) return false;
     if (emptied && !remakeValues(id_d, values)) return false;
+    others_committed = others_committed || emptied;
+    bool gone = false;
+    if (others_committed &&
+        !objectGone(m_pExecEnv, id_d, m_pObjectSpec->getObjectTypeName(), gone)) {
+      return false;
+    }
+    if (gone) {
+      // Nothing written, nothing listed. Committed, not rolled back, so
+      // that the caches read under it stay.
+      if (!unit.commit()) {
+        m_pExecEnv->m_pError->append("UpdateObjectsStatement::exec: Could not commit transaction.");
+        return false;
+      }
+      continue;
+    }
     RowBeforeWrite row(m_pResult, id_d);
     if (!pDB->updateObject(id_d, m_pObjectSpec->getObjectTypeName(),
                            m_pObjectSpec->getObjectTypeId(), values)) {
@@ -299,6 +331,8 @@ bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
     }
     return false;
   };
+  // Once another connection has committed, an object may be gone.
+  bool others_committed = false;
   try {
     for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
       const bool last = std::next(it) == m_objects.end();
@@ -317,11 +351,28 @@ bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
         unit.abort();
         return failed();
       }
-      RowBeforeWrite row(m_pResult, *it);
-      if (!pDB->dropObject(*it, object_type.getObjectTypeId(), object_type.getName(),
-                           object_type.getRangeType(), !last, bounds_due)) {
+      others_committed = others_committed || emptied;
+      bool gone = false;
+      if (others_committed && !objectGone(m_pExecEnv, *it, object_type.getName(), gone)) {
         unit.abort();
         return failed();
+      }
+      // A gone object is neither deleted nor listed; the last unit's bounds
+      // are recomputed all the same.
+      std::optional<RowBeforeWrite> row;
+      if (!gone) {
+        row.emplace(m_pResult, *it);
+        if (!pDB->dropObject(*it, object_type.getObjectTypeId(), object_type.getName(),
+                             object_type.getRangeType(), !last, bounds_due)) {
+          unit.abort();
+          return failed();
+        }
+      } else if (last && bounds_due) {
+        if (!pDB->setMin_max_m_fromObjectTypes(false)) {
+          unit.abort();
+          return failed();
+        }
+        bounds_due = false;
       }
       if (last && !m_pExecEnv->updateAll_m_1()) {
         m_pExecEnv->m_pError->append("Could not update all_m_1a.");
@@ -333,7 +384,7 @@ bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
             "DeleteObjectsStatement::execOne: Could not commit transaction.");
         return failed();
       }
-      row.keep();
+      if (row) row->keep();
       kept_bounds_due = bounds_due;
     }
   } catch (const std::bad_alloc&) {

@@ -4,8 +4,10 @@
 // object: the later objects are written by the catalogue the file holds then
 // (a constant by its name, a FROM SET string by its text), or the statement
 // stops there, saying why, and its answer lists the objects written. Never is
-// a value written that A read of the catalogue before the change. On a plain
-// file and a keyed one; a third engine and the sqlite3 client read the file.
+// a value written that A read of the catalogue before the change. An object
+// the other engine deleted (or whose id_d it gave to another type's object)
+// is neither written nor listed. On a plain file and a keyed one; a third
+// engine and the sqlite3 client read the file.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,6 +62,16 @@ const char* const kSetChange =
 const char* const kInteger = "CREATE OBJECT TYPE [x f : INTEGER;] GO ";
 const char* const kIntegerChange =
     "UPDATE OBJECT TYPE [x REMOVE f;] GO UPDATE OBJECT TYPE [x ADD f : STRING;] GO";
+const char* const kOtherType = "CREATE OBJECT TYPE [y g : INTEGER;] GO ";
+// Five objects, two of which go in one commit, so that the unit of the
+// second finds no commit of its own to check.
+const std::string kFive =
+    std::string(kInteger) + fourObjects("x", "f := 1;") +
+    " CREATE OBJECT FROM MONADS = { 5 } WITH ID_D = 5 [x f := 1;] GO";
+const char* const kGone = "DELETE OBJECTS BY ID_DS = 3, 4 [x] GO";
+const char* const kGivenToOtherType =
+    "DELETE OBJECTS BY ID_DS = 3 [x] GO "
+    "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 3 [y g := 5;] GO";
 const char* const kTypeAgain =
     "DROP OBJECT TYPE [x] GO CREATE OBJECT TYPE [x f : INTEGER;] GO "
     "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 3 [x f := 3;] GO "
@@ -133,6 +145,43 @@ std::vector<Case> cases() {
          {"[ x 3 { 3 } false (f=\"\")", "[ x 4 { 4 } false (f=\"\")"},
          "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
          "1:\n2:\n3:\n4:\n"});
+    cases.push_back({how + "a constant the statement names removed",
+                     kColour + fourObjects("w", "cs := (red);"),
+                     "UPDATE ENUMERATION colour = { REMOVE green } GO",
+                     by + "[w cs := (red, green);] GO",
+                     "The statement failed after some of its writes went through: another "
+                     "connection changed an enumeration of object type w after the statement "
+                     "began.",
+                     firstTwo,
+                     "SELECT ALL OBJECTS WHERE [w GET cs] GO",
+                     {"[ w 3 { 3 } false (cs=\" red \")", "[ w 4 { 4 } false (cs=\" red \")"},
+                     "SELECT object_id_d || ':' || vex_cs FROM w_objects ORDER BY 1",
+                     "1: 1 2 \n2: 1 2 \n3: 1 \n4: 1 \n"});
+    // An object deleted meanwhile is neither written nor listed; nor is one
+    // whose id_d another type's object now holds, which is left as it is.
+    cases.push_back({how + "objects 3 and 4 deleted",
+                     kFive,
+                     kGone,
+                     (by == byIds ? "UPDATE OBJECTS BY ID_DS = 1, 2, 3, 4, 5 "
+                                  : "UPDATE OBJECTS BY MONADS = { 1-5 } ") +
+                         std::string("[x f := 7;] GO"),
+                     nullptr,
+                     {"1", "2", "5"},
+                     "SELECT ALL OBJECTS WHERE [x GET f] GO",
+                     {"[ x 2 { 2 } false (f=\"7\")", "[ x 5 { 5 } false (f=\"7\")"},
+                     "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
+                     "1:7\n2:7\n5:7\n"});
+    cases.push_back({how + "id_d 3 given to an object of another type",
+                     kInteger + (kOtherType + fourObjects("x", "f := 1;")),
+                     kGivenToOtherType,
+                     by + "[x f := 7;] GO",
+                     nullptr,
+                     {"1", "2", "4"},
+                     "SELECT ALL OBJECTS WHERE [y GET g] GO",
+                     {"[ y 3 { 3 } false (g=\"5\")"},
+                     "SELECT 'x' || object_id_d || ':' || vex_f FROM x_objects UNION ALL "
+                     "SELECT 'y' || object_id_d || ':' || vex_g FROM y_objects ORDER BY 1",
+                     "x1:7\nx2:7\nx4:7\ny3:5\n"});
   }
   cases.push_back({"by id_ds: the object type dropped and created again",
                    kInteger + fourObjects("x", "f := 1;"),
@@ -156,6 +205,41 @@ std::vector<Case> cases() {
                    {"[ x 3 { 3 } false (f=\"3\")", "[ x 4 { 4 } false (f=\"4\")"},
                    "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
                    "3:3\n4:4\n"});
+  const std::string deleteAll = "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4 [x] GO";
+  cases.push_back({"delete by id_ds: objects 3 and 4 deleted",
+                   kFive,
+                   kGone,
+                   "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4, 5 [x] GO",
+                   nullptr,
+                   {"1", "2", "5"},
+                   "GET AGGREGATE FEATURES COUNT(*) FROM OBJECTS [x] GO",
+                   {"| 0 "},
+                   "SELECT count(*) FROM x_objects",
+                   "0\n"});
+  cases.push_back({"delete by id_ds: id_d 3 given to an object of another type",
+                   kInteger + (kOtherType + fourObjects("x", "f := 1;")),
+                   kGivenToOtherType,
+                   deleteAll,
+                   nullptr,
+                   {"1", "2", "4"},
+                   "SELECT ALL OBJECTS WHERE [y GET g] GO",
+                   {"[ y 3 { 3 } false (g=\"5\")"},
+                   "SELECT 'x' || count(*) FROM x_objects UNION ALL "
+                   "SELECT 'y' || object_id_d FROM y_objects ORDER BY 1",
+                   "x0\ny3\n"});
+  // The last object gone, its unit still recomputes the bounds that the
+  // deletion of object 1 made due: the object now first is found FIRST.
+  cases.push_back({"delete by id_ds: the last object deleted",
+                   kInteger + (kOtherType + fourObjects("x", "f := 1;")),
+                   "DELETE OBJECTS BY ID_DS = 4 [x] GO "
+                   "CREATE OBJECT FROM MONADS = { 9 } WITH ID_D = 9 [y g := 5;] GO",
+                   deleteAll,
+                   nullptr,
+                   {"1", "2", "3"},
+                   "SELECT ALL OBJECTS WHERE [y FIRST GET g] GO",
+                   {"[ y 9 { 9 } false (g=\"5\")"},
+                   "SELECT min_m FROM min_m UNION ALL SELECT max_m FROM max_m",
+                   "9\n9\n"});
   // What the statement does not use may change: every object is deleted.
   cases.push_back({"delete by id_ds: an enumeration of the type changed",
                    kColour + fourObjects("w", "c := red;"),
@@ -207,6 +291,11 @@ TEST(LaterUnits, RunAgainstTheCatalogueTheFileHoldsUnderTheirLock) {
       EXPECT_TRUE(compiler) << ee.m_pError->get();
       EXPECT_EQ(ran, c.stopped == nullptr) << ee.m_pError->get() << db.errorMessage();
       if (c.stopped != nullptr) {
+        // Before the stop's words, the stage line alone: nothing a unit's
+        // check said on the way.
+        const std::string said = ee.m_pError->get();
+        EXPECT_EQ(said.substr(0, said.find(c.stopped)), "Executing failed with database error\n")
+            << said;
         for (const char* words :
              {c.stopped,
               "Its first 2 objects were written, as its table lists; the others, "

@@ -175,8 +175,8 @@ TEST_F(LockedWrites, AStatementThatCannotCheckForAnotherWritersCommitDoesNotRun)
             SQLITE_OK);
   const std::string create = "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 12 [w c := green;] GO";
   EXPECT_FALSE(run(create));
-  EXPECT_NE(db.errorMessage().find("whether another connection has changed the database could "
-                                   "not be read; the statement did not run."),
+  EXPECT_NE(db.errorMessage().find("the database refused the write lock the statement takes; "
+                                   "the statement did not run."),
             std::string::npos)
       << db.errorMessage();
   EXPECT_EQ(lockedTexts(), 1) << db.errorMessage();

@@ -39,6 +39,14 @@ const Kind kKinds[] = {
 
 // The words of a transaction the user began: the script never began one.
 const char kUsersTransaction[] = "ABORT TRANSACTION";
+// What a statement says when it could not check for another connection's
+// commit, and when its own lock could not be let go.
+const char kCheckNotMade[] =
+    "whether another connection has changed the database could not be read; the statement did "
+    "not run.";
+const char kLockHeld[] =
+    "The lock on the database that the statement took could not be let go: the rollback that "
+    "ends it was refused.";
 
 class StatementLockRelease : public TransactionMemory,
                              public ::testing::WithParamInterface<Kind> {
@@ -91,18 +99,9 @@ class StatementLockRelease : public TransactionMemory,
     std::unique_ptr<KorpexEnv> engine = freshEngine(out);
     answers.listenTo(engine.get());
     bool compiler = true;
-    const std::string text = script();
-    g_failed = false;
-    g_failAt = n;
     g_failOnward = refused == Refused::kOnward;
     g_failSQLiteOnward = refused == Refused::kSQLiteOnward;
-    try {
-      run.answered = engine->executeString(text, compiler, true, false, &answers);
-    } catch (const std::bad_alloc&) {
-      disarm();
-      ADD_FAILURE() << "std::bad_alloc left the run failing allocation " << n;
-    }
-    disarm();
+    run.answered = executeRefusing(*engine, script(), n, &answers);
     run.ranThrough = !g_failed;
     run.statuses = statuses(m_sink.text());
     run.said = m_sink.text() + engine->getDBError();
@@ -146,7 +145,8 @@ TEST_P(StatementLockRelease, OneRefusedAllocationFailsOneStatementAtMost) {
 // Every allocation from the n-th on refused, or every one of SQLite's:
 // whatever failed, the first statement once memory is there again runs and
 // leaves the file free; a run after which the lock is still held answered
-// failure; nothing tells the user to end a transaction.
+// failure (and said so, when it was the check's); nothing tells the user
+// to end a transaction.
 TEST_P(StatementLockRelease, ASustainedShortageLeavesNoLockBehind) {
   for (const Refused refused : {Refused::kOnward, Refused::kSQLiteOnward}) {
     long n = 1;
@@ -161,6 +161,13 @@ TEST_P(StatementLockRelease, ASustainedShortageLeavesNoLockBehind) {
       if (!run.unlockedAfter) {
         EXPECT_FALSE(run.answered) << "the lock is held, and the run answered success\n"
                                    << where;
+      }
+      // The lock taken for a check that could not be made is let go, or
+      // the statement says it could not be.
+      if (!run.unlockedAfter && run.said.find(kCheckNotMade) != std::string::npos) {
+        EXPECT_NE(run.said.find(kLockHeld), std::string::npos)
+            << "the lock is held, and the statement does not say so\n"
+            << where;
       }
       EXPECT_TRUE(run.nextRan) << where;
       EXPECT_TRUE(run.unlockedAfterNext) << "the engine still holds a lock on the file\n"

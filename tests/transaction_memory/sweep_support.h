@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -67,6 +68,26 @@ inline std::vector<bool> statuses(const std::string& printed,
     flags.push_back(printed.compare(at + mark.size(), 4, "true") == 0);
   }
   return flags;
+}
+
+// Runs the text on the engine, printing its answers, with its n-th
+// allocation refused (and those after it, as the flags set beforehand say);
+// then nothing more is. Whether the run answered success. A std::bad_alloc
+// that leaves the run fails the test.
+inline bool executeRefusing(KorpexEnv& engine, const std::string& text, long n,
+                            MQLResultCallback* pCallback = nullptr) {
+  bool compiler = true;
+  bool answered = false;
+  refusal::g_failed = false;
+  refusal::g_failAt = n;
+  try {
+    answered = engine.executeString(text, compiler, true, false, pCallback);
+  } catch (const std::bad_alloc&) {
+    refusal::disarm();
+    ADD_FAILURE() << "std::bad_alloc left the run failing allocation " << n;
+  }
+  refusal::disarm();
+  return answered;
 }
 
 // What each statement of a run answered through the results API once it had
