@@ -504,6 +504,51 @@ TEST(Settings, ALockHeldElsewhereHoldsNothing) {
   EXPECT_EQ(ReadSettings(), "; the user's own\n[LicenseAgreement]\nHasBeenAgreedTo=1\n");
 }
 
+namespace {
+
+// The clock of the save below: each reading half a second after the last,
+// the first at 0.
+long g_readings = 0;
+long HalfSecondEachReading() { return 500 * g_readings++; }
+
+// Each signal's disposition, by number.
+std::vector<void (*)(int)> SignalHandlers() {
+  std::vector<void (*)(int)> handlers;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action = {};
+    handlers.push_back(sigaction(signal, nullptr, &action) == 0 ? action.sa_handler : nullptr);
+  }
+  return handlers;
+}
+
+}  // namespace
+
+// A save that waits for the lock another holds reads its clock until two
+// seconds have gone by, and no longer, then goes on without the lock; it
+// leaves no timer behind and every signal handled as before.
+TEST(Settings, ASaveWaitsTwoSecondsForALockHeldElsewhereAndLeavesNoTrace) {
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=0\n");
+  VRMApp& app = *GetApp();
+  app.LoadAgreementFlag();
+  const std::string home = getenv("HOME");
+  const int other = open(home.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX), 0);
+  const std::string timers = ReadFile("/proc/self/timers");
+  const std::vector<void (*)(int)> handlers = SignalHandlers();
+  g_readings = 0;
+  SetAppConfigLockClock(HalfSecondEachReading);
+  app.m_agreed = true;
+  app.SaveAgreementFlag();
+  SetAppConfigLockClock(nullptr);
+  close(other);
+  // Its last reading was the first at two seconds.
+  EXPECT_EQ(500 * (g_readings - 1), 2000);
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+  EXPECT_EQ(ReadFile("/proc/self/timers"), timers);
+  EXPECT_TRUE(SignalHandlers() == handlers);
+}
+
 // A save that cannot be completed leaves the old file as it was and no
 // temporary file: here the new file cannot be written whole (the process
 // may write only small files), and then a folder stands in the file's place.
