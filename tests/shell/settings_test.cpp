@@ -207,6 +207,15 @@ TEST(Settings, EditsMadeWhileTheProgramRunsAreKept) {
   app.SaveAgreementFlag();
   EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n" + nested +
                                 "[Added]\nkey=value\n[Update]\nDateOfLastCheck=2020-2-3\n");
+  // A caller holding the configuration at a group reads the edit there: the
+  // object and its group stay as the file is followed.
+  wxConfigBase* config = AppConfig();
+  config->SetPath("/Added/");
+  WriteFile(SettingsPath(), "[Added]\nkey=edited\n");
+  EXPECT_EQ(AppConfig(), config);
+  wxString value;
+  EXPECT_TRUE(ReadConfigString(config, "key", value));
+  EXPECT_EQ(value.utf8_string(), "edited");
 }
 
 // Listing a file's entries walks its group headers, each at the cost of its
