@@ -429,6 +429,20 @@ bool LockListed(ino_t inode, bool awaited) {
 
 bool LockAwaited(ino_t inode) { return LockListed(inode, true); }
 
+// The terms read as not yet accepted, and the settings' folder locked as
+// another instance's save locks it, through the descriptor returned (-1:
+// it could not be).
+int TermsReadAndFolderLockedElsewhere() {
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=0\n");
+  GetApp()->LoadAgreementFlag();
+  const int other = open(getenv("HOME"), O_RDONLY | O_DIRECTORY);
+  if (other >= 0 && flock(other, LOCK_EX) != 0) {
+    close(other);
+    return -1;
+  }
+  return other;
+}
+
 }  // namespace
 
 // Two instances saving at the same moment: a save reads, merges and
@@ -436,13 +450,10 @@ bool LockAwaited(ino_t inode) { return LockListed(inode, true); }
 // file's folder), so it waits, then reads what the other wrote and keeps
 // it.
 TEST(Settings, TwoSavesAtOnceLoseNothing) {
-  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=0\n");
   VRMApp& app = *GetApp();
-  app.LoadAgreementFlag();
   const std::string home = getenv("HOME");
-  const int other = open(home.c_str(), O_RDONLY | O_DIRECTORY);
+  const int other = TermsReadAndFolderLockedElsewhere();
   ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
   std::atomic<bool> saved{false};
   std::thread save([&] {
     app.m_agreed = true;
@@ -536,13 +547,9 @@ std::vector<void (*)(int)> SignalHandlers() {
 // seconds have gone by, and no longer, then goes on without the lock; it
 // leaves no timer behind and every signal handled as before.
 TEST(Settings, ASaveWaitsTwoSecondsForALockHeldElsewhereAndLeavesNoTrace) {
-  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=0\n");
   VRMApp& app = *GetApp();
-  app.LoadAgreementFlag();
-  const std::string home = getenv("HOME");
-  const int other = open(home.c_str(), O_RDONLY | O_DIRECTORY);
+  const int other = TermsReadAndFolderLockedElsewhere();
   ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
   const std::string timers = ReadFile("/proc/self/timers");
   const std::vector<void (*)(int)> handlers = SignalHandlers();
   g_readings = 0;
