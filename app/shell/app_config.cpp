@@ -708,6 +708,15 @@ std::string FolderOf(const std::string& path) {
 // Does nothing: its signal only breaks a wait for a lock.
 void BreakWait(int) {}
 
+long MonotonicMilliseconds() {
+  struct timespec now;
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// The clock a save's wait for the lock reads (tests put theirs in).
+long (*g_lockClock)() = MonotonicMilliseconds;
+
 // Takes the lock on fd, waiting at most that long: a lock that another
 // process holds longer is no save of this program's (a save holds it for
 // the moment of its write), and any local user who can open the folder can
@@ -735,13 +744,8 @@ bool LockWithin(int fd, long milliseconds) {
   bool locked = false;
   const struct itimerspec tenth = {{0, 100000000}, {0, 100000000}};
   if (::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0) {
-    struct timespec start;
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    auto waited = [&start] {
-      struct timespec now;
-      ::clock_gettime(CLOCK_MONOTONIC, &now);
-      return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
-    };
+    const long start = g_lockClock();
+    auto waited = [start] { return g_lockClock() - start; };
     if (::timer_settime(timer, 0, &tenth, nullptr) == 0) {
       while (!(locked = ::flock(fd, LOCK_EX) == 0) && errno == EINTR && waited() < milliseconds) {
       }
@@ -808,6 +812,10 @@ wxConfigBase* AppConfig() {
 }
 
 long AppConfigHeadersWalked() { return g_headersWalked; }
+
+void SetAppConfigLockClock(long (*clock)()) {
+  g_lockClock = clock != nullptr ? clock : MonotonicMilliseconds;
+}
 
 wxString AppConfigPath() {
   return wxFileConfig::GetLocalFileName(wxTheApp != nullptr ? wxTheApp->GetAppName()

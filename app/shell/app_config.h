@@ -45,6 +45,9 @@ bool FlushAppConfig(wxConfigBase* config);
 // configuration (each costs its depth): for tests, which hold that a read
 // walks each header once and a save none.
 long AppConfigHeadersWalked();
+// For tests: the clock, in milliseconds, that a save waiting for the lock
+// reads to end its wait (null: the system's monotonic clock).
+void SetAppConfigLockClock(long (*clock)());
 // The settings file: ~/.VormindelLatinApp.
 wxString AppConfigPath();
 // Replaces the file at path with text as FlushAppConfig does (a temporary

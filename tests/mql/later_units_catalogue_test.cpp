@@ -55,6 +55,7 @@ const char* const kColour =
     "CREATE OBJECT TYPE [w c : colour; cs : LIST OF colour;] GO ";
 const char* const kColourChange =
     "UPDATE ENUMERATION colour = { UPDATE green = 10, ADD pink = 2 } GO";
+const char* const kColourRemoved = "UPDATE ENUMERATION colour = { REMOVE green } GO";
 const char* const kSet = "CREATE OBJECT TYPE [v s : STRING FROM SET;] GO ";
 const char* const kSetChange =
     "UPDATE OBJECT TYPE [v REMOVE s;] GO UPDATE OBJECT TYPE [v ADD s : STRING FROM SET;] GO "
@@ -121,6 +122,18 @@ std::vector<Case> cases() {
           "[ w 4 { 4 } false (cs=\" red green \")"},
          "SELECT object_id_d || ':' || vex_cs FROM w_objects ORDER BY 1",
          "1: 1 2 \n2: 1 2 \n3: 1 10 \n4: 1 10 \n"});
+    cases.push_back({how + "a constant the statement names removed",
+                     kColour + fourObjects("w", "c := red;"),
+                     kColourRemoved,
+                     by + "[w c := green;] GO",
+                     "The statement failed after some of its writes went through: another "
+                     "connection changed an enumeration of object type w after the statement "
+                     "began.",
+                     firstTwo,
+                     "SELECT ALL OBJECTS WHERE [w GET c] GO",
+                     {"[ w 3 { 3 } false (c=\"red\")", "[ w 4 { 4 } false (c=\"red\")"},
+                     "SELECT object_id_d || ':' || vex_c FROM w_objects ORDER BY 1",
+                     "1:2\n2:2\n3:1\n4:1\n"});
     cases.push_back({how + "a FROM SET feature removed and added again, its string ids given anew",
                      kSet + fourObjects("v", "s := \"zz\";"),
                      kSetChange,

@@ -207,6 +207,15 @@ TEST(Settings, EditsMadeWhileTheProgramRunsAreKept) {
   app.SaveAgreementFlag();
   EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n" + nested +
                                 "[Added]\nkey=value\n[Update]\nDateOfLastCheck=2020-2-3\n");
+  // A caller holding the configuration at a group reads the edit there: the
+  // object and its group stay as the file is followed.
+  wxConfigBase* config = AppConfig();
+  config->SetPath("/Added/");
+  WriteFile(SettingsPath(), "[Added]\nkey=edited\n");
+  EXPECT_EQ(AppConfig(), config);
+  wxString value;
+  EXPECT_TRUE(ReadConfigString(config, "key", value));
+  EXPECT_EQ(value.utf8_string(), "edited");
 }
 
 // Listing a file's entries walks its group headers, each at the cost of its
@@ -420,6 +429,20 @@ bool LockListed(ino_t inode, bool awaited) {
 
 bool LockAwaited(ino_t inode) { return LockListed(inode, true); }
 
+// The terms read as not yet accepted, and the settings' folder locked as
+// another instance's save locks it, through the descriptor returned (-1:
+// it could not be).
+int TermsReadAndFolderLockedElsewhere() {
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=0\n");
+  GetApp()->LoadAgreementFlag();
+  const int other = open(getenv("HOME"), O_RDONLY | O_DIRECTORY);
+  if (other >= 0 && flock(other, LOCK_EX) != 0) {
+    close(other);
+    return -1;
+  }
+  return other;
+}
+
 }  // namespace
 
 // Two instances saving at the same moment: a save reads, merges and
@@ -427,13 +450,10 @@ bool LockAwaited(ino_t inode) { return LockListed(inode, true); }
 // file's folder), so it waits, then reads what the other wrote and keeps
 // it.
 TEST(Settings, TwoSavesAtOnceLoseNothing) {
-  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=0\n");
   VRMApp& app = *GetApp();
-  app.LoadAgreementFlag();
   const std::string home = getenv("HOME");
-  const int other = open(home.c_str(), O_RDONLY | O_DIRECTORY);
+  const int other = TermsReadAndFolderLockedElsewhere();
   ASSERT_GE(other, 0);
-  ASSERT_EQ(flock(other, LOCK_EX), 0);
   std::atomic<bool> saved{false};
   std::thread save([&] {
     app.m_agreed = true;
@@ -502,6 +522,47 @@ TEST(Settings, ALockHeldElsewhereHoldsNothing) {
   reads.join();
   save.join();
   EXPECT_EQ(ReadSettings(), "; the user's own\n[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+}
+
+namespace {
+
+// The clock of the save below: each reading half a second after the last,
+// the first at 0.
+long g_readings = 0;
+long HalfSecondEachReading() { return 500 * g_readings++; }
+
+// Each signal's disposition, by number.
+std::vector<void (*)(int)> SignalHandlers() {
+  std::vector<void (*)(int)> handlers;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    struct sigaction action = {};
+    handlers.push_back(sigaction(signal, nullptr, &action) == 0 ? action.sa_handler : nullptr);
+  }
+  return handlers;
+}
+
+}  // namespace
+
+// A save that waits for the lock another holds reads its clock until two
+// seconds have gone by, and no longer, then goes on without the lock; it
+// leaves no timer behind and every signal handled as before.
+TEST(Settings, ASaveWaitsTwoSecondsForALockHeldElsewhereAndLeavesNoTrace) {
+  VRMApp& app = *GetApp();
+  const int other = TermsReadAndFolderLockedElsewhere();
+  ASSERT_GE(other, 0);
+  const std::string timers = ReadFile("/proc/self/timers");
+  const std::vector<void (*)(int)> handlers = SignalHandlers();
+  g_readings = 0;
+  SetAppConfigLockClock(HalfSecondEachReading);
+  app.m_agreed = true;
+  app.SaveAgreementFlag();
+  SetAppConfigLockClock(nullptr);
+  close(other);
+  // Its last reading was the first at two seconds.
+  EXPECT_EQ(500 * (g_readings - 1), 2000);
+  EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n");
+  EXPECT_EQ(ReadFile("/proc/self/timers"), timers);
+  EXPECT_TRUE(SignalHandlers() == handlers);
 }
 
 // A save that cannot be completed leaves the old file as it was and no

@@ -56,9 +56,10 @@ class StatementLockRelease : public TransactionMemory,
            "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 1 [w n := 1;] GO";
   }
 
-  std::string script() const {
+  // The statement alone, or then a catalogue read and the statement again.
+  std::string script(bool alone) const {
     const std::string statement = std::string(GetParam().statement) + " GO\n";
-    return statement + "SELECT FEATURES FROM OBJECT TYPE [w] GO\n" + statement;
+    return alone ? statement : statement + "SELECT FEATURES FROM OBJECT TYPE [w] GO\n" + statement;
   }
 
   // Whether another connection can take the file's write lock at once (no
@@ -91,7 +92,7 @@ class StatementLockRelease : public TransactionMemory,
 
   enum class Refused { kOne, kOnward, kSQLiteOnward };
 
-  Run runFailing(long n, Refused refused) {
+  Run runFailing(long n, Refused refused, bool alone = false) {
     Run run;
     m_sink.clear();
     std::ostream out(&m_sink);
@@ -101,7 +102,7 @@ class StatementLockRelease : public TransactionMemory,
     bool compiler = true;
     g_failOnward = refused == Refused::kOnward;
     g_failSQLiteOnward = refused == Refused::kSQLiteOnward;
-    run.answered = executeRefusing(*engine, script(), n, &answers);
+    run.answered = executeRefusing(*engine, script(alone), n, &answers);
     run.ranThrough = !g_failed;
     run.statuses = statuses(m_sink.text());
     run.said = m_sink.text() + engine->getDBError();
@@ -176,6 +177,26 @@ TEST_P(StatementLockRelease, ASustainedShortageLeavesNoLockBehind) {
     }
     EXPECT_GT(n, 100);
   }
+}
+
+// The statement alone runs out of memory in the engine, and SQLite has none
+// for the rollback that ends its lock, again and again: the statement says
+// that its lock is still held, and the next statement lets it go.
+TEST_P(StatementLockRelease, AStatementThatRanOutSaysItsLockIsStillHeld) {
+  int held = 0;
+  for (long n = 1;; ++n) {
+    const Run run = runFailing(n, Refused::kSQLiteOnward, true);
+    const std::string where = "every SQLite allocation failing from " + std::to_string(n) + "\n" +
+                              run.said + "\nthen: " + run.nextSaid;
+    if (!run.unlockedAfter && run.said.find("The statement ran out of memory") != std::string::npos) {
+      ++held;
+      EXPECT_NE(run.said.find(kLockHeld), std::string::npos) << where;
+    }
+    EXPECT_TRUE(run.nextRan) << where;
+    EXPECT_TRUE(run.unlockedAfterNext) << where;
+    if (HasFailure() || run.ranThrough) break;
+  }
+  EXPECT_GT(held, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StatementLockRelease, ::testing::ValuesIn(kKinds),
