@@ -26,8 +26,9 @@ MonadSetStartMonadIterator::MonadSetStartMonadIterator(const SetOfMonads& monads
 }
 
 InstStartMonadIterator::InstStartMonadIterator(SetOfMonadsWithInst* pStore, SetOfMonads B,
-                                               SetOfMonads A, monad_m lowest)
-    : StartMonadIterator(std::move(A)), m_pStore(pStore) {
+                                               SetOfMonads A, monad_m lowest,
+                                               bool startsFromObjects)
+    : StartMonadIterator(std::move(A)), m_pStore(pStore), m_bStartsFromObjects(startsFromObjects) {
   m_pStore->setRange(B.first(), B.last());
   static_cast<SetOfMonads&>(*m_pStore) = std::move(B);
   m_pStore->firstObjectInRange(m_position);
@@ -44,4 +45,15 @@ monad_m InstStartMonadIterator::next() {
   const monad_m first = m_position.current()->getFirst();
   m_pStore->skipPastRangeEnd(m_position);
   return first;
+}
+
+SetOfMonads InstStartMonadIterator::getMonadSet() const {
+  if (!m_bStartsFromObjects) return m_start_monads;
+  SetOfMonads starts;
+  SOMConstIterator hint = m_start_monads.constIterator();
+  for (InstIterator it = m_position; it.hasNext(); m_pStore->skipPastRangeEnd(it)) {
+    const monad_m first = it.current()->getFirst();
+    if (m_start_monads.isMemberOfWithHint(first, hint)) starts.add(first);
+  }
+  return starts;
 }

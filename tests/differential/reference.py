@@ -8,11 +8,13 @@ element is worked out from its set of possible starts, not from an iterator.
 What it models of the engine's behaviour, all of it observable in results:
 
 - the universe U and substrate Su (top level: the IN set cut to the
-  database's monads; inside an object: its range and its own monads; inside
-  a gap: the gap's monads);
+  database's monads, or as written in a query that names a set, U from its
+  first to its last monad; inside an object: its range and its own monads;
+  inside a gap: the gap's monads);
 - where each element may begin (object blocks in Su, a gap block in the gaps
   of Su, an optional gap anywhere in U, a STAR that may repeat zero times
-  anywhere in Su, OR over the union of its alternatives' starts);
+  anywhere in Su, OR over the union of its alternatives' starts, where a
+  block on a named set adds only the starts of its objects);
 - the implicit optional gap between two elements not joined by "!" in a
   context whose objects may have gaps (the top level and objects with
   multiple ranges);
@@ -27,8 +29,9 @@ What it models of the engine's behaviour, all of it observable in results:
 - FIRST/LAST against the substrate;
 - a substrate reaching past the database's last monad (the IN set of a query
   that names a set, a named set) read as cut there wherever no object on
-  its own monads lies: LAST of such objects, gaps, and where an optional gap
-  or a zero repetition may begin;
+  its own monads lies: LAST of such objects, the universe they are measured
+  against (from its first monad to the cut set's last), gaps, and where an
+  optional gap or a zero repetition may begin; the cut never fills a gap;
 - object references: the own or an enclosing block's candidate object, or an
   object matched for the referenced block earlier in the straw being built
   (looking into inner sheaves), the constraint holding for at least one
@@ -531,6 +534,10 @@ class Matcher:
             return list(som_monads(u_in)), sm
         if isinstance(el, ObjBlock):
             a, s, _ = self.obj_start_set(el, su, sm)
+            if el.msr[1] != "monads" and not el.notexist:
+                # A named set may reach to the largest monad: only the monads
+                # of A where the block's objects begin.
+                return [m for m in self.obj_iteration(el, u, su, sm) if som_contains(a, m)], s
             return list(som_monads(a)), s
         raise AssertionError("power block as first element")
 
@@ -762,8 +769,13 @@ class Matcher:
         return self.store_monads(el, o)[0][0]
 
     def relation_holds(self, el, monads, u, su):
-        op, _, universe = el.msr
+        op, name, universe = el.msr
         against = u if universe else su
+        if universe and name == "monads":
+            # An object on its own monads meets U as it reads where Su counts
+            # as cut at the last monad: up to the cut Su's last monad.
+            cut = self.within_db(su)
+            against = som_intersect(u, [(u[0][0], cut[-1][1])]) if cut and u else []
         if op == PART_OF:
             return som_part_of(monads, against)
         if op == OVERLAP:
