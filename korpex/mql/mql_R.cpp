@@ -568,8 +568,8 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
   bool bHasLast = !Su.isEmpty();
   const SetOfMonads* pU = &U;
   SetOfMonads cutU;
-  if (pClause->isOwnMonads() && bHasLast && !pEE->m_all_m_1.isEmpty() &&
-      last > pEE->m_all_m_1.last()) {
+  if (bHasLast && !pEE->m_all_m_1.isEmpty() && last > pEE->m_all_m_1.last() &&
+      pClause->isOwnMonads()) {
     bHasLast = R_substrate_last(pEE, Su, last);
     if (pClause->getUniverseOrSubstrate() == kMSRUniverse) {
       pU = bHasLast ? &R_cut_at(U, last, cutU) : &cutU;
