@@ -317,14 +317,43 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
 
 // ---- Block strings -------------------------------------------------------------
 
+namespace {
+
+bool beginsOnNamedSet(const BlockString2* pBS2);
+
+// Whether a block string may begin where an object of a named set begins:
+// the only starts past the database's last monad.
+bool mayBeginOnNamedSet(const BlockString* pBS) {
+  for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    if (beginsOnNamedSet(pBS->getAlternative())) return true;
+  }
+  return false;
+}
+
+bool beginsOnNamedSet(const BlockString2* pBS2) {
+  const BlockString1* pFirst = pBS2->getFirst();
+  if (pFirst->getStarSet() != nullptr && pFirst->getStarSet()->isMemberOf(0)) return false;
+  const BlockString0* pBS0 = pFirst->getBlockString0();
+  if (pBS0->getBlockString() != nullptr) return mayBeginOnNamedSet(pBS0->getBlockString());
+  const Block* pBlock = pBS0->getBlock();
+  return pBlock->getKind() == kObjectBlock &&
+         !pBlock->getObjectBlock()->getMSRC()->isOwnMonads();
+}
+
+}  // namespace
+
 ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm, monad_m max_range, BlockString* pBlockString) {
   // One alternative: its straws are the answer as they come.
   if (pBlockString->getOtherAlternatives() == nullptr) {
     return matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative());
   }
+  // Past the last monad only an object of a named set begins: an alternative
+  // that begins otherwise (one matching no monad, say) is not tried there.
+  const bool bPast = !pEE->m_all_m_1.isEmpty() && Sm > pEE->m_all_m_1.last();
   auto pResult = std::make_unique<ListOfStraws>();
   for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    if (bPast && !beginsOnNamedSet(pBS->getAlternative())) continue;
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
   }
   return pResult.release();

@@ -14,7 +14,8 @@ What it models of the engine's behaviour, all of it observable in results:
 - where each element may begin (object blocks in Su, a gap block in the gaps
   of Su, an optional gap anywhere in U, a STAR that may repeat zero times
   anywhere in Su, OR over the union of its alternatives' starts, where a
-  block on a named set adds only the starts of its objects);
+  block on a named set adds past the last monad only the starts of its
+  objects, and only such alternatives are tried there);
 - the implicit optional gap between two elements not joined by "!" in a
   context whose objects may have gaps (the top level and objects with
   multiple ranges);
@@ -416,6 +417,15 @@ def monad_set_names(blocks):
     return names
 
 
+def begins_on_named_set(item):
+    """Whether an element may begin where an object of a named set begins."""
+    if item.star is not None and som_contains(item.star, 0):
+        return False
+    if isinstance(item.el, Bracket):
+        return any(begins_on_named_set(seq.items[0]) for seq in item.el.bs.alts)
+    return isinstance(item.el, ObjBlock) and not item.el.notexist and item.el.msr[1] != "monads"
+
+
 class Matcher:
     def __init__(self, db, budget=None):
         self.db = db
@@ -534,10 +544,13 @@ class Matcher:
             return list(som_monads(u_in)), sm
         if isinstance(el, ObjBlock):
             a, s, _ = self.obj_start_set(el, su, sm)
-            if el.msr[1] != "monads" and not el.notexist:
-                # A named set may reach to the largest monad: only the monads
-                # of A where the block's objects begin.
-                return [m for m in self.obj_iteration(el, u, su, sm) if som_contains(a, m)], s
+            if el.msr[1] != "monads" and not el.notexist and self.all_m:
+                # A named set may reach to the largest monad: past the last
+                # monad only the monads of A where the block's objects begin.
+                ml = self.all_m[0][1]
+                within = list(som_monads(som_intersect(a, [(1, ml)])))
+                return within + [m for m in self.obj_iteration(el, u, su, sm)
+                                 if m > ml and som_contains(a, m)], s
             return list(som_monads(a)), s
         raise AssertionError("power block as first element")
 
@@ -608,8 +621,13 @@ class Matcher:
     # Block strings ------------------------------------------------------------
 
     def block_string(self, u, su, sm, max_range, bs):
+        # Past the last monad only objects of named sets begin: of several
+        # alternatives, those that begin otherwise are not tried there.
+        past = len(bs.alts) > 1 and self.all_m and sm > self.all_m[0][1]
         out = []
         for seq in bs.alts:
+            if past and not begins_on_named_set(seq.items[0]):
+                continue
             out.extend(self.seq(u, su, sm, max_range, seq.items))
         return out
 
