@@ -78,10 +78,17 @@ SetOfMonadsWithInst* R_inst(MQLExecEnv* pEE, const SetOfMonads& monads,
 // set of a query that names a set is not cut, and a named set may lie
 // anywhere). Where no object on its own monads can lie, it reads as the same
 // set cut there: its LAST for such objects, its gaps, where an optional gap
-// or a zero repetition may begin. `som` so cut (made in `cut`) when it
-// reaches past, else `som` itself.
+// or a zero repetition may begin, the universe such objects are measured
+// against. The cut never adds a monad: a gap stays a gap. `som` so cut (made
+// in `cut`) when it reaches past, else `som` itself.
 const SetOfMonads& R_within_database(const MQLExecEnv* pEE, const SetOfMonads& som,
                                      SetOfMonads& cut);
+// `som` cut at e (made in `cut`) when it reaches past e, else `som` itself.
+const SetOfMonads& R_cut_at(const SetOfMonads& som, monad_m e, SetOfMonads& cut);
+// The last monad of Su so cut, into `last`; false when the cut leaves
+// nothing. Found once for the substrate of the blocks being matched, not
+// for every candidate.
+bool R_substrate_last(const MQLExecEnv* pEE, const SetOfMonads& Su, monad_m& last);
 // Whether the candidate object satisfies the constraints (null: none);
 // usages of other blocks read the objects matched so far.
 bool R_feature_constraints(MQLExecEnv* pEE, const InstObject& object, FFeatures* pFeatures);

@@ -120,6 +120,16 @@ class MQLExecEnv {
   // The copies of the current topographic query's object blocks, owned
   // while held: the query's MQLResult moves them into its sheaf.
   std::vector<ObjectBlockBase*>* m_pOBBVec;
+  // The start monads the matcher tried for the current query, at every
+  // level (NOTEXIST searches and the right of a power block too): what a
+  // query costs grows with them.
+  std::int64_t m_startsTried;
+  // The substrate of the blocks being matched and its last monad within the
+  // database's monads (R_substrate_last), set by the matcher while it
+  // matches them; null outside.
+  const SetOfMonads* m_pSubstrate;
+  monad_m m_substrateLast;
+  bool m_bSubstrateLast;
 
  private:
   static constexpr int kArenaChunkSize = 0x80000;

@@ -8,7 +8,10 @@
 //     an object block's store that lie within a retrieval range.
 //
 // getMonadSet returns the start-monad set given to the constructor, not the
-// monads actually produced: OR alternatives unite their sets this way.
+// monads actually produced: OR alternatives unite their sets this way. An
+// iterator over a store may report, past a given monad, only the monads of
+// that set where its objects begin (a named set's block, whose set may reach
+// to the largest monad).
 // The caller allocates an iterator per search and deletes it.
 #ifndef MQL_START_MONAD_ITERATORS_H
 #define MQL_START_MONAD_ITERATORS_H
@@ -61,20 +64,23 @@ class InstStartMonadIterator : public StartMonadIterator {
  public:
   // Sets the store's range to B, then yields the distinct first monads of
   // the store's objects lying within B, from `lowest` upwards. A is the
-  // start-monad set that getMonadSet reports.
+  // start-monad set that getMonadSet reports; past `objectsPast`, only the
+  // monads of A where one of those objects begins.
   InstStartMonadIterator(SetOfMonadsWithInst* pStore, SetOfMonads B, SetOfMonads A,
-                         monad_m lowest);
+                         monad_m lowest, monad_m objectsPast = MAX_MONAD);
   // Deletes the store when its Inst is not frozen (a store made for this
   // iterator alone); frozen stores stay with their object block.
   ~InstStartMonadIterator() override;
 
   bool hasNext() const override { return m_position.hasNext(); }
   monad_m next() override;
+  SetOfMonads getMonadSet() const override;
   std::string getClassName() const override { return "InstStartMonadIterator"; }
 
  private:
   SetOfMonadsWithInst* m_pStore;
   InstIterator m_position;
+  monad_m m_objectsPast;
 };
 
 #endif  // MQL_START_MONAD_ITERATORS_H

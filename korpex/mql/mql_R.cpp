@@ -16,6 +16,7 @@
 #include "mql_execution_environment.h"
 #include "mql_feature_list_member.h"
 #include "mql_matched_object.h"
+#include "mql_monad_set_relation_clause.h"
 #include "mql_object.h"
 #include "mql_query.h"
 #include "mql_result_callback.h"
@@ -216,6 +217,7 @@ Sheaf* R_blocks_unordered(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMona
     std::unique_ptr<StartMonadIterator> pSMI(
         pLink->getObjectBlock()->getSMI(pEE, U, Su, Su.first()));
     while (pEE->m_bContinue && pSMI->hasNext()) {
+      ++pEE->m_startsTried;
       R_object_block(pEE, U, Su, pSMI->next(), pLink->getObjectBlock(), pList.get());
     }
     if (pList->isEmpty()) bFound = false;
@@ -227,8 +229,45 @@ Sheaf* R_blocks_unordered(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMona
 
 }  // namespace
 
+namespace {
+
+// Makes Su the substrate whose last monad within the database's monads
+// R_substrate_last reads, found here once, for as long as its blocks are
+// matched; the enclosing blocks' substrate is back afterwards.
+class SubstrateScope {
+ public:
+  SubstrateScope(MQLExecEnv* pEE, const SetOfMonads& Su)
+      : m_pEE(pEE),
+        m_pSaved(pEE->m_pSubstrate),
+        m_savedLast(pEE->m_substrateLast),
+        m_bSavedLast(pEE->m_bSubstrateLast) {
+    monad_m last = 0;
+    pEE->m_pSubstrate = nullptr;
+    const bool bLast = R_substrate_last(pEE, Su, last);
+    pEE->m_pSubstrate = &Su;
+    pEE->m_substrateLast = last;
+    pEE->m_bSubstrateLast = bLast;
+  }
+  SubstrateScope(const SubstrateScope&) = delete;
+  SubstrateScope& operator=(const SubstrateScope&) = delete;
+  ~SubstrateScope() {
+    m_pEE->m_pSubstrate = m_pSaved;
+    m_pEE->m_substrateLast = m_savedLast;
+    m_pEE->m_bSubstrateLast = m_bSavedLast;
+  }
+
+ private:
+  MQLExecEnv* m_pEE;
+  const SetOfMonads* m_pSaved;
+  monad_m m_savedLast;
+  bool m_bSavedLast;
+};
+
+}  // namespace
+
 Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Blocks* pBlocks,
                 bool bTopLevel, monad_m max_range) {
+  SubstrateScope substrate(pEE, Su);
   const bool bCallback = bTopLevel && pEE->m_pCallback != nullptr;
   if (pBlocks->getUnorderedGroup() != nullptr) {
     return R_blocks_unordered(pEE, U, Su, pBlocks->getUnorderedGroup(), bTopLevel, bCallback);
@@ -246,6 +285,7 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
   int64_t count = 0;
   while (pEE->m_bContinue && pSMI->hasNext()) {
     const monad_m Sm = pSMI->next();
+    ++pEE->m_startsTried;
     StrawList pFound(R_block_string(pEE, U, Su, Sm, max_range, pBS));
     if (pFound->isEmpty()) continue;
     bFound = true;
@@ -277,14 +317,43 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
 
 // ---- Block strings -------------------------------------------------------------
 
+namespace {
+
+bool beginsOnNamedSet(const BlockString2* pBS2);
+
+// Whether a block string may begin where an object of a named set begins:
+// the only starts past the database's last monad.
+bool mayBeginOnNamedSet(const BlockString* pBS) {
+  for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    if (beginsOnNamedSet(pBS->getAlternative())) return true;
+  }
+  return false;
+}
+
+bool beginsOnNamedSet(const BlockString2* pBS2) {
+  const BlockString1* pFirst = pBS2->getFirst();
+  if (pFirst->getStarSet() != nullptr && pFirst->getStarSet()->isMemberOf(0)) return false;
+  const BlockString0* pBS0 = pFirst->getBlockString0();
+  if (pBS0->getBlockString() != nullptr) return mayBeginOnNamedSet(pBS0->getBlockString());
+  const Block* pBlock = pBS0->getBlock();
+  return pBlock->getKind() == kObjectBlock &&
+         !pBlock->getObjectBlock()->getMSRC()->isOwnMonads();
+}
+
+}  // namespace
+
 ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm, monad_m max_range, BlockString* pBlockString) {
   // One alternative: its straws are the answer as they come.
   if (pBlockString->getOtherAlternatives() == nullptr) {
     return matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative());
   }
+  // Past the last monad only an object of a named set begins: an alternative
+  // that begins otherwise (one matching no monad, say) is not tried there.
+  const bool bPast = !pEE->m_all_m_1.isEmpty() && Sm > pEE->m_all_m_1.last();
   auto pResult = std::make_unique<ListOfStraws>();
   for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    if (bPast && !beginsOnNamedSet(pBS->getAlternative())) continue;
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
   }
   return pResult.release();
@@ -370,6 +439,7 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     while (pSMI->hasNext()) {
       const monad_m m = pSMI->next();
       if (m > limit) break;
+      ++pEE->m_startsTried;
       pFound->appendList(matchSequence(pEE, U, Su, m, max_range, pAfter));
     }
     prependAndMoveLast(*pPrefix, pFound.release(), pResult.get());
@@ -491,30 +561,15 @@ Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
   return R_blocks(pEE, U, Su, pBlocks, false, MAX_MONAD);
 }
 
-// An object on its own monads ends at or before the database's last monad:
-// it ends a substrate that reaches past it where the substrate counts as
-// cut there. An object held by a named set may itself reach past, and is
-// compared with the substrate as written.
-bool endsSubstrate(const MQLExecEnv* pEE, const ObjectBlock* pObjectBlock,
-                   const InstObject& object, const SetOfMonads& Su) {
-  const SetOfMonads& M = pEE->m_all_m_1;
-  if (M.isEmpty() || Su.last() <= M.last() || !pObjectBlock->getMSRC()->isOwnMonads()) {
-    return object.getLast() == Su.last();
-  }
-  SetOfMonads cut;
-  const SetOfMonads& within = R_within_database(pEE, Su, cut);
-  return !within.isEmpty() && object.getLast() == within.last();
-}
-
-bool firstLastHolds(const MQLExecEnv* pEE, const ObjectBlock* pObjectBlock, monad_m Sm,
-                    const InstObject& object, const SetOfMonads& Su) {
-  switch (pObjectBlock->getFirstLast()) {
+bool firstLastHolds(int firstlast, monad_m Sm, const InstObject& object, const SetOfMonads& Su,
+                    bool bHasLast, monad_m last) {
+  switch (firstlast) {
     case kFirst:
       return Sm == Su.first();
     case kLast:
-      return endsSubstrate(pEE, pObjectBlock, object, Su);
+      return bHasLast && object.getLast() == last;
     case kFirstAndLast:
-      return Sm == Su.first() && endsSubstrate(pEE, pObjectBlock, object, Su);
+      return Sm == Su.first() && bHasLast && object.getLast() == last;
     case kNoFirstLast:
       return true;
     default:
@@ -533,9 +588,26 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
   InstIterator it;
   pInst->findObjectsStartingAt(Sm, it);
   MQLObject* pObject = pObjectBlock->getObject();
+  const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
+  // An object on its own monads lies within the database's monads: it ends
+  // Su, and lies in U, as they read cut at the last monad, where Su reaches
+  // past it. An object held by a named set may itself reach past, and is
+  // measured against Su and U as written.
+  monad_m last = Su.isEmpty() ? 0 : Su.last();
+  bool bHasLast = !Su.isEmpty();
+  const SetOfMonads* pU = &U;
+  SetOfMonads cutU;
+  if (bHasLast && !pEE->m_all_m_1.isEmpty() && last > pEE->m_all_m_1.last() &&
+      pClause->isOwnMonads()) {
+    bHasLast = R_substrate_last(pEE, Su, last);
+    if (pClause->getUniverseOrSubstrate() == kMSRUniverse) {
+      pU = bHasLast ? &R_cut_at(U, last, cutU) : &cutU;
+    }
+  }
+  const int firstlast = pObjectBlock->getFirstLast();
   while (it.hasNext() && it.currentFirstMonad() == Sm) {
     const InstObject* pCandidate = it.next();
-    if (!firstLastHolds(pEE, pObjectBlock, Sm, *pCandidate, Su)) continue;
+    if (!firstLastHolds(firstlast, Sm, *pCandidate, Su, bHasLast, last)) continue;
     // An object of one range is tested and recorded by its two ends; a set
     // is made only for an object of several ranges or for inner blocks (and
     // for a broken range, whose set refuses it as before).
@@ -543,9 +615,8 @@ void R_object_block(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su
         pCandidate->getSOM() == nullptr && pCandidate->getFirst() <= pCandidate->getLast();
     SetOfMonads monads;
     if (!bRange) pCandidate->getMonads(monads);
-    if (bRange ? !pObjectBlock->getMSRC()->operation(pCandidate->getFirst(),
-                                                     pCandidate->getLast(), U, Su)
-               : !pObjectBlock->getMSRC()->operation(monads, U, Su)) {
+    if (bRange ? !pClause->operation(pCandidate->getFirst(), pCandidate->getLast(), *pU, Su)
+               : !pClause->operation(monads, *pU, Su)) {
       continue;
     }
     // The block's own copy of the values is read only through a reference
@@ -649,6 +720,7 @@ bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonad
   std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
   ListOfStraws scratch;
   while (!bFound && pSMI->hasNext()) {
+    ++pEE->m_startsTried;
     R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
     bFound = !scratch.isEmpty();
   }

@@ -30,18 +30,40 @@ SetOfMonads within(const SetOfMonads& Su, monad_m low, monad_m high) {
   return result;
 }
 
-// The set cut at e when it reaches past it (into `cut`), else the set itself.
-const SetOfMonads& cutAt(const SetOfMonads& som, monad_m e, SetOfMonads& cut) {
+}  // namespace
+
+const SetOfMonads& R_cut_at(const SetOfMonads& som, monad_m e, SetOfMonads& cut) {
   if (som.isEmpty() || som.last() <= e) return som;
   cut = within(som, som.first(), e);
   return cut;
 }
 
-}  // namespace
-
 const SetOfMonads& R_within_database(const MQLExecEnv* pEE, const SetOfMonads& som,
                                      SetOfMonads& cut) {
-  return pEE->m_all_m_1.isEmpty() ? som : cutAt(som, pEE->m_all_m_1.last(), cut);
+  return pEE->m_all_m_1.isEmpty() ? som : R_cut_at(som, pEE->m_all_m_1.last(), cut);
+}
+
+bool R_substrate_last(const MQLExecEnv* pEE, const SetOfMonads& Su, monad_m& last) {
+  if (Su.isEmpty()) return false;
+  const SetOfMonads& M = pEE->m_all_m_1;
+  if (M.isEmpty() || Su.last() <= M.last()) {
+    last = Su.last();
+    return true;
+  }
+  if (&Su == pEE->m_pSubstrate) {
+    last = pEE->m_substrateLast;
+    return pEE->m_bSubstrateLast;
+  }
+  // The last range that begins at or before M's last monad ends the cut.
+  bool bFound = false;
+  SOMConstIterator it(&Su);
+  while (it.hasNext()) {
+    const MonadSetElement& r = it.next();
+    if (r.first() > M.last()) break;
+    last = std::min(r.last(), M.last());
+    bFound = true;
+  }
+  return bFound;
 }
 
 StartMonadIterator* Block::getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
@@ -50,10 +72,11 @@ StartMonadIterator* Block::getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const S
   switch (m_kind) {
     case kOptGapBlock: {
       // U ends where Su does; where Su counts as cut, so does U.
-      const SetOfMonads& SuWithin = R_within_database(pEE, Su, cut);
-      SetOfMonads cutU;
-      return new MonadSetStartMonadIterator(
-          SuWithin.isEmpty() ? SuWithin : cutAt(U, SuWithin.last(), cutU), Sm, false);
+      monad_m last = 0;
+      if (!R_substrate_last(pEE, Su, last)) {
+        return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+      }
+      return new MonadSetStartMonadIterator(R_cut_at(U, last, cut), Sm, false);
     }
     case kGapBlock:
       return new MonadSetStartMonadIterator(R_within_database(pEE, Su, cut), Sm, true);
@@ -115,7 +138,7 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
       // database's last monad, where no object lies: it counts as cut there,
       // or the reach up to e would be reversed and nothing found.
       SetOfMonads cut;
-      const SetOfMonads& within_e = cutAt(Su, e, cut);
+      const SetOfMonads& within_e = R_cut_at(Su, e, cut);
       if (!within_e.isEmpty() && s <= within_e.first()) {
         A = within_e;
         A.add(s, within_e.first());
@@ -133,5 +156,8 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
   SetOfMonadsWithInst* pStore = R_inst(pEE, B, this, nullptr);
   // The block keeps the store it was given; a frozen Inst stays with it.
   if (pStore == getObjectStore()) pStore->getInst()->setFrozen(true);
-  return new InstStartMonadIterator(pStore, std::move(B), std::move(A), s);
+  // A named set may reach anywhere, up to the largest monad: past the last
+  // monad OR unites the monads where its objects begin, not the whole reach.
+  return new InstStartMonadIterator(pStore, std::move(B), std::move(A), s,
+                                    named && !M.isEmpty() ? M.last() : MAX_MONAD);
 }

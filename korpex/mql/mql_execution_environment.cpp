@@ -31,7 +31,11 @@ MQLExecEnv::MQLExecEnv(OvexDB* pDB, OvexOutput* pOut)
       m_bLastStatementSucceeded(true),
       m_pBeginRefusal(nullptr),
       m_bObjectsKeptForReferences(false),
-      m_pOBBVec(nullptr) {
+      m_pOBBVec(nullptr),
+      m_startsTried(0),
+      m_pSubstrate(nullptr),
+      m_substrateLast(0),
+      m_bSubstrateLast(false) {
   // The environment may be made on another thread than its database
   // object (thread_stores.h).
   thread_stores::ready();

@@ -185,6 +185,7 @@ bool QueryBase::exec(MQLExecEnv* pEE, MQLResult** ppResult) {
     std::unique_ptr<Sheaf> pSheaf;
     try {
       m_pTopograph->addObjectBlockBases(*pEE->m_pOBBVec);
+      pEE->m_startsTried = 0;
       pSheaf.reset(R_topograph(pEE, span, m_in, m_pMaxRange->getMaxRange(), m_pTopograph));
       if (pSheaf == nullptr) return false;
       // The result takes the sheaf and the descriptions over.

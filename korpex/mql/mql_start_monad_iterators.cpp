@@ -1,5 +1,6 @@
 #include "mql_start_monad_iterators.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "inst.h"
@@ -26,8 +27,9 @@ MonadSetStartMonadIterator::MonadSetStartMonadIterator(const SetOfMonads& monads
 }
 
 InstStartMonadIterator::InstStartMonadIterator(SetOfMonadsWithInst* pStore, SetOfMonads B,
-                                               SetOfMonads A, monad_m lowest)
-    : StartMonadIterator(std::move(A)), m_pStore(pStore) {
+                                               SetOfMonads A, monad_m lowest,
+                                               monad_m objectsPast)
+    : StartMonadIterator(std::move(A)), m_pStore(pStore), m_objectsPast(objectsPast) {
   m_pStore->setRange(B.first(), B.last());
   static_cast<SetOfMonads&>(*m_pStore) = std::move(B);
   m_pStore->firstObjectInRange(m_position);
@@ -44,4 +46,21 @@ monad_m InstStartMonadIterator::next() {
   const monad_m first = m_position.current()->getFirst();
   m_pStore->skipPastRangeEnd(m_position);
   return first;
+}
+
+SetOfMonads InstStartMonadIterator::getMonadSet() const {
+  if (m_objectsPast >= MAX_MONAD) return m_start_monads;
+  SetOfMonads starts;
+  SOMConstIterator it(&m_start_monads);
+  while (it.hasNext()) {
+    const MonadSetElement& r = it.next();
+    if (r.first() > m_objectsPast) break;
+    starts.add(r.first(), std::min(r.last(), m_objectsPast));
+  }
+  SOMConstIterator hint = m_start_monads.constIterator();
+  for (InstIterator obj = m_position; obj.hasNext(); m_pStore->skipPastRangeEnd(obj)) {
+    const monad_m first = obj.current()->getFirst();
+    if (first > m_objectsPast && m_start_monads.isMemberOfWithHint(first, hint)) starts.add(first);
+  }
+  return starts;
 }

@@ -68,13 +68,19 @@ def make_database(rng):
 
 def reach_past_the_end(rng, db, n):
     """Half the objects near the last monad get a named set that reaches past
-    it, where no object lies, half of those with a gap there too."""
+    it, where no object lies: a third with a gap past it too, a third with
+    a gap over the last monad itself."""
     for t in db.types.values():
         for o in t.objects:
             if o.last >= n - 6 and rng.random() < 0.5:
                 e = n + rng.randint(1, 4)
-                past = [(max(o.first, n - rng.randint(0, 3)), e)]
-                if rng.random() < 0.5:
+                kind = rng.randint(0, 2)
+                if kind == 2:
+                    before = n - rng.randint(1, 3)
+                    past = [(min(o.first, before), before), (n + 1 + rng.randint(0, 2), e + 3)]
+                else:
+                    past = [(max(o.first, n - rng.randint(0, 3)), e)]
+                if kind == 1:
                     past.append((e + 2, e + 2 + rng.randint(0, 2)))
                 o.values["span"] = som_normal(o.values["span"] + past)
 
@@ -231,7 +237,7 @@ class QueryMaker:
         if rng.random() < 0.12:
             flat = rng.sample(list(self.db.types), rng.randint(0, 2))
             self.new = True
-        tame_named_overlaps(blocks, False)
+        tame_named_overlaps(blocks)
         q = Query(blocks, in_set, in_name, max_range, flat)
         q.new = self.new
         return q
@@ -266,13 +272,18 @@ class QueryMaker:
     def in_set(self):
         n = self.db.all_monads()[0][1]
         if self.reach:
-            if self.rng.random() < 0.5:
+            r = self.rng.random()
+            if r < 0.35:
                 return [(n - self.rng.randint(5, 30), n + self.rng.randint(1, 4))]
-            # A gap past the last monad. (One that begins before it would
-            # leave U reaching past the cut Su for objects on their own
-            # monads: whether PART_OF(UNIVERSE) reads U cut is left open.)
-            start = n + 2 + self.rng.randint(0, 2)
-            return [(n - self.rng.randint(5, 30), n), (start, start + self.rng.randint(0, 3))]
+            if r < 0.65:
+                # A gap past the last monad.
+                start = n + 2 + self.rng.randint(0, 2)
+                return [(n - self.rng.randint(5, 30), n), (start, start + self.rng.randint(0, 3))]
+            # A gap over the last monad, and a part past it: cut there, the
+            # set ends before the gap, and U with it.
+            before = n - self.rng.randint(1, 3)
+            start = n + 1 + self.rng.randint(0, 2)
+            return [(n - self.rng.randint(5, 30), before), (start, start + self.rng.randint(0, 3))]
         if self.rng.random() < 0.5:
             return None
         cuts = sorted(self.rng.sample(range(3, n - 3), self.rng.randint(1, 3)))
@@ -464,31 +475,30 @@ class QueryMaker:
         return ("cmp", f, rng.choice(["=", "=", "<>"]), ("enum", rng.choice(POS)[0]))
 
 
-def tame_named_overlaps(blocks, in_alternatives):
+def tame_named_overlaps(blocks):
     """OVERLAP on a named set starts from monad 1 and reaches to the largest
-    monad there can be. A NOTEXIST block, and the first block of an OR
-    alternative (whose start monads are united as whole sets), would then be
-    tried at every one of those monads, in the engine as in the reference:
-    such blocks get PART_OF instead."""
+    monad there can be. A NOTEXIST block would then be tried at every one of
+    those monads, in the engine as in the reference: such blocks get PART_OF
+    instead. (The first block of an OR alternative adds only the monads
+    where its objects begin to the alternatives' united starts.)"""
     if blocks.bs is None:
         return
-    several = len(blocks.bs.alts) > 1
     for seq in blocks.bs.alts:
-        for i, item in enumerate(seq.items):
-            tame_element(item.el, (several or in_alternatives) and i == 0)
+        for item in seq.items:
+            tame_element(item.el)
 
 
-def tame_element(el, first_of_alternative):
+def tame_element(el):
     if isinstance(el, Bracket):
-        tame_named_overlaps(Blocks(el.bs), first_of_alternative)
+        tame_named_overlaps(Blocks(el.bs))
     elif isinstance(el, ObjBlock):
         op, name, universe = el.msr
-        if op == OVERLAP and name != "monads" and (el.notexist or first_of_alternative):
+        if op == OVERLAP and name != "monads" and el.notexist:
             el.msr = (PART_OF, name, universe)
         if el.inner:
-            tame_named_overlaps(el.inner, False)
+            tame_named_overlaps(el.inner)
     elif isinstance(el, Gap) and el.inner:
-        tame_named_overlaps(el.inner, False)
+        tame_named_overlaps(el.inner)
 
 
 # ---------------------------------------------------------------------------

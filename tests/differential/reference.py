@@ -8,11 +8,14 @@ element is worked out from its set of possible starts, not from an iterator.
 What it models of the engine's behaviour, all of it observable in results:
 
 - the universe U and substrate Su (top level: the IN set cut to the
-  database's monads; inside an object: its range and its own monads; inside
-  a gap: the gap's monads);
+  database's monads, or as written in a query that names a set, U from its
+  first to its last monad; inside an object: its range and its own monads;
+  inside a gap: the gap's monads);
 - where each element may begin (object blocks in Su, a gap block in the gaps
   of Su, an optional gap anywhere in U, a STAR that may repeat zero times
-  anywhere in Su, OR over the union of its alternatives' starts);
+  anywhere in Su, OR over the union of its alternatives' starts, where a
+  block on a named set adds past the last monad only the starts of its
+  objects, and only such alternatives are tried there);
 - the implicit optional gap between two elements not joined by "!" in a
   context whose objects may have gaps (the top level and objects with
   multiple ranges);
@@ -27,8 +30,9 @@ What it models of the engine's behaviour, all of it observable in results:
 - FIRST/LAST against the substrate;
 - a substrate reaching past the database's last monad (the IN set of a query
   that names a set, a named set) read as cut there wherever no object on
-  its own monads lies: LAST of such objects, gaps, and where an optional gap
-  or a zero repetition may begin;
+  its own monads lies: LAST of such objects, the universe they are measured
+  against (from its first monad to the cut set's last), gaps, and where an
+  optional gap or a zero repetition may begin; the cut never fills a gap;
 - object references: the own or an enclosing block's candidate object, or an
   object matched for the referenced block earlier in the straw being built
   (looking into inner sheaves), the constraint holding for at least one
@@ -413,6 +417,15 @@ def monad_set_names(blocks):
     return names
 
 
+def begins_on_named_set(item):
+    """Whether an element may begin where an object of a named set begins."""
+    if item.star is not None and som_contains(item.star, 0):
+        return False
+    if isinstance(item.el, Bracket):
+        return any(begins_on_named_set(seq.items[0]) for seq in item.el.bs.alts)
+    return isinstance(item.el, ObjBlock) and not item.el.notexist and item.el.msr[1] != "monads"
+
+
 class Matcher:
     def __init__(self, db, budget=None):
         self.db = db
@@ -531,6 +544,13 @@ class Matcher:
             return list(som_monads(u_in)), sm
         if isinstance(el, ObjBlock):
             a, s, _ = self.obj_start_set(el, su, sm)
+            if el.msr[1] != "monads" and not el.notexist and self.all_m:
+                # A named set may reach to the largest monad: past the last
+                # monad only the monads of A where the block's objects begin.
+                ml = self.all_m[0][1]
+                within = list(som_monads(som_intersect(a, [(1, ml)])))
+                return within + [m for m in self.obj_iteration(el, u, su, sm)
+                                 if m > ml and som_contains(a, m)], s
             return list(som_monads(a)), s
         raise AssertionError("power block as first element")
 
@@ -601,8 +621,13 @@ class Matcher:
     # Block strings ------------------------------------------------------------
 
     def block_string(self, u, su, sm, max_range, bs):
+        # Past the last monad only objects of named sets begin: of several
+        # alternatives, those that begin otherwise are not tried there.
+        past = len(bs.alts) > 1 and self.all_m and sm > self.all_m[0][1]
         out = []
         for seq in bs.alts:
+            if past and not begins_on_named_set(seq.items[0]):
+                continue
             out.extend(self.seq(u, su, sm, max_range, seq.items))
         return out
 
@@ -762,8 +787,13 @@ class Matcher:
         return self.store_monads(el, o)[0][0]
 
     def relation_holds(self, el, monads, u, su):
-        op, _, universe = el.msr
+        op, name, universe = el.msr
         against = u if universe else su
+        if universe and name == "monads":
+            # An object on its own monads meets U as it reads where Su counts
+            # as cut at the last monad: up to the cut Su's last monad.
+            cut = self.within_db(su)
+            against = som_intersect(u, [(u[0][0], cut[-1][1])]) if cut and u else []
         if op == PART_OF:
             return som_part_of(monads, against)
         if op == OVERLAP:

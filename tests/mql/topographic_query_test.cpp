@@ -1,16 +1,21 @@
 // Topographic queries through the facade, end to end: the application's
 // start-up queries on a keyed database, the limits (a STAR over an element
 // that can match without consuming a monad, the deepest nesting the parser
-// accepts, a result of over 100,000 straws), the result callback, and the
-// objects of a NORETRIEVE block kept for a reference.
+// accepts, a result of over 100,000 straws), the result callback, the
+// objects of a NORETRIEVE block kept for a reference, and the start monads a
+// query tries when an alternative names a set.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fresh_engine.h"
 #include "korpex_environment.h"
+#include "mql_execution_environment.h"
+#include "mql_matched_object.h"
 #include "mql_result_callback.h"
 #include "mql_sheaf.h"
 
@@ -238,6 +243,78 @@ TEST(TopographicQueryTest, ObjectsKeptForAReferenceAreHandedOnNowhere) {
   EXPECT_EQ(kept->getNoOfMatchedObjects(false), 1);
   EXPECT_EQ(kept->getLast(), 1);
   EXPECT_FALSE(innerStraws.hasNext());
+}
+
+// An engine that tells how many start monads its last query tried.
+class CountingEngine : public KorpexEnv {
+ public:
+  CountingEngine(const std::string& path, std::ostream* out)
+      : KorpexEnv(out, kOutputConsole, kCSUTF8, "", "", "", path, kSQLite3) {}
+  int64_t startsTried() const { return m_pEE->m_startsTried; }
+};
+
+// The id_ds of the objects of the sheaf's straws, in order.
+std::string ids(KorpexEnv& engine) {
+  std::unique_ptr<Sheaf> sheaf(engine.takeOverSheaf());
+  if (!sheaf || sheaf->isFail()) return "<failed>";
+  std::string text;
+  SheafConstIterator straws(sheaf.get());
+  while (straws.hasNext()) {
+    StrawConstIterator objects(straws.next());
+    while (objects.hasNext()) text += std::to_string(objects.next()->getID_D()) + " ";
+  }
+  return text;
+}
+
+// A query's cost grows with the objects it can meet: an alternative that
+// names a set adds the monads where its objects begin, however far its set
+// (or the IN set) reaches. Words 101-105 lie at 1-5; m 301 at 1 has the set
+// {4, 7}.
+TEST(TopographicQueryTest, AnAlternativeNamingASetTriesOnlyWhereObjectsBegin) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run(
+      "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [m k : INTEGER; span : SET OF MONADS;] GO\n"
+      "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [w n : INTEGER;] GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [w]\n"
+      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 101 [n := 1;]\n"
+      "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 102 [n := 2;]\n"
+      "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 103 [n := 1;]\n"
+      "CREATE OBJECT FROM MONADS = { 4 } WITH ID_D = 104 [n := 2;]\n"
+      "CREATE OBJECT FROM MONADS = { 5 } WITH ID_D = 105 [n := 1;]\n"
+      "GO\n"
+      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 301 [m k := 1; span := { 4, 7 };] GO\n",
+      false))
+      << fresh->getDBError() << fresh->getCompilerError();
+  const std::string path = fresh.path();
+  std::ostringstream out;
+  CountingEngine engine(path, &out);
+  // Every start is one of the five monads, where 301's set begins too.
+  const int64_t kMonads = 5;
+  const struct {
+    const char* query;
+    const char* found;
+  } cases[] = {
+      // Past the last monad the IN set holds no start.
+      {"SELECT ALL OBJECTS IN { 1-100000 } WHERE [w n = 1] OR [m PART_OF(span, SUBSTRATE) k = 9] GO",
+       "101 103 105 "},
+      {"SELECT ALL OBJECTS IN { 1-100000 } WHERE [w n = 1] OR [m STARTS_IN(span, SUBSTRATE)] GO",
+       "101 103 301 105 "},
+      {"SELECT ALL OBJECTS IN { 1-2000000000 } WHERE [w n = 1] OR "
+       "[m PART_OF(span, SUBSTRATE) k = 9] GO",
+       "101 103 105 "},
+      // OVERLAP on a named set reaches to the largest monad there can be.
+      {"SELECT ALL OBJECTS IN { 1-5 } WHERE [w n = 1] OR [m OVERLAP(span, UNIVERSE)] GO",
+       "101 103 301 105 "},
+  };
+  for (const auto& c : cases) {
+    bool compiler = false;
+    ASSERT_TRUE(engine.executeString(c.query, compiler, false, false))
+        << c.query << engine.getDBError();
+    ASSERT_TRUE(compiler) << c.query << engine.getCompilerError();
+    // Asserted before the next query, which would otherwise go on for ever.
+    ASSERT_LE(engine.startsTried(), kMonads) << c.query;
+    EXPECT_EQ(ids(engine), c.found) << c.query;
+  }
 }
 
 }  // namespace
