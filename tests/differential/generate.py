@@ -5,7 +5,8 @@ object blocks with feature constraints, gap and optional gap blocks, power
 blocks with and without limits, OR, STAR with and without monad sets, inner
 blocks, NOTEXIST, FIRST/LAST, object references, monad set relation clauses
 (own monads and named sets with gaps; named sets and IN sets that reach
-past the last monad, some with a gap there), RANGE, unordered groups, WITH MAX
+past the last monad, some with a gap there, beside objects on their own
+monads against the universe), RANGE, unordered groups, WITH MAX
 RANGE, IN a stored monad set, list, id_d and set-of-monads features with
 HAS, marks, and flat sheaves. Every query passes the
 engine's checks: power blocks only between two elements, no two gap blocks
@@ -208,7 +209,7 @@ class QueryMaker:
         self.new = False
         # Now and then a query of the last monads whose IN set reaches past
         # them, its blocks mostly on named sets or overlapping their context.
-        self.reach = rng.random() < 0.15
+        self.reach = rng.random() < 0.2
         in_set, in_name = self.in_set(), None
         if rng.random() < 0.1 and not self.reach:
             in_name = rng.choice(list(self.db.monad_sets))
@@ -219,6 +220,9 @@ class QueryMaker:
             self.new = True
             blocks = Blocks(None, unordered=[self.unordered_member()
                                              for _ in range(rng.randint(1, 3))])
+        elif self.reach and rng.random() < 0.6:
+            blocks = self.own_beside_named()
+            in_set = self.gap_over_the_end()
         else:
             blocks = self.query()
             if rng.random() < 0.12:
@@ -241,6 +245,33 @@ class QueryMaker:
         q = Query(blocks, in_set, in_name, max_range, flat)
         q.new = self.new
         return q
+
+    def own_beside_named(self):
+        """An object block on its own monads measured against the universe,
+        OR a sequence that begins on a named set. The query names a set, so
+        its IN set (one with a gap over the last monad) is read as written;
+        objects on their own monads meet U only up to where the IN set cut
+        at the last monad ends, not in that gap."""
+        self.refs = 0
+        self.new = True
+        rng = self.rng
+        own = self.obj(rng.choice(["word", "word", "word", "phrase", "clause"]), 2, [], True,
+                       True, False, can_declare=False)
+        own.msr = (rng.choice([OVERLAP, OVERLAP, OVERLAP, STARTS_IN]), "monads", True)
+        if rng.random() < 0.7:
+            # Mostly any object will do: those in the IN set's gaps show.
+            own.cons = None
+        otype = rng.choice(["word", "phrase", "clause"])
+        alone = rng.random() < 0.5
+        named = self.obj(otype, 2, [], True, alone, False, can_declare=False)
+        named.msr = (rng.choice([PART_OF, STARTS_IN]), "span", rng.random() < 0.4)
+        alt = Seq([Item(named)])
+        if not alone:
+            rest = self.seq(None, 1, [], False, True, barrier=True)
+            alt = Seq(alt.items + rest.items, [rng.random() < 0.25] + rest.adjacent)
+        alts = [Seq([Item(own)]), alt]
+        rng.shuffle(alts)
+        return Blocks(BlockString(alts))
 
     def unordered_member(self):
         otype = self.rng.choice(["word", "phrase", "clause"])
@@ -273,17 +304,13 @@ class QueryMaker:
         n = self.db.all_monads()[0][1]
         if self.reach:
             r = self.rng.random()
-            if r < 0.35:
+            if r < 0.25:
                 return [(n - self.rng.randint(5, 30), n + self.rng.randint(1, 4))]
-            if r < 0.65:
+            if r < 0.5:
                 # A gap past the last monad.
                 start = n + 2 + self.rng.randint(0, 2)
                 return [(n - self.rng.randint(5, 30), n), (start, start + self.rng.randint(0, 3))]
-            # A gap over the last monad, and a part past it: cut there, the
-            # set ends before the gap, and U with it.
-            before = n - self.rng.randint(1, 3)
-            start = n + 1 + self.rng.randint(0, 2)
-            return [(n - self.rng.randint(5, 30), before), (start, start + self.rng.randint(0, 3))]
+            return self.gap_over_the_end()
         if self.rng.random() < 0.5:
             return None
         cuts = sorted(self.rng.sample(range(3, n - 3), self.rng.randint(1, 3)))
@@ -295,6 +322,14 @@ class QueryMaker:
         if start <= n:
             ranges.append((start, n + self.rng.randint(0, 3)))
         return ranges
+
+    def gap_over_the_end(self):
+        """An IN set with a gap over the last monad, and a part past it: cut
+        there, the set ends before the gap, and U with it."""
+        n = self.db.all_monads()[0][1]
+        before = n - self.rng.randint(1, 3)
+        start = n + 1 + self.rng.randint(0, 2)
+        return [(n - self.rng.randint(5, 30), before), (start, start + self.rng.randint(0, 3))]
 
     def query(self):
         self.refs = 0
