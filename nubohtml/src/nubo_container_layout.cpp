@@ -105,7 +105,8 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
     // author kept; a line a wrap began hides every blank there.
     const bool afterBlock = i > 0 && !cells[i - 1]->IsLeaf() && !cells[i - 1]->IsInline();
     if (!firstLine) {
-      while (i < count && advance == 0 && (afterBlock ? cells[i]->IsCollapsibleBlank() : cells[i]->IsBlank())) {
+      while (i < count && advance == 0 &&
+             (afterBlock ? cells[i]->IsCollapsibleBlank() : cells[i]->IsBlank())) {
         cells[i]->SetShown(false);
         inlineSum += cells[i]->GetMaxWidth();
         ++i;
@@ -134,7 +135,8 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       // A blank that nothing visible has advanced the line before (it
       // follows a forced break or a font change) is hidden as a leading
       // one is; its height still counts, so the line is as high as before.
-      hidden[i] = !firstLine && advance == 0 && (forced ? cell->IsCollapsibleBlank() : cell->IsBlank());
+      hidden[i] = !firstLine && advance == 0 &&
+                  (forced ? cell->IsCollapsibleBlank() : cell->IsBlank());
       if (hidden[i]) {
         cell->SetShown(false);
       } else if (rtl) {

@@ -121,10 +121,11 @@ void NuboQDHTMLHandler::flushText(const std::string& bytes) {
       const bool feed = text[i] == '\n';
       if (!feed) line += text[i];
       if (!feed && i + 1 < n) continue;
-      if (mode == NuboHtmlCell::kWhiteSpacePreLine)
+      if (mode == NuboHtmlCell::kWhiteSpacePreLine) {
         addCollapsedLine(line, feed);
-      else
+      } else {
         addTextCell(line);
+      }
       if (feed) appendCell(new NuboHtmlLineBreakCell(spaceHeight));
       line.clear();
     }
@@ -155,8 +156,12 @@ void NuboQDHTMLHandler::addCollapsedLine(const wxString& line, bool beforeFeed) 
   if (afterBlank)
     while (first < last && line[first] == ' ') ++first;
   const bool blankBefore = first < last && line[first] == ' ';
-  if (blankBefore) addTextCell(" ");
-  if (!blankBefore || last > first + 1) addTextCell(line.Mid(first + blankBefore, last - first - blankBefore));
+  if (blankBefore) {
+    addTextCell(" ");
+    ++first;
+  }
+  // An empty line still passes through, as every line always has.
+  if (!blankBefore || first < last) addTextCell(line.Mid(first, last - first));
   // The next line begins after a line feed.
   if (beforeFeed) afterBlank = true;
 }
