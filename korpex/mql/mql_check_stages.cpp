@@ -99,15 +99,6 @@ void sayTransactionEndedNow(OvexDB* pDB) {
 
 }  // namespace
 
-// Not the user's transaction to end: the engine ends it at the next
-// statement, a switch of database or the close.
-void sayStatementLockHeld(OvexDB* pDB) {
-  pDB->appendAfterBackendError(
-      "The lock on the database that the statement took could not be let go: the rollback that "
-      "ends it was refused. Nothing is stored under it; the next statement lets it go before it "
-      "runs.\n");
-}
-
 // SQLite rolls the user's whole transaction back by itself after some errors
 // (a full disk, an I/O error, memory that runs out inside a statement, a
 // trigger's RAISE(ROLLBACK)) and goes on in autocommit. The transaction then
@@ -184,6 +175,10 @@ bool runCheckStages(MQLExecEnv* pEE, bool& bCompilerResult) {
     // is free again by now). A lock of the statement's own is no such
     // transaction.
     held.release();
+    // A lock still held is said by whoever answers for the memory: the
+    // statement's handler (runOneStatement) tries its rollback once more and
+    // says it; when even that runs out, the run's stop says it with its
+    // reason.
     if (bOwnLock) pDB->endStatementTransaction();
     if (endedNow()) sayTransactionEndedNow(pDB);
     throw;

@@ -57,7 +57,16 @@ class TextReader : public std::streambuf {
   }
 };
 
-const char kRunOutOfMemory[] = "The statement ran out of memory.";
+// A statement's own texts, as literals so that the stop for memory can say
+// two of them in one text that needs no memory to be said.
+#define KORPEX_RAN_OUT "The statement ran out of memory."
+#define KORPEX_PART_WAY "The statement failed after some of its writes went through"
+#define KORPEX_LOCK_HELD                                                                        \
+  "The lock on the database that the statement took could not be let go: the rollback that " \
+  "ends it was refused. Nothing is stored under it; the next statement lets it go before it " \
+  "runs."
+
+const char kRunOutOfMemory[] = KORPEX_RAN_OUT;
 
 // Memory ran out around a statement rather than inside one: while a text was
 // read or split, or while an answer was printed. The run ends here; what is
@@ -83,15 +92,24 @@ const char kCommitNotPrinted[] = "COMMIT TRANSACTION went through; its answer co
 const char kCommitThenStopped[] = "COMMIT TRANSACTION went through; then memory ran out.";
 const char kStatementNotPrinted[] = "The statement went through; its answer could not be printed.";
 const char kStatementThenStopped[] = "The statement went through; then memory ran out.";
-const char kPartWayNotPrinted[] =
-    "The statement failed after some of its writes went through; its answer could not be "
-    "printed.";
-const char kPartWayThenStopped[] =
-    "The statement failed after some of its writes went through; then memory ran out.";
+const char kPartWayNotPrinted[] = KORPEX_PART_WAY "; its answer could not be printed.";
+const char kPartWayThenStopped[] = KORPEX_PART_WAY "; then memory ran out.";
+
+// The same for a statement whose own lock is still held: only a statement
+// that failed can have left it.
+struct StopWithLockHeld {
+  const char* reason;
+  const char* withLockHeld;
+};
+const StopWithLockHeld kStopsWithLockHeld[] = {
+    {kRunOutOfMemory, KORPEX_RAN_OUT "\n" KORPEX_LOCK_HELD},
+    {kPartWayNotPrinted, KORPEX_PART_WAY "; its answer could not be printed.\n" KORPEX_LOCK_HELD},
+    {kPartWayThenStopped, KORPEX_PART_WAY "; then memory ran out.\n" KORPEX_LOCK_HELD},
+};
 
 // A statement's own answer when memory ran out in it, in the engine or in
 // the backend.
-const char kStatementRanOut[] = "The statement ran out of memory.\n";
+const char kStatementRanOut[] = KORPEX_RAN_OUT "\n";
 const char kStatementRanOutPartWay[] =
     "The statement ran out of memory after some of its writes went through.\n";
 
@@ -148,6 +166,13 @@ void stopForMemory(MQLExecEnv* pEE, bool bReportError, bool bAnswerPrinted, bool
       reason = bAnswerPrinted ? kStatementThenStopped : kStatementNotPrinted;
     } else {
       reason = bAnswerPrinted ? kPartWayThenStopped : kPartWayNotPrinted;
+    }
+  }
+  // The statement's own lock still held after the rollback above: said with
+  // the reason, since the statement had no memory left to say it.
+  if (pEE->m_pDB->statementRollbackOwed()) {
+    for (const StopWithLockHeld& stop : kStopsWithLockHeld) {
+      if (stop.reason == reason) reason = stop.withLockHeld;
     }
   }
   try {
@@ -223,6 +248,10 @@ void reportFailure(MQLExecEnv* pEE, const std::string& text, bool bDBResult) {
 }
 
 }  // namespace
+
+// Not the user's transaction to end: the engine ends it at the next
+// statement, a switch of database or the close.
+void sayStatementLockHeld(OvexDB* pDB) { pDB->appendAfterBackendError(KORPEX_LOCK_HELD "\n"); }
 
 bool runStatementString(MQLExecEnv* pEE, const std::string& text, bool& bCompilerResult,
                         bool bPrintResult, bool bReportError, MQLResultCallback* pCallback) {

@@ -39,11 +39,7 @@ const Kind kKinds[] = {
 
 // The words of a transaction the user began: the script never began one.
 const char kUsersTransaction[] = "ABORT TRANSACTION";
-// What a statement says when it could not check for another connection's
-// commit, and when its own lock could not be let go.
-const char kCheckNotMade[] =
-    "whether another connection has changed the database could not be read; the statement did "
-    "not run.";
+// What a statement says when its own lock could not be let go.
 const char kLockHeld[] =
     "The lock on the database that the statement took could not be let go: the rollback that "
     "ends it was refused.";
@@ -163,9 +159,9 @@ TEST_P(StatementLockRelease, ASustainedShortageLeavesNoLockBehind) {
         EXPECT_FALSE(run.answered) << "the lock is held, and the run answered success\n"
                                    << where;
       }
-      // The lock taken for a check that could not be made is let go, or
-      // the statement says it could not be.
-      if (!run.unlockedAfter && run.said.find(kCheckNotMade) != std::string::npos) {
+      // The lock is let go, or the run says it could not be: after a check
+      // that could not be made, and after memory that ran out anywhere.
+      if (!run.unlockedAfter) {
         EXPECT_NE(run.said.find(kLockHeld), std::string::npos)
             << "the lock is held, and the statement does not say so\n"
             << where;
@@ -179,24 +175,30 @@ TEST_P(StatementLockRelease, ASustainedShortageLeavesNoLockBehind) {
   }
 }
 
-// The statement alone runs out of memory in the engine, and SQLite has none
-// for the rollback that ends its lock, again and again: the statement says
+// The statement alone runs out of memory, and there is none for the
+// rollback that ends its lock, again and again (SQLite's memory, or every
+// allocation, the engine's own too, from the check on): the statement says
 // that its lock is still held, and the next statement lets it go.
 TEST_P(StatementLockRelease, AStatementThatRanOutSaysItsLockIsStillHeld) {
-  int held = 0;
-  for (long n = 1;; ++n) {
-    const Run run = runFailing(n, Refused::kSQLiteOnward, true);
-    const std::string where = "every SQLite allocation failing from " + std::to_string(n) + "\n" +
-                              run.said + "\nthen: " + run.nextSaid;
-    if (!run.unlockedAfter && run.said.find("The statement ran out of memory") != std::string::npos) {
-      ++held;
-      EXPECT_NE(run.said.find(kLockHeld), std::string::npos) << where;
+  for (const Refused refused : {Refused::kSQLiteOnward, Refused::kOnward}) {
+    int held = 0;
+    for (long n = 1;; ++n) {
+      const Run run = runFailing(n, refused, true);
+      const std::string where =
+          std::string(refused == Refused::kOnward ? "every" : "every SQLite") +
+          " allocation failing from " + std::to_string(n) + "\n" + run.said +
+          "\nthen: " + run.nextSaid;
+      if (!run.unlockedAfter &&
+          run.said.find("The statement ran out of memory") != std::string::npos) {
+        ++held;
+        EXPECT_NE(run.said.find(kLockHeld), std::string::npos) << where;
+      }
+      EXPECT_TRUE(run.nextRan) << where;
+      EXPECT_TRUE(run.unlockedAfterNext) << where;
+      if (HasFailure() || run.ranThrough) break;
     }
-    EXPECT_TRUE(run.nextRan) << where;
-    EXPECT_TRUE(run.unlockedAfterNext) << where;
-    if (HasFailure() || run.ranThrough) break;
+    EXPECT_GT(held, 0) << (refused == Refused::kOnward ? "every" : "every SQLite");
   }
-  EXPECT_GT(held, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StatementLockRelease, ::testing::ValuesIn(kKinds),
