@@ -225,6 +225,34 @@ bool OvexDB::objectID_DExistsInType(int id_d, const std::string& object_type_nam
   return true;
 }
 
+bool OvexDB::lookUpObject(std::unique_ptr<OvexBoundQuery>& lookup,
+                          const std::string& object_type_name, eObjectRangeType range_type,
+                          int id_d, bool& exists, SetOfMonads& monads) {
+  static const char* const kMethod = "OvexDB::lookUpObject";
+  exists = false;
+  monads.clear();
+  if (!m_pConn) return false;
+  const auto sql = [&] {
+    return "SELECT " + monadColumns(range_type) + "\nFROM " +
+           objectsTableName(object_type_name, true) + "\nWHERE object_id_d = ?";
+  };
+  if (lookup == nullptr) {
+    const std::string text = sql();
+    lookup = m_pConn->prepareBoundQuery(text);
+    if (lookup == nullptr) return queryFailed(kMethod, text);
+  }
+  std::vector<std::string> row;
+  if (!lookup->run(id_d, exists, row)) return queryFailed(kMethod, sql());
+  if (!exists) return true;
+  if (range_type == kWithMultipleRangeObjects) {
+    monads.fromCompactString(row.at(0));
+  } else {
+    const int first = stringToInt(row.at(0));
+    monads.add(first, range_type == kWithSingleRangeObjects ? stringToInt(row.at(1)) : first);
+  }
+  return true;
+}
+
 bool OvexDB::objectID_DsHeld(const std::vector<int>& id_ds, std::set<int>& held) {
   static const char* const kMethod = "OvexDB::objectID_DsHeld";
   if (!m_pConn) return false;

@@ -678,6 +678,84 @@ void SQLite3OvexConnection::finalize() {
   m_pStmt = nullptr;
 }
 
+// A statement of its owner's, not kept by its text: finalized when the
+// owner lets it go, whichever way it leaves.
+class SQLite3BoundQuery : public OvexBoundQuery {
+ public:
+  SQLite3BoundQuery(SQLite3OvexConnection* pConn, sqlite3_stmt* pStmt)
+      : m_pConn(pConn), m_pStmt(pStmt) {}
+  ~SQLite3BoundQuery() override { sqlite3_finalize(m_pStmt); }
+  bool run(long long value, bool& found, std::vector<std::string>& row) override {
+    return m_pConn->runBound(m_pStmt, value, found, row);
+  }
+
+ private:
+  SQLite3OvexConnection* m_pConn;
+  sqlite3_stmt* m_pStmt;
+};
+
+std::unique_ptr<OvexBoundQuery> SQLite3OvexConnection::prepareBoundQuery(
+    const std::string& query) {
+  if (m_pDB == nullptr || transactionMustEnd()) return nullptr;
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(m_pDB, query.c_str(), -1, &stmt, nullptr);
+  // Owned from here on, also when its holder cannot be had.
+  std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+  if (rc != SQLITE_OK || stmt == nullptr) {
+    noteCause(rc);
+    appendSQLiteError(sqlite3_errmsg(m_pDB));
+    return nullptr;
+  }
+  std::unique_ptr<OvexBoundQuery> bound(new SQLite3BoundQuery(this, stmt));
+  owned.release();
+  return bound;
+}
+
+bool SQLite3OvexConnection::runBound(sqlite3_stmt* stmt, long long value, bool& found,
+                                     std::vector<std::string>& row) {
+  found = false;
+  row.clear();
+  if (m_pDB == nullptr || transactionMustEnd()) return false;
+  // Reset however the run leaves: a statement left stepped would keep the
+  // file's shared lock.
+  const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(stmt, sqlite3_reset);
+  sqlite3_bind_int64(stmt, 1, value);
+  const int rc = sqlite3_step(stmt);
+  if (rc == SQLITE_DONE) return true;
+  if (rc != SQLITE_ROW) {
+    noteCause(rc);
+    appendSQLiteError(sqlite3_errmsg(m_pDB));
+    return false;
+  }
+  found = true;
+  const int columns = sqlite3_column_count(stmt);
+  row.resize(static_cast<std::size_t>(columns));
+  for (int column = 0; column < columns; ++column) {
+    std::string& text = row[static_cast<std::size_t>(column)];
+    switch (sqlite3_column_type(stmt, column)) {
+      case SQLITE_NULL:
+        break;
+      case SQLITE_INTEGER:
+        // No text of SQLite's to make, so no allocation of its to refuse.
+        text = std::to_string(sqlite3_column_int64(stmt, column));
+        break;
+      default: {
+        // Blob first, then its size, as SQLite asks; none and a refusal
+        // of SQLite's memory differ only by its error code.
+        const void* bytes = sqlite3_column_blob(stmt, column);
+        const int size = sqlite3_column_bytes(stmt, column);
+        if (bytes == nullptr && (sqlite3_errcode(m_pDB) & 0xff) == SQLITE_NOMEM) {
+          noteCause(SQLITE_NOMEM);
+          appendSQLiteError(sqlite3_errmsg(m_pDB));
+          return false;
+        }
+        if (size > 0) text.assign(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+      }
+    }
+  }
+  return true;
+}
+
 bool SQLite3OvexConnection::getLastInsertRowID(int& out) {
   if (m_pDB == nullptr) return false;
   out = static_cast<int>(sqlite3_last_insert_rowid(m_pDB));

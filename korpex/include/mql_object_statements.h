@@ -156,6 +156,9 @@ class UpdateObjectsStatement : public Statement {
   std::list<FeatureInfo> m_features;
   std::list<int> m_objects;
   FeatureEnv m_featureEnv;
+  // The set the objects were chosen by, which an object a later unit
+  // writes must still have a monad in; none when they were named by id_d.
+  const SetOfMonads* m_pChosenIn = nullptr;
 };
 
 // Updates every object of the type that has a monad in the set.

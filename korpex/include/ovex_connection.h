@@ -21,7 +21,9 @@
 #define OVEX_CONNECTION_H
 
 #include <atomic>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "string_func.h"
 
@@ -30,6 +32,25 @@ enum eTransactionStart {
   kTransactionBegun,        // the writer's own: it commits or aborts it
   kTransactionAlreadyOpen,  // this connection's open one: the writer runs inside it
   kTransactionNotBegun      // none could be begun: the writer must not write
+};
+
+// A SELECT compiled once and run again for each value of its one parameter
+// (`?`): a statement that asks the same question of each of its objects
+// pays for the compile once. It keeps no lock between runs, leaves the
+// connection's current query alone, and must end before the connection
+// closes or switches its database.
+class OvexBoundQuery {
+ public:
+  OvexBoundQuery() {}
+  OvexBoundQuery(const OvexBoundQuery&) = delete;
+  OvexBoundQuery& operator=(const OvexBoundQuery&) = delete;
+  virtual ~OvexBoundQuery() {}
+
+  // Runs with `value` for the parameter. `found` tells whether it gave a
+  // row; `row` then holds that row's columns as text (SQL NULL as empty).
+  // False, with the backend's text in the connection's error text, when it
+  // could not run; std::bad_alloc when the copy of the row was refused.
+  virtual bool run(long long value, bool& found, std::vector<std::string>& row) = 0;
 };
 
 class OvexConnection {
@@ -73,6 +94,14 @@ class OvexConnection {
 
   // Releases the open result, if any.
   virtual void finalize() = 0;
+
+  // Compiles a SELECT with one parameter for OvexBoundQuery::run; null,
+  // with the backend's text, when it cannot be compiled (memory, no such
+  // table) or the backend has none.
+  virtual std::unique_ptr<OvexBoundQuery> prepareBoundQuery(const std::string& query) {
+    static_cast<void>(query);
+    return nullptr;
+  }
 
   // Kept for layout; answers false and nothing calls it.
   virtual bool reservedOperation() { return false; }

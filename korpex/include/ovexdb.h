@@ -327,6 +327,14 @@ class OvexDB {
   // Which of the id_ds an object of any type holds, in a few SELECTs per
   // type rather than one per id_d.
   bool objectID_DsHeld(const std::vector<int>& id_ds, std::set<int>& held);
+  // Whether the type holds object id_d now, and its monads then: asked of
+  // one type again and again, through a query compiled into `lookup` at the
+  // first call (begin with an empty one) and run anew for each id_d, so
+  // that a statement checking each of its objects compiles it once. The
+  // lookup must end before the database is closed or switched.
+  bool lookUpObject(std::unique_ptr<OvexBoundQuery>& lookup,
+                    const std::string& object_type_name, eObjectRangeType range_type,
+                    int id_d, bool& exists, SetOfMonads& monads);
   virtual bool createObject(int id_d, const std::string& object_type_name,
                             int object_type_id, const SetOfMonads& monads,
                             eObjectRangeType range_type,

@@ -14,7 +14,9 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "korpex_exception.h"
 #include "ovex_connection.h"
@@ -50,6 +52,9 @@ class SQLite3OvexConnection : public OvexConnection {
   bool accessTuple(int column, std::string& out) override;
   bool accessTupleID_D(int column, int& out) override;
   void finalize() override;
+  // Compiled with the current prepare, which compiles it again by itself
+  // after another connection changed the schema it reads.
+  std::unique_ptr<OvexBoundQuery> prepareBoundQuery(const std::string& query) override;
 
   // Ends an open transaction (committed, or rolled back when it waits to be,
   // see endTransactionBeforeClose), closes, and opens the named file; without
@@ -81,6 +86,9 @@ class SQLite3OvexConnection : public OvexConnection {
   void setBusyTimeout(int milliseconds);
 
  private:
+  friend class SQLite3BoundQuery;
+  // One run of a bound query's statement (see OvexBoundQuery::run).
+  bool runBound(sqlite3_stmt* stmt, long long value, bool& found, std::vector<std::string>& row);
   // SQLite's commit hook: a transaction that wrote is about to commit.
   static int noteCommitStarting(void* self) noexcept;
   // After SQL that may have committed: counts the commit when it went

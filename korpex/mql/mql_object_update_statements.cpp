@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "monads.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
 #include "mql_id_d.h"
 #include "mql_object_spec.h"
 #include "mql_object_statements.h"
 #include "mql_result.h"
+#include "ovex_connection.h"
 #include "ovexdb.h"
 #include "own_transaction.h"
 #include "string_func.h"
@@ -87,13 +89,20 @@ bool sameObjectType(MQLExecEnv* pEE, const MQLResult* pResult, int id_d,
   return false;
 }
 
-// Whether object `id_d`, which the statement chose, is no longer one of the
-// type's: another connection deleted it meanwhile, or gave its id_d to an
-// object of another type. False on a database failure.
-bool objectGone(MQLExecEnv* pEE, int id_d, const std::string& object_type_name, bool& gone) {
+// Whether object `id_d`, which the statement chose, is no longer one it
+// would choose: another connection deleted it meanwhile, gave its id_d to an
+// object of another type, or (with `pChosenIn`) left it no monad in the set
+// the statement chose its objects by. False on a database failure.
+// `lookup` keeps the question compiled from one object to the next.
+bool objectGone(MQLExecEnv* pEE, std::unique_ptr<OvexBoundQuery>& lookup, int id_d,
+                const std::string& object_type_name, eObjectRangeType range_type,
+                const SetOfMonads* pChosenIn, bool& gone) {
   bool exists = false;
-  if (!pEE->m_pDB->objectID_DExistsInType(id_d, object_type_name, exists)) return false;
-  gone = !exists;
+  SetOfMonads monads;
+  if (!pEE->m_pDB->lookUpObject(lookup, object_type_name, range_type, id_d, exists, monads)) {
+    return false;
+  }
+  gone = !exists || (pChosenIn != nullptr && !pChosenIn->overlap(monads));
   return true;
 }
 
@@ -196,6 +205,7 @@ bool UpdateObjectsStatement::exec() {
   // SET string goes by its text through the emptied caches anyway).
   // Once another connection has committed, an object may be gone.
   bool others_committed = false;
+  std::unique_ptr<OvexBoundQuery> lookup;
   for (int id_d : m_objects) {
     OwnTransaction unit(pDB);
     if (unit.couldNotBegin()) return false;
@@ -205,7 +215,8 @@ bool UpdateObjectsStatement::exec() {
     others_committed = others_committed || emptied;
     bool gone = false;
     if (others_committed &&
-        !objectGone(m_pExecEnv, id_d, m_pObjectSpec->getObjectTypeName(), gone)) {
+        !objectGone(m_pExecEnv, lookup, id_d, m_pObjectSpec->getObjectTypeName(),
+                    m_pObjectSpec->getRangeType(), m_pChosenIn, gone)) {
       return false;
     }
     if (gone) {
@@ -255,6 +266,7 @@ bool UpdateObjectsByMonadsStatement::exec() {
     return false;
   }
   m_objects.assign(found.begin(), found.end());
+  m_pChosenIn = &m_monads;
   return UpdateObjectsStatement::exec();
 }
 
@@ -333,6 +345,7 @@ bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
   };
   // Once another connection has committed, an object may be gone.
   bool others_committed = false;
+  std::unique_ptr<OvexBoundQuery> lookup;
   try {
     for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
       const bool last = std::next(it) == m_objects.end();
@@ -353,7 +366,8 @@ bool DeleteObjectsStatement::execOne(const ObjectTypeInfo& object_type) {
       }
       others_committed = others_committed || emptied;
       bool gone = false;
-      if (others_committed && !objectGone(m_pExecEnv, *it, object_type.getName(), gone)) {
+      if (others_committed && !objectGone(m_pExecEnv, lookup, *it, object_type.getName(),
+                                          object_type.getRangeType(), nullptr, gone)) {
         unit.abort();
         return failed();
       }

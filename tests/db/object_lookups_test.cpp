@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -100,6 +101,77 @@ TEST(ObjectLookups, MonadsOfManyObjectsComeInBatchesInIdOrder) {
   ASSERT_TRUE(fresh->getMonadsFromID_Ds(som(" { 500 } "), "Phrase", kWithMultipleRangeObjects,
                                         ranges));
   EXPECT_EQ(dumpTable(ranges), "500|1|3\n500|7|9\n");
+}
+
+// One object at a time, by id_d, through a query compiled once per lookup:
+// each range type's monads, an id_d the type does not hold, and the same
+// lookup after another connection has deleted an object and changed the
+// table's columns. Between its runs the lookup holds no lock on the file.
+TEST(ObjectLookups, OneObjectAtATimeThroughAQueryCompiledOnce) {
+  FreshDatabase fresh;
+  struct Row {
+    const char* name;
+    eObjectRangeType range_type;
+    const char* monads;
+  };
+  const Row rows[] = {{"Phrase", kWithMultipleRangeObjects, " { 1-3, 7-9 } "},
+                      {"Clause", kWithSingleRangeObjects, " { 4-6 } "},
+                      {"Word", kWithSingleMonadObjects, " { 4 } "}};
+  int id_d = 10;
+  std::vector<int> types;
+  for (const Row& row : rows) {
+    const int type = createType(fresh, row.name, {}, row.range_type);
+    types.push_back(type);
+    ASSERT_TRUE(fresh->createObject(id_d, row.name, type, som(row.monads), row.range_type, {}));
+    ASSERT_TRUE(fresh->createObject(id_d + 1, row.name, type, som(" { 20 } "), row.range_type,
+                                    {}));
+    id_d += 10;
+  }
+  const auto fileUnlocked = [&] {
+    return fresh.client("BEGIN EXCLUSIVE; ROLLBACK;").find("locked") == std::string::npos;
+  };
+  id_d = 10;
+  for (std::size_t r = 0; r < 3; ++r) {
+    const Row& row = rows[r];
+    SCOPED_TRACE(row.name);
+    RecordingConnection& recorder = fresh->startRecording();
+    std::unique_ptr<OvexBoundQuery> lookup;
+    bool exists = false;
+    SetOfMonads monads;
+    ASSERT_TRUE(fresh->lookUpObject(lookup, row.name, row.range_type, id_d, exists, monads))
+        << fresh->errorMessage();
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(monads, som(row.monads));
+    EXPECT_TRUE(fileUnlocked());
+    ASSERT_TRUE(fresh->lookUpObject(lookup, row.name, row.range_type, id_d + 5, exists, monads));
+    EXPECT_FALSE(exists);
+    EXPECT_TRUE(monads.isEmpty());
+
+    const auto other = fresh.reopen();
+    ASSERT_TRUE(other->dropObject(id_d, 0, row.name, row.range_type)) << other->errorMessage();
+    ASSERT_TRUE(other->addFeature(row.name, types[r],
+                                  FeatureInfo("extra", "", FEATURE_TYPE_INTEGER, "0")))
+        << other->errorMessage();
+    ASSERT_TRUE(fresh->lookUpObject(lookup, row.name, row.range_type, id_d, exists, monads))
+        << fresh->errorMessage();
+    EXPECT_FALSE(exists);
+    ASSERT_TRUE(fresh->lookUpObject(lookup, row.name, row.range_type, id_d + 1, exists, monads))
+        << fresh->errorMessage();
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(monads, som(" { 20 } "));
+    EXPECT_TRUE(fileUnlocked());
+    EXPECT_EQ(recorder.selects(),
+              std::vector<std::string>{"SELECT " +
+                                       std::string(row.range_type == kWithMultipleRangeObjects
+                                                       ? "monads"
+                                                       : row.range_type == kWithSingleRangeObjects
+                                                             ? "first_monad, last_monad"
+                                                             : "first_monad") +
+                                       "\nFROM " + lowerCased(row.name) +
+                                       "_objects\nWHERE object_id_d = ?"});
+    fresh->stopRecording();
+    id_d += 10;
+  }
 }
 
 TEST(ObjectLookups, ObjectsStartingAtAMonadAreCollected) {

@@ -6,11 +6,14 @@
 // stops there, saying why, and its answer lists the objects written. Never is
 // a value written that A read of the catalogue before the change. An object
 // the other engine deleted (or whose id_d it gave to another type's object)
-// is neither written nor listed. On a plain file and a keyed one; a third
+// is neither written nor listed, nor is one chosen by monads that now has
+// none in the statement's set. On a plain file and a keyed one; a third
 // engine and the sqlite3 client read the file.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,14 +84,14 @@ const char* const kTypeAgain =
 struct Case {
   std::string name;
   std::string setup;                  // by A: the type and objects 1-4 at monads 1-4
-  const char* change;                 // by B, before A's third object
+  std::string change;                 // by B, before A's third object
   std::string statement;              // A's
   const char* stopped;                // in A's error text when A stops; null: A succeeds
   std::vector<std::string> answered;  // A's answer lists these id_ds, no others
   const char* read;                   // by a third engine afterwards
   std::vector<std::string> printed;
   const char* sql;  // for the sqlite3 client (plain file)
-  const char* stored;
+  std::string stored;
 };
 
 std::vector<Case> cases() {
@@ -218,6 +221,41 @@ std::vector<Case> cases() {
                    {"[ x 3 { 3 } false (f=\"3\")", "[ x 4 { 4 } false (f=\"4\")"},
                    "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
                    "3:3\n4:4\n"});
+  // Object 3 deleted and made again under its id_d, on other monads: chosen
+  // by monads, a later unit writes it only while it still has a monad in
+  // the statement's set; named by its id_d, it is written wherever it lies.
+  struct Moved {
+    const char* range_type;
+    const char* monads;  // object 3's new monads
+    bool by_ids;
+    bool written;
+  };
+  const Moved moved[] = {
+      {"", "20", false, false},
+      {"", "4, 20", false, true},
+      {"", "20", true, true},
+      {"WITH SINGLE RANGE OBJECTS ", "20-21", false, false},
+      {"WITH SINGLE RANGE OBJECTS ", "4-20", false, true},
+      {"WITH SINGLE MONAD OBJECTS ", "20", false, false},
+  };
+  for (const Moved& m : moved) {
+    const std::string f3 = m.written ? "7" : "1";
+    cases.push_back(
+        {std::string(m.by_ids ? "by id_ds: " : "by monads: ") + m.range_type +
+             "object 3 made again at { " + m.monads + " }",
+         std::string("CREATE OBJECT TYPE ") + m.range_type + "[x f : INTEGER;] GO " +
+             fourObjects("x", "f := 1;"),
+         std::string("DELETE OBJECTS BY ID_DS = 3 [x] GO CREATE OBJECT FROM MONADS = { ") +
+             m.monads + " } WITH ID_D = 3 [x f := 1;] GO",
+         (m.by_ids ? byIds : byMonads) + "[x f := 7;] GO",
+         nullptr,
+         m.written ? all : std::vector<std::string>{"1", "2", "4"},
+         "SELECT ALL OBJECTS WHERE [x GET f] GO",
+         {"[ x 3 { " + std::string(m.monads) + " } false (f=\"" + f3 + "\")",
+          "[ x 4 { 4 } false (f=\"7\")"},
+         "SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1",
+         "1:7\n2:7\n3:" + f3 + "\n4:7\n"});
+  }
   const std::string deleteAll = "DELETE OBJECTS BY ID_DS = 1, 2, 3, 4 [x] GO";
   cases.push_back({"delete by id_ds: objects 3 and 4 deleted",
                    kFive,
@@ -279,48 +317,77 @@ std::vector<std::string> answeredIds(const std::string& printed) {
   return ids;
 }
 
+// Engine A on engine B's file. A runs its setup, then its statement, and B
+// runs its change before A's third BEGIN (the statement's lock, object 2's
+// unit, object 3's): between two units, when A holds no lock.
+class Interleaved {
+ public:
+  Interleaved(FreshEngine& b, const std::string& key)
+      : m_b(b), m_db(b.path(), key), m_out(kCSUTF8, &m_stream, kOutputConsole, 3),
+        m_ee(&m_db, &m_out) {}
+
+  // The setup's flags.
+  bool setUp(const std::string& setup) {
+    bool compiler = true;
+    return runStatementString(&m_ee, setup, compiler, true, false, nullptr) && compiler;
+  }
+  // The statement's database flag; `compiler` its compiler flag.
+  bool run(const std::string& change, const std::string& statement, bool& compiler) {
+    m_db.between = [&] {
+      m_changed = m_b.run(change, false) && m_b.compiler;
+      EXPECT_TRUE(m_changed) << m_b->getDBError() << m_b->getCompilerError();
+    };
+    m_db.beginsLeft = 3;
+    m_ee.m_pError->clear();
+    compiler = true;
+    return runStatementString(&m_ee, statement, compiler, false, false, nullptr);
+  }
+  bool changed() const { return m_changed; }
+  std::string said() { return m_ee.m_pError->get() + m_db.errorMessage(); }
+  std::string compilerSaid() const { return m_ee.m_pError->get(); }
+  // The id_ds of the statement's table, whether it failed or not.
+  std::vector<std::string> answered() {
+    if (m_ee.m_pStatement == nullptr || m_ee.m_pStatement->getResult() == nullptr) return {};
+    m_stream.str("");
+    m_ee.m_pStatement->getResult()->out(&m_out);
+    return answeredIds(m_stream.str());
+  }
+
+ private:
+  FreshEngine& m_b;
+  PausingDB m_db;
+  std::ostringstream m_stream;
+  OvexOutput m_out;
+  MQLExecEnv m_ee;
+  bool m_changed = false;
+};
+
 TEST(LaterUnits, RunAgainstTheCatalogueTheFileHoldsUnderTheirLock) {
   for (const char* key : {"", "k3yQ7zB"}) {
     for (const Case& c : cases()) {
       SCOPED_TRACE(c.name + (*key ? ", keyed file" : ", plain file"));
       FreshEngine b(kOutputConsole, key);
-      PausingDB db(b.path(), key);
-      std::ostringstream stream;
-      OvexOutput out(kCSUTF8, &stream, kOutputConsole, 3);
-      MQLExecEnv ee(&db, &out);
+      Interleaved a(b, key);
+      ASSERT_TRUE(a.setUp(c.setup)) << a.said();
       bool compiler = true;
-      ASSERT_TRUE(runStatementString(&ee, c.setup, compiler, true, false, nullptr) && compiler)
-          << db.errorMessage() << ee.m_pError->get();
-      bool changed = false;
-      db.between = [&] {
-        changed = b.run(c.change, false) && b.compiler;
-        EXPECT_TRUE(changed) << b->getDBError() << b->getCompilerError();
-      };
-      db.beginsLeft = 3;  // the statement's lock, object 2's unit, object 3's
-      stream.str("");
-      ee.m_pError->clear();
-      const bool ran = runStatementString(&ee, c.statement, compiler, false, false, nullptr);
-      ASSERT_TRUE(changed);
-      EXPECT_TRUE(compiler) << ee.m_pError->get();
-      EXPECT_EQ(ran, c.stopped == nullptr) << ee.m_pError->get() << db.errorMessage();
+      const bool ran = a.run(c.change, c.statement, compiler);
+      ASSERT_TRUE(a.changed());
+      EXPECT_TRUE(compiler) << a.said();
+      EXPECT_EQ(ran, c.stopped == nullptr) << a.said();
       if (c.stopped != nullptr) {
         // Before the stop's words, the stage line alone: nothing a unit's
         // check said on the way.
-        const std::string said = ee.m_pError->get();
+        const std::string said = a.compilerSaid();
         EXPECT_EQ(said.substr(0, said.find(c.stopped)), "Executing failed with database error\n")
             << said;
         for (const char* words :
              {c.stopped,
               "Its first 2 objects were written, as its table lists; the others, "
               "from id_d 3 on, were not."}) {
-          EXPECT_NE(ee.m_pError->get().find(words), std::string::npos) << ee.m_pError->get();
+          EXPECT_NE(said.find(words), std::string::npos) << said;
         }
       }
-      // The table is the answer's whether the statement failed or not.
-      ASSERT_NE(ee.m_pStatement, nullptr);
-      ASSERT_NE(ee.m_pStatement->getResult(), nullptr);
-      ee.m_pStatement->getResult()->out(&out);
-      EXPECT_EQ(answeredIds(stream.str()), c.answered) << stream.str();
+      EXPECT_EQ(a.answered(), c.answered);
 
       std::ostringstream readOut;
       KorpexEnv third(&readOut, kOutputConsole, kCSUTF8, "", "", key, b.path(), kSQLite3);
@@ -334,6 +401,76 @@ TEST(LaterUnits, RunAgainstTheCatalogueTheFileHoldsUnderTheirLock) {
       }
     }
   }
+}
+
+// A monad set's text from its monads.
+std::string setText(const std::set<int>& monads) {
+  std::string text;
+  for (auto it = monads.begin(); it != monads.end();) {
+    const int first = *it;
+    int last = first;
+    while (++it != monads.end() && *it == last + 1) ++last;
+    text += (text.empty() ? "{ " : ", ") + std::to_string(first) +
+            (last > first ? "-" + std::to_string(last) : "");
+  }
+  return text + " }";
+}
+
+// Chosen by monads, object 3 is deleted and made again under its id_d on
+// other monads before its unit: it is written and listed exactly when one
+// of its new monads lies in the statement's set. Random sets (seeded), for
+// each range type.
+TEST(LaterUnits, AnObjectMadeAgainIsWrittenWhileAMonadOfItIsInTheStatementsSet) {
+  std::mt19937 random(103);
+  const char* const range_types[] = {"", "WITH SINGLE RANGE OBJECTS ",
+                                     "WITH SINGLE MONAD OBJECTS "};
+  int written = 0;
+  const int rounds = 24;
+  for (int round = 0; round < rounds; ++round) {
+    const int kind = round % 3;
+    std::set<int> chosen = {1, 2, 3, 4};
+    for (int m = 5; m <= 30; ++m) {
+      if (random() % 4 == 0) chosen.insert(m);
+    }
+    std::set<int> moved;
+    if (kind == 0) {
+      while (moved.empty()) {
+        for (int m = 3; m <= 30; ++m) {
+          if (random() % 6 == 0) moved.insert(m);
+        }
+      }
+    } else {
+      const int first = 3 + static_cast<int>(random() % 28);
+      const int last = kind == 1 ? first + static_cast<int>(random() % (31 - first)) : first;
+      for (int m = first; m <= last; ++m) moved.insert(m);
+    }
+    bool meets = false;
+    for (int m : moved) meets = meets || chosen.count(m) > 0;
+    SCOPED_TRACE(std::string(range_types[kind]) + "UPDATE OBJECTS BY MONADS = " +
+                 setText(chosen) + ", object 3 made again at " + setText(moved));
+    FreshEngine b;
+    Interleaved a(b, "");
+    ASSERT_TRUE(a.setUp(std::string("CREATE OBJECT TYPE ") + range_types[kind] +
+                        "[x f : INTEGER;] GO " + fourObjects("x", "f := 1;")))
+        << a.said();
+    bool compiler = true;
+    EXPECT_TRUE(a.run("DELETE OBJECTS BY ID_DS = 3 [x] GO CREATE OBJECT FROM MONADS = " +
+                          setText(moved) + " WITH ID_D = 3 [x f := 1;] GO",
+                      "UPDATE OBJECTS BY MONADS = " + setText(chosen) + " [x f := 7;] GO",
+                      compiler) &&
+                compiler)
+        << a.said();
+    ASSERT_TRUE(a.changed());
+    const std::vector<std::string> listed =
+        meets ? std::vector<std::string>{"1", "2", "3", "4"} : std::vector<std::string>{"1", "2", "4"};
+    EXPECT_EQ(a.answered(), listed);
+    EXPECT_EQ(b.client("SELECT object_id_d || ':' || vex_f FROM x_objects ORDER BY 1"),
+              std::string("1:7\n2:7\n3:") + (meets ? "7" : "1") + "\n4:7\n");
+    written += meets ? 1 : 0;
+  }
+  // Both outcomes were met.
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, rounds);
 }
 
 }  // namespace

@@ -75,6 +75,12 @@ class RecordingConnection : public OvexConnection {
     return m_inner->accessTuple(column, out);
   }
   void finalize() override { m_inner->finalize(); }
+  // Recorded as it is compiled; its runs go to the real connection.
+  std::unique_ptr<OvexBoundQuery> prepareBoundQuery(const std::string& query) override {
+    m_statements.push_back(query);
+    m_selects.push_back(query);
+    return m_inner->prepareBoundQuery(query);
+  }
   bool useDatabase(const std::string& database_name, const std::string& key,
                    bool bIsCreating) override {
     return m_inner->useDatabase(database_name, key, bIsCreating);
