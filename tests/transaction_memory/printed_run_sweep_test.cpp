@@ -211,7 +211,11 @@ std::string stopReason(const std::string& reported) {
   const std::size_t end = reported.find(" The run stopped.");
   if (end == std::string::npos) return "";
   const std::size_t start = reported.rfind("ERROR: ", end);
-  return start == std::string::npos ? "" : reported.substr(start + 7, end - start - 7);
+  if (start == std::string::npos) return "";
+  // Its first line: a second says that the statement's own lock is still
+  // held.
+  const std::string text = reported.substr(start + 7, end - start - 7);
+  return text.substr(0, text.find('\n'));
 }
 
 // What of a statement the file holds.
