@@ -9,10 +9,11 @@
 //
 // Ownership. A rule's action owns the values it labels and must hand each on
 // or free it; lemon frees the values of unlabelled symbols itself. A rule
-// takes each value off the stack as it hands it on (take, own), and makes
-// its object with build, which has the object's memory before any value is
-// handed over: memory that runs out in a rule then leaves every value with
-// exactly one holder, and the parse loop frees what the rule has not taken. A rule
+// takes each value off the stack as it hands it on (take), within the
+// new-expression of the object it goes into (whose memory is had before its
+// arguments are evaluated): memory that runs out in a rule then leaves every
+// value with exactly one holder, and the parse loop frees what the rule has
+// not taken. A rule
 // whose object class does not exist yet builds nothing: its left-hand side is
 // null and its right-hand symbols stay unlabelled. To build the object, label
 // the symbols, construct it, and include its header below; the symbol's
@@ -30,7 +31,6 @@
 #include <cassert>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -138,79 +138,6 @@ T* take(T*& slot) noexcept {
   return value;
 }
 
-// A value taken off the stack and held until the object it goes into is
-// made (build), so that memory refused for that object frees it.
-template <class T>
-struct Owned {
-  std::unique_ptr<T> value;
-};
-
-template <class T>
-Owned<T> own(T*& slot) noexcept {
-  return Owned<T>{std::unique_ptr<T>(take(slot))};
-}
-
-// The same for a value the rule holds already.
-template <class T>
-Owned<T> hold(std::unique_ptr<T>& value) noexcept {
-  return Owned<T>{std::move(value)};
-}
-
-template <class T>
-T* pass(Owned<T>&& owned) noexcept {
-  return owned.value.release();
-}
-
-template <class T>
-T&& pass(T&& value) noexcept {
-  return std::forward<T>(value);
-}
-
-// UPDATE and DELETE OBJECTS' statements take their id_d list or monad set
-// last, once a base that can run out of memory is made: until the statement
-// is whole, the list stays the rule's to free.
-template <class T, class Last, class... Rest>
-T* buildTakingLast(MQLExecEnv* pEE, Owned<Last> last, Rest&&... rest) {
-  void* memory = ::operator new(sizeof(T));
-  T* made = nullptr;
-  try {
-    made = ::new (memory) T(pEE, last.value.get(), pass(std::forward<Rest>(rest))...);
-  } catch (...) {
-    ::operator delete(memory);
-    throw;
-  }
-  last.value.release();
-  return made;
-}
-
-// The objects' chain owns none of its members: it is held whole.
-struct OwnedSpecChain {
-  ObjectSpecNoOT* chain;
-  OwnedSpecChain(const OwnedSpecChain&) = delete;
-  OwnedSpecChain& operator=(const OwnedSpecChain&) = delete;
-  ~OwnedSpecChain() { deleteObjectSpecNoOTChain(chain); }
-};
-
-ObjectSpecNoOT* pass(OwnedSpecChain&& held) noexcept {
-  ObjectSpecNoOT* chain = held.chain;
-  held.chain = nullptr;
-  return chain;
-}
-
-// A rule's object, made from the values the rule took: its memory is had
-// first, so that a refusal leaves each value with its holder. (A
-// new-expression may take its arguments before its memory.)
-template <class T, class... Args>
-T* build(Args&&... args) {
-  void* memory = ::operator new(sizeof(T));
-  try {
-    return ::new (memory) T(pass(std::forward<Args>(args))...);
-  } catch (...) {
-    ::operator delete(memory);
-    throw;
-  }
-}
-
 // A token made by a rule for a word the text left out ("all", "monads", "").
 Token* newStringToken(const char* text) {
   std::unique_ptr<Token> token(newToken());
@@ -225,10 +152,6 @@ std::string* takeString(Token* token) noexcept {
   std::string* text = token->pString.release();
   delete token;
   return text;
-}
-
-Owned<std::string> ownString(Token* token) noexcept {
-  return Owned<std::string>{std::unique_ptr<std::string>(takeString(token))};
 }
 
 // The low 32 bits of a value, as a signed number. Every written integer is
@@ -265,7 +188,7 @@ FeatureComparison* newComputedComparison(ComputedFeatureName* name, eComparisonO
   std::unique_ptr<ComputedFeatureName> owned(name);
   auto feature = std::make_unique<std::string>(owned->featureName);
   auto parameter = std::make_unique<std::string>(owned->parameterName);
-  return build<FeatureComparison>(hold(feature), hold(parameter), op, hold(rhs));
+  return new FeatureComparison(feature.release(), parameter.release(), op, rhs.release());
 }
 
 int takeInteger(Token* token) {
@@ -471,14 +394,14 @@ statement_by_itself(A) ::= create_objects_statement(S). { A = take(S); }
 
 create_database_statement(A) ::= KEY_CREATE KEY_DATABASE database_name(N)
     opt_WITH_KEY(K) opt_USING_ENCODING(E). {
-  A = build<CreateDatabaseStatement>(pEE, ownString(take(N)), ownString(take(K)), ownString(take(E)));
+  A = new CreateDatabaseStatement(pEE, takeString(take(N)), takeString(take(K)), takeString(take(E)));
 }
 database_name(A) ::= IDENTIFIER(T). { A = T; }
 database_name(A) ::= STRING(T). { A = T; }
 initialize_database_statement(A) ::= KEY_INITIALIZE KEY_DATABASE database_name(N)
-    opt_WITH_KEY(K). { A = build<InitializeDatabaseStatement>(pEE, ownString(take(N)), ownString(take(K))); }
+    opt_WITH_KEY(K). { A = new InitializeDatabaseStatement(pEE, takeString(take(N)), takeString(take(K))); }
 use_statement(A) ::= KEY_USE opt_DATABASE database_name(N) opt_WITH_KEY(K). {
-  A = build<UseStatement>(pEE, ownString(take(N)), ownString(take(K)));
+  A = new UseStatement(pEE, takeString(take(N)), takeString(take(K)));
 }
 opt_WITH_KEY(A) ::= KEY_WITH KEY_KEY STRING(T). { A = T; }
 opt_WITH_KEY(A) ::= . { A = newStringToken(""); }
@@ -487,7 +410,7 @@ opt_USING_ENCODING(A) ::= . { A = newStringToken(""); }
 opt_DATABASE(A) ::= KEY_DATABASE. { A = 0; }
 opt_DATABASE(A) ::= . { A = 0; }
 drop_database_statement(A) ::= KEY_DROP KEY_DATABASE database_name(N). {
-  A = build<DropDatabaseStatement>(pEE, ownString(take(N)));
+  A = new DropDatabaseStatement(pEE, takeString(take(N)));
 }
 vacuum_database_statement(A) ::= KEY_VACUUM opt_DATABASE opt_ANALYZE(F). {
   A = new VacuumDatabaseStatement(pEE, F != 0);
@@ -530,8 +453,8 @@ abort_transaction_statement(A) ::= KEY_ABORT KEY_TRANSACTION. {
 create_object_type_statement(A) ::= KEY_CREATE opt_OBJECT KEY_TYPE opt_if_not_exists(E)
     opt_range_type(R) opt_monad_uniqueness_type(U) KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     opt_feature_declaration_list(D) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<CreateObjectTypeStatement>(pEE, ownString(take(N)), static_cast<eObjectRangeType>(R),
-                                    static_cast<eMonadUniquenessType>(U), own(D), E != 0);
+  A = new CreateObjectTypeStatement(pEE, takeString(take(N)), static_cast<eObjectRangeType>(R),
+                                    static_cast<eMonadUniquenessType>(U), take(D), E != 0);
 }
 opt_range_type(A) ::= . { A = 0; }
 opt_range_type(A) ::= KEY_WITH KEY_MULTIPLE KEY_RANGE KEY_OBJECTS. { A = 0; }
@@ -554,12 +477,12 @@ feature_declaration_list(A) ::= feature_declaration_list(L) feature_declaration(
 }
 feature_declaration(A) ::= feature_name(N) KEY_COLON feature_type(T) default_specification(D)
     opt_computed(C) KEY_SEMICOLON. {
-  A = build<FeatureDeclaration>(ownString(take(N)), own(T), own(D), C != 0, nullptr);
+  A = new FeatureDeclaration(takeString(take(N)), take(T), take(D), C != 0, nullptr);
 }
 feature_declaration(A) ::= feature_name(N) KEY_COLON KEY_LIST KEY_OF list_feature_type(T)
     KEY_SEMICOLON. {
   auto none = std::make_unique<Expression>();
-  A = build<FeatureDeclaration>(ownString(take(N)), own(T), hold(none), false, nullptr);
+  A = new FeatureDeclaration(takeString(take(N)), take(T), none.release(), false, nullptr);
 }
 feature_type(A) ::= KEY_INTEGER opt_with_index(I). { A = new MQLType(kInteger, I != 0); }
 feature_type(A) ::= KEY_STRING opt_string_length opt_from_set(F) opt_with_index(I). {
@@ -570,7 +493,7 @@ feature_type(A) ::= KEY_ASCII opt_string_length opt_from_set(F) opt_with_index(I
 }
 feature_type(A) ::= KEY_ID_D opt_with_index(I). { A = new MQLType(kID_D, I != 0); }
 feature_type(A) ::= IDENTIFIER(T) opt_with_index(I). {
-  A = build<MQLType>(ownString(T), false, I != 0);
+  A = new MQLType(takeString(T), false, I != 0);
 }
 feature_type(A) ::= KEY_SET KEY_OF KEY_MONADS. { A = new MQLType(kWithMultipleRangeObjects); }
 feature_type(A) ::= KEY_SINGLE KEY_MONAD KEY_SET KEY_OF KEY_MONADS. {
@@ -584,7 +507,7 @@ feature_type(A) ::= KEY_MULTIPLE KEY_RANGE KEY_SET KEY_OF KEY_MONADS. {
 }
 list_feature_type(A) ::= KEY_INTEGER. { A = new MQLType(kListOfInteger); }
 list_feature_type(A) ::= KEY_ID_D. { A = new MQLType(kListOfID_D); }
-list_feature_type(A) ::= IDENTIFIER(T). { A = build<MQLType>(ownString(T), true, false); }
+list_feature_type(A) ::= IDENTIFIER(T). { A = new MQLType(takeString(T), true, false); }
 opt_with_index(A) ::= KEY_WITH KEY_INDEX. { A = 1; }
 opt_with_index(A) ::= KEY_WITHOUT KEY_INDEX. { A = 0; }
 opt_with_index(A) ::= . { A = 0; }
@@ -601,41 +524,41 @@ opt_computed(A) ::= KEY_COMPUTED. { A = 1; }
 opt_computed(A) ::= . { A = 0; }
 update_object_type_statement(A) ::= KEY_UPDATE opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) feature_update_list(L) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<UpdateObjectTypeStatement>(pEE, ownString(take(N)), own(L));
+  A = new UpdateObjectTypeStatement(pEE, takeString(take(N)), take(L));
 }
 feature_update_list(A) ::= feature_update(U). { A = take(U); }
 feature_update_list(A) ::= feature_update_list(L) feature_update(U). {
   U->setNext(take(L));
   A = take(U);
 }
-feature_update(A) ::= opt_ADD feature_declaration(D). { A = build<FeatureUpdate>(own(D), nullptr); }
+feature_update(A) ::= opt_ADD feature_declaration(D). { A = new FeatureUpdate(take(D), nullptr); }
 feature_update(A) ::= KEY_REMOVE feature_name(N) KEY_SEMICOLON. {
-  A = build<FeatureUpdate>(ownString(take(N)), nullptr);
+  A = new FeatureUpdate(takeString(take(N)), nullptr);
 }
 opt_ADD(A) ::= KEY_ADD. { A = 0; }
 opt_ADD(A) ::= . { A = 0; }
 drop_object_type_statement(A) ::= KEY_DROP opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<DropObjectTypeStatement>(pEE, ownString(take(N)));
+  A = new DropObjectTypeStatement(pEE, takeString(take(N)));
 }
 
 //////////////////////////////////////////////////////////////////////////////
 // Monads and monad sets
 
 insert_monads_statement(A) ::= KEY_INSERT monad_specification(M). {
-  A = build<InsertMonadsStatement>(pEE, own(M));
+  A = new InsertMonadsStatement(pEE, take(M));
 }
 delete_monads_statement(A) ::= KEY_DELETE monad_specification(M). {
-  A = build<DeleteMonadsStatement>(pEE, own(M));
+  A = new DeleteMonadsStatement(pEE, take(M));
 }
 get_monads_statement(A) ::= KEY_GET KEY_MONADS KEY_FROM choice_number_OBJECTS KEY_WITH
     id_ds_specification(L) KEY_OPEN_SQUARE_BRACKET object_type_name(N)
-    KEY_CLOSE_SQUARE_BRACKET. { A = build<GetMonadsStatement>(pEE, own(L), ownString(take(N))); }
+    KEY_CLOSE_SQUARE_BRACKET. { A = new GetMonadsStatement(pEE, take(L), takeString(take(N))); }
 monad_set_calculation_statement(A) ::= KEY_MONAD KEY_SET KEY_CALCULATION
-    monad_set_chain(C). { A = build<MonadSetCalculationStatement>(pEE, own(C)); }
-monad_set_chain(A) ::= monad_set(S). { A = build<MonadSetChainElement>(own(S), kSONone, nullptr); }
+    monad_set_chain(C). { A = new MonadSetCalculationStatement(pEE, take(C)); }
+monad_set_chain(A) ::= monad_set(S). { A = new MonadSetChainElement(take(S), kSONone, nullptr); }
 monad_set_chain(A) ::= monad_set_chain(C) monad_set_operator(O) monad_set(S). {
-  A = build<MonadSetChainElement>(own(S), static_cast<eSetOperation>(O), own(C));
+  A = new MonadSetChainElement(take(S), static_cast<eSetOperation>(O), take(C));
 }
 monad_set_operator(A) ::= KEY_UNION. { A = 0; }
 monad_set_operator(A) ::= KEY_DIFFERENCE. { A = 2; }
@@ -646,7 +569,7 @@ select_monad_sets_statement(A) ::= KEY_SELECT KEY_MONAD KEY_SETS. {
 get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET
     monad_set_name_list(L). {
   std::unique_ptr<StringList> names = takeStringList(L);
-  A = build<GetMonadSetsStatement>(pEE, hold(names), false);
+  A = new GetMonadSetsStatement(pEE, names.release(), false);
 }
 get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. {
   A = new GetMonadSetsStatement(pEE, nullptr, true);
@@ -654,24 +577,24 @@ get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. {
 choice_number_SET(A) ::= KEY_SETS. { A = 0; }
 choice_number_SET(A) ::= KEY_SET. { A = 0; }
 create_monad_set_statement(A) ::= KEY_CREATE KEY_MONAD KEY_SET monad_set_name(N) KEY_WITH
-    monad_specification(M). { A = build<CreateMonadSetStatement>(pEE, ownString(take(N)), own(M)); }
+    monad_specification(M). { A = new CreateMonadSetStatement(pEE, takeString(take(N)), take(M)); }
 update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N)
     monad_set_operator(O) monad_set_name(S). {
-  A = build<UpdateMonadSetStatement>(pEE, ownString(take(N)), O, ownString(take(S)), nullptr);
+  A = new UpdateMonadSetStatement(pEE, takeString(take(N)), O, takeString(take(S)), nullptr);
 }
 update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N) KEY_REPLACE
     monad_set_name(S). {
-  A = build<UpdateMonadSetStatement>(pEE, ownString(take(N)), kSOReplace, ownString(take(S)),
+  A = new UpdateMonadSetStatement(pEE, takeString(take(N)), kSOReplace, takeString(take(S)),
                                   nullptr);
 }
 update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N)
     monad_set_operator(O) monad_set(M). {
-  A = build<UpdateMonadSetStatement>(pEE, ownString(take(N)), O, nullptr, own(M));
+  A = new UpdateMonadSetStatement(pEE, takeString(take(N)), O, nullptr, take(M));
 }
 update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N) KEY_REPLACE
-    monad_set(M). { A = build<UpdateMonadSetStatement>(pEE, ownString(take(N)), kSOReplace, nullptr, own(M)); }
+    monad_set(M). { A = new UpdateMonadSetStatement(pEE, takeString(take(N)), kSOReplace, nullptr, take(M)); }
 drop_monad_set_statement(A) ::= KEY_DROP KEY_MONAD KEY_SET monad_set_name(N). {
-  A = build<DropMonadSetStatement>(pEE, ownString(take(N)));
+  A = new DropMonadSetStatement(pEE, takeString(take(N)));
 }
 monad_set_name(A) ::= IDENTIFIER(T). { A = T; }
 monad_set_name_list(A) ::= monad_set_name(N). { A = appendName(nullptr, N); }
@@ -684,7 +607,7 @@ monad_set_name_list(A) ::= monad_set_name_list(L) KEY_COMMA monad_set_name(N). {
 
 create_enumeration_statement(A) ::= KEY_CREATE choice_ENUM_ERATION enumeration_name(N)
     KEY_EQUALS KEY_OPEN_BRACE ec_declaration_list(L) KEY_CLOSE_BRACE. {
-  A = build<CreateEnumerationStatement>(pEE, ownString(take(N)), own(L));
+  A = new CreateEnumerationStatement(pEE, takeString(take(N)), take(L));
 }
 choice_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
 choice_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
@@ -695,7 +618,7 @@ ec_declaration_list(A) ::= ec_declaration_list(L) KEY_COMMA ec_declaration(D). {
   A = take(D);
 }
 ec_declaration(A) ::= opt_DEFAULT(F) ec_name(N) opt_ec_initialization(V). {
-  A = build<ECDeclaration>(F != 0, ownString(take(N)), own(V), nullptr);
+  A = new ECDeclaration(F != 0, takeString(take(N)), take(V), nullptr);
 }
 opt_DEFAULT(A) ::= KEY_DEFAULT. { A = 1; }
 opt_DEFAULT(A) ::= . { A = 0; }
@@ -704,7 +627,7 @@ opt_ec_initialization(A) ::= ec_initialization(V). { A = new int(V); }
 opt_ec_initialization(A) ::= . { A = nullptr; }
 update_enumeration_statement(A) ::= KEY_UPDATE choice_ENUM_ERATION enumeration_name(N)
     KEY_EQUALS KEY_OPEN_BRACE ec_update_list(L) KEY_CLOSE_BRACE. {
-  A = build<UpdateEnumerationStatement>(pEE, ownString(take(N)), own(L));
+  A = new UpdateEnumerationStatement(pEE, takeString(take(N)), take(L));
 }
 ec_update_list(A) ::= ec_update(U). { A = take(U); }
 ec_update_list(A) ::= ec_update_list(L) KEY_COMMA ec_update(U). {
@@ -712,13 +635,13 @@ ec_update_list(A) ::= ec_update_list(L) KEY_COMMA ec_update(U). {
   A = take(U);
 }
 ec_update(A) ::= opt_ADD opt_DEFAULT(F) ec_name(N) ec_initialization(V). {
-  A = build<ECUpdate>(F != 0, ownString(take(N)), V, ECUpdate::kAdd, nullptr);
+  A = new ECUpdate(F != 0, takeString(take(N)), V, ECUpdate::kAdd, nullptr);
 }
 ec_update(A) ::= KEY_UPDATE opt_DEFAULT(F) ec_name(N) ec_initialization(V). {
-  A = build<ECUpdate>(F != 0, ownString(take(N)), V, ECUpdate::kUpdate, nullptr);
+  A = new ECUpdate(F != 0, takeString(take(N)), V, ECUpdate::kUpdate, nullptr);
 }
 ec_update(A) ::= KEY_REMOVE ec_name(N). {
-  A = build<ECUpdate>(false, ownString(take(N)), 0, ECUpdate::kRemove, nullptr);
+  A = new ECUpdate(false, takeString(take(N)), 0, ECUpdate::kRemove, nullptr);
 }
 ec_initialization(A) ::= KEY_EQUALS signed_integer(V). { A = V; }
 signed_integer(A) ::= INTEGER(T). { A = takeSignedInteger(T, false, pEE); }
@@ -728,14 +651,14 @@ unsigned_integer(A) ::= INTEGER(T). {
   A = takeBounded(takeWritten(T, false), 0, INT32_MAX, "RANGE number", pEE);
 }
 drop_enumeration_statement(A) ::= KEY_DROP choice_ENUM_ERATION enumeration_name(N). {
-  A = build<DropEnumerationStatement>(pEE, ownString(take(N)));
+  A = new DropEnumerationStatement(pEE, takeString(take(N)));
 }
 
 //////////////////////////////////////////////////////////////////////////////
 // Segments
 
 create_segment_statement(A) ::= KEY_CREATE KEY_SEGMENT segment_name(N) KEY_RANGE KEY_EQUALS
-    segment_range(R). { A = build<CreateSegmentStatement>(pEE, ownString(take(N)), own(R)); }
+    segment_range(R). { A = new CreateSegmentStatement(pEE, takeString(take(N)), take(R)); }
 segment_name(A) ::= IDENTIFIER(T). { A = T; }
 segment_range(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
   const int first = takeMonad(F, pEE);
@@ -747,11 +670,11 @@ segment_range(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
 
 select_statement(A) ::= select_clause(K) in_clause(I) with_max_range_clause(M)
     returning_clause(R) where_clause(W). {
-  A = build<SelectStatement>(pEE, K, own(I), own(M), own(R), own(W));
+  A = new SelectStatement(pEE, K, take(I), take(M), take(R), take(W));
 }
 select_statement(A) ::= select_clause(K) KEY_IN IDENTIFIER(N) with_max_range_clause(M)
     returning_clause(R) where_clause(W). {
-  A = build<SelectStatement>(pEE, K, ownString(N), own(M), own(R), own(W));
+  A = new SelectStatement(pEE, K, takeString(N), take(M), take(R), take(W));
 }
 select_clause(A) ::= KEY_SELECT focus_specification(F) opt_OBJECTS. { A = F; }
 focus_specification(A) ::= KEY_FOCUS. { A = 0; }
@@ -790,7 +713,7 @@ with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE INTEGER(T) KEY_MONADS. {
 }
 with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_FEATURE feature_name(F) KEY_FROM
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<MaxRange>(ownString(take(N)), ownString(take(F)));
+  A = new MaxRange(takeString(take(N)), takeString(take(F)));
 }
 returning_clause(A) ::= . { A = new ReturningClause(); }
 returning_clause(A) ::= KEY_RETURNING KEY_FULL KEY_SHEAF. { A = new ReturningClause(); }
@@ -817,14 +740,14 @@ where_clause(A) ::= KEY_WHERE mql_query(Q). { A = take(Q); }
 
 select_objects_at_statement(A) ::= KEY_SELECT opt_OBJECTS KEY_AT single_monad_specification(M)
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<SelectObjectsAtStatement>(pEE, M, ownString(take(N)));
+  A = new SelectObjectsAtStatement(pEE, M, takeString(take(N)));
 }
 single_monad_specification(A) ::= KEY_MONAD KEY_EQUALS INTEGER(T). { A = takeMonad(T, pEE); }
 select_objects_having_monads_in_statement(A) ::= KEY_SELECT KEY_OBJECTS KEY_HAVING
     KEY_MONADS KEY_IN monad_set(S) KEY_OPEN_SQUARE_BRACKET object_type_to_find(T)
     KEY_CLOSE_SQUARE_BRACKET. {
   std::unique_ptr<std::string> name(takeString(take(T)));
-  A = build<SelectObjectsHavingMonadsInStatement>(pEE, own(S), *name);
+  A = new SelectObjectsHavingMonadsInStatement(pEE, take(S), *name);
 }
 object_type_to_find(A) ::= choice_object_type_or_all(T). { A = take(T); }
 choice_object_type_or_all(A) ::= object_type_name(T). { A = take(T); }
@@ -837,8 +760,8 @@ get_aggregate_features_statement(A) ::= KEY_GET KEY_AGGREGATE KEY_FEATURES
     aggregate_feature_list(L) KEY_FROM KEY_OBJECTS in_clause(S) using_monad_feature(U)
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) feature_constraints(F)
     KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<GetAggregateFeaturesStatement>(pEE, own(L), own(S), ownString(take(U)),
-                                        ownString(take(N)), own(F));
+  A = new GetAggregateFeaturesStatement(pEE, take(L), take(S), takeString(take(U)),
+                                        takeString(take(N)), take(F));
 }
 aggregate_feature_list(A) ::= aggregate_feature(F). { A = take(F); }
 aggregate_feature_list(A) ::= aggregate_feature_list(L) KEY_COMMA aggregate_feature(F). {
@@ -846,33 +769,33 @@ aggregate_feature_list(A) ::= aggregate_feature_list(L) KEY_COMMA aggregate_feat
   A = take(F);
 }
 aggregate_feature(A) ::= KEY_MIN KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
-  A = build<AggregateFeature>(kAggrMin, ownString(take(F)));
+  A = new AggregateFeature(kAggrMin, takeString(take(F)));
 }
 aggregate_feature(A) ::= KEY_MAX KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
-  A = build<AggregateFeature>(kAggrMax, ownString(take(F)));
+  A = new AggregateFeature(kAggrMax, takeString(take(F)));
 }
 aggregate_feature(A) ::= KEY_SUM KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
-  A = build<AggregateFeature>(kAggrSum, ownString(take(F)));
+  A = new AggregateFeature(kAggrSum, takeString(take(F)));
 }
 aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET KEY_STAR KEY_CLOSE_BRACKET. {
   A = new AggregateFeature(kAggrCountAll);
 }
 aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET aggregate_feature_comparison(C)
-    KEY_CLOSE_BRACKET. { A = build<AggregateFeature>(kAggrCountFeatureComparison, own(C)); }
+    KEY_CLOSE_BRACKET. { A = new AggregateFeature(kAggrCountFeatureComparison, take(C)); }
 aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) value(V). {
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, static_cast<eComparisonOp>(O), own(V));
+  A = new FeatureComparison(takeString(take(F)), nullptr, static_cast<eComparisonOp>(O), take(V));
 }
 aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) KEY_OPEN_BRACKET
     list_of_identifier(L) KEY_CLOSE_BRACKET. {
   std::unique_ptr<StringList> list = takeStringList(L);
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, static_cast<eComparisonOp>(O),
-                            hold(list));
+  A = new FeatureComparison(takeString(take(F)), nullptr, static_cast<eComparisonOp>(O),
+                            list.release());
 }
 aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) KEY_OPEN_BRACKET
     list_of_integer(L) KEY_CLOSE_BRACKET. {
   std::unique_ptr<IntegerList> list = takeIntegerList(L);
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, static_cast<eComparisonOp>(O),
-                            hold(list));
+  A = new FeatureComparison(takeString(take(F)), nullptr, static_cast<eComparisonOp>(O),
+                            list.release());
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -881,20 +804,20 @@ aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) KEY_O
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
     KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<GetObjectsHavingMonadsInStatement>(pEE, own(S), ownString(take(N)),
-                                            ownString(take(U)));
+  A = new GetObjectsHavingMonadsInStatement(pEE, take(S), takeString(take(N)),
+                                            takeString(take(U)));
 }
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
     KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_GET KEY_ALL KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<GetObjectsHavingMonadsInStatement>(pEE, own(S), ownString(take(N)),
-                                            ownString(take(U)), true);
+  A = new GetObjectsHavingMonadsInStatement(pEE, take(S), takeString(take(N)),
+                                            takeString(take(U)), true);
 }
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
     KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_GET feature_list(L) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<GetObjectsHavingMonadsInStatement>(pEE, own(S), ownString(take(N)),
-                                            ownString(take(U)), own(L));
+  A = new GetObjectsHavingMonadsInStatement(pEE, take(S), takeString(take(N)),
+                                            takeString(take(U)), take(L));
 }
 using_monad_feature(A) ::= KEY_USING KEY_MONAD KEY_FEATURE IDENTIFIER(T). { A = T; }
 using_monad_feature(A) ::= KEY_USING KEY_MONAD KEY_FEATURE KEY_MONADS. {
@@ -910,11 +833,11 @@ select_object_types_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES. {
 }
 select_features_statement(A) ::= KEY_SELECT KEY_FEATURES KEY_FROM opt_OBJECTYPE
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<SelectFeaturesStatement>(pEE, ownString(take(N)));
+  A = new SelectFeaturesStatement(pEE, takeString(take(N)));
 }
 get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE feature_name(F)
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<GetSetFromFeatureStatement>(pEE, ownString(take(N)), ownString(take(F)));
+  A = new GetSetFromFeatureStatement(pEE, takeString(take(N)), takeString(take(F)));
 }
 opt_OBJECTYPE(A) ::= KEY_OBJECT KEY_TYPE. { A = 0; }
 opt_OBJECTYPE(A) ::= KEY_TYPE. { A = 0; }
@@ -924,14 +847,14 @@ select_enumerations_statement(A) ::= KEY_SELECT KEY_ENUMERATIONS. {
 }
 select_enumeration_constants_statement(A) ::= KEY_SELECT choice_ENUM_ERATION KEY_CONSTANTS
     KEY_FROM opt_ENUM_ERATION enumeration_name(N). {
-  A = build<SelectEnumerationConstantsStatement>(pEE, ownString(take(N)));
+  A = new SelectEnumerationConstantsStatement(pEE, takeString(take(N)));
 }
 opt_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
 opt_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
 opt_ENUM_ERATION(A) ::= . { A = 0; }
 select_object_types_which_use_enum_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES
     KEY_USING choice_ENUM_ERATION enumeration_name(N). {
-  A = build<SelectObjectTypesUsingEnumerationStatement>(pEE, ownString(take(N)));
+  A = new SelectObjectTypesUsingEnumerationStatement(pEE, takeString(take(N)));
 }
 select_min_m_statement(A) ::= KEY_SELECT KEY_MIN_M. { A = new SelectMinMStatement(pEE); }
 select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = new SelectMaxMStatement(pEE); }
@@ -941,8 +864,8 @@ select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = new SelectMaxMStatemen
 
 create_object_from_monads_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
     monad_specification(M) with_id_d_specification(I) object_creation_specification(S). {
-  A = build<CreateObjectFromMonadsStatement>(pEE, std::unique_ptr<MQLMonadSetElement>(take(M)), I,
-                                              own(S));
+  A = new CreateObjectFromMonadsStatement(pEE, std::unique_ptr<MQLMonadSetElement>(take(M)), I,
+                                              take(S));
 }
 monad_specification(A) ::= KEY_MONADS KEY_EQUALS monad_set(S). { A = take(S); }
 with_id_d_specification(A) ::= KEY_WITH KEY_ID_D KEY_EQUALS id_d_const(V). { A = V; }
@@ -951,7 +874,7 @@ id_d_const(A) ::= INTEGER(T). { A = takeIdD(T, pEE); }
 id_d_const(A) ::= KEY_NIL. { A = 0; }
 object_creation_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     opt_list_of_feature_assignments(L) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<ObjectSpec>(ownString(take(N)), own(L));
+  A = new ObjectSpec(takeString(take(N)), take(L));
 }
 opt_list_of_feature_assignments(A) ::= list_of_feature_assignments(L). { A = take(L); }
 opt_list_of_feature_assignments(A) ::= . { A = nullptr; }
@@ -961,22 +884,22 @@ list_of_feature_assignments(A) ::= list_of_feature_assignments(L) feature_assign
   A = take(F);
 }
 feature_assignment(A) ::= feature_name(N) KEY_ASSIGN expression(E) KEY_SEMICOLON. {
-  A = build<FeatureAssignment>(ownString(take(N)), own(E), nullptr);
+  A = new FeatureAssignment(takeString(take(N)), take(E), nullptr);
 }
 feature_name(A) ::= IDENTIFIER(T). { A = T; }
 feature_name(A) ::= KEY_MONADS. { A = newStringToken("monads"); }
 expression(A) ::= signed_integer(V). { A = new Expression(V); }
-expression(A) ::= STRING(T). { A = build<Expression>(ownString(T), kExprString); }
-expression(A) ::= IDENTIFIER(T). { A = build<Expression>(ownString(T), kExprIdentifier); }
-expression(A) ::= monad_set(S). { A = build<Expression>(own(S)); }
+expression(A) ::= STRING(T). { A = new Expression(takeString(T), kExprString); }
+expression(A) ::= IDENTIFIER(T). { A = new Expression(takeString(T), kExprIdentifier); }
+expression(A) ::= monad_set(S). { A = new Expression(take(S)); }
 expression(A) ::= KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. { A = new Expression(); }
 expression(A) ::= KEY_OPEN_BRACKET list_of_integer(L) KEY_CLOSE_BRACKET. {
   std::unique_ptr<IntegerList> integers = takeIntegerList(L);
-  A = build<Expression>(hold(integers));
+  A = new Expression(integers.release());
 }
 expression(A) ::= KEY_OPEN_BRACKET list_of_identifier(L) KEY_CLOSE_BRACKET. {
   std::unique_ptr<StringList> identifiers = takeStringList(L);
-  A = build<Expression>(hold(identifiers), kExprListOfIdentifier);
+  A = new Expression(identifiers.release(), kExprListOfIdentifier);
 }
 list_of_integer(A) ::= signed_integer(V). { A = appendInteger(nullptr, V); }
 list_of_integer(A) ::= list_of_integer(L) KEY_COMMA signed_integer(V). {
@@ -988,7 +911,7 @@ list_of_identifier(A) ::= list_of_identifier(L) KEY_COMMA IDENTIFIER(T). {
 }
 create_object_from_id_ds_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
     id_ds_specification(L) with_id_d_specification(I) object_creation_specification(S). {
-  A = build<CreateObjectFromID_DsStatement>(pEE, std::unique_ptr<ID_D>(take(L)), I, own(S));
+  A = new CreateObjectFromID_DsStatement(pEE, std::unique_ptr<ID_D>(take(L)), I, take(S));
 }
 id_ds_specification(A) ::= choice_number_ID_DS KEY_EQUALS id_d_list(L). { A = take(L); }
 choice_number_ID_DS(A) ::= KEY_ID_D. { A = 0; }
@@ -1004,7 +927,7 @@ id_d(A) ::= id_d_const(V). { A = new ID_D(V, nullptr); }
 create_objects_statement(A) ::= KEY_CREATE KEY_OBJECTS KEY_WITH KEY_OBJECT KEY_TYPE
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET
     object_creation_list(L). {
-  A = build<CreateObjectsStatement>(pEE, ownString(take(N)), OwnedSpecChain{take(L)});
+  A = new CreateObjectsStatement(pEE, takeString(take(N)), take(L));
 }
 object_creation_list(A) ::= object_creation_no_object_type(O). { A = take(O); }
 object_creation_list(A) ::= object_creation_list(L) object_creation_no_object_type(O). {
@@ -1014,26 +937,38 @@ object_creation_list(A) ::= object_creation_list(L) object_creation_no_object_ty
 object_creation_no_object_type(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM monad_specification(M)
     with_id_d_specification(I) KEY_OPEN_SQUARE_BRACKET opt_list_of_feature_assignments(L)
     KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<ObjectSpecNoOT>(own(M), I, own(L), nullptr);
+  A = new ObjectSpecNoOT(take(M), I, take(L), nullptr);
 }
 update_objects_by_monads_statement(A) ::= KEY_UPDATE choice_number_OBJECTS KEY_BY
     monad_specification(M) object_update_specification(S). {
-  A = buildTakingLast<UpdateObjectsByMonadsStatement>(pEE, own(M), own(S));
+  // The statement takes the list last, after a base that can run out of
+  // memory: the rule holds it until the statement is made.
+  std::unique_ptr<MQLMonadSetElement> list(take(M));
+  A = new UpdateObjectsByMonadsStatement(pEE, list.get(), take(S));
+  list.release();
 }
 choice_number_OBJECTS(A) ::= KEY_OBJECT. { A = 0; }
 choice_number_OBJECTS(A) ::= KEY_OBJECTS. { A = 0; }
 object_update_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     list_of_feature_assignments(L) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<ObjectSpec>(ownString(take(N)), own(L));
+  A = new ObjectSpec(takeString(take(N)), take(L));
 }
 update_objects_by_id_ds_statement(A) ::= KEY_UPDATE choice_number_OBJECTS KEY_BY
     id_ds_specification(L) object_update_specification(S). {
-  A = buildTakingLast<UpdateObjectsByID_DsStatement>(pEE, own(L), own(S));
+  // The statement takes the list last, after a base that can run out of
+  // memory: the rule holds it until the statement is made.
+  std::unique_ptr<ID_D> list(take(L));
+  A = new UpdateObjectsByID_DsStatement(pEE, list.get(), take(S));
+  list.release();
 }
 delete_objects_by_monads_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
     monad_specification(M) object_deletion_specification(T). {
   std::unique_ptr<std::string> name(takeString(take(T)));
-  A = buildTakingLast<DeleteObjectsByMonadsStatement>(pEE, own(M), *name);
+  // The statement takes the list last, after a base that can run out of
+  // memory: the rule holds it until the statement is made.
+  std::unique_ptr<MQLMonadSetElement> list(take(M));
+  A = new DeleteObjectsByMonadsStatement(pEE, list.get(), *name);
+  list.release();
 }
 object_deletion_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name_to_delete(T)
     KEY_CLOSE_SQUARE_BRACKET. { A = take(T); }
@@ -1041,7 +976,11 @@ object_type_name_to_delete(A) ::= choice_object_type_or_all(T). { A = take(T); }
 delete_objects_by_id_ds_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
     id_ds_specification(L) object_deletion_specification(T). {
   std::unique_ptr<std::string> name(takeString(take(T)));
-  A = buildTakingLast<DeleteObjectsByID_DsStatement>(pEE, own(L), *name);
+  // The statement takes the list last, after a base that can run out of
+  // memory: the rule holds it until the statement is made.
+  std::unique_ptr<ID_D> list(take(L));
+  A = new DeleteObjectsByID_DsStatement(pEE, list.get(), *name);
+  list.release();
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -1050,7 +989,7 @@ delete_objects_by_id_ds_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
 get_features_statement(A) ::= KEY_GET choice_number_FEATURES feature_list(F) KEY_FROM
     choice_number_OBJECTS KEY_WITH id_ds_specification(L) KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<GetFeaturesStatement>(pEE, own(F), own(L), ownString(take(N)));
+  A = new GetFeaturesStatement(pEE, take(F), take(L), takeString(take(N)));
 }
 choice_number_FEATURES(A) ::= KEY_FEATURE. { A = 0; }
 choice_number_FEATURES(A) ::= KEY_FEATURES. { A = 0; }
@@ -1060,15 +999,15 @@ feature_list(A) ::= feature_list(L) KEY_COMMA feature_list_member(M). {
   A = take(M);
 }
 feature_list_member(A) ::= feature_name(N). {
-  A = build<FeatureListRecord>(ownString(take(N)), nullptr, nullptr);
+  A = new FeatureListRecord(takeString(take(N)), nullptr, nullptr);
 }
 feature_list_member(A) ::= feature_name(N) KEY_OPEN_BRACKET IDENTIFIER(P)
     KEY_CLOSE_BRACKET. {
-  A = build<FeatureListRecord>(ownString(take(N)), ownString(P), nullptr);
+  A = new FeatureListRecord(takeString(take(N)), takeString(P), nullptr);
 }
 feature_list_member(A) ::= feature_name(N) KEY_OPEN_BRACKET KEY_MONADS KEY_CLOSE_BRACKET. {
   auto monads = std::make_unique<std::string>("monads");
-  A = build<FeatureListRecord>(ownString(take(N)), hold(monads), nullptr);
+  A = new FeatureListRecord(takeString(take(N)), monads.release(), nullptr);
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -1080,22 +1019,22 @@ quit_statement(A) ::= KEY_QUIT. { A = new QuitStatement(pEE); }
 // Topographic queries: the query and its block strings
 
 mql_query(A) ::= topograph(T). { A = take(T); }
-topograph(A) ::= blocks(B). { A = build<Topograph>(own(B)); }
-blocks(A) ::= using_range_clause(R) block_string(S). { A = build<Blocks>(own(S), own(R)); }
-blocks(A) ::= using_range_clause(R) unordered_group(G). { A = build<Blocks>(own(G), own(R)); }
-block_string0(A) ::= block(B). { A = build<BlockString0>(own(B)); }
+topograph(A) ::= blocks(B). { A = new Topograph(take(B)); }
+blocks(A) ::= using_range_clause(R) block_string(S). { A = new Blocks(take(S), take(R)); }
+blocks(A) ::= using_range_clause(R) unordered_group(G). { A = new Blocks(take(G), take(R)); }
+block_string0(A) ::= block(B). { A = new BlockString0(take(B)); }
 block_string0(A) ::= KEY_OPEN_SQUARE_BRACKET block_string(S) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<BlockString0>(own(S));
+  A = new BlockString0(take(S));
 }
-block_string1(A) ::= block_string0(S). { A = build<BlockString1>(own(S)); }
-block_string1(A) ::= block_string0(S) KEY_STAR star_monad_set(M). { A = build<BlockString1>(own(S), own(M)); }
-block_string2(A) ::= block_string1(S). { A = build<BlockString2>(own(S)); }
-block_string2(A) ::= block_string1(S) block_string2(R). { A = build<BlockString2>(own(S), own(R), false); }
+block_string1(A) ::= block_string0(S). { A = new BlockString1(take(S)); }
+block_string1(A) ::= block_string0(S) KEY_STAR star_monad_set(M). { A = new BlockString1(take(S), take(M)); }
+block_string2(A) ::= block_string1(S). { A = new BlockString2(take(S)); }
+block_string2(A) ::= block_string1(S) block_string2(R). { A = new BlockString2(take(S), take(R), false); }
 block_string2(A) ::= block_string1(S) KEY_EXCLAMATION block_string2(R). {
-  A = build<BlockString2>(own(S), own(R), true);
+  A = new BlockString2(take(S), take(R), true);
 }
-block_string(A) ::= block_string2(S). { A = build<BlockString>(own(S)); }
-block_string(A) ::= block_string2(S) KEY_OR block_string(O). { A = build<BlockString>(own(S), own(O)); }
+block_string(A) ::= block_string2(S). { A = new BlockString(take(S)); }
+block_string(A) ::= block_string2(S) KEY_OR block_string(O). { A = new BlockString(take(S), take(O)); }
 // A STAR without a set may repeat any number of times, none included.
 star_monad_set(A) ::= . { A = new MQLMonadSetElement(0, MAX_MONAD, nullptr, true); }
 star_monad_set(A) ::= monad_set(S). { A = take(S); }
@@ -1112,26 +1051,26 @@ using_range_clause(A) ::= KEY_RANGE KEY_OPEN_BRACKET unsigned_integer(E) KEY_CLO
 
 // Blocks
 
-block(A) ::= object_block(B). { A = build<Block>(own(B)); }
-block(A) ::= power(B). { A = build<Block>(own(B)); }
-block(A) ::= opt_gap_block(B). { A = build<Block>(own(B)); }
-block(A) ::= gap_block(B). { A = build<Block>(own(B)); }
-block(A) ::= notexist_object_block(B). { A = build<Block>(own(B)); }
+block(A) ::= object_block(B). { A = new Block(take(B)); }
+block(A) ::= power(B). { A = new Block(take(B)); }
+block(A) ::= opt_gap_block(B). { A = new Block(take(B)); }
+block(A) ::= gap_block(B). { A = new Block(take(B)); }
+block(A) ::= notexist_object_block(B). { A = new Block(take(B)); }
 
 // Object blocks
 
 object_block(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N) mark_declaration(M)
     object_reference_declaration(R) retrieval(V) firstlast(F) monad_set_relation_clause(C)
     feature_constraints(K) feature_retrieval(G) opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<ObjectBlock>(ownString(take(N)), ownString(take(M)), ownString(take(R)), V, F,
-                      own(C), own(K), own(G), own(B), false);
+  A = new ObjectBlock(takeString(take(N)), takeString(take(M)), takeString(take(R)), V, F,
+                      take(C), take(K), take(G), take(B), false);
 }
 notexist_object_block(A) ::= notexist KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     mark_declaration(M) object_reference_declaration(R) retrieval(V) firstlast(F)
     monad_set_relation_clause(C) feature_constraints(K) feature_retrieval(G) opt_blocks(B)
     KEY_CLOSE_SQUARE_BRACKET. {
-  A = build<ObjectBlock>(ownString(take(N)), ownString(take(M)), ownString(take(R)), V, F,
-                      own(C), own(K), own(G), own(B), true);
+  A = new ObjectBlock(takeString(take(N)), takeString(take(M)), takeString(take(R)), V, F,
+                      take(C), take(K), take(G), take(B), true);
 }
 notexist(A) ::= KEY_NOTEXIST. { A = 0; }
 notexist(A) ::= KEY_NOTEXISTS. { A = 0; }
@@ -1157,7 +1096,7 @@ feature_retrieval(A) ::= . { A = nullptr; }
 
 monad_set_relation_clause(A) ::= monad_set_relation_operation(O) KEY_OPEN_BRACKET
     monad_set_name(N) KEY_COMMA universe_or_substrate(U) KEY_CLOSE_BRACKET. {
-  A = build<MonadSetRelationClause>(O, ownString(take(N)), U);
+  A = new MonadSetRelationClause(O, takeString(take(N)), U);
 }
 monad_set_relation_clause(A) ::= monad_set_relation_operation(O) KEY_OPEN_BRACKET
     universe_or_substrate(U) KEY_CLOSE_BRACKET. {
@@ -1176,60 +1115,60 @@ universe_or_substrate(A) ::= KEY_SUBSTRATE. { A = 0; }
 
 feature_constraints(A) ::= . { A = nullptr; }
 feature_constraints(A) ::= ffeatures(F). { A = take(F); }
-ffeatures(A) ::= fterm(T). { A = build<FFeatures>(own(T)); }
+ffeatures(A) ::= fterm(T). { A = new FFeatures(take(T)); }
 ffeatures(A) ::= ffeatures(F) KEY_OR fterm(T). {
-  auto features = std::unique_ptr<FFeatures>(build<FFeatures>(own(F), own(T)));
+  auto features = std::unique_ptr<FFeatures>(new FFeatures(take(F), take(T)));
   checkChainLength(pEE, features.get(), "OR");
   A = features.release();
 }
-fterm(A) ::= ffactor(F). { A = build<FTerm>(own(F)); }
+fterm(A) ::= ffactor(F). { A = new FTerm(take(F)); }
 fterm(A) ::= fterm(T) KEY_AND ffactor(F). {
-  auto term = std::unique_ptr<FTerm>(build<FTerm>(own(T), own(F)));
+  auto term = std::unique_ptr<FTerm>(new FTerm(take(T), take(F)));
   checkChainLength(pEE, term.get(), "AND");
   A = term.release();
 }
-ffactor(A) ::= KEY_NOT ffactor(F). { A = build<FFactor>(own(F)); }
+ffactor(A) ::= KEY_NOT ffactor(F). { A = new FFactor(take(F)); }
 ffactor(A) ::= KEY_OPEN_BRACKET ffeatures(F) KEY_CLOSE_BRACKET. {
-  auto factor = std::unique_ptr<FFactor>(build<FFactor>(own(F)));
+  auto factor = std::unique_ptr<FFactor>(new FFactor(take(F)));
   if (factor->getNesting() == kMaxConstraintNesting + 1) {
     refuse(pEE, "Feature constraints may be nested in at most " +
                     std::to_string(kMaxConstraintNesting) + " pairs of parentheses.\n");
   }
   A = factor.release();
 }
-ffactor(A) ::= feature_comparison(C). { A = build<FFactor>(own(C)); }
+ffactor(A) ::= feature_comparison(C). { A = new FFactor(take(C)); }
 
 // Feature comparisons, values and object reference usages
 
 feature_comparison(A) ::= feature_name(F) comparison_operator(O) value(V). {
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, static_cast<eComparisonOp>(O), own(V));
+  A = new FeatureComparison(takeString(take(F)), nullptr, static_cast<eComparisonOp>(O), take(V));
 }
 feature_comparison(A) ::= computed_feature_name(F) comparison_operator(O) value(V). {
   A = newComputedComparison(take(F), static_cast<eComparisonOp>(O), std::unique_ptr<Value>(take(V)));
 }
 feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. {
   auto none = std::make_unique<IntegerList>();
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, kEqual, hold(none));
+  A = new FeatureComparison(takeString(take(F)), nullptr, kEqual, none.release());
 }
 feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET list_of_identifier(L)
     KEY_CLOSE_BRACKET. {
   std::unique_ptr<StringList> list = takeStringList(L);
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, kEqual, hold(list));
+  A = new FeatureComparison(takeString(take(F)), nullptr, kEqual, list.release());
 }
 feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET list_of_integer(L)
     KEY_CLOSE_BRACKET. {
   std::unique_ptr<IntegerList> list = takeIntegerList(L);
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, kEqual, hold(list));
+  A = new FeatureComparison(takeString(take(F)), nullptr, kEqual, list.release());
 }
 feature_comparison(A) ::= feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_identifier(L)
     KEY_CLOSE_BRACKET. {
   std::unique_ptr<StringList> list = takeStringList(L);
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, kIn, hold(list));
+  A = new FeatureComparison(takeString(take(F)), nullptr, kIn, list.release());
 }
 feature_comparison(A) ::= feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_integer(L)
     KEY_CLOSE_BRACKET. {
   std::unique_ptr<IntegerList> list = takeIntegerList(L);
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, kIn, hold(list));
+  A = new FeatureComparison(takeString(take(F)), nullptr, kIn, list.release());
 }
 feature_comparison(A) ::= computed_feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_integer(L)
     KEY_CLOSE_BRACKET. {
@@ -1237,11 +1176,11 @@ feature_comparison(A) ::= computed_feature_name(F) KEY_IN KEY_OPEN_BRACKET list_
   A = newComputedComparison(take(F), kIn, std::move(list));
 }
 feature_comparison(A) ::= feature_name(F) KEY_IN object_reference_usage(U). {
-  std::unique_ptr<Value> value(build<Value>(own(U)));
-  A = build<FeatureComparison>(ownString(take(F)), nullptr, kIn, hold(value));
+  std::unique_ptr<Value> value(new Value(take(U)));
+  A = new FeatureComparison(takeString(take(F)), nullptr, kIn, value.release());
 }
 feature_comparison(A) ::= computed_feature_name(F) KEY_IN object_reference_usage(U). {
-  std::unique_ptr<Value> value(build<Value>(own(U)));
+  std::unique_ptr<Value> value(new Value(take(U)));
   A = newComputedComparison(take(F), kIn, std::move(value));
 }
 computed_feature_name(A) ::= feature_name(F) KEY_OPEN_BRACKET feature_name(P)
@@ -1262,40 +1201,40 @@ comparison_operator(A) ::= KEY_GREATER_THAN_OR_EQUAL. { A = 5; }
 comparison_operator(A) ::= KEY_TILDE. { A = 6; }
 comparison_operator(A) ::= KEY_NOT_TILDE. { A = 7; }
 comparison_operator(A) ::= KEY_HAS. { A = 9; }
-value(A) ::= enum_const(T). { A = build<Value>(ownString(take(T)), kValEnumConst); }
+value(A) ::= enum_const(T). { A = new Value(takeString(take(T)), kValEnumConst); }
 value(A) ::= signed_integer(I). { A = new Value(I); }
-value(A) ::= STRING(T). { A = build<Value>(ownString(T), kValString); }
-value(A) ::= object_reference_usage(U). { A = build<Value>(own(U)); }
+value(A) ::= STRING(T). { A = new Value(takeString(T), kValString); }
+value(A) ::= object_reference_usage(U). { A = new Value(take(U)); }
 enum_const(A) ::= IDENTIFIER(T). { A = T; }
 object_reference_usage(A) ::= object_reference(R) KEY_DOT feature_name(F). {
-  A = build<ObjectReferenceUsage>(ownString(take(R)), ownString(take(F)), nullptr);
+  A = new ObjectReferenceUsage(takeString(take(R)), takeString(take(F)), nullptr);
 }
 object_reference_usage(A) ::= object_reference(R) KEY_DOT computed_feature_name(F). {
   auto feature = std::make_unique<std::string>(F->featureName);
   auto parameter = std::make_unique<std::string>(F->parameterName);
-  A = build<ObjectReferenceUsage>(ownString(take(R)), hold(feature), hold(parameter));
+  A = new ObjectReferenceUsage(takeString(take(R)), feature.release(), parameter.release());
   delete take(F);
 }
 
 // Unordered groups
 
 unordered_group(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_UNORDERED_GROUP object_block_string(S)
-    KEY_CLOSE_SQUARE_BRACKET. { A = build<UnorderedGroup>(own(S)); }
-object_block_string(A) ::= object_block(B). { A = build<ObjectBlockString>(nullptr, own(B)); }
+    KEY_CLOSE_SQUARE_BRACKET. { A = new UnorderedGroup(take(S)); }
+object_block_string(A) ::= object_block(B). { A = new ObjectBlockString(nullptr, take(B)); }
 object_block_string(A) ::= object_block_string(S) object_block(B). {
-  A = build<ObjectBlockString>(own(S), own(B));
+  A = new ObjectBlockString(take(S), take(B));
 }
 
 // Gap blocks
 
 opt_gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_OPT_GAP mark_declaration(M) gap_retrieval(V)
-    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = build<OptGapBlock>(V, ownString(take(M)), own(B)); }
+    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = new OptGapBlock(V, takeString(take(M)), take(B)); }
 gap_retrieval(A) ::= . { A = 0; }
 gap_retrieval(A) ::= KEY_NORETRIEVE. { A = 0; }
 gap_retrieval(A) ::= KEY_RETRIEVE. { A = 1; }
 gap_retrieval(A) ::= KEY_FOCUS. { A = 2; }
 gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_GAP mark_declaration(M) gap_retrieval(V)
-    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = build<GapBlock>(V, ownString(take(M)), own(B)); }
+    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = new GapBlock(V, takeString(take(M)), take(B)); }
 
 // Power blocks
 
