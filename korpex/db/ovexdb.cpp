@@ -407,7 +407,16 @@ eTransactionStart OvexDB::beginOrJoinTransaction() {
   return transactionOpen() ? kTransactionAlreadyOpen : kTransactionNotBegun;
 }
 
-bool OvexDB::commitTransaction() { return m_pConn ? m_pConn->commitTransaction() : false; }
+// A COMMIT that did not go through may have been rolled back (by SQLite,
+// or by the connection after a refusal for memory): the caches may hold
+// what the lost writes put there, and refill from the database as after
+// ABORT. A transaction left open for another COMMIT refills them alike.
+bool OvexDB::commitTransaction() {
+  if (!m_pConn) return false;
+  if (m_pConn->commitTransaction()) return true;
+  clearCaches();
+  return false;
+}
 
 // The caches may hold what the rolled-back writes put there; they refill
 // from the database on the next lookups.

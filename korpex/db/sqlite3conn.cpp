@@ -304,6 +304,8 @@ bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {
     if (m_bKeyed && (m_lastStepCause == SQLITE_NOTADB || m_lastStepCause == SQLITE_CORRUPT)) {
       appendKeyMayBeWrong();
     }
+    // The caller's text names only the query that failed.
+    if (m_lastStepCause == SQLITE_NOMEM) appendLocalError(sqlite3_errstr(SQLITE_NOMEM));
     return false;
   }
   if (rc == SQLITE_MISUSE) {

@@ -9,6 +9,11 @@
 //
 // Ownership. A rule's action owns the values it labels and must hand each on
 // or free it; lemon frees the values of unlabelled symbols itself. A rule
+// takes each value off the stack as it hands it on (take), within the
+// new-expression of the object it goes into (whose memory is had before its
+// arguments are evaluated): memory that runs out in a rule then leaves every
+// value with exactly one holder, and the parse loop frees what the rule has
+// not taken. A rule
 // whose object class does not exist yet builds nothing: its left-hand side is
 // null and its right-hand symbols stay unlabelled. To build the object, label
 // the symbols, construct it, and include its header below; the symbol's
@@ -27,6 +32,7 @@
 #include <cstdint>
 #include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
@@ -107,31 +113,43 @@ struct IsComplete : std::false_type {};
 template <class T>
 struct IsComplete<T, decltype(void(sizeof(T)))> : std::true_type {};
 
-// Frees a nonterminal's object. A class that is only declared above cannot
-// have been built by any rule, so its values are all null.
+// Frees a nonterminal's object and empties its stack entry, so that a rule
+// that fails after lemon freed it cannot free it again. A class that is only
+// declared above cannot have been built by any rule, so its values are all
+// null.
 template <class T>
-void releaseValue(T* value) {
+void releaseValue(T*& value) {
   if constexpr (IsComplete<T>::value) {
     delete value;
   } else {
     assert(value == nullptr);
-    (void)value;
   }
+  value = nullptr;
+}
+
+// Takes a value off the parser's stack: its entry then holds null. A rule
+// takes each value as it hands it on, so that when memory runs out later in
+// the rule the parse loop frees only what the rule has not taken
+// (MQLParserFreeAfterFailure).
+template <class T>
+T* take(T*& slot) noexcept {
+  T* value = slot;
+  slot = nullptr;
+  return value;
 }
 
 // A token made by a rule for a word the text left out ("all", "monads", "").
 Token* newStringToken(const char* text) {
-  Token* token = newToken();
+  std::unique_ptr<Token> token(newToken());
   token->pString.reset(new std::string(text));
   token->tag = kTokenTagString;
-  return token;
+  return token.release();
 }
 
-// Hands over a copy of the string of a token and frees the token. The text
-// stays with the token until it is deleted, so that the parse loop can free
-// it whatever becomes of the rule that took it.
-std::string* takeString(Token* token) {
-  std::string* text = token->pString ? new std::string(*token->pString) : nullptr;
+// Hands over the string of a token and frees the token. Takes no memory, so
+// that the arguments of a rule's object can take their values in any order.
+std::string* takeString(Token* token) noexcept {
+  std::string* text = token->pString.release();
   delete token;
   return text;
 }
@@ -145,28 +163,32 @@ int wrapToInt32(std::int64_t value) {
                              : static_cast<int>(static_cast<std::int64_t>(bits) - 0x100000000LL);
 }
 
-// A list value of a rule, in the order written; the chain is freed.
-StringList* takeStringList(ParserListNode<std::string>* chain) {
-  StringList* list = new StringList();
+// A list value of a rule, in the order written; the chain is taken off the
+// stack and freed once the list is whole.
+template <class List, class Item>
+std::unique_ptr<List> takeList(ParserListNode<Item>*& chain) {
+  auto list = std::make_unique<List>();
   list->appendFromParserNodes(chain);
-  delete chain;
+  delete take(chain);
   return list;
 }
 
-IntegerList* takeIntegerList(ParserListNode<long>* chain) {
-  IntegerList* list = new IntegerList();
-  list->appendFromParserNodes(chain);
-  delete chain;
-  return list;
+std::unique_ptr<StringList> takeStringList(ParserListNode<std::string>*& chain) {
+  return takeList<StringList>(chain);
+}
+
+std::unique_ptr<IntegerList> takeIntegerList(ParserListNode<long>*& chain) {
+  return takeList<IntegerList>(chain);
 }
 
 // A comparison of a computed feature (name and parameter); frees the pair.
 template <class RightHandSide>
 FeatureComparison* newComputedComparison(ComputedFeatureName* name, eComparisonOp op,
-                                         RightHandSide* rhs) {
+                                         std::unique_ptr<RightHandSide> rhs) {
   std::unique_ptr<ComputedFeatureName> owned(name);
-  return new FeatureComparison(new std::string(owned->featureName),
-                               new std::string(owned->parameterName), op, rhs);
+  auto feature = std::make_unique<std::string>(owned->featureName);
+  auto parameter = std::make_unique<std::string>(owned->parameterName);
+  return new FeatureComparison(feature.release(), parameter.release(), op, rhs.release());
 }
 
 int takeInteger(Token* token) {
@@ -288,7 +310,7 @@ ParserListNode<long>* appendInteger(ParserListNode<long>* list, int value) {
 
 // Every token handed to the parser is the parser's (the end of the text,
 // code 0, stays with the caller).
-%token_destructor { (void)pEE; delete $$; }
+%token_destructor { (void)pEE; delete $$; $$ = nullptr; }
 
 // Only the first error of a statement speaks: lemon keeps quiet until three
 // tokens have been shifted, and the parse loop feeds nothing after an error
@@ -316,70 +338,70 @@ ParserListNode<long>* appendInteger(ParserListNode<long>* list, int value) {
 //////////////////////////////////////////////////////////////////////////////
 // Statement frame
 
-statement ::= statement_by_itself(S) KEY_GO. { pEE->m_pStatement = S; }
+statement ::= statement_by_itself(S) KEY_GO. { pEE->m_pStatement = take(S); }
 
-statement_by_itself(A) ::= create_database_statement(S). { A = S; }
-statement_by_itself(A) ::= initialize_database_statement(S). { A = S; }
-statement_by_itself(A) ::= use_statement(S). { A = S; }
-statement_by_itself(A) ::= drop_database_statement(S). { A = S; }
-statement_by_itself(A) ::= vacuum_database_statement(S). { A = S; }
-statement_by_itself(A) ::= create_object_type_statement(S). { A = S; }
-statement_by_itself(A) ::= update_object_type_statement(S). { A = S; }
-statement_by_itself(A) ::= drop_object_type_statement(S). { A = S; }
-statement_by_itself(A) ::= insert_monads_statement(S). { A = S; }
-statement_by_itself(A) ::= delete_monads_statement(S). { A = S; }
-statement_by_itself(A) ::= get_monads_statement(S). { A = S; }
-statement_by_itself(A) ::= monad_set_calculation_statement(S). { A = S; }
-statement_by_itself(A) ::= create_enumeration_statement(S). { A = S; }
-statement_by_itself(A) ::= update_enumeration_statement(S). { A = S; }
-statement_by_itself(A) ::= drop_enumeration_statement(S). { A = S; }
-statement_by_itself(A) ::= create_segment_statement(S). { A = S; }
-statement_by_itself(A) ::= select_statement(S). { A = S; }
-statement_by_itself(A) ::= select_objects_at_statement(S). { A = S; }
-statement_by_itself(A) ::= select_objects_having_monads_in_statement(S). { A = S; }
-statement_by_itself(A) ::= get_aggregate_features_statement(S). { A = S; }
-statement_by_itself(A) ::= get_objects_having_monads_in_statement(S). { A = S; }
-statement_by_itself(A) ::= get_set_from_feature_statement(S). { A = S; }
-statement_by_itself(A) ::= select_object_types_statement(S). { A = S; }
-statement_by_itself(A) ::= select_features_statement(S). { A = S; }
-statement_by_itself(A) ::= select_enumerations_statement(S). { A = S; }
-statement_by_itself(A) ::= select_enumeration_constants_statement(S). { A = S; }
-statement_by_itself(A) ::= select_object_types_which_use_enum_statement(S). { A = S; }
-statement_by_itself(A) ::= select_min_m_statement(S). { A = S; }
-statement_by_itself(A) ::= select_max_m_statement(S). { A = S; }
-statement_by_itself(A) ::= create_object_from_monads_statement(S). { A = S; }
-statement_by_itself(A) ::= create_object_from_id_ds_statement(S). { A = S; }
-statement_by_itself(A) ::= update_objects_by_monads_statement(S). { A = S; }
-statement_by_itself(A) ::= update_objects_by_id_ds_statement(S). { A = S; }
-statement_by_itself(A) ::= delete_objects_by_monads_statement(S). { A = S; }
-statement_by_itself(A) ::= delete_objects_by_id_ds_statement(S). { A = S; }
-statement_by_itself(A) ::= get_features_statement(S). { A = S; }
-statement_by_itself(A) ::= quit_statement(S). { A = S; }
-statement_by_itself(A) ::= create_indexes_statement(S). { A = S; }
-statement_by_itself(A) ::= drop_indexes_statement(S). { A = S; }
-statement_by_itself(A) ::= begin_transaction_statement(S). { A = S; }
-statement_by_itself(A) ::= commit_transaction_statement(S). { A = S; }
-statement_by_itself(A) ::= abort_transaction_statement(S). { A = S; }
-statement_by_itself(A) ::= select_monad_sets_statement(S). { A = S; }
-statement_by_itself(A) ::= get_monad_sets_statement(S). { A = S; }
-statement_by_itself(A) ::= create_monad_set_statement(S). { A = S; }
-statement_by_itself(A) ::= update_monad_set_statement(S). { A = S; }
-statement_by_itself(A) ::= drop_monad_set_statement(S). { A = S; }
-statement_by_itself(A) ::= create_objects_statement(S). { A = S; }
+statement_by_itself(A) ::= create_database_statement(S). { A = take(S); }
+statement_by_itself(A) ::= initialize_database_statement(S). { A = take(S); }
+statement_by_itself(A) ::= use_statement(S). { A = take(S); }
+statement_by_itself(A) ::= drop_database_statement(S). { A = take(S); }
+statement_by_itself(A) ::= vacuum_database_statement(S). { A = take(S); }
+statement_by_itself(A) ::= create_object_type_statement(S). { A = take(S); }
+statement_by_itself(A) ::= update_object_type_statement(S). { A = take(S); }
+statement_by_itself(A) ::= drop_object_type_statement(S). { A = take(S); }
+statement_by_itself(A) ::= insert_monads_statement(S). { A = take(S); }
+statement_by_itself(A) ::= delete_monads_statement(S). { A = take(S); }
+statement_by_itself(A) ::= get_monads_statement(S). { A = take(S); }
+statement_by_itself(A) ::= monad_set_calculation_statement(S). { A = take(S); }
+statement_by_itself(A) ::= create_enumeration_statement(S). { A = take(S); }
+statement_by_itself(A) ::= update_enumeration_statement(S). { A = take(S); }
+statement_by_itself(A) ::= drop_enumeration_statement(S). { A = take(S); }
+statement_by_itself(A) ::= create_segment_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_objects_at_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_objects_having_monads_in_statement(S). { A = take(S); }
+statement_by_itself(A) ::= get_aggregate_features_statement(S). { A = take(S); }
+statement_by_itself(A) ::= get_objects_having_monads_in_statement(S). { A = take(S); }
+statement_by_itself(A) ::= get_set_from_feature_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_object_types_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_features_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_enumerations_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_enumeration_constants_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_object_types_which_use_enum_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_min_m_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_max_m_statement(S). { A = take(S); }
+statement_by_itself(A) ::= create_object_from_monads_statement(S). { A = take(S); }
+statement_by_itself(A) ::= create_object_from_id_ds_statement(S). { A = take(S); }
+statement_by_itself(A) ::= update_objects_by_monads_statement(S). { A = take(S); }
+statement_by_itself(A) ::= update_objects_by_id_ds_statement(S). { A = take(S); }
+statement_by_itself(A) ::= delete_objects_by_monads_statement(S). { A = take(S); }
+statement_by_itself(A) ::= delete_objects_by_id_ds_statement(S). { A = take(S); }
+statement_by_itself(A) ::= get_features_statement(S). { A = take(S); }
+statement_by_itself(A) ::= quit_statement(S). { A = take(S); }
+statement_by_itself(A) ::= create_indexes_statement(S). { A = take(S); }
+statement_by_itself(A) ::= drop_indexes_statement(S). { A = take(S); }
+statement_by_itself(A) ::= begin_transaction_statement(S). { A = take(S); }
+statement_by_itself(A) ::= commit_transaction_statement(S). { A = take(S); }
+statement_by_itself(A) ::= abort_transaction_statement(S). { A = take(S); }
+statement_by_itself(A) ::= select_monad_sets_statement(S). { A = take(S); }
+statement_by_itself(A) ::= get_monad_sets_statement(S). { A = take(S); }
+statement_by_itself(A) ::= create_monad_set_statement(S). { A = take(S); }
+statement_by_itself(A) ::= update_monad_set_statement(S). { A = take(S); }
+statement_by_itself(A) ::= drop_monad_set_statement(S). { A = take(S); }
+statement_by_itself(A) ::= create_objects_statement(S). { A = take(S); }
 
 //////////////////////////////////////////////////////////////////////////////
 // Database statements
 
 create_database_statement(A) ::= KEY_CREATE KEY_DATABASE database_name(N)
     opt_WITH_KEY(K) opt_USING_ENCODING(E). {
-  A = new CreateDatabaseStatement(pEE, takeString(N), takeString(K), takeString(E));
+  A = new CreateDatabaseStatement(pEE, takeString(take(N)), takeString(take(K)), takeString(take(E)));
 }
 database_name(A) ::= IDENTIFIER(T). { A = T; }
 database_name(A) ::= STRING(T). { A = T; }
 initialize_database_statement(A) ::= KEY_INITIALIZE KEY_DATABASE database_name(N)
-    opt_WITH_KEY(K). { A = new InitializeDatabaseStatement(pEE, takeString(N), takeString(K)); }
+    opt_WITH_KEY(K). { A = new InitializeDatabaseStatement(pEE, takeString(take(N)), takeString(take(K))); }
 use_statement(A) ::= KEY_USE opt_DATABASE database_name(N) opt_WITH_KEY(K). {
-  A = new UseStatement(pEE, takeString(N), takeString(K));
+  A = new UseStatement(pEE, takeString(take(N)), takeString(take(K)));
 }
 opt_WITH_KEY(A) ::= KEY_WITH KEY_KEY STRING(T). { A = T; }
 opt_WITH_KEY(A) ::= . { A = newStringToken(""); }
@@ -388,7 +410,7 @@ opt_USING_ENCODING(A) ::= . { A = newStringToken(""); }
 opt_DATABASE(A) ::= KEY_DATABASE. { A = 0; }
 opt_DATABASE(A) ::= . { A = 0; }
 drop_database_statement(A) ::= KEY_DROP KEY_DATABASE database_name(N). {
-  A = new DropDatabaseStatement(pEE, takeString(N));
+  A = new DropDatabaseStatement(pEE, takeString(take(N)));
 }
 vacuum_database_statement(A) ::= KEY_VACUUM opt_DATABASE opt_ANALYZE(F). {
   A = new VacuumDatabaseStatement(pEE, F != 0);
@@ -400,15 +422,15 @@ opt_ANALYZE(A) ::= KEY_ANALYZE. { A = 1; }
 // Indexes
 
 create_indexes_statement(A) ::= KEY_CREATE KEY_INDEXES on_object_type(T). {
-  std::unique_ptr<std::string> name(takeString(T));
+  std::unique_ptr<std::string> name(takeString(take(T)));
   A = new CreateIndexesStatement(pEE, *name);
 }
 drop_indexes_statement(A) ::= KEY_DROP KEY_INDEXES on_object_type(T). {
-  std::unique_ptr<std::string> name(takeString(T));
+  std::unique_ptr<std::string> name(takeString(take(T)));
   A = new DropIndexesStatement(pEE, *name);
 }
 on_object_type(A) ::= KEY_ON KEY_OBJECT choice_type_types KEY_OPEN_SQUARE_BRACKET
-    choice_object_type_or_all(T) KEY_CLOSE_SQUARE_BRACKET. { A = T; }
+    choice_object_type_or_all(T) KEY_CLOSE_SQUARE_BRACKET. { A = take(T); }
 choice_type_types(A) ::= KEY_TYPE. { A = 0; }
 choice_type_types(A) ::= KEY_TYPES. { A = 0; }
 
@@ -431,8 +453,8 @@ abort_transaction_statement(A) ::= KEY_ABORT KEY_TRANSACTION. {
 create_object_type_statement(A) ::= KEY_CREATE opt_OBJECT KEY_TYPE opt_if_not_exists(E)
     opt_range_type(R) opt_monad_uniqueness_type(U) KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     opt_feature_declaration_list(D) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new CreateObjectTypeStatement(pEE, takeString(N), static_cast<eObjectRangeType>(R),
-                                    static_cast<eMonadUniquenessType>(U), D, E != 0);
+  A = new CreateObjectTypeStatement(pEE, takeString(take(N)), static_cast<eObjectRangeType>(R),
+                                    static_cast<eMonadUniquenessType>(U), take(D), E != 0);
 }
 opt_range_type(A) ::= . { A = 0; }
 opt_range_type(A) ::= KEY_WITH KEY_MULTIPLE KEY_RANGE KEY_OBJECTS. { A = 0; }
@@ -446,20 +468,21 @@ opt_monad_uniqueness_type(A) ::= KEY_WITHOUT KEY_UNIQUE KEY_MONADS. { A = 3; }
 opt_OBJECT(A) ::= KEY_OBJECT. { A = 0; }
 opt_OBJECT(A) ::= . { A = 0; }
 object_type_name(A) ::= IDENTIFIER(T). { A = T; }
-opt_feature_declaration_list(A) ::= feature_declaration_list(L). { A = L; }
+opt_feature_declaration_list(A) ::= feature_declaration_list(L). { A = take(L); }
 opt_feature_declaration_list(A) ::= . { A = nullptr; }
-feature_declaration_list(A) ::= feature_declaration(D). { A = D; }
+feature_declaration_list(A) ::= feature_declaration(D). { A = take(D); }
 feature_declaration_list(A) ::= feature_declaration_list(L) feature_declaration(D). {
-  D->setNext(L);
-  A = D;
+  D->setNext(take(L));
+  A = take(D);
 }
 feature_declaration(A) ::= feature_name(N) KEY_COLON feature_type(T) default_specification(D)
     opt_computed(C) KEY_SEMICOLON. {
-  A = new FeatureDeclaration(takeString(N), T, D, C != 0, nullptr);
+  A = new FeatureDeclaration(takeString(take(N)), take(T), take(D), C != 0, nullptr);
 }
 feature_declaration(A) ::= feature_name(N) KEY_COLON KEY_LIST KEY_OF list_feature_type(T)
     KEY_SEMICOLON. {
-  A = new FeatureDeclaration(takeString(N), T, new Expression(), false, nullptr);
+  auto none = std::make_unique<Expression>();
+  A = new FeatureDeclaration(takeString(take(N)), take(T), none.release(), false, nullptr);
 }
 feature_type(A) ::= KEY_INTEGER opt_with_index(I). { A = new MQLType(kInteger, I != 0); }
 feature_type(A) ::= KEY_STRING opt_string_length opt_from_set(F) opt_with_index(I). {
@@ -495,47 +518,47 @@ opt_from_set(A) ::= . { A = 0; }
 // A length is accepted and has no effect.
 opt_string_length(A) ::= . { A = 0; }
 opt_string_length(A) ::= KEY_OPEN_BRACKET INTEGER KEY_CLOSE_BRACKET. { A = 0; }
-default_specification(A) ::= KEY_DEFAULT expression(E). { A = E; }
+default_specification(A) ::= KEY_DEFAULT expression(E). { A = take(E); }
 default_specification(A) ::= . { A = nullptr; }
 opt_computed(A) ::= KEY_COMPUTED. { A = 1; }
 opt_computed(A) ::= . { A = 0; }
 update_object_type_statement(A) ::= KEY_UPDATE opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) feature_update_list(L) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new UpdateObjectTypeStatement(pEE, takeString(N), L);
+  A = new UpdateObjectTypeStatement(pEE, takeString(take(N)), take(L));
 }
-feature_update_list(A) ::= feature_update(U). { A = U; }
+feature_update_list(A) ::= feature_update(U). { A = take(U); }
 feature_update_list(A) ::= feature_update_list(L) feature_update(U). {
-  U->setNext(L);
-  A = U;
+  U->setNext(take(L));
+  A = take(U);
 }
-feature_update(A) ::= opt_ADD feature_declaration(D). { A = new FeatureUpdate(D, nullptr); }
+feature_update(A) ::= opt_ADD feature_declaration(D). { A = new FeatureUpdate(take(D), nullptr); }
 feature_update(A) ::= KEY_REMOVE feature_name(N) KEY_SEMICOLON. {
-  A = new FeatureUpdate(takeString(N), nullptr);
+  A = new FeatureUpdate(takeString(take(N)), nullptr);
 }
 opt_ADD(A) ::= KEY_ADD. { A = 0; }
 opt_ADD(A) ::= . { A = 0; }
 drop_object_type_statement(A) ::= KEY_DROP opt_OBJECT KEY_TYPE KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new DropObjectTypeStatement(pEE, takeString(N));
+  A = new DropObjectTypeStatement(pEE, takeString(take(N)));
 }
 
 //////////////////////////////////////////////////////////////////////////////
 // Monads and monad sets
 
 insert_monads_statement(A) ::= KEY_INSERT monad_specification(M). {
-  A = new InsertMonadsStatement(pEE, M);
+  A = new InsertMonadsStatement(pEE, take(M));
 }
 delete_monads_statement(A) ::= KEY_DELETE monad_specification(M). {
-  A = new DeleteMonadsStatement(pEE, M);
+  A = new DeleteMonadsStatement(pEE, take(M));
 }
 get_monads_statement(A) ::= KEY_GET KEY_MONADS KEY_FROM choice_number_OBJECTS KEY_WITH
     id_ds_specification(L) KEY_OPEN_SQUARE_BRACKET object_type_name(N)
-    KEY_CLOSE_SQUARE_BRACKET. { A = new GetMonadsStatement(pEE, L, takeString(N)); }
+    KEY_CLOSE_SQUARE_BRACKET. { A = new GetMonadsStatement(pEE, take(L), takeString(take(N))); }
 monad_set_calculation_statement(A) ::= KEY_MONAD KEY_SET KEY_CALCULATION
-    monad_set_chain(C). { A = new MonadSetCalculationStatement(pEE, C); }
-monad_set_chain(A) ::= monad_set(S). { A = new MonadSetChainElement(S, kSONone, nullptr); }
+    monad_set_chain(C). { A = new MonadSetCalculationStatement(pEE, take(C)); }
+monad_set_chain(A) ::= monad_set(S). { A = new MonadSetChainElement(take(S), kSONone, nullptr); }
 monad_set_chain(A) ::= monad_set_chain(C) monad_set_operator(O) monad_set(S). {
-  A = new MonadSetChainElement(S, static_cast<eSetOperation>(O), C);
+  A = new MonadSetChainElement(take(S), static_cast<eSetOperation>(O), take(C));
 }
 monad_set_operator(A) ::= KEY_UNION. { A = 0; }
 monad_set_operator(A) ::= KEY_DIFFERENCE. { A = 2; }
@@ -545,10 +568,8 @@ select_monad_sets_statement(A) ::= KEY_SELECT KEY_MONAD KEY_SETS. {
 }
 get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET
     monad_set_name_list(L). {
-  StringList* names = new StringList();
-  names->appendFromParserNodes(L);
-  delete L;
-  A = new GetMonadSetsStatement(pEE, names, false);
+  std::unique_ptr<StringList> names = takeStringList(L);
+  A = new GetMonadSetsStatement(pEE, names.release(), false);
 }
 get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. {
   A = new GetMonadSetsStatement(pEE, nullptr, true);
@@ -556,25 +577,24 @@ get_monad_sets_statement(A) ::= KEY_GET KEY_MONAD choice_number_SET KEY_ALL. {
 choice_number_SET(A) ::= KEY_SETS. { A = 0; }
 choice_number_SET(A) ::= KEY_SET. { A = 0; }
 create_monad_set_statement(A) ::= KEY_CREATE KEY_MONAD KEY_SET monad_set_name(N) KEY_WITH
-    monad_specification(M). { A = new CreateMonadSetStatement(pEE, takeString(N), M); }
+    monad_specification(M). { A = new CreateMonadSetStatement(pEE, takeString(take(N)), take(M)); }
 update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N)
     monad_set_operator(O) monad_set_name(S). {
-  std::string* name = takeString(N);
-  A = new UpdateMonadSetStatement(pEE, name, O, takeString(S), nullptr);
+  A = new UpdateMonadSetStatement(pEE, takeString(take(N)), O, takeString(take(S)), nullptr);
 }
 update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N) KEY_REPLACE
     monad_set_name(S). {
-  std::string* name = takeString(N);
-  A = new UpdateMonadSetStatement(pEE, name, kSOReplace, takeString(S), nullptr);
+  A = new UpdateMonadSetStatement(pEE, takeString(take(N)), kSOReplace, takeString(take(S)),
+                                  nullptr);
 }
 update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N)
     monad_set_operator(O) monad_set(M). {
-  A = new UpdateMonadSetStatement(pEE, takeString(N), O, nullptr, M);
+  A = new UpdateMonadSetStatement(pEE, takeString(take(N)), O, nullptr, take(M));
 }
 update_monad_set_statement(A) ::= KEY_UPDATE KEY_MONAD KEY_SET monad_set_name(N) KEY_REPLACE
-    monad_set(M). { A = new UpdateMonadSetStatement(pEE, takeString(N), kSOReplace, nullptr, M); }
+    monad_set(M). { A = new UpdateMonadSetStatement(pEE, takeString(take(N)), kSOReplace, nullptr, take(M)); }
 drop_monad_set_statement(A) ::= KEY_DROP KEY_MONAD KEY_SET monad_set_name(N). {
-  A = new DropMonadSetStatement(pEE, takeString(N));
+  A = new DropMonadSetStatement(pEE, takeString(take(N)));
 }
 monad_set_name(A) ::= IDENTIFIER(T). { A = T; }
 monad_set_name_list(A) ::= monad_set_name(N). { A = appendName(nullptr, N); }
@@ -587,18 +607,18 @@ monad_set_name_list(A) ::= monad_set_name_list(L) KEY_COMMA monad_set_name(N). {
 
 create_enumeration_statement(A) ::= KEY_CREATE choice_ENUM_ERATION enumeration_name(N)
     KEY_EQUALS KEY_OPEN_BRACE ec_declaration_list(L) KEY_CLOSE_BRACE. {
-  A = new CreateEnumerationStatement(pEE, takeString(N), L);
+  A = new CreateEnumerationStatement(pEE, takeString(take(N)), take(L));
 }
 choice_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
 choice_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
 enumeration_name(A) ::= IDENTIFIER(T). { A = T; }
-ec_declaration_list(A) ::= ec_declaration(D). { A = D; }
+ec_declaration_list(A) ::= ec_declaration(D). { A = take(D); }
 ec_declaration_list(A) ::= ec_declaration_list(L) KEY_COMMA ec_declaration(D). {
-  D->m_next = L;
-  A = D;
+  D->m_next = take(L);
+  A = take(D);
 }
 ec_declaration(A) ::= opt_DEFAULT(F) ec_name(N) opt_ec_initialization(V). {
-  A = new ECDeclaration(F != 0, takeString(N), V, nullptr);
+  A = new ECDeclaration(F != 0, takeString(take(N)), take(V), nullptr);
 }
 opt_DEFAULT(A) ::= KEY_DEFAULT. { A = 1; }
 opt_DEFAULT(A) ::= . { A = 0; }
@@ -607,21 +627,21 @@ opt_ec_initialization(A) ::= ec_initialization(V). { A = new int(V); }
 opt_ec_initialization(A) ::= . { A = nullptr; }
 update_enumeration_statement(A) ::= KEY_UPDATE choice_ENUM_ERATION enumeration_name(N)
     KEY_EQUALS KEY_OPEN_BRACE ec_update_list(L) KEY_CLOSE_BRACE. {
-  A = new UpdateEnumerationStatement(pEE, takeString(N), L);
+  A = new UpdateEnumerationStatement(pEE, takeString(take(N)), take(L));
 }
-ec_update_list(A) ::= ec_update(U). { A = U; }
+ec_update_list(A) ::= ec_update(U). { A = take(U); }
 ec_update_list(A) ::= ec_update_list(L) KEY_COMMA ec_update(U). {
-  U->m_next = L;
-  A = U;
+  U->m_next = take(L);
+  A = take(U);
 }
 ec_update(A) ::= opt_ADD opt_DEFAULT(F) ec_name(N) ec_initialization(V). {
-  A = new ECUpdate(F != 0, takeString(N), V, ECUpdate::kAdd, nullptr);
+  A = new ECUpdate(F != 0, takeString(take(N)), V, ECUpdate::kAdd, nullptr);
 }
 ec_update(A) ::= KEY_UPDATE opt_DEFAULT(F) ec_name(N) ec_initialization(V). {
-  A = new ECUpdate(F != 0, takeString(N), V, ECUpdate::kUpdate, nullptr);
+  A = new ECUpdate(F != 0, takeString(take(N)), V, ECUpdate::kUpdate, nullptr);
 }
 ec_update(A) ::= KEY_REMOVE ec_name(N). {
-  A = new ECUpdate(false, takeString(N), 0, ECUpdate::kRemove, nullptr);
+  A = new ECUpdate(false, takeString(take(N)), 0, ECUpdate::kRemove, nullptr);
 }
 ec_initialization(A) ::= KEY_EQUALS signed_integer(V). { A = V; }
 signed_integer(A) ::= INTEGER(T). { A = takeSignedInteger(T, false, pEE); }
@@ -631,14 +651,14 @@ unsigned_integer(A) ::= INTEGER(T). {
   A = takeBounded(takeWritten(T, false), 0, INT32_MAX, "RANGE number", pEE);
 }
 drop_enumeration_statement(A) ::= KEY_DROP choice_ENUM_ERATION enumeration_name(N). {
-  A = new DropEnumerationStatement(pEE, takeString(N));
+  A = new DropEnumerationStatement(pEE, takeString(take(N)));
 }
 
 //////////////////////////////////////////////////////////////////////////////
 // Segments
 
 create_segment_statement(A) ::= KEY_CREATE KEY_SEGMENT segment_name(N) KEY_RANGE KEY_EQUALS
-    segment_range(R). { A = new CreateSegmentStatement(pEE, takeString(N), R); }
+    segment_range(R). { A = new CreateSegmentStatement(pEE, takeString(take(N)), take(R)); }
 segment_name(A) ::= IDENTIFIER(T). { A = T; }
 segment_range(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
   const int first = takeMonad(F, pEE);
@@ -650,29 +670,29 @@ segment_range(A) ::= INTEGER(F) KEY_DASH INTEGER(L). {
 
 select_statement(A) ::= select_clause(K) in_clause(I) with_max_range_clause(M)
     returning_clause(R) where_clause(W). {
-  A = new SelectStatement(pEE, K, I, M, R, W);
+  A = new SelectStatement(pEE, K, take(I), take(M), take(R), take(W));
 }
 select_statement(A) ::= select_clause(K) KEY_IN IDENTIFIER(N) with_max_range_clause(M)
     returning_clause(R) where_clause(W). {
-  A = new SelectStatement(pEE, K, takeString(N), M, R, W);
+  A = new SelectStatement(pEE, K, takeString(N), take(M), take(R), take(W));
 }
 select_clause(A) ::= KEY_SELECT focus_specification(F) opt_OBJECTS. { A = F; }
 focus_specification(A) ::= KEY_FOCUS. { A = 0; }
 focus_specification(A) ::= KEY_ALL. { A = 1; }
 opt_OBJECTS(A) ::= KEY_OBJECTS. { A = 0; }
 opt_OBJECTS(A) ::= . { A = 0; }
-in_clause(A) ::= KEY_IN in_specification(S). { A = S; }
+in_clause(A) ::= KEY_IN in_specification(S). { A = take(S); }
 in_clause(A) ::= . { A = new MQLMonadSetElement(1, MAX_MONAD, nullptr, true); }
-in_specification(A) ::= monad_set(S). { A = S; }
+in_specification(A) ::= monad_set(S). { A = take(S); }
 in_specification(A) ::= KEY_ALL. { A = new MQLMonadSetElement(1, MAX_MONAD, nullptr, true); }
 // The head of a literal owns the rest of it at every step, so a literal
 // left on the stack by a syntax error is freed whole.
-monad_set(A) ::= KEY_OPEN_BRACE monad_set_element_list(L) KEY_CLOSE_BRACE. { A = L; }
-monad_set_element_list(A) ::= monad_set_element(E). { A = E; }
+monad_set(A) ::= KEY_OPEN_BRACE monad_set_element_list(L) KEY_CLOSE_BRACE. { A = take(L); }
+monad_set_element_list(A) ::= monad_set_element(E). { A = take(E); }
 monad_set_element_list(A) ::= monad_set_element_list(L) KEY_COMMA monad_set_element(E). {
   L->setOwnsRest(false);
-  E->setNext(L);
-  A = E;
+  E->setNext(take(L));
+  A = take(E);
 }
 monad_set_element(A) ::= INTEGER(T). {
   A = new MQLMonadSetElement(takeMonad(T, pEE), nullptr, true);
@@ -693,45 +713,44 @@ with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE INTEGER(T) KEY_MONADS. {
 }
 with_max_range_clause(A) ::= KEY_WITH KEY_MAX KEY_RANGE KEY_FEATURE feature_name(F) KEY_FROM
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  std::string* feature_name = takeString(F);
-  A = new MaxRange(takeString(N), feature_name);
+  A = new MaxRange(takeString(take(N)), takeString(take(F)));
 }
 returning_clause(A) ::= . { A = new ReturningClause(); }
 returning_clause(A) ::= KEY_RETURNING KEY_FULL KEY_SHEAF. { A = new ReturningClause(); }
 returning_clause(A) ::= KEY_RETURNING KEY_FLAT KEY_SHEAF. {
-  A = new ReturningClause();
-  A->sheafKind = 1;
-  A->objectTypeNames.reset(new StringList());
+  auto clause = std::make_unique<ReturningClause>();
+  clause->sheafKind = 1;
+  clause->objectTypeNames.reset(new StringList());
+  A = clause.release();
 }
 returning_clause(A) ::= KEY_RETURNING KEY_FLAT KEY_SHEAF KEY_ON object_type_name_list(L). {
-  A = new ReturningClause();
-  A->sheafKind = 1;
-  A->objectTypeNames.reset(new StringList());
-  A->objectTypeNames->appendFromParserNodes(L);
-  delete L;
+  auto clause = std::make_unique<ReturningClause>();
+  clause->sheafKind = 1;
+  clause->objectTypeNames = takeStringList(L);
+  A = clause.release();
 }
 object_type_name_list(A) ::= object_type_name(N). { A = appendName(nullptr, N); }
 object_type_name_list(A) ::= object_type_name_list(L) KEY_COMMA object_type_name(N). {
   A = appendName(L, N);
 }
-where_clause(A) ::= KEY_WHERE mql_query(Q). { A = Q; }
+where_clause(A) ::= KEY_WHERE mql_query(Q). { A = take(Q); }
 
 //////////////////////////////////////////////////////////////////////////////
 // SELECT OBJECTS AT and SELECT OBJECTS HAVING MONADS IN
 
 select_objects_at_statement(A) ::= KEY_SELECT opt_OBJECTS KEY_AT single_monad_specification(M)
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new SelectObjectsAtStatement(pEE, M, takeString(N));
+  A = new SelectObjectsAtStatement(pEE, M, takeString(take(N)));
 }
 single_monad_specification(A) ::= KEY_MONAD KEY_EQUALS INTEGER(T). { A = takeMonad(T, pEE); }
 select_objects_having_monads_in_statement(A) ::= KEY_SELECT KEY_OBJECTS KEY_HAVING
     KEY_MONADS KEY_IN monad_set(S) KEY_OPEN_SQUARE_BRACKET object_type_to_find(T)
     KEY_CLOSE_SQUARE_BRACKET. {
-  std::unique_ptr<std::string> name(takeString(T));
-  A = new SelectObjectsHavingMonadsInStatement(pEE, S, *name);
+  std::unique_ptr<std::string> name(takeString(take(T)));
+  A = new SelectObjectsHavingMonadsInStatement(pEE, take(S), *name);
 }
-object_type_to_find(A) ::= choice_object_type_or_all(T). { A = T; }
-choice_object_type_or_all(A) ::= object_type_name(T). { A = T; }
+object_type_to_find(A) ::= choice_object_type_or_all(T). { A = take(T); }
+choice_object_type_or_all(A) ::= object_type_name(T). { A = take(T); }
 choice_object_type_or_all(A) ::= KEY_ALL. { A = newStringToken("all"); }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -741,40 +760,42 @@ get_aggregate_features_statement(A) ::= KEY_GET KEY_AGGREGATE KEY_FEATURES
     aggregate_feature_list(L) KEY_FROM KEY_OBJECTS in_clause(S) using_monad_feature(U)
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) feature_constraints(F)
     KEY_CLOSE_SQUARE_BRACKET. {
-  std::string* monad_feature = takeString(U);
-  A = new GetAggregateFeaturesStatement(pEE, L, S, monad_feature, takeString(N), F);
+  A = new GetAggregateFeaturesStatement(pEE, take(L), take(S), takeString(take(U)),
+                                        takeString(take(N)), take(F));
 }
-aggregate_feature_list(A) ::= aggregate_feature(F). { A = F; }
+aggregate_feature_list(A) ::= aggregate_feature(F). { A = take(F); }
 aggregate_feature_list(A) ::= aggregate_feature_list(L) KEY_COMMA aggregate_feature(F). {
-  F->setNext(L);
-  A = F;
+  F->setNext(take(L));
+  A = take(F);
 }
 aggregate_feature(A) ::= KEY_MIN KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
-  A = new AggregateFeature(kAggrMin, takeString(F));
+  A = new AggregateFeature(kAggrMin, takeString(take(F)));
 }
 aggregate_feature(A) ::= KEY_MAX KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
-  A = new AggregateFeature(kAggrMax, takeString(F));
+  A = new AggregateFeature(kAggrMax, takeString(take(F)));
 }
 aggregate_feature(A) ::= KEY_SUM KEY_OPEN_BRACKET feature_name(F) KEY_CLOSE_BRACKET. {
-  A = new AggregateFeature(kAggrSum, takeString(F));
+  A = new AggregateFeature(kAggrSum, takeString(take(F)));
 }
 aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET KEY_STAR KEY_CLOSE_BRACKET. {
   A = new AggregateFeature(kAggrCountAll);
 }
 aggregate_feature(A) ::= KEY_COUNT KEY_OPEN_BRACKET aggregate_feature_comparison(C)
-    KEY_CLOSE_BRACKET. { A = new AggregateFeature(kAggrCountFeatureComparison, C); }
+    KEY_CLOSE_BRACKET. { A = new AggregateFeature(kAggrCountFeatureComparison, take(C)); }
 aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) value(V). {
-  A = new FeatureComparison(takeString(F), nullptr, static_cast<eComparisonOp>(O), V);
+  A = new FeatureComparison(takeString(take(F)), nullptr, static_cast<eComparisonOp>(O), take(V));
 }
 aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) KEY_OPEN_BRACKET
     list_of_identifier(L) KEY_CLOSE_BRACKET. {
-  A = new FeatureComparison(takeString(F), nullptr, static_cast<eComparisonOp>(O),
-                            takeStringList(L));
+  std::unique_ptr<StringList> list = takeStringList(L);
+  A = new FeatureComparison(takeString(take(F)), nullptr, static_cast<eComparisonOp>(O),
+                            list.release());
 }
 aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) KEY_OPEN_BRACKET
     list_of_integer(L) KEY_CLOSE_BRACKET. {
-  A = new FeatureComparison(takeString(F), nullptr, static_cast<eComparisonOp>(O),
-                            takeIntegerList(L));
+  std::unique_ptr<IntegerList> list = takeIntegerList(L);
+  A = new FeatureComparison(takeString(take(F)), nullptr, static_cast<eComparisonOp>(O),
+                            list.release());
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -783,20 +804,20 @@ aggregate_feature_comparison(A) ::= feature_name(F) comparison_operator(O) KEY_O
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
     KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  std::string* monad_feature = takeString(U);
-  A = new GetObjectsHavingMonadsInStatement(pEE, S, takeString(N), monad_feature);
+  A = new GetObjectsHavingMonadsInStatement(pEE, take(S), takeString(take(N)),
+                                            takeString(take(U)));
 }
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
     KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_GET KEY_ALL KEY_CLOSE_SQUARE_BRACKET. {
-  std::string* monad_feature = takeString(U);
-  A = new GetObjectsHavingMonadsInStatement(pEE, S, takeString(N), monad_feature, true);
+  A = new GetObjectsHavingMonadsInStatement(pEE, take(S), takeString(take(N)),
+                                            takeString(take(U)), true);
 }
 get_objects_having_monads_in_statement(A) ::= KEY_GET KEY_OBJECTS KEY_HAVING KEY_MONADS
     KEY_IN in_specification(S) using_monad_feature(U) KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_GET feature_list(L) KEY_CLOSE_SQUARE_BRACKET. {
-  std::string* monad_feature = takeString(U);
-  A = new GetObjectsHavingMonadsInStatement(pEE, S, takeString(N), monad_feature, L);
+  A = new GetObjectsHavingMonadsInStatement(pEE, take(S), takeString(take(N)),
+                                            takeString(take(U)), take(L));
 }
 using_monad_feature(A) ::= KEY_USING KEY_MONAD KEY_FEATURE IDENTIFIER(T). { A = T; }
 using_monad_feature(A) ::= KEY_USING KEY_MONAD KEY_FEATURE KEY_MONADS. {
@@ -812,12 +833,11 @@ select_object_types_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES. {
 }
 select_features_statement(A) ::= KEY_SELECT KEY_FEATURES KEY_FROM opt_OBJECTYPE
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new SelectFeaturesStatement(pEE, takeString(N));
+  A = new SelectFeaturesStatement(pEE, takeString(take(N)));
 }
 get_set_from_feature_statement(A) ::= KEY_GET KEY_SET KEY_FROM KEY_FEATURE feature_name(F)
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  std::string* feature_name = takeString(F);
-  A = new GetSetFromFeatureStatement(pEE, takeString(N), feature_name);
+  A = new GetSetFromFeatureStatement(pEE, takeString(take(N)), takeString(take(F)));
 }
 opt_OBJECTYPE(A) ::= KEY_OBJECT KEY_TYPE. { A = 0; }
 opt_OBJECTYPE(A) ::= KEY_TYPE. { A = 0; }
@@ -827,14 +847,14 @@ select_enumerations_statement(A) ::= KEY_SELECT KEY_ENUMERATIONS. {
 }
 select_enumeration_constants_statement(A) ::= KEY_SELECT choice_ENUM_ERATION KEY_CONSTANTS
     KEY_FROM opt_ENUM_ERATION enumeration_name(N). {
-  A = new SelectEnumerationConstantsStatement(pEE, takeString(N));
+  A = new SelectEnumerationConstantsStatement(pEE, takeString(take(N)));
 }
 opt_ENUM_ERATION(A) ::= KEY_ENUM. { A = 0; }
 opt_ENUM_ERATION(A) ::= KEY_ENUMERATION. { A = 0; }
 opt_ENUM_ERATION(A) ::= . { A = 0; }
 select_object_types_which_use_enum_statement(A) ::= KEY_SELECT opt_OBJECT KEY_TYPES
     KEY_USING choice_ENUM_ERATION enumeration_name(N). {
-  A = new SelectObjectTypesUsingEnumerationStatement(pEE, takeString(N));
+  A = new SelectObjectTypesUsingEnumerationStatement(pEE, takeString(take(N)));
 }
 select_min_m_statement(A) ::= KEY_SELECT KEY_MIN_M. { A = new SelectMinMStatement(pEE); }
 select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = new SelectMaxMStatement(pEE); }
@@ -844,45 +864,42 @@ select_max_m_statement(A) ::= KEY_SELECT KEY_MAX_M. { A = new SelectMaxMStatemen
 
 create_object_from_monads_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
     monad_specification(M) with_id_d_specification(I) object_creation_specification(S). {
-  A = new CreateObjectFromMonadsStatement(pEE, M, I, S);
+  A = new CreateObjectFromMonadsStatement(pEE, std::unique_ptr<MQLMonadSetElement>(take(M)), I,
+                                              take(S));
 }
-monad_specification(A) ::= KEY_MONADS KEY_EQUALS monad_set(S). { A = S; }
+monad_specification(A) ::= KEY_MONADS KEY_EQUALS monad_set(S). { A = take(S); }
 with_id_d_specification(A) ::= KEY_WITH KEY_ID_D KEY_EQUALS id_d_const(V). { A = V; }
 with_id_d_specification(A) ::= . { A = 0; }
 id_d_const(A) ::= INTEGER(T). { A = takeIdD(T, pEE); }
 id_d_const(A) ::= KEY_NIL. { A = 0; }
 object_creation_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     opt_list_of_feature_assignments(L) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new ObjectSpec(takeString(N), L);
+  A = new ObjectSpec(takeString(take(N)), take(L));
 }
-opt_list_of_feature_assignments(A) ::= list_of_feature_assignments(L). { A = L; }
+opt_list_of_feature_assignments(A) ::= list_of_feature_assignments(L). { A = take(L); }
 opt_list_of_feature_assignments(A) ::= . { A = nullptr; }
-list_of_feature_assignments(A) ::= feature_assignment(F). { A = F; }
+list_of_feature_assignments(A) ::= feature_assignment(F). { A = take(F); }
 list_of_feature_assignments(A) ::= list_of_feature_assignments(L) feature_assignment(F). {
-  F->setNext(L);
-  A = F;
+  F->setNext(take(L));
+  A = take(F);
 }
 feature_assignment(A) ::= feature_name(N) KEY_ASSIGN expression(E) KEY_SEMICOLON. {
-  A = new FeatureAssignment(takeString(N), E, nullptr);
+  A = new FeatureAssignment(takeString(take(N)), take(E), nullptr);
 }
 feature_name(A) ::= IDENTIFIER(T). { A = T; }
 feature_name(A) ::= KEY_MONADS. { A = newStringToken("monads"); }
 expression(A) ::= signed_integer(V). { A = new Expression(V); }
 expression(A) ::= STRING(T). { A = new Expression(takeString(T), kExprString); }
 expression(A) ::= IDENTIFIER(T). { A = new Expression(takeString(T), kExprIdentifier); }
-expression(A) ::= monad_set(S). { A = new Expression(S); }
+expression(A) ::= monad_set(S). { A = new Expression(take(S)); }
 expression(A) ::= KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. { A = new Expression(); }
 expression(A) ::= KEY_OPEN_BRACKET list_of_integer(L) KEY_CLOSE_BRACKET. {
-  IntegerList* integers = new IntegerList();
-  integers->appendFromParserNodes(L);
-  delete L;
-  A = new Expression(integers);
+  std::unique_ptr<IntegerList> integers = takeIntegerList(L);
+  A = new Expression(integers.release());
 }
 expression(A) ::= KEY_OPEN_BRACKET list_of_identifier(L) KEY_CLOSE_BRACKET. {
-  StringList* identifiers = new StringList();
-  identifiers->appendFromParserNodes(L);
-  delete L;
-  A = new Expression(identifiers, kExprListOfIdentifier);
+  std::unique_ptr<StringList> identifiers = takeStringList(L);
+  A = new Expression(identifiers.release(), kExprListOfIdentifier);
 }
 list_of_integer(A) ::= signed_integer(V). { A = appendInteger(nullptr, V); }
 list_of_integer(A) ::= list_of_integer(L) KEY_COMMA signed_integer(V). {
@@ -894,15 +911,15 @@ list_of_identifier(A) ::= list_of_identifier(L) KEY_COMMA IDENTIFIER(T). {
 }
 create_object_from_id_ds_statement(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM
     id_ds_specification(L) with_id_d_specification(I) object_creation_specification(S). {
-  A = new CreateObjectFromID_DsStatement(pEE, L, I, S);
+  A = new CreateObjectFromID_DsStatement(pEE, std::unique_ptr<ID_D>(take(L)), I, take(S));
 }
-id_ds_specification(A) ::= choice_number_ID_DS KEY_EQUALS id_d_list(L). { A = L; }
+id_ds_specification(A) ::= choice_number_ID_DS KEY_EQUALS id_d_list(L). { A = take(L); }
 choice_number_ID_DS(A) ::= KEY_ID_D. { A = 0; }
 choice_number_ID_DS(A) ::= KEY_ID_DS. { A = 0; }
-id_d_list(A) ::= id_d(I). { A = I; }
+id_d_list(A) ::= id_d(I). { A = take(I); }
 id_d_list(A) ::= id_d_list(L) KEY_COMMA id_d(I). {
-  I->setNext(L);
-  A = I;
+  I->setNext(take(L));
+  A = take(I);
 }
 id_d(A) ::= id_d_const(V). { A = new ID_D(V, nullptr); }
 // The objects' chain owns none of its members: it is freed whole with
@@ -910,44 +927,60 @@ id_d(A) ::= id_d_const(V). { A = new ID_D(V, nullptr); }
 create_objects_statement(A) ::= KEY_CREATE KEY_OBJECTS KEY_WITH KEY_OBJECT KEY_TYPE
     KEY_OPEN_SQUARE_BRACKET object_type_name(N) KEY_CLOSE_SQUARE_BRACKET
     object_creation_list(L). {
-  A = new CreateObjectsStatement(pEE, takeString(N), L);
+  A = new CreateObjectsStatement(pEE, takeString(take(N)), take(L));
 }
-object_creation_list(A) ::= object_creation_no_object_type(O). { A = O; }
+object_creation_list(A) ::= object_creation_no_object_type(O). { A = take(O); }
 object_creation_list(A) ::= object_creation_list(L) object_creation_no_object_type(O). {
-  O->setNext(L);
-  A = O;
+  O->setNext(take(L));
+  A = take(O);
 }
 object_creation_no_object_type(A) ::= KEY_CREATE KEY_OBJECT KEY_FROM monad_specification(M)
     with_id_d_specification(I) KEY_OPEN_SQUARE_BRACKET opt_list_of_feature_assignments(L)
     KEY_CLOSE_SQUARE_BRACKET. {
-  A = new ObjectSpecNoOT(M, I, L, nullptr);
+  A = new ObjectSpecNoOT(take(M), I, take(L), nullptr);
 }
 update_objects_by_monads_statement(A) ::= KEY_UPDATE choice_number_OBJECTS KEY_BY
     monad_specification(M) object_update_specification(S). {
-  A = new UpdateObjectsByMonadsStatement(pEE, M, S);
+  // The statement takes the list last, after a base that can run out of
+  // memory: the rule holds it until the statement is made.
+  std::unique_ptr<MQLMonadSetElement> list(take(M));
+  A = new UpdateObjectsByMonadsStatement(pEE, list.get(), take(S));
+  list.release();
 }
 choice_number_OBJECTS(A) ::= KEY_OBJECT. { A = 0; }
 choice_number_OBJECTS(A) ::= KEY_OBJECTS. { A = 0; }
 object_update_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     list_of_feature_assignments(L) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new ObjectSpec(takeString(N), L);
+  A = new ObjectSpec(takeString(take(N)), take(L));
 }
 update_objects_by_id_ds_statement(A) ::= KEY_UPDATE choice_number_OBJECTS KEY_BY
     id_ds_specification(L) object_update_specification(S). {
-  A = new UpdateObjectsByID_DsStatement(pEE, L, S);
+  // The statement takes the list last, after a base that can run out of
+  // memory: the rule holds it until the statement is made.
+  std::unique_ptr<ID_D> list(take(L));
+  A = new UpdateObjectsByID_DsStatement(pEE, list.get(), take(S));
+  list.release();
 }
 delete_objects_by_monads_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
     monad_specification(M) object_deletion_specification(T). {
-  std::unique_ptr<std::string> name(takeString(T));
-  A = new DeleteObjectsByMonadsStatement(pEE, M, *name);
+  std::unique_ptr<std::string> name(takeString(take(T)));
+  // The statement takes the list last, after a base that can run out of
+  // memory: the rule holds it until the statement is made.
+  std::unique_ptr<MQLMonadSetElement> list(take(M));
+  A = new DeleteObjectsByMonadsStatement(pEE, list.get(), *name);
+  list.release();
 }
 object_deletion_specification(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name_to_delete(T)
-    KEY_CLOSE_SQUARE_BRACKET. { A = T; }
-object_type_name_to_delete(A) ::= choice_object_type_or_all(T). { A = T; }
+    KEY_CLOSE_SQUARE_BRACKET. { A = take(T); }
+object_type_name_to_delete(A) ::= choice_object_type_or_all(T). { A = take(T); }
 delete_objects_by_id_ds_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
     id_ds_specification(L) object_deletion_specification(T). {
-  std::unique_ptr<std::string> name(takeString(T));
-  A = new DeleteObjectsByID_DsStatement(pEE, L, *name);
+  std::unique_ptr<std::string> name(takeString(take(T)));
+  // The statement takes the list last, after a base that can run out of
+  // memory: the rule holds it until the statement is made.
+  std::unique_ptr<ID_D> list(take(L));
+  A = new DeleteObjectsByID_DsStatement(pEE, list.get(), *name);
+  list.release();
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -956,24 +989,25 @@ delete_objects_by_id_ds_statement(A) ::= KEY_DELETE choice_number_OBJECTS KEY_BY
 get_features_statement(A) ::= KEY_GET choice_number_FEATURES feature_list(F) KEY_FROM
     choice_number_OBJECTS KEY_WITH id_ds_specification(L) KEY_OPEN_SQUARE_BRACKET
     object_type_name(N) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new GetFeaturesStatement(pEE, F, L, takeString(N));
+  A = new GetFeaturesStatement(pEE, take(F), take(L), takeString(take(N)));
 }
 choice_number_FEATURES(A) ::= KEY_FEATURE. { A = 0; }
 choice_number_FEATURES(A) ::= KEY_FEATURES. { A = 0; }
-feature_list(A) ::= feature_list_member(M). { A = M; }
+feature_list(A) ::= feature_list_member(M). { A = take(M); }
 feature_list(A) ::= feature_list(L) KEY_COMMA feature_list_member(M). {
-  M->m_pNext = L;
-  A = M;
+  M->m_pNext = take(L);
+  A = take(M);
 }
 feature_list_member(A) ::= feature_name(N). {
-  A = new FeatureListRecord(takeString(N), nullptr, nullptr);
+  A = new FeatureListRecord(takeString(take(N)), nullptr, nullptr);
 }
 feature_list_member(A) ::= feature_name(N) KEY_OPEN_BRACKET IDENTIFIER(P)
     KEY_CLOSE_BRACKET. {
-  A = new FeatureListRecord(takeString(N), takeString(P), nullptr);
+  A = new FeatureListRecord(takeString(take(N)), takeString(P), nullptr);
 }
 feature_list_member(A) ::= feature_name(N) KEY_OPEN_BRACKET KEY_MONADS KEY_CLOSE_BRACKET. {
-  A = new FeatureListRecord(takeString(N), new std::string("monads"), nullptr);
+  auto monads = std::make_unique<std::string>("monads");
+  A = new FeatureListRecord(takeString(take(N)), monads.release(), nullptr);
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -984,26 +1018,26 @@ quit_statement(A) ::= KEY_QUIT. { A = new QuitStatement(pEE); }
 //////////////////////////////////////////////////////////////////////////////
 // Topographic queries: the query and its block strings
 
-mql_query(A) ::= topograph(T). { A = T; }
-topograph(A) ::= blocks(B). { A = new Topograph(B); }
-blocks(A) ::= using_range_clause(R) block_string(S). { A = new Blocks(S, R); }
-blocks(A) ::= using_range_clause(R) unordered_group(G). { A = new Blocks(G, R); }
-block_string0(A) ::= block(B). { A = new BlockString0(B); }
+mql_query(A) ::= topograph(T). { A = take(T); }
+topograph(A) ::= blocks(B). { A = new Topograph(take(B)); }
+blocks(A) ::= using_range_clause(R) block_string(S). { A = new Blocks(take(S), take(R)); }
+blocks(A) ::= using_range_clause(R) unordered_group(G). { A = new Blocks(take(G), take(R)); }
+block_string0(A) ::= block(B). { A = new BlockString0(take(B)); }
 block_string0(A) ::= KEY_OPEN_SQUARE_BRACKET block_string(S) KEY_CLOSE_SQUARE_BRACKET. {
-  A = new BlockString0(S);
+  A = new BlockString0(take(S));
 }
-block_string1(A) ::= block_string0(S). { A = new BlockString1(S); }
-block_string1(A) ::= block_string0(S) KEY_STAR star_monad_set(M). { A = new BlockString1(S, M); }
-block_string2(A) ::= block_string1(S). { A = new BlockString2(S); }
-block_string2(A) ::= block_string1(S) block_string2(R). { A = new BlockString2(S, R, false); }
+block_string1(A) ::= block_string0(S). { A = new BlockString1(take(S)); }
+block_string1(A) ::= block_string0(S) KEY_STAR star_monad_set(M). { A = new BlockString1(take(S), take(M)); }
+block_string2(A) ::= block_string1(S). { A = new BlockString2(take(S)); }
+block_string2(A) ::= block_string1(S) block_string2(R). { A = new BlockString2(take(S), take(R), false); }
 block_string2(A) ::= block_string1(S) KEY_EXCLAMATION block_string2(R). {
-  A = new BlockString2(S, R, true);
+  A = new BlockString2(take(S), take(R), true);
 }
-block_string(A) ::= block_string2(S). { A = new BlockString(S); }
-block_string(A) ::= block_string2(S) KEY_OR block_string(O). { A = new BlockString(S, O); }
+block_string(A) ::= block_string2(S). { A = new BlockString(take(S)); }
+block_string(A) ::= block_string2(S) KEY_OR block_string(O). { A = new BlockString(take(S), take(O)); }
 // A STAR without a set may repeat any number of times, none included.
 star_monad_set(A) ::= . { A = new MQLMonadSetElement(0, MAX_MONAD, nullptr, true); }
-star_monad_set(A) ::= monad_set(S). { A = S; }
+star_monad_set(A) ::= monad_set(S). { A = take(S); }
 
 // Using range
 
@@ -1017,33 +1051,31 @@ using_range_clause(A) ::= KEY_RANGE KEY_OPEN_BRACKET unsigned_integer(E) KEY_CLO
 
 // Blocks
 
-block(A) ::= object_block(B). { A = new Block(B); }
-block(A) ::= power(B). { A = new Block(B); }
-block(A) ::= opt_gap_block(B). { A = new Block(B); }
-block(A) ::= gap_block(B). { A = new Block(B); }
-block(A) ::= notexist_object_block(B). { A = new Block(B); }
+block(A) ::= object_block(B). { A = new Block(take(B)); }
+block(A) ::= power(B). { A = new Block(take(B)); }
+block(A) ::= opt_gap_block(B). { A = new Block(take(B)); }
+block(A) ::= gap_block(B). { A = new Block(take(B)); }
+block(A) ::= notexist_object_block(B). { A = new Block(take(B)); }
 
 // Object blocks
 
 object_block(A) ::= KEY_OPEN_SQUARE_BRACKET object_type_name(N) mark_declaration(M)
     object_reference_declaration(R) retrieval(V) firstlast(F) monad_set_relation_clause(C)
     feature_constraints(K) feature_retrieval(G) opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. {
-  std::string* name = takeString(N);
-  std::string* mark = takeString(M);
-  A = new ObjectBlock(name, mark, takeString(R), V, F, C, K, G, B, false);
+  A = new ObjectBlock(takeString(take(N)), takeString(take(M)), takeString(take(R)), V, F,
+                      take(C), take(K), take(G), take(B), false);
 }
 notexist_object_block(A) ::= notexist KEY_OPEN_SQUARE_BRACKET object_type_name(N)
     mark_declaration(M) object_reference_declaration(R) retrieval(V) firstlast(F)
     monad_set_relation_clause(C) feature_constraints(K) feature_retrieval(G) opt_blocks(B)
     KEY_CLOSE_SQUARE_BRACKET. {
-  std::string* name = takeString(N);
-  std::string* mark = takeString(M);
-  A = new ObjectBlock(name, mark, takeString(R), V, F, C, K, G, B, true);
+  A = new ObjectBlock(takeString(take(N)), takeString(take(M)), takeString(take(R)), V, F,
+                      take(C), take(K), take(G), take(B), true);
 }
 notexist(A) ::= KEY_NOTEXIST. { A = 0; }
 notexist(A) ::= KEY_NOTEXISTS. { A = 0; }
 object_reference_declaration(A) ::= . { A = newStringToken(""); }
-object_reference_declaration(A) ::= KEY_AS object_reference(T). { A = T; }
+object_reference_declaration(A) ::= KEY_AS object_reference(T). { A = take(T); }
 mark_declaration(A) ::= . { A = newStringToken(""); }
 mark_declaration(A) ::= MARK(T). { A = T; }
 object_reference(A) ::= IDENTIFIER(T). { A = T; }
@@ -1056,15 +1088,15 @@ firstlast(A) ::= KEY_FIRST. { A = 0; }
 firstlast(A) ::= KEY_LAST. { A = 1; }
 firstlast(A) ::= KEY_FIRST KEY_AND KEY_LAST. { A = 2; }
 opt_blocks(A) ::= . { A = nullptr; }
-opt_blocks(A) ::= blocks(B). { A = B; }
-feature_retrieval(A) ::= KEY_GET feature_list(L). { A = L; }
+opt_blocks(A) ::= blocks(B). { A = take(B); }
+feature_retrieval(A) ::= KEY_GET feature_list(L). { A = take(L); }
 feature_retrieval(A) ::= . { A = nullptr; }
 
 // Monad set relation clause
 
 monad_set_relation_clause(A) ::= monad_set_relation_operation(O) KEY_OPEN_BRACKET
     monad_set_name(N) KEY_COMMA universe_or_substrate(U) KEY_CLOSE_BRACKET. {
-  A = new MonadSetRelationClause(O, takeString(N), U);
+  A = new MonadSetRelationClause(O, takeString(take(N)), U);
 }
 monad_set_relation_clause(A) ::= monad_set_relation_operation(O) KEY_OPEN_BRACKET
     universe_or_substrate(U) KEY_CLOSE_BRACKET. {
@@ -1082,71 +1114,83 @@ universe_or_substrate(A) ::= KEY_SUBSTRATE. { A = 0; }
 // Feature constraints
 
 feature_constraints(A) ::= . { A = nullptr; }
-feature_constraints(A) ::= ffeatures(F). { A = F; }
-ffeatures(A) ::= fterm(T). { A = new FFeatures(T); }
+feature_constraints(A) ::= ffeatures(F). { A = take(F); }
+ffeatures(A) ::= fterm(T). { A = new FFeatures(take(T)); }
 ffeatures(A) ::= ffeatures(F) KEY_OR fterm(T). {
-  A = new FFeatures(F, T);
-  checkChainLength(pEE, A, "OR");
+  auto features = std::unique_ptr<FFeatures>(new FFeatures(take(F), take(T)));
+  checkChainLength(pEE, features.get(), "OR");
+  A = features.release();
 }
-fterm(A) ::= ffactor(F). { A = new FTerm(F); }
+fterm(A) ::= ffactor(F). { A = new FTerm(take(F)); }
 fterm(A) ::= fterm(T) KEY_AND ffactor(F). {
-  A = new FTerm(T, F);
-  checkChainLength(pEE, A, "AND");
+  auto term = std::unique_ptr<FTerm>(new FTerm(take(T), take(F)));
+  checkChainLength(pEE, term.get(), "AND");
+  A = term.release();
 }
-ffactor(A) ::= KEY_NOT ffactor(F). { A = new FFactor(F); }
+ffactor(A) ::= KEY_NOT ffactor(F). { A = new FFactor(take(F)); }
 ffactor(A) ::= KEY_OPEN_BRACKET ffeatures(F) KEY_CLOSE_BRACKET. {
-  A = new FFactor(F);
-  if (A->getNesting() == kMaxConstraintNesting + 1) {
+  auto factor = std::unique_ptr<FFactor>(new FFactor(take(F)));
+  if (factor->getNesting() == kMaxConstraintNesting + 1) {
     refuse(pEE, "Feature constraints may be nested in at most " +
                     std::to_string(kMaxConstraintNesting) + " pairs of parentheses.\n");
   }
+  A = factor.release();
 }
-ffactor(A) ::= feature_comparison(C). { A = new FFactor(C); }
+ffactor(A) ::= feature_comparison(C). { A = new FFactor(take(C)); }
 
 // Feature comparisons, values and object reference usages
 
 feature_comparison(A) ::= feature_name(F) comparison_operator(O) value(V). {
-  A = new FeatureComparison(takeString(F), nullptr, static_cast<eComparisonOp>(O), V);
+  A = new FeatureComparison(takeString(take(F)), nullptr, static_cast<eComparisonOp>(O), take(V));
 }
 feature_comparison(A) ::= computed_feature_name(F) comparison_operator(O) value(V). {
-  A = newComputedComparison(F, static_cast<eComparisonOp>(O), V);
+  A = newComputedComparison(take(F), static_cast<eComparisonOp>(O), std::unique_ptr<Value>(take(V)));
 }
 feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET KEY_CLOSE_BRACKET. {
-  A = new FeatureComparison(takeString(F), nullptr, kEqual, new IntegerList());
+  auto none = std::make_unique<IntegerList>();
+  A = new FeatureComparison(takeString(take(F)), nullptr, kEqual, none.release());
 }
 feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET list_of_identifier(L)
     KEY_CLOSE_BRACKET. {
-  A = new FeatureComparison(takeString(F), nullptr, kEqual, takeStringList(L));
+  std::unique_ptr<StringList> list = takeStringList(L);
+  A = new FeatureComparison(takeString(take(F)), nullptr, kEqual, list.release());
 }
 feature_comparison(A) ::= feature_name(F) KEY_EQUALS KEY_OPEN_BRACKET list_of_integer(L)
     KEY_CLOSE_BRACKET. {
-  A = new FeatureComparison(takeString(F), nullptr, kEqual, takeIntegerList(L));
+  std::unique_ptr<IntegerList> list = takeIntegerList(L);
+  A = new FeatureComparison(takeString(take(F)), nullptr, kEqual, list.release());
 }
 feature_comparison(A) ::= feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_identifier(L)
     KEY_CLOSE_BRACKET. {
-  A = new FeatureComparison(takeString(F), nullptr, kIn, takeStringList(L));
+  std::unique_ptr<StringList> list = takeStringList(L);
+  A = new FeatureComparison(takeString(take(F)), nullptr, kIn, list.release());
 }
 feature_comparison(A) ::= feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_integer(L)
     KEY_CLOSE_BRACKET. {
-  A = new FeatureComparison(takeString(F), nullptr, kIn, takeIntegerList(L));
+  std::unique_ptr<IntegerList> list = takeIntegerList(L);
+  A = new FeatureComparison(takeString(take(F)), nullptr, kIn, list.release());
 }
 feature_comparison(A) ::= computed_feature_name(F) KEY_IN KEY_OPEN_BRACKET list_of_integer(L)
     KEY_CLOSE_BRACKET. {
-  A = newComputedComparison(F, kIn, takeIntegerList(L));
+  std::unique_ptr<IntegerList> list = takeIntegerList(L);
+  A = newComputedComparison(take(F), kIn, std::move(list));
 }
 feature_comparison(A) ::= feature_name(F) KEY_IN object_reference_usage(U). {
-  A = new FeatureComparison(takeString(F), nullptr, kIn, new Value(U));
+  std::unique_ptr<Value> value(new Value(take(U)));
+  A = new FeatureComparison(takeString(take(F)), nullptr, kIn, value.release());
 }
 feature_comparison(A) ::= computed_feature_name(F) KEY_IN object_reference_usage(U). {
-  A = newComputedComparison(F, kIn, new Value(U));
+  std::unique_ptr<Value> value(new Value(take(U)));
+  A = newComputedComparison(take(F), kIn, std::move(value));
 }
 computed_feature_name(A) ::= feature_name(F) KEY_OPEN_BRACKET feature_name(P)
     KEY_CLOSE_BRACKET. {
-  A = new ComputedFeatureName();
-  A->featureName = *F->pString;
-  A->parameterName = *P->pString;
-  delete F;
-  delete P;
+  auto name = std::make_unique<ComputedFeatureName>();
+  name->featureName = *F->pString;
+  name->parameterName = *P->pString;
+  delete take(F);
+  delete take(P);
+  A = name.release();
 }
 comparison_operator(A) ::= KEY_EQUALS. { A = 0; }
 comparison_operator(A) ::= KEY_LESS_THAN. { A = 1; }
@@ -1157,40 +1201,40 @@ comparison_operator(A) ::= KEY_GREATER_THAN_OR_EQUAL. { A = 5; }
 comparison_operator(A) ::= KEY_TILDE. { A = 6; }
 comparison_operator(A) ::= KEY_NOT_TILDE. { A = 7; }
 comparison_operator(A) ::= KEY_HAS. { A = 9; }
-value(A) ::= enum_const(T). { A = new Value(takeString(T), kValEnumConst); }
+value(A) ::= enum_const(T). { A = new Value(takeString(take(T)), kValEnumConst); }
 value(A) ::= signed_integer(I). { A = new Value(I); }
 value(A) ::= STRING(T). { A = new Value(takeString(T), kValString); }
-value(A) ::= object_reference_usage(U). { A = new Value(U); }
+value(A) ::= object_reference_usage(U). { A = new Value(take(U)); }
 enum_const(A) ::= IDENTIFIER(T). { A = T; }
 object_reference_usage(A) ::= object_reference(R) KEY_DOT feature_name(F). {
-  std::string* reference = takeString(R);
-  A = new ObjectReferenceUsage(reference, takeString(F), nullptr);
+  A = new ObjectReferenceUsage(takeString(take(R)), takeString(take(F)), nullptr);
 }
 object_reference_usage(A) ::= object_reference(R) KEY_DOT computed_feature_name(F). {
-  A = new ObjectReferenceUsage(takeString(R), new std::string(F->featureName),
-                               new std::string(F->parameterName));
-  delete F;
+  auto feature = std::make_unique<std::string>(F->featureName);
+  auto parameter = std::make_unique<std::string>(F->parameterName);
+  A = new ObjectReferenceUsage(takeString(take(R)), feature.release(), parameter.release());
+  delete take(F);
 }
 
 // Unordered groups
 
 unordered_group(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_UNORDERED_GROUP object_block_string(S)
-    KEY_CLOSE_SQUARE_BRACKET. { A = new UnorderedGroup(S); }
-object_block_string(A) ::= object_block(B). { A = new ObjectBlockString(nullptr, B); }
+    KEY_CLOSE_SQUARE_BRACKET. { A = new UnorderedGroup(take(S)); }
+object_block_string(A) ::= object_block(B). { A = new ObjectBlockString(nullptr, take(B)); }
 object_block_string(A) ::= object_block_string(S) object_block(B). {
-  A = new ObjectBlockString(S, B);
+  A = new ObjectBlockString(take(S), take(B));
 }
 
 // Gap blocks
 
 opt_gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_OPT_GAP mark_declaration(M) gap_retrieval(V)
-    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = new OptGapBlock(V, takeString(M), B); }
+    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = new OptGapBlock(V, takeString(take(M)), take(B)); }
 gap_retrieval(A) ::= . { A = 0; }
 gap_retrieval(A) ::= KEY_NORETRIEVE. { A = 0; }
 gap_retrieval(A) ::= KEY_RETRIEVE. { A = 1; }
 gap_retrieval(A) ::= KEY_FOCUS. { A = 2; }
 gap_block(A) ::= KEY_OPEN_SQUARE_BRACKET KEY_GAP mark_declaration(M) gap_retrieval(V)
-    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = new GapBlock(V, takeString(M), B); }
+    opt_blocks(B) KEY_CLOSE_SQUARE_BRACKET. { A = new GapBlock(V, takeString(take(M)), take(B)); }
 
 // Power blocks
 
@@ -1205,11 +1249,14 @@ limit(A) ::= INTEGER(T). { A = takeMonadCount(T, "power block limit", pEE); }
 
 %code {
 // A failure thrown while a token is fed leaves the stack as it was when the
-// failure struck: when a rule's action was under way, its right-hand values
-// may already be freed or handed on, so those entries are dropped unfreed;
-// every entry below them is whole and is freed as usual. The rule under way
-// is the one the tables give for the top state and the token fed: before
-// each step the top entry holds the state the next action is looked up in.
+// failure struck. When a rule's action was under way, each value of its
+// right-hand side that the rule has not taken is still in its entry (a rule
+// takes a value as it hands it on, and a value lemon freed leaves null), so
+// the nonterminals' entries are freed as usual; its tokens may be freed
+// already, and the parse loop's list of tokens frees those that are not.
+// The rule under way is the one the tables give for the top state and the
+// token fed: before each step the top entry holds the state the next action
+// is looked up in.
 void MQLParserFreeAfterFailure(void* parser, int code, void (*release)(void*)) {
   yyParser* state = static_cast<yyParser*>(parser);
   const YYACTIONTYPE action =
@@ -1217,7 +1264,10 @@ void MQLParserFreeAfterFailure(void* parser, int code, void (*release)(void*)) {
   if (action >= YY_MIN_REDUCE && action <= YY_MAX_REDUCE) {
     const long held = state->yytos - state->yystack;
     const long used = -static_cast<long>(yyRuleInfoNRhs[action - YY_MIN_REDUCE]);
-    state->yytos -= used < held ? used : held;
+    for (long n = used < held ? used : held; n > 0; --n) {
+      yyStackEntry* entry = state->yytos--;
+      if (entry->major >= YYNTOKEN) yy_destructor(state, entry->major, &entry->minor);
+    }
   }
   MQLParserFree(parser, release);
 }
@@ -1471,36 +1521,36 @@ void MQLParserTrace(FILE* stream, char* prompt) {
 %destructor drop_monad_set_statement { releaseValue($$); }
 %destructor create_objects_statement { releaseValue($$); }
 
-%destructor database_name { delete $$; }
-%destructor opt_WITH_KEY { delete $$; }
-%destructor opt_USING_ENCODING { delete $$; }
-%destructor on_object_type { delete $$; }
-%destructor choice_object_type_or_all { delete $$; }
-%destructor object_type_name { delete $$; }
-%destructor object_type_to_find { delete $$; }
-%destructor object_type_name_to_delete { delete $$; }
-%destructor object_deletion_specification { delete $$; }
-%destructor feature_name { delete $$; }
-%destructor monad_set_name { delete $$; }
-%destructor enumeration_name { delete $$; }
-%destructor ec_name { delete $$; }
-%destructor segment_name { delete $$; }
-%destructor using_monad_feature { delete $$; }
-%destructor object_reference { delete $$; }
-%destructor object_reference_declaration { delete $$; }
-%destructor mark_declaration { delete $$; }
-%destructor enum_const { delete $$; }
+%destructor database_name { delete $$; $$ = nullptr; }
+%destructor opt_WITH_KEY { delete $$; $$ = nullptr; }
+%destructor opt_USING_ENCODING { delete $$; $$ = nullptr; }
+%destructor on_object_type { delete $$; $$ = nullptr; }
+%destructor choice_object_type_or_all { delete $$; $$ = nullptr; }
+%destructor object_type_name { delete $$; $$ = nullptr; }
+%destructor object_type_to_find { delete $$; $$ = nullptr; }
+%destructor object_type_name_to_delete { delete $$; $$ = nullptr; }
+%destructor object_deletion_specification { delete $$; $$ = nullptr; }
+%destructor feature_name { delete $$; $$ = nullptr; }
+%destructor monad_set_name { delete $$; $$ = nullptr; }
+%destructor enumeration_name { delete $$; $$ = nullptr; }
+%destructor ec_name { delete $$; $$ = nullptr; }
+%destructor segment_name { delete $$; $$ = nullptr; }
+%destructor using_monad_feature { delete $$; $$ = nullptr; }
+%destructor object_reference { delete $$; $$ = nullptr; }
+%destructor object_reference_declaration { delete $$; $$ = nullptr; }
+%destructor mark_declaration { delete $$; $$ = nullptr; }
+%destructor enum_const { delete $$; $$ = nullptr; }
 
-%destructor opt_ec_initialization { delete $$; }
-%destructor monad_set_name_list { delete $$; }
-%destructor object_type_name_list { delete $$; }
-%destructor list_of_identifier { delete $$; }
-%destructor list_of_integer { delete $$; }
-%destructor returning_clause { delete $$; }
-%destructor feature_list { delete $$; }
-%destructor feature_list_member { delete $$; }
-%destructor feature_retrieval { delete $$; }
-%destructor computed_feature_name { delete $$; }
+%destructor opt_ec_initialization { delete $$; $$ = nullptr; }
+%destructor monad_set_name_list { delete $$; $$ = nullptr; }
+%destructor object_type_name_list { delete $$; $$ = nullptr; }
+%destructor list_of_identifier { delete $$; $$ = nullptr; }
+%destructor list_of_integer { delete $$; $$ = nullptr; }
+%destructor returning_clause { delete $$; $$ = nullptr; }
+%destructor feature_list { delete $$; $$ = nullptr; }
+%destructor feature_list_member { delete $$; $$ = nullptr; }
+%destructor feature_retrieval { delete $$; $$ = nullptr; }
+%destructor computed_feature_name { delete $$; $$ = nullptr; }
 
 %destructor opt_feature_declaration_list { releaseValue($$); }
 %destructor feature_declaration_list { releaseValue($$); }
@@ -1529,7 +1579,7 @@ void MQLParserTrace(FILE* stream, char* prompt) {
 %destructor id_d { releaseValue($$); }
 %destructor object_creation_specification { releaseValue($$); }
 %destructor object_update_specification { releaseValue($$); }
-%destructor object_creation_list { deleteObjectSpecNoOTChain($$); }
+%destructor object_creation_list { deleteObjectSpecNoOTChain($$); $$ = nullptr; }
 %destructor object_creation_no_object_type { releaseValue($$); }
 %destructor opt_list_of_feature_assignments { releaseValue($$); }
 %destructor list_of_feature_assignments { releaseValue($$); }

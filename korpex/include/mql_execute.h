@@ -20,8 +20,17 @@
 // the console kind only, a failed statement is reported on standard error
 // with its text between two rules of hyphens.
 //
-// Exceptions thrown by a step, the parser or a writer are not caught: they
-// leave the run at once. There are two exceptions. BadMonadsException (monad
+// No exception leaves a run. One thrown while a statement is parsed, checked
+// or executed (an internal inconsistency: a KorpexException, say) fails that
+// statement as a database failure, with "The statement failed on an
+// internal error: TEXT" in the database error text ("... after some of its
+// writes went through: TEXT" when some were kept); a transaction the
+// statement began for itself is rolled back, the catalogue caches are
+// emptied, and the run goes on. In a transaction statement, and around a
+// statement (while a status or result is written, or the text is read),
+// it ends the run as memory does below, with "An internal error stopped
+// the run: TEXT" (or what went through before it, as below). Two kinds
+// are handled apart. BadMonadsException (monad
 // bounds that no longer form a range): a step that meets it fails as a
 // database failure of its statement, with the reason in the compiler-error
 // text, and the run goes on. std::bad_alloc anywhere from parsing to

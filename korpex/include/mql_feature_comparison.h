@@ -103,6 +103,11 @@ class FeatureComparison {
   int getConstraintNode() const { return m_constraint_node; }
 
  private:
+  // What a constructor is given, held from the start, so that memory
+  // refused while the comparison is made frees it.
+  struct Given;
+  FeatureComparison(Given given, eComparisonOp op);
+
   struct Pattern;
 
   bool symbolEnumConstList(MQLExecEnv* pEE, bool& bResult);

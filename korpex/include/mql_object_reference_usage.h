@@ -14,6 +14,7 @@
 #ifndef MQL_OBJECT_REFERENCE_USAGE_H
 #define MQL_OBJECT_REFERENCE_USAGE_H
 
+#include <memory>
 #include <string>
 
 #include "infos.h"
@@ -61,6 +62,12 @@ class ObjectReferenceUsage {
   void setBindingPosition(int position) { m_binding_position = position; }
 
  private:
+  // The names held from the start, so that memory refused while the usage
+  // is made frees them.
+  ObjectReferenceUsage(std::unique_ptr<std::string> reference,
+                       std::unique_ptr<std::string> feature,
+                       std::unique_ptr<std::string> parameter);
+
   std::string m_reference_name;
   std::string m_feature_name;
   std::string m_parameter;

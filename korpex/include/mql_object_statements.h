@@ -68,8 +68,10 @@ class CreateObjectStatement : public Statement {
 
 class CreateObjectFromMonadsStatement : public CreateObjectStatement {
  public:
-  // Takes the literal and the specification over.
-  CreateObjectFromMonadsStatement(MQLExecEnv* pEE, MQLMonadSetElement* pMonadSetElements,
+  // Takes the literal and the specification over (the literal as it is
+  // given, so that it goes too when the statement cannot be made).
+  CreateObjectFromMonadsStatement(MQLExecEnv* pEE,
+                                  std::unique_ptr<MQLMonadSetElement> pMonadSetElements,
                                   int id_d, ObjectSpec* pObjectSpec);
   ~CreateObjectFromMonadsStatement() override;
 
@@ -83,8 +85,9 @@ class CreateObjectFromMonadsStatement : public CreateObjectStatement {
 // The new object's monads are the union of the listed objects' monads.
 class CreateObjectFromID_DsStatement : public CreateObjectStatement {
  public:
-  // Takes the list and the specification over.
-  CreateObjectFromID_DsStatement(MQLExecEnv* pEE, ID_D* pIdDs, int id_d,
+  // Takes the list and the specification over (the list as it is given, so
+  // that it goes too when the statement cannot be made).
+  CreateObjectFromID_DsStatement(MQLExecEnv* pEE, std::unique_ptr<ID_D> pIdDs, int id_d,
                                  ObjectSpec* pObjectSpec);
   ~CreateObjectFromID_DsStatement() override;
 

@@ -27,7 +27,7 @@ class MQLExecEnv;
 // been appended to the compiler-error text), 2 after the parser's stack of
 // 2,000 entries overflowed ("stack overflow. Bailing out..." appended).
 // Memory that runs out leaves it as std::bad_alloc, with everything the
-// parse held freed but the values a rule was being built from.
+// parse held freed, the values of a rule under way too.
 int parseStatementText(MQLExecEnv* pEE);
 
 // The generated parser itself, for the parse loop.
@@ -42,10 +42,11 @@ void MQLParser(void* parser, int code, Token* token, MQLExecEnv* pEE);
 // Pops every stack entry (freeing its value) and frees the state.
 void MQLParserFree(void* parser, void (*release)(void*));
 // Frees a parser that a failure thrown from MQLParser left behind, code
-// being the token code of that call. The values of a rule whose action was
-// under way are left, lost rather than freed twice (the action may have
-// freed or handed on some of them); every other entry is popped and freed.
-// The token of that call is still the caller's.
+// being the token code of that call. Every entry is popped and freed; of a
+// rule whose action was under way, the tokens are left to the parse loop's
+// list of live tokens (the action may have freed some), the other values
+// freed unless the action took them. The token of that call is still the
+// caller's.
 void MQLParserFreeAfterFailure(void* parser, int code, void (*release)(void*));
 // Writes a trace of the parser's steps to stream, each line beginning with
 // prompt; a null stream or prompt turns it off. Debug builds only.

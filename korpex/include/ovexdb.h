@@ -417,7 +417,8 @@ class OvexDB {
                               const SetOfMonads& monads);
   virtual bool dropMonadSet(const std::string& monad_set_name);
 
-  // Transactions (for the MQL transaction statements).
+  // Transactions (for the MQL transaction statements). An abort, and a
+  // commit that does not go through, empty the catalogue caches.
   virtual bool beginTransaction();
   virtual bool commitTransaction();
   virtual bool abortTransaction();
@@ -534,6 +535,9 @@ class OvexDB {
   // abort.
   bool commitRefused() const;
   bool endTransactionAsClose();
+  // Empties every catalogue cache (every switch of database does this);
+  // they refill from the database on the next lookups.
+  void clearCaches();
   // The connection's beginRefusal: why the backend refused the last
   // beginTransaction; null when it did not.
   const char* beginRefusal() const;
@@ -646,9 +650,6 @@ class OvexDB {
   // For operations whose body is not in this build yet: says so loudly in
   // the error text and answers false (never success).
   bool notYetAvailable(const std::string& method);
-
-  // Empties every catalogue cache (every switch of database does this).
-  void clearCaches();
 
   // Runs each command in order; the first failure appends its query-failure
   // text under `method`, finalizes and answers false.

@@ -2,15 +2,18 @@
 #include "mql_execute.h"
 
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <streambuf>
+#include <string>
 
 #include <strings.h>
 
 #include "arena.h"
+#include "korpex_exception.h"
 #include "mql_error_text.h"
 #include "mql_execution_environment.h"
 #include "mql_gq_scanner.h"
@@ -113,6 +116,27 @@ const char kStatementRanOut[] = KORPEX_RAN_OUT "\n";
 const char kStatementRanOutPartWay[] =
     "The statement ran out of memory after some of its writes went through.\n";
 
+// An exception other than std::bad_alloc (an internal inconsistency, a
+// writer's or the caller's stream's failure) never reaches the caller: it
+// fails its statement, or ends the run when it came around one.
+const char kInternalError[] = "The statement failed on an internal error: ";
+const char kInternalErrorPartWay[] =
+    "The statement failed on an internal error after some of its writes went through: ";
+const char kRunStoppedInternally[] = "An internal error stopped the run";
+
+// The text of the exception being handled; called from a handler only.
+std::string handledExceptionText() {
+  try {
+    throw;
+  } catch (const KorpexException& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "an exception of no known kind";
+  }
+}
+
 // Whether the current statement has kept writes: COMMIT TRANSACTION, or a
 // write outside BEGIN TRANSACTION whose own transaction committed.
 bool statementWritesKept(const MQLExecEnv* pEE) {
@@ -187,6 +211,26 @@ void stopForMemory(MQLExecEnv* pEE, bool bReportError, bool bAnswerPrinted, bool
   if (bReportError) {
     std::cerr << "ERROR: " << reason << " The run stopped." << std::endl;
   }
+}
+
+// An internal error around a statement (while an answer was written, say)
+// ends the run as memory that runs out there does, and names the error.
+void stopForInternalError(MQLExecEnv* pEE, bool bReportError, bool bSucceeded,
+                          const std::string& what) {
+  pEE->m_bRunStopped = true;
+  pEE->m_pOut->reset();
+  rollBackOpenTransaction(pEE);
+  std::string reason = kRunStoppedInternally;
+  if (pEE->m_bCommitWentThrough) {
+    reason = "COMMIT TRANSACTION went through; then an internal error stopped the run";
+  } else if (statementWritesKept(pEE)) {
+    reason = bSucceeded ? "The statement went through; then an internal error stopped the run"
+                        : "The statement failed after some of its writes went through; then an "
+                          "internal error stopped the run";
+  }
+  reason += ": " + what;
+  pEE->m_pDB->appendLocalError(reason + "\n");
+  if (bReportError) std::cerr << "ERROR: " << reason << std::endl;
 }
 
 // The database refused BEGIN TRANSACTION by itself: the statements after it
@@ -377,6 +421,16 @@ void runStatements(MQLExecEnv* pEE, std::istream& in, bool& bRunDB, bool& bRunCo
                   bStatementBegun ? bDBResult && bCompilerOK : pEE->m_bLastStatementSucceeded);
     bRunDB = false;
     bRunCompiler = bRunCompiler && bCompilerOK;
+  } catch (...) {
+    bRunDB = false;
+    bRunCompiler = bRunCompiler && bCompilerOK;
+    const bool bSucceeded =
+        bStatementBegun ? bDBResult && bCompilerOK : pEE->m_bLastStatementSucceeded;
+    try {
+      stopForInternalError(pEE, bReportError, bSucceeded, handledExceptionText());
+    } catch (const std::bad_alloc&) {
+      stopForMemory(pEE, bReportError, bAnswerPrinted, bSucceeded);
+    }
   }
 }
 
@@ -435,6 +489,25 @@ void runOneStatement(MQLExecEnv* pEE, const std::string& text, bool& bDBResult,
                                      ? kStatementRanOutPartWay
                                      : kStatementRanOut);
     if (!bLockLetGo) sayStatementLockHeld(pEE->m_pDB);
+  } catch (...) {
+    // An internal error: the statement fails as a database failure and the
+    // run goes on, a transaction statement's stops (as for memory, above).
+    bCompilerResult = true;
+    bDBResult = false;
+    if (isTransactionStatement(text)) throw;
+    OvexDB* pDB = pEE->m_pDB;
+    bool bLockLetGo = true;
+    if (!bTransactionWasOpen && pDB->transactionOpen()) {
+      pDB->abortTransaction();
+      bLockLetGo = pDB->endStatementTransaction();
+    }
+    // What the engine holds of the catalogue may be what disagreed with
+    // the file: it is read again.
+    pDB->clearCaches();
+    pDB->appendLocalError(
+        (statementKeptWrites(pEE, bTransactionWasOpen) ? kInternalErrorPartWay : kInternalError) +
+        handledExceptionText() + "\n");
+    if (!bLockLetGo) sayStatementLockHeld(pDB);
   }
   if (bReportError && pEE->m_pOut->getKind() == kOutputConsole &&
       !(bDBResult && bCompilerResult)) {

@@ -2,6 +2,9 @@
 
 #include <pcre.h>
 
+#include <memory>
+#include <utility>
+
 #include "enum_const_cache.h"
 #include "inst_object.h"
 #include "korpex_exception.h"
@@ -66,32 +69,50 @@ std::string pcreErrorText(int code) {
 
 }  // namespace
 
+struct FeatureComparison::Given {
+  std::unique_ptr<std::string> name;
+  std::unique_ptr<std::string> parameter;
+  std::unique_ptr<Value> value;
+  std::unique_ptr<StringList> enumConstNames;
+  std::unique_ptr<IntegerList> integers;
+  bool bNames = false;
+  bool bIntegers = false;
+};
+
 FeatureComparison::FeatureComparison(std::string* pFeatureName, std::string* pParameter,
                                      eComparisonOp op, Value* pValue)
-    : m_object_type_id(0),
-      m_feature_info("", "", FEATURE_TYPE_INTEGER, "0"),
-      m_comparison_op(op),
-      m_pValue(pValue),
-      m_feature_index(-1),
-      m_constraint_node(-1) {
-  std::unique_ptr<std::string> name(pFeatureName);
-  std::unique_ptr<std::string> parameter(pParameter);
-  m_feature_name = *name;
-  if (parameter) m_parameter = *parameter;
-}
+    : FeatureComparison(Given{std::unique_ptr<std::string>(pFeatureName),
+                              std::unique_ptr<std::string>(pParameter),
+                              std::unique_ptr<Value>(pValue), nullptr, nullptr},
+                        op) {}
 
 FeatureComparison::FeatureComparison(std::string* pFeatureName, std::string* pParameter,
                                      eComparisonOp op, StringList* pEnumConstNames)
-    : FeatureComparison(pFeatureName, pParameter, op, static_cast<Value*>(nullptr)) {
-  m_pEnumConstNames.reset(pEnumConstNames);
-  m_pEnumConstCache.reset(new EnumConstCache());
-}
+    : FeatureComparison(Given{std::unique_ptr<std::string>(pFeatureName),
+                              std::unique_ptr<std::string>(pParameter), nullptr,
+                              std::unique_ptr<StringList>(pEnumConstNames), nullptr, true},
+                        op) {}
 
 FeatureComparison::FeatureComparison(std::string* pFeatureName, std::string* pParameter,
                                      eComparisonOp op, IntegerList* pIntegers)
-    : FeatureComparison(pFeatureName, pParameter, op, static_cast<Value*>(nullptr)) {
-  m_pIntegers.reset(pIntegers);
-  m_integer_text = m_pIntegers->joinToString(" ");
+    : FeatureComparison(Given{std::unique_ptr<std::string>(pFeatureName),
+                              std::unique_ptr<std::string>(pParameter), nullptr, nullptr,
+                              std::unique_ptr<IntegerList>(pIntegers), false, true},
+                        op) {}
+
+FeatureComparison::FeatureComparison(Given given, eComparisonOp op)
+    : m_object_type_id(0),
+      m_feature_info("", "", FEATURE_TYPE_INTEGER, "0"),
+      m_comparison_op(op),
+      m_pValue(std::move(given.value)),
+      m_pEnumConstNames(std::move(given.enumConstNames)),
+      m_pIntegers(std::move(given.integers)),
+      m_feature_index(-1),
+      m_constraint_node(-1) {
+  m_feature_name = *given.name;
+  if (given.parameter) m_parameter = *given.parameter;
+  if (given.bNames) m_pEnumConstCache.reset(new EnumConstCache());
+  if (given.bIntegers) m_integer_text = m_pIntegers->joinToString(" ");
 }
 
 FeatureComparison::~FeatureComparison() {}

@@ -1,6 +1,7 @@
 #include "mql_get_features_statements.h"
 
 #include <list>
+#include <memory>
 
 #include "monads.h"
 #include "mql_error_text.h"
@@ -17,11 +18,12 @@ GetFeaturesStatement::GetFeaturesStatement(MQLExecEnv* pEE, FeatureListRecord* p
                                            ID_D* pIdDs, std::string* pObjectTypeName)
     : Statement(pEE),
       m_pIdDs(pIdDs),
-      m_pFeatures(FeatureListMember::fromParserList(pFeatures)),
       m_pObjectTypeName(pObjectTypeName),
       m_object_type_id(0),
       m_objectRangeType(kWithMultipleRangeObjects) {
-  delete pFeatures;
+  // Held first: memory refused while the chain is made frees the list.
+  const std::unique_ptr<FeatureListRecord> features(pFeatures);
+  m_pFeatures.reset(FeatureListMember::fromParserList(features.get()));
 }
 
 GetFeaturesStatement::~GetFeaturesStatement() {}

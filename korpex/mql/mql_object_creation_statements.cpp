@@ -2,6 +2,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "inst_object.h"
 #include "korpex_exception.h"
@@ -189,8 +190,10 @@ bool CreateObjectStatement::exec() {
 // ---- CREATE OBJECT FROM MONADS -----------------------------------------------------
 
 CreateObjectFromMonadsStatement::CreateObjectFromMonadsStatement(
-    MQLExecEnv* pEE, MQLMonadSetElement* pMonadSetElements, int id_d, ObjectSpec* pObjectSpec)
-    : CreateObjectStatement(pEE, id_d, pObjectSpec), m_pMonadSetElements(pMonadSetElements) {}
+    MQLExecEnv* pEE, std::unique_ptr<MQLMonadSetElement> pMonadSetElements, int id_d,
+    ObjectSpec* pObjectSpec)
+    : CreateObjectStatement(pEE, id_d, pObjectSpec),
+      m_pMonadSetElements(std::move(pMonadSetElements)) {}
 
 CreateObjectFromMonadsStatement::~CreateObjectFromMonadsStatement() {}
 
@@ -207,9 +210,10 @@ bool CreateObjectFromMonadsStatement::monads(bool& bResult) {
 
 // ---- CREATE OBJECT FROM ID_DS -------------------------------------------------------
 
-CreateObjectFromID_DsStatement::CreateObjectFromID_DsStatement(MQLExecEnv* pEE, ID_D* pIdDs,
+CreateObjectFromID_DsStatement::CreateObjectFromID_DsStatement(MQLExecEnv* pEE,
+                                                               std::unique_ptr<ID_D> pIdDs,
                                                                int id_d, ObjectSpec* pObjectSpec)
-    : CreateObjectStatement(pEE, id_d, pObjectSpec), m_pIdDs(pIdDs) {}
+    : CreateObjectStatement(pEE, id_d, pObjectSpec), m_pIdDs(std::move(pIdDs)) {}
 
 CreateObjectFromID_DsStatement::~CreateObjectFromID_DsStatement() {}
 
@@ -238,13 +242,18 @@ bool CreateObjectFromID_DsStatement::monads(bool& bResult) {
 
 // ---- CREATE OBJECTS -----------------------------------------------------------------
 
+// Making the statement can run out of memory; the chain it was given goes
+// then (the name went with its member).
 CreateObjectsStatement::CreateObjectsStatement(MQLExecEnv* pEE, std::string* pObjectTypeName,
-                                               ObjectSpecNoOT* pObjectSpecs)
+                                               ObjectSpecNoOT* pObjectSpecs) try
     : Statement(pEE),
       m_pObjectSpecs(pObjectSpecs),
       m_pObjectTypeName(pObjectTypeName),
       m_object_type_id(0),
-      m_objectRangeType(kWithMultipleRangeObjects) {}
+      m_objectRangeType(kWithMultipleRangeObjects) {
+} catch (...) {
+  deleteObjectSpecNoOTChain(pObjectSpecs);
+}
 
 CreateObjectsStatement::~CreateObjectsStatement() { deleteObjectSpecNoOTChain(m_pObjectSpecs); }
 

@@ -17,6 +17,13 @@
 
 ObjectReferenceUsage::ObjectReferenceUsage(std::string* pReferenceName,
                                            std::string* pFeatureName, std::string* pParameter)
+    : ObjectReferenceUsage(std::unique_ptr<std::string>(pReferenceName),
+                           std::unique_ptr<std::string>(pFeatureName),
+                           std::unique_ptr<std::string>(pParameter)) {}
+
+ObjectReferenceUsage::ObjectReferenceUsage(std::unique_ptr<std::string> reference,
+                                           std::unique_ptr<std::string> feature,
+                                           std::unique_ptr<std::string> parameter)
     : m_feature_info("", "", FEATURE_TYPE_INTEGER, "0"),
       m_declaring_node(-1),
       m_pDeclaringBlock(nullptr),
@@ -26,9 +33,6 @@ ObjectReferenceUsage::ObjectReferenceUsage(std::string* pReferenceName,
       m_retrieval_position(-1),
       m_binding_position(-1),
       m_own_or_enclosing(false) {
-  std::unique_ptr<std::string> reference(pReferenceName);
-  std::unique_ptr<std::string> feature(pFeatureName);
-  std::unique_ptr<std::string> parameter(pParameter);
   m_reference_name = *reference;
   m_feature_name = *feature;
   if (parameter) m_parameter = *parameter;

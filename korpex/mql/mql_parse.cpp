@@ -33,8 +33,7 @@ int parseStatementText(MQLExecEnv* pEE) {
     feeding = -1;
   } catch (...) {
     // Memory ran out. The token the parser had not shifted yet is still
-    // ours; what the parser holds goes too, but for the values of a rule
-    // that was under way, which it may have freed in part.
+    // ours; what the parser holds goes too, a rule under way included.
     if (feeding >= 0) {
       MQLParserFreeAfterFailure(parser, feeding, std::free);
     } else {

@@ -1,6 +1,7 @@
 #include "mql_select_statements.h"
 
 #include <list>
+#include <memory>
 
 #include "infos.h"
 #include "mql_error_text.h"
@@ -15,10 +16,11 @@ namespace {
 // A one-column table with a row per name.
 MQLResult* nameTable(const std::string& caption, TableColumnType type,
                      const std::list<std::string>& names) {
-  MQLResult* pResult = new MQLResult();
+  // Held until whole: a row refused for memory frees the table.
+  auto pResult = std::make_unique<MQLResult>();
   pResult->appendHeader(caption, type, "");
   for (const std::string& name : names) pResult->appendRow({name});
-  return pResult;
+  return pResult.release();
 }
 
 // Console output shows strings bare, so there the default goes in quotes.

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "fresh_engine.h"
-#include "thrown_text.h"
 
 namespace {
 
@@ -243,17 +242,26 @@ TEST(ObjectCreation, StringsAreStoredByteForByte) {
 }
 
 // A feature type no feature can have (here written into the catalogue by
-// hand) is an internal inconsistency: the symbol step throws.
-TEST(ObjectCreation, AnUnknownStoredFeatureTypeThrows) {
+// hand) is an internal inconsistency: the symbol step throws, and the
+// statement fails with the exception's text; the engine goes on.
+TEST(ObjectCreation, AnUnknownStoredFeatureTypeFailsItsStatement) {
   FreshEngine db;
   ASSERT_TRUE(db.run("CREATE OBJECT TYPE [T f : INTEGER;] GO", false));
   db.client("UPDATE features SET feature_type_id = 7 WHERE feature_name = 'vex_f'");
   std::ostringstream out;
   KorpexEnv engine(&out, kOutputConsole, kCSUTF8, "", "", "", db.path(), kSQLite3);
   bool compiler = true;
-  EXPECT_THROW_TEXT(engine.executeString("CREATE OBJECT FROM MONADS = { 1 } [T] GO", compiler,
-                                         false, false),
-                    KorpexException, "Unknown FEATURE_TYPE.");
+  EXPECT_FALSE(engine.executeString("CREATE OBJECT FROM MONADS = { 1 } [T] GO", compiler,
+                                    false, false));
+  EXPECT_TRUE(compiler);
+  EXPECT_NE(engine.getDBError().find("The statement failed on an internal error: "),
+            std::string::npos)
+      << engine.getDBError();
+  EXPECT_NE(engine.getDBError().find(":Unknown FEATURE_TYPE.\n"), std::string::npos)
+      << engine.getDBError();
+  EXPECT_EQ(db.client("SELECT COUNT(*) FROM t_objects"), "0\n");
+  EXPECT_TRUE(engine.executeString("SELECT OBJECT TYPES GO", compiler, false, false))
+      << engine.getDBError();
 }
 
 TEST(ObjectCreation, BoundsThatFormNoRangeFailOneStatementOnly) {

@@ -22,7 +22,6 @@
 #include "mql_topograph.h"
 #include "ovex_output.h"
 #include "sqlite3ovexdb.h"
-#include "text_thrown_by.h"
 
 namespace {
 
@@ -69,11 +68,15 @@ TEST(StatementFailures, UpdateObjectTypeRollsBackWhenAStepThrows) {
   ThrowingOnSecondFeature database(db.path(), "");
   MQLExecEnv ee(&database, &out);
   bool compiler = true;
-  EXPECT_EQ(textThrownBy([&] {
-              runStatementString(&ee, "UPDATE OBJECT TYPE [t ADD a : INTEGER; ADD b : INTEGER;] GO",
-                                 compiler, false, false, nullptr);
-            }),
-            "inconsistent");
+  EXPECT_FALSE(runStatementString(&ee,
+                                  "UPDATE OBJECT TYPE [t ADD a : INTEGER; ADD b : INTEGER;] GO",
+                                  compiler, false, false, nullptr));
+  EXPECT_NE(database.errorMessage().find("The statement failed on an internal error: "
+                                         "KorpexException:"),
+            std::string::npos)
+      << database.errorMessage();
+  EXPECT_NE(database.errorMessage().find(":inconsistent\n"), std::string::npos)
+      << database.errorMessage();
   // The first feature went with the transaction, and none stays open.
   EXPECT_TRUE(database.beginTransaction());
   EXPECT_TRUE(database.abortTransaction());

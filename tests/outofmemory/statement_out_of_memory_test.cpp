@@ -52,12 +52,6 @@ void* allocate(std::size_t size) {
 
 }  // namespace
 
-// One loss of memory that runs out inside a statement is known and left: the
-// values a parser rule was building from when it ran out (the rule may have
-// freed or handed on part of them, so freeing the rest could free twice).
-// All of them were made by the parser's rules. Every other loss is a fault.
-extern "C" const char* __lsan_default_suppressions() { return "leak:yy_reduce\n"; }
-
 void* testAllocate(std::size_t size) { return allocate(size); }
 void testRelease(void* p) noexcept { std::free(p); }
 #include "replaced_new.h"

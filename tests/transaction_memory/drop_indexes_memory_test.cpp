@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 
@@ -52,15 +51,7 @@ TEST_F(DropIndexesMemory, WhatItSaysItKeptIsWhatTheFileHolds) {
     std::string said;
     {
       std::unique_ptr<KorpexEnv> engine = freshEngine(printed, kOutputConsole);
-      bool compiler = true;
-      g_failed = false;
-      g_failAt = n;
-      try {
-        engine->executeString("DROP INDEXES ON OBJECT TYPES [ALL] GO", compiler, false, false);
-      } catch (const std::bad_alloc&) {
-        // Ran out around the statement: the run stopped.
-      }
-      disarm();
+      executeRefusing(*engine, "DROP INDEXES ON OBJECT TYPES [ALL] GO", n);
       said = engine->getDBError();
     }
     std::cerr.rdbuf(cerr);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 
@@ -37,15 +36,7 @@ TEST_F(FeatureListMemory, AReadStoppedPartWayLeavesNoPartOfTheListBehind) {
     std::unique_ptr<KorpexEnv> engine = freshEngine(out, kOutputConsole);
     bool compiler = true;
     ASSERT_TRUE(engine->executeString("BEGIN TRANSACTION GO", compiler, false, false));
-    g_failed = false;
-    g_failAt = n;
-    bool first = false;
-    try {
-      first = engine->executeString(kListing, compiler, false, false);
-    } catch (const std::bad_alloc&) {
-      // Ran out around the statement: the run stopped.
-    }
-    disarm();
+    const bool first = executeRefusing(*engine, kListing, n);
     const bool refused = g_failed;
     sink.clear();
     const bool listed = engine->executeString(kListing, compiler, true, false) && compiler;

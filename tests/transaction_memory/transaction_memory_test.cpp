@@ -18,10 +18,6 @@
 #include "sweep_support.h"
 #include "table.h"
 
-// The values a parser rule was building when it ran out are known to be lost
-// (see the statement memory tests).
-extern "C" const char* __lsan_default_suppressions() { return "leak:yy_reduce\n"; }
-
 namespace {
 
 using namespace refusal;
