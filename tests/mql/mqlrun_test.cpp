@@ -470,6 +470,10 @@ TEST(Mqlrun, ADatabaseThatCannotBeOpenedSaysWhy) {
     EXPECT_EQ(r.status, 1) << c.arguments;
     EXPECT_EQ(firstLocalLine(r.err), c.reason) << c.arguments << ": " << r.err;
   }
+  // Read without its key, an enciphered file is damaged to SQLite.
+  const Outcome unkeyed = mqlrun(dir, "k.db", "SELECT ALL OBJECTS WHERE [w] GO");
+  EXPECT_NE(unkeyed.err.find("\ndatabase disk image is malformed\n"), std::string::npos)
+      << unkeyed.err;
 }
 
 TEST(Mqlrun, TheKeyNeverShows) {
