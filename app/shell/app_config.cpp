@@ -449,14 +449,15 @@ LineKind ReadLine(const char* bytes, size_t size, bool keyWanted, wxString& name
 }
 
 // The toolkit's own lines for one entry: its group's header (none at the
-// root) and the entry, escaped as the toolkit escapes them.
+// root) and the entry, escaped as the toolkit escapes them. A nested group
+// comes after the headers of the groups it is in, its own header last.
 void ToolkitLines(const wxString& path, const wxString& value, std::string& header,
                   std::string& entry) {
   wxMemoryInputStream nothing("", 0);
   wxFileConfig config(nothing, wxConvUTF8);
   config.Write(path, value);
   std::vector<Line> lines = SplitLines(ConfigText(config));
-  header = lines.size() > 1 ? lines.front().text : std::string();
+  header = lines.size() > 1 ? lines[lines.size() - 2].text : std::string();
   entry = lines.empty() ? std::string() : lines.back().text;
 }
 

@@ -115,6 +115,11 @@ VRMFrame::VRMFrame(wxWindow* parent, wxWindowID id, const wxString& title, const
 }
 
 VRMFrame::~VRMFrame() {
+  // The guide's viewer notes its place and size in the settings as its
+  // window closes; closed here, a viewer left open is kept for the next run
+  // by the save below.
+  wxFrame* help = m_helpController ? m_helpController->GetFrame() : nullptr;
+  if (help != nullptr) help->Close(true);
   SaveOptions();
   if (GetQuizHost() == this) SetQuizHost(nullptr);
   VRMApp* app = GetApp();

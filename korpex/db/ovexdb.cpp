@@ -183,7 +183,8 @@ bool OvexDB::checkForOthersCommits(bool& bEmptied) {
 bool OvexDB::refreshCachesIfOthersCommitted() {
   bool emptied = false;
   if (checkForOthersCommits(emptied)) return true;
-  appendLocalError(
+  // The backend's reason (a file that is no database, say) comes first.
+  appendAfterBackendError(
       "OvexDB::refreshCachesIfOthersCommitted: whether another connection has changed the "
       "database could not be read; the statement did not run.\n");
   return false;
@@ -291,6 +292,11 @@ const std::string& OvexDB::errorMessage() {
     std::string remote;
     m_pConn->errorMessage(remote);
     std::string local = m_local_errormessage + "\n" + m_pConn->getLocalError();
+    // A statement that failed for want of the database it was to open
+    // leads with why that database could not be opened.
+    const std::string& failure = m_pConn->openFailure();
+    if (!failure.empty() && local.find(failure) == std::string::npos)
+      local = failure + "\n" + local;
     if (!remote.empty() || !local.empty()) {
       const std::string rule = "---------------------\n";
       result = "Remote error message:\n" + remote;
@@ -301,6 +307,12 @@ const std::string& OvexDB::errorMessage() {
     }
     // A remote text is the backend's own, and may change unseen.
     if (remote.empty()) m_errorMessageMadeAt = now;
+  } else if (!m_local_errormessage.empty()) {
+    // A backend without a connection (an absent one) says why in its own
+    // text alone.
+    const std::string rule = "---------------------\n";
+    result = "Remote error message:\n" + rule + "Local error message:\n" + m_local_errormessage +
+             "\n\n" + rule;
   }
   m_errorMessage.swap(result);
   return m_errorMessage;

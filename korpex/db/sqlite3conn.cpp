@@ -1,6 +1,8 @@
 #include "sqlite3conn.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -107,6 +109,30 @@ bool SQLite3OvexConnection::connectionOk() { return true; }
 
 bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
                                         const std::string& key, bool bIsCreating) {
+  // What the open says goes to the local error text as ever; why it failed
+  // is also kept, since the next statement starts with that text cleared.
+  const std::string before = getLocalError();
+  std::string reason;
+  const bool opened = openDatabase(database_name, key, bIsCreating, reason);
+  if (opened) {
+    setOpenFailure("");
+    return true;
+  }
+  if (reason.empty()) {
+    const std::string now = getLocalError();
+    reason = now.compare(0, before.size(), before) == 0 ? now.substr(before.size()) : now;
+    for (std::string::size_type at; (at = reason.find('\n')) != std::string::npos;)
+      reason.replace(at, 1, at == 0 ? "" : " ");
+    while (!reason.empty() && reason.back() == ' ') reason.pop_back();
+  }
+  setOpenFailure("SQLite3OvexConnection::useDatabase: the database '" + database_name +
+                 "' could not be opened: " + reason);
+  return false;
+}
+
+bool SQLite3OvexConnection::openDatabase(const std::string& database_name,
+                                         const std::string& key, bool bIsCreating,
+                                         std::string& reason) {
   endTransactionBeforeClose();
   finalizeKeptStatements();
   finalizeSavepointStatements();
@@ -115,7 +141,10 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
     m_pDB = nullptr;
   }
   if (equalsNoCase(database_name, "ovex")) return true;
-  if (!bIsCreating && !fileExists(database_name)) return false;
+  if (!bIsCreating && !fileExists(database_name)) {
+    reason = std::strerror(errno);
+    return false;
+  }
 
   turnOffMemoryStatisticsOnce();
   m_bKeyed = !key.empty();
@@ -135,6 +164,7 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
   const bool bBadKeyLength =
       !key.empty() && key.size() != 7 && key.size() != 21 && key.size() != 87;
   if (m_pDB == nullptr) {
+    reason = bBadKeyLength ? "The key must be 7, 21 or 87 bytes long." : sqlite3_errstr(rc);
     appendLocalError("SQLite3OvexConnection::useDatabase: m_pDB was NULL.");
     if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
     if ((rc & 0xff) == SQLITE_NOMEM) appendLocalError(std::string("\n") + sqlite3_errstr(rc));
@@ -149,11 +179,11 @@ bool SQLite3OvexConnection::useDatabase(const std::string& database_name,
     // The key could not be attached: through this handle pages would reach
     // the file in clear, so it is not kept, whatever the error text below
     // may need.
-    char reason[256];
-    std::snprintf(reason, sizeof reason, "%s", sqlite3_errmsg(m_pDB));
+    char text[256];
+    std::snprintf(text, sizeof text, "%s", sqlite3_errmsg(m_pDB));
     sqlite3_close(m_pDB);
     m_pDB = nullptr;
-    appendLocalError(reason);
+    appendLocalError(text);
   } else {
     appendLocalError(sqlite3_errmsg(m_pDB));
   }
@@ -301,8 +331,12 @@ bool SQLite3OvexConnection::getNextTuple(bool& bMoreRows) {
     // not decode under the key read as a broken file.
     m_lastStepCause = sqlite3_reset(m_pStmt) & 0xff;
     noteCause(m_lastStepCause);
-    if (m_bKeyed && (m_lastStepCause == SQLITE_NOTADB || m_lastStepCause == SQLITE_CORRUPT)) {
-      appendKeyMayBeWrong();
+    if (m_lastStepCause == SQLITE_NOTADB || m_lastStepCause == SQLITE_CORRUPT) {
+      // Without a key, a file that is none (or is enciphered) says so.
+      if (m_bKeyed)
+        appendKeyMayBeWrong();
+      else
+        appendLocalError(sqlite3_errstr(m_lastStepCause));
     }
     // The caller's text names only the query that failed.
     if (m_lastStepCause == SQLITE_NOMEM) appendLocalError(sqlite3_errstr(SQLITE_NOMEM));

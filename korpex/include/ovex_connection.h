@@ -204,6 +204,11 @@ class OvexConnection {
   }
   std::string getLocalError() const { return m_local_errormessage; }
 
+  // Why the last switch to a database failed, as "the database 'NAME' could
+  // not be opened: REASON"; empty after one that succeeded. Kept for the
+  // statements that then fail for want of the database.
+  const std::string& openFailure() const { return m_openFailure; }
+
   // Every change of an error text of the database layer counts here, so that
   // a message made from the texts can tell whether it is still current.
   static unsigned long long errorTextChanges() {
@@ -215,9 +220,14 @@ class OvexConnection {
   void noteWritesKept() { ++m_writesKept; }
   void noteCommandRun() { ++m_commandsRun; }
   void noteMemoryRefused() noexcept { ++m_memoryRefusals; }
+  void setOpenFailure(const std::string& text) {
+    m_openFailure = text;
+    noteErrorTextChange();
+  }
 
  private:
   std::string m_local_errormessage;
+  std::string m_openFailure;
   unsigned long long m_writesKept = 0;
   unsigned long long m_commandsRun = 0;
   unsigned long long m_memoryRefusals = 0;

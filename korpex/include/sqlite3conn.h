@@ -121,6 +121,9 @@ class SQLite3OvexConnection : public OvexConnection {
   // rolled back.
   bool transactionMustEnd();
   bool rowReadable() const;
+  // useDatabase's open; reason, when it fails, says why.
+  bool openDatabase(const std::string& database_name, const std::string& key, bool bIsCreating,
+                    std::string& reason);
   // Appends SQLite's error text for the handle; on a file opened with a key
   // that does not read as a database, adds that the key may be wrong.
   void appendSQLiteError(const char* text);

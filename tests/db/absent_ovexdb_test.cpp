@@ -19,8 +19,7 @@
 
 namespace {
 
-// Exposes the local error text, which errorMessage() never shows on an
-// object without a connection.
+// Exposes the local error text as it stands.
 template <class DB>
 class Inspectable : public DB {
  public:
@@ -184,7 +183,11 @@ void checkEveryRow(const std::string& text) {
     Inspectable<DB> db;
     EXPECT_EQ(row.call(db), expectedNumber(row.answer));
     EXPECT_EQ(db.localError(), row.leaves_text ? text : "");
-    EXPECT_EQ(db.errorMessage(), "");  // no connection: the text is never shown
+    // Without a connection the backend's own text is the error message.
+    EXPECT_EQ(db.errorMessage(), row.leaves_text ? "Remote error message:\n---------------------\n"
+                                                   "Local error message:\n" +
+                                                       text + "\n\n---------------------\n"
+                                                 : "");
   }
 }
 

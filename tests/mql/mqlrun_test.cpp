@@ -395,7 +395,8 @@ TEST(Mqlrun, BackendsWithoutStorage) {
   const std::string unknown = mqlrun(dir, "--backend 7 ''").err;
   EXPECT_NE(unknown.find(":Unknown backend\n"), std::string::npos) << unknown;
 
-  // The absent backends build; transactions succeed, storage fails.
+  // The absent backends build; transactions succeed, storage fails, and
+  // the error says why.
   for (const char* kind : {"5", "6"}) {
     const Outcome r = mqlrun(dir, std::string("--backend ") + kind + " --output compact-json x.db",
                          "BEGIN TRANSACTION GO CREATE ENUMERATION e = { a } GO");
@@ -404,7 +405,10 @@ TEST(Mqlrun, BackendsWithoutStorage) {
               "{\"mql_results\":[{\"status_success\":true,\"table\":{\"theader\":[{\"tcaption\":"
               "\"transaction_started\",\"ttype\":\"bool\"}],\"trows\":[{\"tcolumns\":[\"true\"]}]}},"
               "{\"status_success\":false,\"error\":{\"error_source\":\"db\",\"error_stage\":"
-              "\"symbol\",\"error_message_db\":\"\",\"error_message_compiler\":"
+              "\"symbol\",\"error_message_db\":\"Remote error message:\\n---------------------\\n"
+              "Local error message:\\n" + std::string(kind[0] == '5' ? "ZRTOvexDB::: The ZRT" : "ZRT2OvexDB::: The ZRT2") +
+              " backend is not present in the Open Source version of Korpex.\\n\\n\\n"
+              "---------------------\\n\",\"error_message_compiler\":"
               "\"Symbolchecking failed with database error\\n\"}}]}\n");
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("x.db")));
@@ -426,6 +430,50 @@ TEST(Mqlrun, AKeyedDatabaseIsEnciphered) {
   const Outcome r = mqlrun(dir, "--key Vormind k.db", "CREATE ENUMERATION e = { a } GO VACUUM GO");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(mqlrun(dir, "k.db", "CREATE ENUMERATION f = { a } GO").status, 1);
+}
+
+namespace {
+
+// The first line of the database's own words in a console error report
+// (after "Local error message:"), blank lines skipped.
+std::string firstLocalLine(const std::string& err) {
+  const std::string heading = "Local error message:\n";
+  std::string::size_type at = err.find(heading);
+  if (at == std::string::npos) return "";
+  at += heading.size();
+  while (at < err.size() && err[at] == '\n') ++at;
+  return err.substr(at, err.find('\n', at) - at);
+}
+
+}  // namespace
+
+// A database that cannot be opened, or a file that is none: the statements
+// fail with a database error that leads with why.
+TEST(Mqlrun, ADatabaseThatCannotBeOpenedSaysWhy) {
+  dbtest::TempDir dir;
+  ASSERT_EQ(mqlrun(dir, "''", "CREATE DATABASE 'k.db' WITH KEY 'Vormind' GO").status, 0);
+  dbtest::writeFile(dir.file("notes.txt"), "Gallia est omnis divisa in partes tres.\n");
+  const struct {
+    const char* arguments;
+    const char* reason;
+  } cases[] = {
+      {"nosuch.db",
+       "SQLite3OvexConnection::useDatabase: the database 'nosuch.db' could not be opened: No such "
+       "file or directory"},
+      {"--key abc k.db",
+       "SQLite3OvexConnection::useDatabase: the database 'k.db' could not be opened: The key must "
+       "be 7, 21 or 87 bytes long."},
+      {"notes.txt", "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = mqlrun(dir, c.arguments, "SELECT ALL OBJECTS WHERE [w] GO");
+    EXPECT_EQ(r.status, 1) << c.arguments;
+    EXPECT_EQ(firstLocalLine(r.err), c.reason) << c.arguments << ": " << r.err;
+  }
+  // Read without its key, an enciphered file is damaged to SQLite.
+  const Outcome unkeyed = mqlrun(dir, "k.db", "SELECT ALL OBJECTS WHERE [w] GO");
+  EXPECT_NE(unkeyed.err.find("\ndatabase disk image is malformed\n"), std::string::npos)
+      << unkeyed.err;
 }
 
 TEST(Mqlrun, TheKeyNeverShows) {

@@ -218,6 +218,46 @@ TEST(Settings, EditsMadeWhileTheProgramRunsAreKept) {
   EXPECT_EQ(value.utf8_string(), "edited");
 }
 
+// The guide's viewer keeps its keys in nested groups: each is written under
+// its own group's header, once, and read back from there; a file that older
+// builds filled with such keys under repeated "[wxWindows]" headers keeps
+// every line and grows no more.
+TEST(Settings, KeysOfANestedGroupGoUnderItsOwnHeaderOnce) {
+  const std::string older =
+      "[LicenseAgreement]\nHasBeenAgreedTo=1\n[wxWindows]\nhcX=0\nhcW=700\n[wxWindows]\n"
+      "FontsSize0=7\n; the user's own\n[wxWindows]\nhcX=0\nhcW=700\n[wxWindows]\nFontsSize0=7\n";
+  const std::string groups =
+      "[wxWindows/wxHtmlHelpController]\nhcW=640\nhcX=123\n"
+      "[wxWindows/wxHtmlHelpController/wxHtmlWindow]\nFontsSize0=9\n";
+  for (const std::string& before : {std::string("[LicenseAgreement]\nHasBeenAgreedTo=1\n"), older}) {
+    SCOPED_TRACE(before);
+    ReplaceSettings(before);
+    auto save = [](long x) {
+      wxConfigBase* config = AppConfig();
+      config->SetPath("/wxWindows/wxHtmlHelpController");
+      config->Write("hcX", x);
+      config->Write("hcW", 640L);
+      config->Write("wxHtmlWindow/FontsSize0", 9L);
+      config->SetPath("/");
+      EXPECT_TRUE(FlushAppConfig(config));
+    };
+    save(123);
+    EXPECT_EQ(ReadSettings(), before + groups);
+    // Read back where they were written; saved again, they stay as they are.
+    ReplaceSettings(ReadSettings());
+    wxConfigBase* config = AppConfig();
+    config->SetPath("/wxWindows/wxHtmlHelpController");
+    EXPECT_EQ(config->ReadLong("hcX", 0), 123);
+    EXPECT_EQ(config->ReadLong("wxHtmlWindow/FontsSize0", 0), 9);
+    config->SetPath("/");
+    save(123);
+    EXPECT_EQ(ReadSettings(), before + groups);
+    save(5);
+    EXPECT_EQ(ReadSettings(), before + "[wxWindows/wxHtmlHelpController]\nhcW=640\nhcX=5\n"
+                                       "[wxWindows/wxHtmlHelpController/wxHtmlWindow]\nFontsSize0=9\n");
+  }
+}
+
 // Listing a file's entries walks its group headers, each at the cost of its
 // depth (30,000 levels here): a read walks each header once, following an
 // edit made outside walks each header of the file and of the program's
@@ -541,17 +581,26 @@ std::vector<void (*)(int)> SignalHandlers() {
   return handlers;
 }
 
+// The dispositions the program had before any save: taken as the test run
+// starts, before the first test, since the tests before the one below save
+// too (and one of them waits for a lock).
+std::vector<void (*)(int)> g_handlersAtStart;
+class HandlersAtStart : public testing::Environment {
+  void SetUp() override { g_handlersAtStart = SignalHandlers(); }
+};
+testing::Environment* const g_handlersAtStartTaken =
+    testing::AddGlobalTestEnvironment(new HandlersAtStart);
+
 }  // namespace
 
 // A save that waits for the lock another holds reads its clock until two
 // seconds have gone by, and no longer, then goes on without the lock; it
-// leaves no timer behind and every signal handled as before.
+// leaves no timer behind and every signal handled as before any save.
 TEST(Settings, ASaveWaitsTwoSecondsForALockHeldElsewhereAndLeavesNoTrace) {
   VRMApp& app = *GetApp();
   const int other = TermsReadAndFolderLockedElsewhere();
   ASSERT_GE(other, 0);
   const std::string timers = ReadFile("/proc/self/timers");
-  const std::vector<void (*)(int)> handlers = SignalHandlers();
   g_readings = 0;
   SetAppConfigLockClock(HalfSecondEachReading);
   app.m_agreed = true;
@@ -562,7 +611,7 @@ TEST(Settings, ASaveWaitsTwoSecondsForALockHeldElsewhereAndLeavesNoTrace) {
   EXPECT_EQ(500 * (g_readings - 1), 2000);
   EXPECT_EQ(ReadSettings(), "[LicenseAgreement]\nHasBeenAgreedTo=1\n");
   EXPECT_EQ(ReadFile("/proc/self/timers"), timers);
-  EXPECT_TRUE(SignalHandlers() == handlers);
+  EXPECT_TRUE(SignalHandlers() == g_handlersAtStart);
 }
 
 // A save that cannot be completed leaves the old file as it was and no

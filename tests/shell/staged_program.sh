@@ -13,7 +13,8 @@
 # no step of the program, and a group nested 30,000 levels deep added while it
 # runs does not hold its next Options; a FIFO as the content or its journal
 # does not keep the main window away; a save killed at its rename keeps the
-# old file.
+# old file. The guide's viewer, opened in three runs, keeps its place and
+# size in groups of its own and the file stops growing.
 #   staged_program.sh PROGRAM OUTPUT_DIR
 set -u
 program=$1
@@ -263,6 +264,37 @@ wait $pid; status=$?
 [ $status -eq 0 ] || fail "exit status $status with keys kept from writes"
 quiet_run kept
 cmp -s "$settings" "$out/kept.expected" || fail "keys kept from writes changed: $(cat "$settings")"
+
+# The guide opened in three runs (F1, then Ctrl-Q with the viewer still
+# open; in the second run the viewer is moved and resized): after the first
+# run the settings file keeps its number of lines and each group header
+# once, and the third run's viewer opens where the second left it.
+fresh_home
+settings="$HOME/.VormindelLatinApp"
+printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n' >> "$settings"
+for run in 1 2 3; do
+  "$program" > "$out/guide-$run.log" 2>&1 & pid=$!
+  main=$(window "Vormindel") || { kill $pid; fail "no main window (guide, run $run)"; }
+  until_colours "$main" 160x40+0+24 40 "$out/main-guide-$run.png" || { kill $pid; fail "no toolbar images (guide, run $run)"; }
+  xdotool windowfocus --sync "$main" key F1
+  viewer=$(window "Help: .*") || { kill $pid; fail "no guide viewer (run $run)"; }
+  eval "$(xdotool getwindowgeometry --shell "$viewer")"
+  if [ $run = 3 ] && [ "$X,$Y ${WIDTH}x$HEIGHT" != "123,77 640x480" ]; then
+    kill $pid; fail "the guide viewer opened at $X,$Y ${WIDTH}x$HEIGHT, not where it was left (123,77 640x480)"
+  fi
+  if [ $run = 2 ]; then
+    xdotool windowmove "$viewer" 123 77 windowsize "$viewer" 640 480
+  fi
+  xdotool windowfocus --sync "$main" key ctrl+q
+  ended $pid || { kill $pid; fail "Ctrl-Q did not end the program (guide, run $run)"; }
+  wait $pid; status=$?
+  [ $status -eq 0 ] || fail "exit status $status (guide, run $run): $(head -c 2000 "$out/guide-$run.log")"
+  count=$(wc -l < "$settings")
+  [ $run = 1 ] && first=$count
+  [ "$count" = "$first" ] || fail "the settings grew from $first to $count lines in run $run: $(cat "$settings")"
+  repeated=$(grep '^\[' "$settings" | sort | uniq -d)
+  [ -z "$repeated" ] || fail "group headers repeated after run $run: $repeated"
+done
 
 # A FIFO in place of the content database, or of its journal beside a good
 # copy, is refused, not waited on: the main window appears (its home page
