@@ -8,20 +8,23 @@
 
 #include "nubo_image_cell.h"
 #include "nubo_small_cells.h"
+#include "nubo_widget_cell.h"
 #include "nubo_word_cell.h"
 #include "page_builder.h"
 
 namespace {
 
-// "page" is the root, "img" an image, "hr" a rule, "^word" the block holding
-// the word, and any other name the word itself; "#2" after the name asks
-// for its second match in the page's order.
+// "page" is the root, "img" an image, "hr" a rule, "input" a form control,
+// "^word" the block holding the word, and any other name the word itself;
+// "#2" after the name asks for its second match in the page's order.
 void findCells(const NuboHtmlCell* cell, const std::string& name, std::vector<const NuboHtmlCell*>& found) {
   for (const NuboHtmlCell* c = cell->GetFirstChild(); c; c = c->GetNext()) {
     auto* word = dynamic_cast<const NuboHtmlWordCell*>(c);
     if (name == "img" && dynamic_cast<const NuboHtmlImageCell*>(c))
       found.push_back(c);
     else if (name == "hr" && dynamic_cast<const NuboHtmlLineCell*>(c))
+      found.push_back(c);
+    else if (name == "input" && dynamic_cast<const NuboHtmlWidgetCell*>(c))
       found.push_back(c);
     else if (word && NuboFromUTF8(name[0] == '^' ? name.substr(1) : name) == word->GetText())
       found.push_back(name[0] == '^' ? word->GetParent() : c);
@@ -147,6 +150,16 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
                              "<p align=\"center\"><font size=\"-2\">Correct</font>&#160;<font size=\"-2\">33.3%</font></p>"),
        80,
        {{"Remaining", 5, 0, 69, 18}, {"4", 36, 18, 8, 18}, {"Correct", 16, 57, 48, 18}, {"33.3%", 19, 75, 41, 18}}},
+      // A word holds only to a no-break space right before it: an image or
+      // a control between them is a place to break.
+      {"a no-break space before an image",
+       MarkupPages::document("<p><b>Cave</b>&#160;" + kImage + " tabulam hanc lege</p>"),
+       160,
+       {{"img", 48, 0, 100, 50}, {"tabulam", 0, 54, 65, 21}}},
+      {"a no-break space before a control",
+       MarkupPages::document("<form><p><b>Nomen</b>&#160;<input type=\"text\" name=\"n\" size=\"8\"/> tuum scribe</p></form>"),
+       180,
+       {{"Nomen", 0, 16, 62, 21}, {"input", 67, 0, 78, 33}, {"tuum", 0, 37, 41, 21}}},
       // pre-line collapses a run of blanks to one and trims a line at its
       // line feeds; a blank between two tags is no line's end.
       {"pre-line text with blanks between tags",
