@@ -160,6 +160,14 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
        MarkupPages::document("<form><p><b>Nomen</b>&#160;<input type=\"text\" name=\"n\" size=\"8\"/> tuum scribe</p></form>"),
        180,
        {{"Nomen", 0, 16, 62, 21}, {"input", 67, 0, 78, 33}, {"tuum", 0, 37, 41, 21}}},
+      // The end of any block begins a line as a forced break does, also
+      // where the block's end leaves colour and tag cells behind it.
+      {"a kept blank after a paragraph, a heading and a centred block",
+       MarkupPages::document("<div><p>one</p>&#160;<b>two</b></div>"
+                             "<div><h2>Head</h2>&#160;<b>three</b></div>"
+                             "<pre><center>head</center> <b>x</b> = 1;\n <b>y</b> = 2;</pre>"),
+       200,
+       {{"two", 5, 21, 32, 21}, {"three", 5, 99, 44, 21}, {"x", 5, 183, 10, 21}, {"y", 5, 204, 10, 21}}},
       // pre-line collapses a run of blanks to one and trims a line at its
       // line feeds; a blank between two tags is no line's end.
       {"pre-line text with blanks between tags",
