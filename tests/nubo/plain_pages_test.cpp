@@ -181,6 +181,24 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
         {"Caesar#2", 0, 84, 58, 21},
         {"Tullius", 0, 147, 57, 21},
         {"Cicero", 62, 147, 52, 21}}},
+      // pre-line trims the blanks at every line's end, where a blank meets
+      // a tag too: before a line feed, a forced break and the block's end;
+      // one blank stays between two words.
+      {"pre-line blanks at a line's end after a tag, before a forced break and a block's end",
+       MarkupPages::document("<p white_space=\"pre-line\" align=\"right\">Caesar\nPompeius <b>Crassus</b> </p>"
+                             "<p white_space=\"pre-line\" align=\"right\">first <br/>second</p>"
+                             "<p white_space=\"pre-line\" align=\"right\">ante <b>\npost</b></p>"
+                             "<p white_space=\"pre-line\" align=\"center\">medium <b>x</b> <br/>longer line</p>"
+                             "<table><tr><td white_space=\"pre-line\">cell </td><td>next</td></tr></table>"
+                             "<table><tr><td white_space=\"pre-line\">a<br/> b</td><td>next</td></tr></table>"),
+       300,
+       {{"Pompeius", 143, 21, 81, 21},
+        {"Crassus", 229, 21, 71, 21},
+        {"first", 271, 63, 29, 21},
+        {"ante", 265, 126, 35, 21},
+        {"x", 180, 189, 10, 21},
+        {"next", 150, 236, 34, 21},
+        {"next#2", 147, 288, 34, 21}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
