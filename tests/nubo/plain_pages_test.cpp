@@ -182,15 +182,18 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
         {"Tullius", 0, 147, 57, 21},
         {"Cicero", 62, 147, 52, 21}}},
       // pre-line trims the blanks at every line's end, where a blank meets
-      // a tag too: before a line feed, a forced break and the block's end;
-      // one blank stays between two words.
+      // a tag too: before a line feed, a forced break, a block, where the
+      // block ends and where the page ends with the block left open by a
+      // stray end tag; one blank stays between two words.
       {"pre-line blanks at a line's end after a tag, before a forced break and a block's end",
        MarkupPages::document("<p white_space=\"pre-line\" align=\"right\">Caesar\nPompeius <b>Crassus</b> </p>"
                              "<p white_space=\"pre-line\" align=\"right\">first <br/>second</p>"
                              "<p white_space=\"pre-line\" align=\"right\">ante <b>\npost</b></p>"
                              "<p white_space=\"pre-line\" align=\"center\">medium <b>x</b> <br/>longer line</p>"
                              "<table><tr><td white_space=\"pre-line\">cell </td><td>next</td></tr></table>"
-                             "<table><tr><td white_space=\"pre-line\">a<br/> b</td><td>next</td></tr></table>"),
+                             "<table><tr><td white_space=\"pre-line\">a<br/> b</td><td>next</td></tr></table>"
+                             "<p white_space=\"pre-line\" align=\"right\">prima <b>pars</b> <hr/>altera</p>"
+                             "<p white_space=\"pre-line\" align=\"right\">finis <b>paginae</b> </b>"),
        300,
        {{"Pompeius", 143, 21, 81, 21},
         {"Crassus", 229, 21, 71, 21},
@@ -198,7 +201,9 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
         {"ante", 265, 126, 35, 21},
         {"x", 180, 189, 10, 21},
         {"next", 150, 236, 34, 21},
-        {"next#2", 147, 288, 34, 21}}},
+        {"next#2", 147, 288, 34, 21},
+        {"pars", 262, 335, 38, 21},
+        {"paginae", 232, 400, 68, 21}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
