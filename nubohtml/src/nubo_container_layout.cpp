@@ -90,8 +90,8 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
     allowed[k] = cells[k]->IsLinebreakAllowed();
     run[k] = cells[k]->GetWidth() + ((k + 1 < count && !allowed[k + 1]) ? run[k + 1] : 0);
   }
-  // Whether a block is the last cell before each one that takes room: a
-  // block's end leaves its colour and tag cells behind it.
+  // Whether each cell follows a block, passing over the cells that take no
+  // room: a block's end leaves colour and tag cells behind it.
   std::vector<char> blockBefore(count);
   bool block = false;
   for (size_t k = 0; k < count; ++k) {
