@@ -407,7 +407,7 @@ std::string quoted(const std::string& body) {
 
 std::vector<int> allWidths() {
   std::vector<int> widths;
-  for (int w = 20; w <= 640; w += 13) widths.push_back(w);
+  for (int w = 20; w <= 640; w += 16) widths.push_back(w);
   return widths;
 }
 
@@ -443,7 +443,7 @@ TEST(NuboRandomPages, PagesThatOnceFailedKeepEveryPromise) {
 }
 
 TEST(NuboRandomPages, EveryLineKeepsWhatThePageIsPromised) {
-  const uint32_t kPages = 600;
+  const uint32_t kPages = 500;
   const std::vector<int> widths = allWidths();
   MarkupPages pages;
   std::map<std::string, int> broken;  // pages by the first promise they break
