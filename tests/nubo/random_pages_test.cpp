@@ -202,7 +202,10 @@ Break breakBefore(const std::vector<NuboHtmlCell*>& cells, size_t i, int mode) {
   return Break::kMay;
 }
 
-int resolveIndent(int indent, int width) { return indent >= 0 ? indent : static_cast<int>(-int64_t(indent) * width / 100); }
+// A stored indent: >= 0 pixels, -p is p percent of the width.
+int resolveIndent(int indent, int width) {
+  return indent >= 0 ? indent : static_cast<int>(-int64_t(indent) * width / 100);
+}
 
 struct Line {
   size_t first, last;  // the first and last shown cells with a size, in the chain
@@ -280,7 +283,8 @@ class LineCheck {
       const NuboHtmlCell* c = cells[i];
       forcedEnd = forcedEnd || c->IsLineBreak() || isBlock(c);
       if (!c->IsShown() && (!c->IsBlank() || (forcedEnd && isKeptBlank(c))))
-        fault("a kept blank hidden after a forced break or a block's end", cells, found.back());
+        fault(c->IsBlank() ? "a kept blank hidden after a forced break or a block's end" : "a cell hidden",
+              cells, found.back());
     }
 
     for (size_t n = 0; n < found.size(); ++n) {
@@ -325,14 +329,16 @@ class LineCheck {
       }
       if (left > right) continue;
 
-      if (wraps && right > S + A && pieces > 1) fault("a line wider than its box holds more than one piece", cells, line);
+      if (wraps && right > S + A && pieces > 1)
+        fault("a line wider than its box holds more than one piece", cells, line);
 
       if (advance <= A) {
         const int align = box->GetAlignHor();
         if (align == NuboHtmlContainerCell::kAlignRight && right != S + A)
           fault("a right-aligned line ends off the edge at " + std::to_string(S + A), cells, line);
         if (align == NuboHtmlContainerCell::kAlignCenter && left != S + (A - advance) / 2)
-          fault("a centred line stands off the middle, wanted at " + std::to_string(S + (A - advance) / 2), cells, line);
+          fault("a centred line stands off the middle, wanted at " + std::to_string(S + (A - advance) / 2), cells,
+                line);
       }
 
       if (mode == kPreLine && endsHard) {
@@ -360,8 +366,10 @@ class LineCheck {
           continue;
         }
         int64_t piece = cells[next]->GetWidth();
-        for (size_t k = next + 1; k < cells.size() && !(hasSize(cells[k]) && breakBefore(cells, k, mode) == Break::kMay); ++k)
+        for (size_t k = next + 1; k < cells.size(); ++k) {
+          if (hasSize(cells[k]) && breakBefore(cells, k, mode) == Break::kMay) break;
           piece += cells[k]->GetWidth();
+        }
         if (advance + piece <= A)
           fault("a line wrapped where what follows still fits (" + std::to_string(piece) + " px more in " +
                     std::to_string(A) + ")",
@@ -392,15 +400,22 @@ std::vector<std::string> faultsOf(MarkupPages& pages, const std::string& body, c
 
 // The page as a C++ string, ready for the table of fixed pages.
 std::string quoted(const std::string& body) {
+  static const char* const kHex = "0123456789ABCDEF";
   std::string out = "\"";
   for (unsigned char ch : body) {
-    if (ch == '"' || ch == '\\') out += std::string("\\") + char(ch);
-    else if (ch == '\n') out += "\\n";
-    else if (ch == '\t') out += "\\t";
-    else if (ch >= 0x80) {
-      static const char* const kHex = "0123456789ABCDEF";
+    if (ch == '"' || ch == '\\') {
+      out += std::string("\\") + char(ch);
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (ch >= 0x80) {
+      // Closed after each byte, so that a letter after it is not read as
+      // more hexadecimal digits.
       out += std::string("\\x") + kHex[ch >> 4] + kHex[ch & 15] + "\"\"";
-    } else out += char(ch);
+    } else {
+      out += char(ch);
+    }
   }
   return out + "\"";
 }
@@ -411,7 +426,7 @@ std::vector<int> allWidths() {
   return widths;
 }
 
-// Pages that once failed, each at the widths it failed at.
+// Pages that once failed, at the width they failed at and at all the others.
 TEST(NuboRandomPages, PagesThatOnceFailedKeepEveryPromise) {
   const std::string kSky = "<img src=\"../../images/sky-100x50.png\"/>";
   const struct {
@@ -432,12 +447,15 @@ TEST(NuboRandomPages, PagesThatOnceFailedKeepEveryPromise) {
        "<pre><center>head</center> <b>x</b> = 1;\n <b>y</b> = 2;</pre>",
        {200}},
       {"a kept blank between a heading's end and a forced break", "<h1>Cave</h1>&#160;<br/>lege", {200}},
-      {"pre-line, a blank before a block", "<p white_space=\"pre-line\" align=\"right\">lege <center>et</center></p>", {200}},
+      {"pre-line, a blank before a block",
+       "<p white_space=\"pre-line\" align=\"right\">lege <center>et</center></p>", {200}},
   };
   MarkupPages pages;
   for (const auto& c : cases) {
+    std::vector<int> widths = allWidths();
+    widths.insert(widths.begin(), c.widths.begin(), c.widths.end());
     int width = 0;
-    const std::vector<std::string> faults = faultsOf(pages, c.body, c.widths, &width);
+    const std::vector<std::string> faults = faultsOf(pages, c.body, widths, &width);
     EXPECT_TRUE(faults.empty()) << c.what << " at " << width << ": " << faults.front() << "\n" << quoted(c.body);
   }
 }
