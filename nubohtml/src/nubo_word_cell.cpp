@@ -36,6 +36,14 @@ bool nothingBetween(const NuboHtmlCell* previous, const NuboHtmlCell* cell) {
   return c == cell;
 }
 
+// A forced break or a block between the two cells ends the line the first
+// stands on: the word after it begins a line of its own.
+bool lineBeginsBetween(const NuboHtmlCell* previous, const NuboHtmlCell* cell) {
+  for (const NuboHtmlCell* c = previous->GetNext(); c && c != cell; c = c->GetNext())
+    if (c->IsLineBreak() || (!c->IsLeaf() && !c->IsInline())) return true;
+  return false;
+}
+
 }  // namespace
 
 void NuboSwitchToSelectedColours(wxDC& dc, const NuboHtmlRenderingInfo& info) {
@@ -146,10 +154,11 @@ NuboHtmlWordCell::NuboHtmlWordCell(int width, int height, int descent, bool coll
 
 void NuboHtmlWordCell::GlueToPrevious(const NuboHtmlWordCell* previous) {
   if (!previous || previous->GetParent() != GetParent() || previous->m_text.empty()) return;
+  if (lineBeginsBetween(previous, this)) return;
   // A no-break space between tags in text that collapses white space holds
   // the word right after it: a wrap falls before the space, where the line
-  // after it hides the space, and never leaves it at a line's end. An image,
-  // a control or a block between them is a place to break of its own.
+  // after it hides the space, and never leaves it at a line's end. An image
+  // or a control between them is a place to break of its own.
   const int mode = GetWhiteSpace();
   const bool holds = previous->IsBlank() && !previous->m_collapsible &&
                      (mode == kWhiteSpaceNormal || mode == kWhiteSpaceNowrap) && nothingBetween(previous, this);

@@ -168,6 +168,16 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
                              "<pre><center>head</center> <b>x</b> = 1;\n <b>y</b> = 2;</pre>"),
        200,
        {{"two", 5, 21, 32, 21}, {"three", 5, 99, 44, 21}, {"x", 5, 183, 10, 21}, {"y", 5, 204, 10, 21}}},
+      // A word after a block begins a line, even where it touches the word
+      // before the block and the block holds no word of its own.
+      {"a word touching a rule and an empty block",
+       MarkupPages::document("<p>one<hr/>two three</p><div>one<div></div>two three</div>"),
+       200,
+       {{"page", 0, 0, 200, 86},
+        {"two", 0, 23, 28, 21},
+        {"three", 33, 23, 41, 21},
+        {"two#2", 0, 65, 28, 21},
+        {"three#2", 33, 65, 41, 21}}},
       // pre-line collapses a run of blanks to one and trims a line at its
       // line feeds; a blank between two tags is no line's end.
       {"pre-line text with blanks between tags",

@@ -169,8 +169,9 @@ bool holdsWord(const NuboHtmlCell* cell) {
 
 // Whether a break may fall before a cell of a wrapping line: not before a
 // word that touches the text before it, nor before one that follows a
-// no-break space with nothing between them.
-enum class Break { kMay, kMayNot, kUnknown };
+// no-break space with nothing between them. A forced break or a block
+// begins a line, so a word after one touches nothing before it.
+enum class Break { kMay, kMayNot };
 
 Break breakBefore(const std::vector<NuboHtmlCell*>& cells, size_t i, int mode) {
   const NuboHtmlWordCell* word = asWord(cells[i]);
@@ -180,23 +181,18 @@ Break breakBefore(const std::vector<NuboHtmlCell*>& cells, size_t i, int mode) {
   size_t p = i;
   while (p > 0 && !hasSize(cells[p - 1])) --p;
   if (p > 0 && collapses(mode) && isKeptBlank(cells[p - 1])) return Break::kMayNot;
-  // Text touches the word made just before it in the page when both stand
-  // in one container, whatever leaves lie between. pre-line takes away a
-  // blank at a line's end after the text before it was made, so across a
-  // forced break or a block the cells do not tell.
-  bool lineEnded = false;
+  // Text touches the word made just before it in the same container across
+  // images, controls and inline boxes that hold no word.
   for (size_t q = i; q > 0; --q) {
     const NuboHtmlCell* before = cells[q - 1];
+    if (before->IsLineBreak() || isBlock(before)) return Break::kMay;
     if (!before->IsLeaf()) {
       if (holdsWord(before)) return Break::kMay;
-      lineEnded = true;
       continue;
     }
-    lineEnded = lineEnded || before->IsLineBreak();
     if (const NuboHtmlWordCell* previous = asWord(before)) {
       const wxString& last = previous->GetText();
-      if (last.empty() || isSpace(last.Last())) return Break::kMay;
-      return lineEnded && mode == kPreLine ? Break::kUnknown : Break::kMayNot;
+      return last.empty() || isSpace(last.Last()) ? Break::kMay : Break::kMayNot;
     }
   }
   return Break::kMay;
@@ -449,6 +445,8 @@ TEST(NuboRandomPages, PagesThatOnceFailedKeepEveryPromise) {
       {"a kept blank between a heading's end and a forced break", "<h1>Cave</h1>&#160;<br/>lege", {200}},
       {"pre-line, a blank before a block",
        "<p white_space=\"pre-line\" align=\"right\">lege <center>et</center></p>", {200}},
+      {"a word touching a rule and an empty block", "<p>one<hr/>two three</p><div>one<div></div>two three</div>",
+       {200}},
   };
   MarkupPages pages;
   for (const auto& c : cases) {
