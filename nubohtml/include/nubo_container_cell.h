@@ -41,6 +41,9 @@ class NuboHtmlContainerCell : public NuboHtmlCell {
   // Appends the cell, or the whole sibling chain it heads; the container
   // owns them from then on.
   void InsertCell(NuboHtmlCell* cell);
+  // Takes the child after `previous` (the first child when null) out of the
+  // chain and deletes it.
+  void DeleteChildAfter(NuboHtmlCell* previous);
 
   void SetIndent(int value, int sides, int units = kUnitsPixels);
   // The stored value of the first side in the set (left, right, top,

@@ -154,6 +154,7 @@ class NuboQDHTMLHandler : public NuboQDDocHandler {
   void flushText(const std::string& text);
   void addTextCell(const wxString& text);
   void addCollapsedLine(const wxString& line, bool beforeFeed);
+  void settleTrailingBlank(bool documentEnds);
   void placeScriptCell(NuboHtmlCell* cell);
 
   // Block decoration.
@@ -181,6 +182,13 @@ class NuboQDHTMLHandler : public NuboQDDocHandler {
   int fontScale;
   bool afterBlank;
   NuboHtmlWordCell* lastWordCell;
+  // The blank pre-line text left where it met a tag, until what follows it
+  // tells whether it stands between words or at a line's end; the cell
+  // before it (null when it is its block's first); and the last cell after
+  // it already looked at, all of which told nothing.
+  NuboHtmlWordCell* trailingBlank;
+  NuboHtmlCell* beforeTrailingBlank;
+  const NuboHtmlCell* trailingBlankSeen;
   int spaceWidth;
   int spaceHeight;
   int spaceDescent;

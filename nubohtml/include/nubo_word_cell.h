@@ -23,7 +23,8 @@ class NuboHtmlWordCell : public NuboHtmlCell {
 
   // Two pieces of text that touch without a blank between them (a word
   // split by a font or colour change) never break apart, nor does a word
-  // from the no-break space before it.
+  // from the no-break space before it. A forced break or a block between
+  // them parts them: the word begins a line.
   void GlueToPrevious(const NuboHtmlWordCell* previous);
   const wxString& GetText() const { return m_text; }
 

@@ -71,6 +71,18 @@ void NuboHtmlContainerCell::InsertCell(NuboHtmlCell* cell) {
   m_lastLayout = -1;
 }
 
+void NuboHtmlContainerCell::DeleteChildAfter(NuboHtmlCell* previous) {
+  NuboHtmlCell* cell = previous ? previous->GetNext() : m_firstChild;
+  if (!cell) return;
+  if (previous)
+    previous->SetNext(cell->GetNext());
+  else
+    m_firstChild = cell->GetNext();
+  if (m_lastChild == cell) m_lastChild = previous;
+  delete cell;
+  m_lastLayout = -1;
+}
+
 void NuboHtmlContainerCell::SetIndent(int value, int sides, int units) {
   int stored = (units == kUnitsPixels) ? value : -value;
   if (sides & kLeft) m_indentLeft = stored;

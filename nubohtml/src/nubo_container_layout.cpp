@@ -90,6 +90,15 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
     allowed[k] = cells[k]->IsLinebreakAllowed();
     run[k] = cells[k]->GetWidth() + ((k + 1 < count && !allowed[k + 1]) ? run[k + 1] : 0);
   }
+  // Whether each cell follows a block, passing over the cells that take no
+  // room: a block's end leaves colour and tag cells behind it.
+  std::vector<char> blockBefore(count);
+  bool block = false;
+  for (size_t k = 0; k < count; ++k) {
+    blockBefore[k] = block;
+    const NuboHtmlCell* c = cells[k];
+    if (!c->IsLeaf() || c->GetWidth() != 0 || c->GetHeight() != 0) block = !c->IsLeaf() && !c->IsInline();
+  }
 
   int64_t ypos = resolveIndent(m_indentTop, m_width);
   int64_t inlineSum = 0;
@@ -103,7 +112,7 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
     // A line that a forced break or the end of a block began hides the
     // collapsible blanks before its first visible cell and keeps those the
     // author kept; a line a wrap began hides every blank there.
-    const bool afterBlock = i > 0 && !cells[i - 1]->IsLeaf() && !cells[i - 1]->IsInline();
+    const bool afterBlock = blockBefore[i];
     if (!firstLine) {
       while (i < count && advance == 0 &&
              (afterBlock ? cells[i]->IsCollapsibleBlank() : cells[i]->IsBlank())) {

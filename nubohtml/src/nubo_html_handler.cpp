@@ -27,6 +27,9 @@ NuboQDHTMLHandler::NuboQDHTMLHandler(NuboHtmlParsingStructure* structure, int sc
       fontScale(scale),
       afterBlank(false),
       lastWordCell(nullptr),
+      trailingBlank(nullptr),
+      beforeTrailingBlank(nullptr),
+      trailingBlankSeen(nullptr),
       spaceWidth(0),
       spaceHeight(0),
       spaceDescent(0),
@@ -79,6 +82,7 @@ void NuboQDHTMLHandler::startDocument() {
 void NuboQDHTMLHandler::characters(const std::string& text) { pendingText += text; }
 
 void NuboQDHTMLHandler::endDocument() {
+  settleTrailingBlank(true);
   NuboHtmlContainerCell* root = currentContainer;
   while (root->GetParent()) root = root->GetParent();
   root->TrimVerticalSpacing(true, true);
@@ -120,6 +124,8 @@ void NuboQDHTMLHandler::startElement(const std::string& name, const NuboAttribut
     startBlock(name, tag, attributes);
   } else if (name == "br") {
     appendCell(new NuboHtmlLineBreakCell(spaceHeight));
+    // pre-line trims the start of the line a forced break begins.
+    if (whiteSpaceStack.back() == NuboHtmlCell::kWhiteSpacePreLine) afterBlank = true;
   } else if (name == "form") {
     startForm(attributes);
   } else if (name == "input") {

@@ -144,26 +144,64 @@ void NuboQDHTMLHandler::flushText(const std::string& bytes) {
   }
 }
 
-// A line of pre-line text loses its blanks only at its own ends: before a
-// line feed, and at its start where a blank, a line feed or the block's
-// start came just before it. A blank that only meets a tag
-// (<b>Gaius</b> <b>Iulius</b>) stays, as a blank cell of its own that a
-// wrap may break at and hide.
+// A line of pre-line text loses its blanks at its ends. Its start is one
+// after a blank, a line feed, a forced break or the block's start; a blank
+// there that only meets a tag (<b>Gaius</b> <b>Iulius</b>) stays, as a blank
+// cell of its own that a wrap may break at and hide. Its end is one before
+// a line feed; a blank where the text meets a tag becomes a blank cell of
+// its own too, which what follows it keeps or takes away.
 void NuboQDHTMLHandler::addCollapsedLine(const wxString& line, bool beforeFeed) {
   size_t first = 0, last = line.length();
-  if (beforeFeed)
-    while (last > 0 && line[last - 1] == ' ') --last;
   if (afterBlank)
     while (first < last && line[first] == ' ') ++first;
-  const bool blankBefore = first < last && line[first] == ' ';
+  size_t end = last;
+  while (end > first && line[end - 1] == ' ') --end;
+  const bool blankAfter = !beforeFeed && end < last;
+  const bool blankBefore = first < end && line[first] == ' ';
   if (blankBefore) {
     addTextCell(" ");
     ++first;
   }
   // An empty line still passes through, as every line always has.
-  if (!blankBefore || first < last) addTextCell(line.Mid(first, last - first));
+  if (first < end || (!blankBefore && !blankAfter)) addTextCell(line.Mid(first, end - first));
+  if (blankAfter) {
+    NuboHtmlCell* before = currentContainer->GetLastChild();
+    addTextCell(" ");
+    trailingBlank = lastWordCell;
+    beforeTrailingBlank = before;
+    trailingBlankSeen = trailingBlank;
+  }
   // The next line begins after a line feed.
   if (beforeFeed) afterBlank = true;
+}
+
+// The blank stays before a word, an image, a control or an inline table; it
+// goes before a forced break or a block, and where its block or the page
+// ends. Until one of them follows it, it waits.
+void NuboQDHTMLHandler::settleTrailingBlank(bool documentEnds) {
+  if (!trailingBlank) return;
+  NuboHtmlContainerCell* block = trailingBlank->GetParent();
+  // Colour, font and tag cells and the empty word of an empty line take no
+  // room and tell nothing; each is looked at once.
+  const NuboHtmlCell* next = trailingBlankSeen->GetNext();
+  while (next && next->IsLeaf() && next->GetWidth() == 0 && !next->IsLineBreak()) {
+    trailingBlankSeen = next;
+    next = next->GetNext();
+  }
+  bool lineEnds;
+  if (next)
+    lineEnds = next->IsLineBreak() || (!next->IsLeaf() && !next->IsInline());
+  else if (block == currentContainer && !documentEnds)
+    return;
+  else
+    lineEnds = true;
+  if (lineEnds) {
+    if (lastWordCell == trailingBlank) lastWordCell = nullptr;
+    block->DeleteChildAfter(beforeTrailingBlank);
+  }
+  trailingBlank = nullptr;
+  beforeTrailingBlank = nullptr;
+  trailingBlankSeen = nullptr;
 }
 
 void NuboQDHTMLHandler::addTextCell(const wxString& piece) {
@@ -180,6 +218,7 @@ void NuboQDHTMLHandler::addTextCell(const wxString& piece) {
   placeScriptCell(owned.get());
   NuboHtmlWordCell* cell = owned.release();
   appendCell(cell);
+  settleTrailingBlank(false);
   cell->GlueToPrevious(lastWordCell);
   lastWordCell = cell;
 }

@@ -28,6 +28,22 @@ void visibleRange(const wxDC& dc, int64_t* left, int64_t* right) {
   if (*right < *left) std::swap(*left, *right);
 }
 
+// Only cells that take no room (colour, font, anchor and tag cells) lie
+// between the two cells of one chain.
+bool nothingBetween(const NuboHtmlCell* previous, const NuboHtmlCell* cell) {
+  const NuboHtmlCell* c = previous->GetNext();
+  while (c && c != cell && c->IsLeaf() && c->GetWidth() == 0 && c->GetHeight() == 0) c = c->GetNext();
+  return c == cell;
+}
+
+// A forced break or a block between the two cells ends the line the first
+// stands on: the word after it begins a line of its own.
+bool lineBeginsBetween(const NuboHtmlCell* previous, const NuboHtmlCell* cell) {
+  for (const NuboHtmlCell* c = previous->GetNext(); c && c != cell; c = c->GetNext())
+    if (c->IsLineBreak() || (!c->IsLeaf() && !c->IsInline())) return true;
+  return false;
+}
+
 }  // namespace
 
 void NuboSwitchToSelectedColours(wxDC& dc, const NuboHtmlRenderingInfo& info) {
@@ -138,12 +154,14 @@ NuboHtmlWordCell::NuboHtmlWordCell(int width, int height, int descent, bool coll
 
 void NuboHtmlWordCell::GlueToPrevious(const NuboHtmlWordCell* previous) {
   if (!previous || previous->GetParent() != GetParent() || previous->m_text.empty()) return;
+  if (lineBeginsBetween(previous, this)) return;
   // A no-break space between tags in text that collapses white space holds
-  // the word after it: a wrap falls before the space, where the line after
-  // it hides the space, and never leaves it at a line's end.
+  // the word right after it: a wrap falls before the space, where the line
+  // after it hides the space, and never leaves it at a line's end. An image
+  // or a control between them is a place to break of its own.
   const int mode = GetWhiteSpace();
   const bool holds = previous->IsBlank() && !previous->m_collapsible &&
-                     (mode == kWhiteSpaceNormal || mode == kWhiteSpaceNowrap);
+                     (mode == kWhiteSpaceNormal || mode == kWhiteSpaceNowrap) && nothingBetween(previous, this);
   if (!holds && isSpaceChar(previous->m_text.Last())) return;
   if (!m_text.empty() && !isSpaceChar(m_text[0])) m_breakAllowed = false;
 }

@@ -197,11 +197,39 @@ TEST(NuboContainerBox, ChildrenAndLayoutInvalidation) {
            [&] { root.InsertCell(new TestBox("c", 1, 1)); }, [&] { root.SetIndent(1, Box::kLeft); },
            [&] { root.SetAlignHor(plain); },                  [&] { root.SetAlignVer(plain); },
            [&] { root.SetWidthFloat(plain, 1.0); },           [&] { root.SetHeight(plain, 1.0); },
-           [&] { root.SetDirection(plain); },                 [&] { root.SetMarginsAndPaddings("div", plain, style, 0); }}) {
+           [&] { root.SetDirection(plain); },                 [&] { root.SetMarginsAndPaddings("div", plain, style, 0); },
+           [&] { root.DeleteChildAfter(nullptr); }}) {
     root.Layout(300);
     change();
     EXPECT_EQ(root.GetLastLayoutWidth(), -1);
   }
+}
+
+// The chain's names in order, and the last child's name after a slash.
+std::string Chain(const Box& box) {
+  std::string names;
+  for (const NuboHtmlCell* c = box.GetFirstChild(); c; c = c->GetNext()) names += c->ToText(nullptr).ToStdString();
+  return names + "/" + (box.GetLastChild() ? box.GetLastChild()->ToText(nullptr).ToStdString() : "");
+}
+
+TEST(NuboContainerBox, ChildrenTakenOutOfTheChain) {
+  Box root;
+  TestBox* a = new TestBox("a", 1, 1);
+  root.InsertCell(a);
+  root.InsertCell(new TestBox("b", 1, 1));
+  root.InsertCell(new TestBox("c", 1, 1));
+  root.DeleteChildAfter(a);  // a middle child
+  EXPECT_EQ(Chain(root), "ac/c");
+  root.DeleteChildAfter(a);  // the last: a cell appended later follows a
+  EXPECT_EQ(Chain(root), "a/a");
+  root.InsertCell(new TestBox("d", 1, 1));
+  EXPECT_EQ(Chain(root), "ad/d");
+  root.DeleteChildAfter(nullptr);  // the first
+  EXPECT_EQ(Chain(root), "d/d");
+  root.DeleteChildAfter(nullptr);
+  EXPECT_EQ(Chain(root), "/");
+  root.InsertCell(new TestBox("e", 1, 1));
+  EXPECT_EQ(Chain(root), "e/e");
 }
 
 }  // namespace

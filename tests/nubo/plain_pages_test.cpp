@@ -8,20 +8,23 @@
 
 #include "nubo_image_cell.h"
 #include "nubo_small_cells.h"
+#include "nubo_widget_cell.h"
 #include "nubo_word_cell.h"
 #include "page_builder.h"
 
 namespace {
 
-// "page" is the root, "img" an image, "hr" a rule, "^word" the block holding
-// the word, and any other name the word itself; "#2" after the name asks
-// for its second match in the page's order.
+// "page" is the root, "img" an image, "hr" a rule, "input" a form control,
+// "^word" the block holding the word, and any other name the word itself;
+// "#2" after the name asks for its second match in the page's order.
 void findCells(const NuboHtmlCell* cell, const std::string& name, std::vector<const NuboHtmlCell*>& found) {
   for (const NuboHtmlCell* c = cell->GetFirstChild(); c; c = c->GetNext()) {
     auto* word = dynamic_cast<const NuboHtmlWordCell*>(c);
     if (name == "img" && dynamic_cast<const NuboHtmlImageCell*>(c))
       found.push_back(c);
     else if (name == "hr" && dynamic_cast<const NuboHtmlLineCell*>(c))
+      found.push_back(c);
+    else if (name == "input" && dynamic_cast<const NuboHtmlWidgetCell*>(c))
       found.push_back(c);
     else if (word && NuboFromUTF8(name[0] == '^' ? name.substr(1) : name) == word->GetText())
       found.push_back(name[0] == '^' ? word->GetParent() : c);
@@ -147,6 +150,34 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
                              "<p align=\"center\"><font size=\"-2\">Correct</font>&#160;<font size=\"-2\">33.3%</font></p>"),
        80,
        {{"Remaining", 5, 0, 69, 18}, {"4", 36, 18, 8, 18}, {"Correct", 16, 57, 48, 18}, {"33.3%", 19, 75, 41, 18}}},
+      // A word holds only to a no-break space right before it: an image or
+      // a control between them is a place to break.
+      {"a no-break space before an image",
+       MarkupPages::document("<p><b>Cave</b>&#160;" + kImage + " tabulam hanc lege</p>"),
+       160,
+       {{"img", 48, 0, 100, 50}, {"tabulam", 0, 54, 65, 21}}},
+      {"a no-break space before a control",
+       MarkupPages::document("<form><p><b>Nomen</b>&#160;<input type=\"text\" name=\"n\" size=\"8\"/> tuum scribe</p></form>"),
+       180,
+       {{"Nomen", 0, 16, 62, 21}, {"input", 67, 0, 78, 33}, {"tuum", 0, 37, 41, 21}}},
+      // The end of any block begins a line as a forced break does, also
+      // where the block's end leaves colour and tag cells behind it.
+      {"a kept blank after a paragraph, a heading and a centred block",
+       MarkupPages::document("<div><p>one</p>&#160;<b>two</b></div>"
+                             "<div><h2>Head</h2>&#160;<b>three</b></div>"
+                             "<pre><center>head</center> <b>x</b> = 1;\n <b>y</b> = 2;</pre>"),
+       200,
+       {{"two", 5, 21, 32, 21}, {"three", 5, 99, 44, 21}, {"x", 5, 183, 10, 21}, {"y", 5, 204, 10, 21}}},
+      // A word after a block begins a line, even where it touches the word
+      // before the block and the block holds no word of its own.
+      {"a word touching a rule and an empty block",
+       MarkupPages::document("<p>one<hr/>two three</p><div>one<div></div>two three</div>"),
+       200,
+       {{"page", 0, 0, 200, 86},
+        {"two", 0, 23, 28, 21},
+        {"three", 33, 23, 41, 21},
+        {"two#2", 0, 65, 28, 21},
+        {"three#2", 33, 65, 41, 21}}},
       // pre-line collapses a run of blanks to one and trims a line at its
       // line feeds; a blank between two tags is no line's end.
       {"pre-line text with blanks between tags",
@@ -160,6 +191,29 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
         {"Caesar#2", 0, 84, 58, 21},
         {"Tullius", 0, 147, 57, 21},
         {"Cicero", 62, 147, 52, 21}}},
+      // pre-line trims the blanks at every line's end, where a blank meets
+      // a tag too: before a line feed, a forced break, a block, where the
+      // block ends and where the page ends with the block left open by a
+      // stray end tag; one blank stays between two words.
+      {"pre-line blanks at a line's end after a tag, before a forced break and a block's end",
+       MarkupPages::document("<p white_space=\"pre-line\" align=\"right\">Caesar\nPompeius <b>Crassus</b> </p>"
+                             "<p white_space=\"pre-line\" align=\"right\">first <br/>second</p>"
+                             "<p white_space=\"pre-line\" align=\"right\">ante <b>\npost</b></p>"
+                             "<p white_space=\"pre-line\" align=\"center\">medium <b>x</b> <br/>longer line</p>"
+                             "<table><tr><td white_space=\"pre-line\">cell </td><td>next</td></tr></table>"
+                             "<table><tr><td white_space=\"pre-line\">a<br/> b</td><td>next</td></tr></table>"
+                             "<p white_space=\"pre-line\" align=\"right\">prima <b>pars</b> <hr/>altera</p>"
+                             "<p white_space=\"pre-line\" align=\"right\">finis <b>paginae</b> </b>"),
+       300,
+       {{"Pompeius", 143, 21, 81, 21},
+        {"Crassus", 229, 21, 71, 21},
+        {"first", 271, 63, 29, 21},
+        {"ante", 265, 126, 35, 21},
+        {"x", 180, 189, 10, 21},
+        {"next", 150, 236, 34, 21},
+        {"next#2", 147, 288, 34, 21},
+        {"pars", 262, 335, 38, 21},
+        {"paginae", 232, 400, 68, 21}}},
       // A hidden blank takes no room: not in a justified line's gap, nor
       // in a right-aligned line.
       {"a justified paragraph with forced breaks",
