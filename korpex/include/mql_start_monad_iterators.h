@@ -6,6 +6,9 @@
 //     NOTEXIST object blocks.
 //   - InstStartMonadIterator: the distinct first monads of the objects of
 //     an object block's store that lie within a retrieval range.
+//   - UnionStartMonadIterator: every monad one of several iterators yields;
+//     used where alternatives, or an element and what follows it, may each
+//     begin.
 //
 // getMonadSet returns the start-monad set given to the constructor, not the
 // monads actually produced: OR alternatives unite their sets this way. An
@@ -16,8 +19,10 @@
 #ifndef MQL_START_MONAD_ITERATORS_H
 #define MQL_START_MONAD_ITERATORS_H
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "inst_skiplist.h"
 #include "monads.h"
@@ -81,6 +86,33 @@ class InstStartMonadIterator : public StartMonadIterator {
   SetOfMonadsWithInst* m_pStore;
   InstIterator m_position;
   monad_m m_objectsPast;
+};
+
+class UnionStartMonadIterator : public StartMonadIterator {
+ public:
+  UnionStartMonadIterator() : StartMonadIterator(SetOfMonads()) {}
+
+  // Takes the iterator over; of its monads only those above `past` are
+  // yielded.
+  void add(std::unique_ptr<StartMonadIterator> pPart, monad_m past = 0);
+
+  bool hasNext() const override;
+  // The least monad a part yields next; every part standing on it moves on.
+  monad_m next() override;
+  // The parts' start-monad sets united, each above its `past`.
+  SetOfMonads getMonadSet() const override;
+  std::string getClassName() const override { return "UnionStartMonadIterator"; }
+
+ private:
+  struct Part {
+    std::unique_ptr<StartMonadIterator> pIterator;
+    monad_m past;
+    bool bHas;
+    monad_m current;
+  };
+  static void advance(Part& part);
+
+  std::vector<Part> m_parts;
 };
 
 #endif  // MQL_START_MONAD_ITERATORS_H

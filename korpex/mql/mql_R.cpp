@@ -33,6 +33,8 @@ Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                    Blocks* pBlocks);
 void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
                    Block* pBlock, ListOfStraws* pResult);
+ListOfStraws* matchAtStart(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                           monad_m Sm, monad_m max_range, BlockString* pBlockString);
 
 using StrawList = std::unique_ptr<ListOfStraws>;
 
@@ -286,7 +288,7 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
   while (pEE->m_bContinue && pSMI->hasNext()) {
     const monad_m Sm = pSMI->next();
     ++pEE->m_startsTried;
-    StrawList pFound(R_block_string(pEE, U, Su, Sm, max_range, pBS));
+    StrawList pFound(matchAtStart(pEE, U, Su, Sm, max_range, pBS));
     if (pFound->isEmpty()) continue;
     bFound = true;
     bool bStop = false;
@@ -319,25 +321,60 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
 
 namespace {
 
-bool beginsOnNamedSet(const BlockString2* pBS2);
+bool beginsPastAt(const BlockString2* pBS2, monad_m Sm);
 
-// Whether a block string may begin where an object of a named set begins:
-// the only starts past the database's last monad.
-bool mayBeginOnNamedSet(const BlockString* pBS) {
+bool anyBeginsPastAt(const BlockString* pBS, monad_m Sm) {
   for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
-    if (beginsOnNamedSet(pBS->getAlternative())) return true;
+    if (beginsPastAt(pBS->getAlternative(), Sm)) return true;
   }
   return false;
 }
 
-bool beginsOnNamedSet(const BlockString2* pBS2) {
+// Whether a sequence would begin at Sm, a monad past the database's last,
+// were it matched alone: only an object of a named set lies there, so an
+// object block on a named set with an object beginning at Sm, first or
+// after elements that may match no monad (the iterators of
+// BlockString2::getSMI and BlockString1::getSMI yield the same monads).
+bool beginsPastAt(const BlockString2* pBS2, monad_m Sm) {
   const BlockString1* pFirst = pBS2->getFirst();
-  if (pFirst->getStarSet() != nullptr && pFirst->getStarSet()->isMemberOf(0)) return false;
   const BlockString0* pBS0 = pFirst->getBlockString0();
-  if (pBS0->getBlockString() != nullptr) return mayBeginOnNamedSet(pBS0->getBlockString());
-  const Block* pBlock = pBS0->getBlock();
-  return pBlock->getKind() == kObjectBlock &&
-         !pBlock->getObjectBlock()->getMSRC()->isOwnMonads();
+  if (pBS0->getBlockString() != nullptr) {
+    if (anyBeginsPastAt(pBS0->getBlockString(), Sm)) return true;
+  } else if (pBS0->getBlock()->getKind() == kObjectBlock) {
+    const ObjectBlock* pObjectBlock = pBS0->getBlock()->getObjectBlock();
+    const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
+    if (!pObjectBlock->getMSRC()->isOwnMonads() && pStore != nullptr) {
+      InstIterator it;
+      pStore->getInst()->findObjectsStartingAt(Sm, it);
+      if (it.hasNext()) return true;
+    }
+  }
+  const BlockString2* pRest = pBS2->getRest();
+  return pRest != nullptr && pFirst->mayMatchNoMonad() &&
+         !pRest->getFirst()->getBlockString0()->isPowerBlock() && beginsPastAt(pRest, Sm);
+}
+
+// The block string matched at Sm, a monad its start-monad iterator yielded
+// from Su's first monad on. That iterator unites what its alternatives' own
+// iterators yield; past the last monad an alternative is tried only where
+// its own would have yielded Sm, as when it is asked alone: there one
+// matching no monad (a NOTEXIST block, say) would match anywhere, at the
+// monads where the others begin. Alone it begins there at Su's first monad
+// (BlockString2::getSMI) and where a named set's object begins.
+ListOfStraws* matchAtStart(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                           monad_m Sm, monad_m max_range, BlockString* pBlockString) {
+  if (pBlockString->getOtherAlternatives() == nullptr || pEE->m_all_m_1.isEmpty() ||
+      Sm <= pEE->m_all_m_1.last()) {
+    return R_block_string(pEE, U, Su, Sm, max_range, pBlockString);
+  }
+  auto pResult = std::make_unique<ListOfStraws>();
+  for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    const BlockString2* pAlternative = pBS->getAlternative();
+    const bool bFirstStart = Sm == Su.first() && pAlternative->getFirst()->mayMatchNoMonad();
+    if (!bFirstStart && !beginsPastAt(pAlternative, Sm)) continue;
+    pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
+  }
+  return pResult.release();
 }
 
 }  // namespace
@@ -348,12 +385,8 @@ ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfM
   if (pBlockString->getOtherAlternatives() == nullptr) {
     return matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative());
   }
-  // Past the last monad only an object of a named set begins: an alternative
-  // that begins otherwise (one matching no monad, say) is not tried there.
-  const bool bPast = !pEE->m_all_m_1.isEmpty() && Sm > pEE->m_all_m_1.last();
   auto pResult = std::make_unique<ListOfStraws>();
   for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
-    if (bPast && !beginsOnNamedSet(pBS->getAlternative())) continue;
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
   }
   return pResult.release();
@@ -408,8 +441,7 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
   bool bAfterIgnoresU = false;
   if (pAfter != nullptr && pAfter->getFirst()->getStarSet() == nullptr) {
     const Block* pBlock = pAfter->getFirst()->getBlockString0()->getBlock();
-    bAfterIgnoresU = pBlock != nullptr && (pBlock->getKind() == kObjectBlock ||
-                                           pBlock->getKind() == kNotExistObjectBlock);
+    bAfterIgnoresU = pBlock != nullptr && pBlock->getKind() == kObjectBlock;
   }
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
@@ -433,7 +465,7 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
                    "something!");
     }
     std::unique_ptr<StartMonadIterator> pSMI(
-        pAfter->getFirst()->getSMI(pEE, bAfterIgnoresU ? U : U2, Su2, start));
+        pAfter->getSMI(pEE, bAfterIgnoresU ? U : U2, Su2, start));
     // Everything found after this prefix, before the prefix goes in front.
     auto pFound = std::make_unique<ListOfStraws>();
     while (pSMI->hasNext()) {
@@ -705,6 +737,33 @@ bool blocksUseReferences(const Blocks* pBlocks) {
   return false;
 }
 
+// The block's start monads end at the database's last monad; past it an
+// object of a named set may still lie in the region. Tried where the store's
+// objects begin there (from the region's first monad on, or for OVERLAP from
+// the last monad on, since such an object may begin before the region),
+// never at every monad the region reaches.
+bool notExistFindsPast(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
+                       ObjectBlock* pObjectBlock) {
+  const SetOfMonads& M = pEE->m_all_m_1;
+  const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
+  const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
+  if (M.isEmpty() || pStore == nullptr || pClause->isOwnMonads()) return false;
+  monad_m from = M.last() + 1;
+  if (pClause->getOperation() != kMSROOverlap) from = std::max(from, regionSu.first());
+  const monad_m to = regionU.isEmpty() ? regionSu.last() : std::max(regionU.last(), regionSu.last());
+  const Inst* pInst = pStore->getInst();
+  InstIterator it(&pInst->getSkipList(), pInst->lowerBound(from));
+  ListOfStraws scratch;
+  while (it.hasNext() && it.currentFirstMonad() <= to) {
+    const monad_m m = it.currentFirstMonad();
+    ++pEE->m_startsTried;
+    R_object_block(pEE, regionU, regionSu, m, pObjectBlock, &scratch);
+    if (!scratch.isEmpty()) return true;
+    while (it.hasNext() && it.currentFirstMonad() == m) it.next();
+  }
+  return false;
+}
+
 // Whether an object the NOTEXIST block describes lies in the region.
 bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
                    monad_m start, Block* pBlock) {
@@ -724,6 +783,7 @@ bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonad
     R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
     bFound = !scratch.isEmpty();
   }
+  if (!bFound) bFound = notExistFindsPast(pEE, regionU, regionSu, pObjectBlock);
   if (bReusable) memo.remember(regionU, regionSu, start, bFound);
   return bFound;
 }

@@ -64,3 +64,47 @@ SetOfMonads InstStartMonadIterator::getMonadSet() const {
   }
   return starts;
 }
+
+void UnionStartMonadIterator::advance(Part& part) {
+  part.bHas = false;
+  while (part.pIterator->hasNext()) {
+    const monad_m m = part.pIterator->next();
+    if (m > part.past) {
+      part.current = m;
+      part.bHas = true;
+      return;
+    }
+  }
+}
+
+void UnionStartMonadIterator::add(std::unique_ptr<StartMonadIterator> pPart, monad_m past) {
+  m_parts.push_back(Part{std::move(pPart), past, false, 0});
+  advance(m_parts.back());
+}
+
+bool UnionStartMonadIterator::hasNext() const {
+  return std::any_of(m_parts.begin(), m_parts.end(), [](const Part& part) { return part.bHas; });
+}
+
+monad_m UnionStartMonadIterator::next() {
+  monad_m least = MAX_MONAD;
+  for (const Part& part : m_parts) {
+    if (part.bHas) least = std::min(least, part.current);
+  }
+  for (Part& part : m_parts) {
+    if (part.bHas && part.current == least) advance(part);
+  }
+  return least;
+}
+
+SetOfMonads UnionStartMonadIterator::getMonadSet() const {
+  SetOfMonads starts;
+  for (const Part& part : m_parts) {
+    SetOfMonads above = part.pIterator->getMonadSet();
+    if (!above.isEmpty() && above.first() <= part.past) {
+      above.removeMSE(above.first(), std::min(part.past, above.last()));
+    }
+    starts.unionWith(above);
+  }
+  return starts;
+}
