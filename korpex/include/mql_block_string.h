@@ -33,6 +33,7 @@ class ObjectBlockBase;
 class OvexDB;
 class StartMonadIterator;
 class Straw;
+class UnionStartMonadIterator;
 
 // ".." with its limits: how many monads may lie between the elements around
 // it. MAX_MONAD as the upper limit means no limit.
@@ -199,7 +200,7 @@ class BlockString2 : public QueryNode {
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
   // A sequence starts where its first element starts; past the database's
   // last monad, when that element may match no monad, also where the rest
-  // begins (unless a power block begins it).
+  // begins (after the power block that begins it, if one does).
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
 
@@ -244,9 +245,13 @@ class BlockString {
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
   // One alternative: its iterator. Several: every monad where one of them
-  // would start alone.
+  // would start alone (getAlternativesSMI).
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
+  // The alternatives' iterators merged, one part each in written order, so
+  // that the matcher can tell which alternatives begin at a monad.
+  UnionStartMonadIterator* getAlternativesSMI(MQLExecEnv* pEE, const SetOfMonads& U,
+                                              const SetOfMonads& Su, monad_m Sm);
 
  private:
   BlockString2* m_pAlternative;

@@ -19,6 +19,7 @@
 #ifndef MQL_START_MONAD_ITERATORS_H
 #define MQL_START_MONAD_ITERATORS_H
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -99,6 +100,9 @@ class UnionStartMonadIterator : public StartMonadIterator {
   bool hasNext() const override;
   // The least monad a part yields next; every part standing on it moves on.
   monad_m next() override;
+  // Whether the part added `index`-th (from 0) yielded the monad next()
+  // returned last.
+  bool yielded(std::size_t index) const { return m_parts[index].bGave; }
   // The parts' start-monad sets united, each above its `past`.
   SetOfMonads getMonadSet() const override;
   std::string getClassName() const override { return "UnionStartMonadIterator"; }
@@ -109,6 +113,7 @@ class UnionStartMonadIterator : public StartMonadIterator {
     monad_m past;
     bool bHas;
     monad_m current;
+    bool bGave;
   };
   static void advance(Part& part);
 

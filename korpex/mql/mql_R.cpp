@@ -21,6 +21,7 @@
 #include "mql_query.h"
 #include "mql_result_callback.h"
 #include "mql_sheaf.h"
+#include "mql_start_monad_iterators.h"
 #include "mql_topograph.h"
 #include "ovex_value.h"
 #include "ovexdb.h"
@@ -34,7 +35,8 @@ Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
 void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
                    Block* pBlock, ListOfStraws* pResult);
 ListOfStraws* matchAtStart(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
-                           monad_m Sm, monad_m max_range, BlockString* pBlockString);
+                           monad_m Sm, monad_m max_range, BlockString* pBlockString,
+                           const UnionStartMonadIterator* pStarts);
 
 using StrawList = std::unique_ptr<ListOfStraws>;
 
@@ -281,14 +283,21 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
     pEE->m_bContinue = pEE->m_pCallback->startSheaf(bKeep);
     if (!pEE->m_bContinue) return endBlocks(pEE, bCallback, false, std::move(pResult));
   }
-  std::unique_ptr<StartMonadIterator> pSMI(pBS->getSMI(pEE, U, Su, Su.first()));
+  UnionStartMonadIterator* pStarts = nullptr;
+  std::unique_ptr<StartMonadIterator> pSMI;
+  if (pBS->getOtherAlternatives() != nullptr) {
+    pStarts = pBS->getAlternativesSMI(pEE, U, Su, Su.first());
+    pSMI.reset(pStarts);
+  } else {
+    pSMI.reset(pBS->getSMI(pEE, U, Su, Su.first()));
+  }
   bool bFound = false;
   const UsingRange* pRange = pBlocks->getUsingRange();
   int64_t count = 0;
   while (pEE->m_bContinue && pSMI->hasNext()) {
     const monad_m Sm = pSMI->next();
     ++pEE->m_startsTried;
-    StrawList pFound(matchAtStart(pEE, U, Su, Sm, max_range, pBS));
+    StrawList pFound(matchAtStart(pEE, U, Su, Sm, max_range, pBS, pStarts));
     if (pFound->isEmpty()) continue;
     bFound = true;
     bool bStop = false;
@@ -321,57 +330,21 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
 
 namespace {
 
-bool beginsPastAt(const BlockString2* pBS2, monad_m Sm);
-
-bool anyBeginsPastAt(const BlockString* pBS, monad_m Sm) {
-  for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
-    if (beginsPastAt(pBS->getAlternative(), Sm)) return true;
-  }
-  return false;
-}
-
-// Whether a sequence would begin at Sm, a monad past the database's last,
-// were it matched alone: only an object of a named set lies there, so an
-// object block on a named set with an object beginning at Sm, first or
-// after elements that may match no monad (the iterators of
-// BlockString2::getSMI and BlockString1::getSMI yield the same monads).
-bool beginsPastAt(const BlockString2* pBS2, monad_m Sm) {
-  const BlockString1* pFirst = pBS2->getFirst();
-  const BlockString0* pBS0 = pFirst->getBlockString0();
-  if (pBS0->getBlockString() != nullptr) {
-    if (anyBeginsPastAt(pBS0->getBlockString(), Sm)) return true;
-  } else if (pBS0->getBlock()->getKind() == kObjectBlock) {
-    const ObjectBlock* pObjectBlock = pBS0->getBlock()->getObjectBlock();
-    const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
-    if (!pObjectBlock->getMSRC()->isOwnMonads() && pStore != nullptr) {
-      InstIterator it;
-      pStore->getInst()->findObjectsStartingAt(Sm, it);
-      if (it.hasNext()) return true;
-    }
-  }
-  const BlockString2* pRest = pBS2->getRest();
-  return pRest != nullptr && pFirst->mayMatchNoMonad() &&
-         !pRest->getFirst()->getBlockString0()->isPowerBlock() && beginsPastAt(pRest, Sm);
-}
-
-// The block string matched at Sm, a monad its start-monad iterator yielded
-// from Su's first monad on. That iterator unites what its alternatives' own
-// iterators yield; past the last monad an alternative is tried only where
-// its own would have yielded Sm, as when it is asked alone: there one
-// matching no monad (a NOTEXIST block, say) would match anywhere, at the
-// monads where the others begin. Alone it begins there at Su's first monad
-// (BlockString2::getSMI) and where a named set's object begins.
+// The block string matched at Sm, a monad its start-monad iterator yielded.
+// With several alternatives that iterator (pStarts) merges theirs, and an
+// alternative is tried only where its own iterator yielded Sm, as when it
+// is asked alone: elsewhere one that matches no monad (an optional gap, a
+// NOTEXIST block) would match where only another begins, beside an object
+// that begins before Su or, past the last monad, at any monad.
 ListOfStraws* matchAtStart(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
-                           monad_m Sm, monad_m max_range, BlockString* pBlockString) {
-  if (pBlockString->getOtherAlternatives() == nullptr || pEE->m_all_m_1.isEmpty() ||
-      Sm <= pEE->m_all_m_1.last()) {
-    return R_block_string(pEE, U, Su, Sm, max_range, pBlockString);
-  }
+                           monad_m Sm, monad_m max_range, BlockString* pBlockString,
+                           const UnionStartMonadIterator* pStarts) {
+  if (pStarts == nullptr) return R_block_string(pEE, U, Su, Sm, max_range, pBlockString);
   auto pResult = std::make_unique<ListOfStraws>();
-  for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
-    const BlockString2* pAlternative = pBS->getAlternative();
-    const bool bFirstStart = Sm == Su.first() && pAlternative->getFirst()->mayMatchNoMonad();
-    if (!bFirstStart && !beginsPastAt(pAlternative, Sm)) continue;
+  std::size_t index = 0;
+  for (BlockString* pBS = pBlockString; pBS != nullptr;
+       pBS = pBS->getOtherAlternatives(), ++index) {
+    if (!pStarts->yielded(index)) continue;
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
   }
   return pResult.release();
@@ -443,6 +416,7 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     const Block* pBlock = pAfter->getFirst()->getBlockString0()->getBlock();
     bAfterIgnoresU = pBlock != nullptr && pBlock->getKind() == kObjectBlock;
   }
+  const bool bAfterMayMatchNoMonad = pAfter != nullptr && pAfter->getFirst()->mayMatchNoMonad();
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
@@ -453,10 +427,18 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     if (start64 > MAX_MONAD) continue;
     const monad_m start = static_cast<monad_m>(start64);
     // U without its monads below start is empty exactly when U ends below it.
-    if (U.isEmpty() || U.last() < start) continue;
+    const bool bBeyondU = U.isEmpty() || U.last() < start;
+    const SetOfMonads Su2 = bBeyondU ? SetOfMonads() : fromMonad(Su, start);
+    if (Su2.isEmpty()) {
+      // Nothing of Su lies after the prefix; what may match no monad still
+      // matches right after it, as adjacency finds.
+      if (bAfterMayMatchNoMonad) {
+        prependAndMoveLast(*pPrefix, matchSequence(pEE, U, Su, start, max_range, pAfter),
+                           pResult.get());
+      }
+      continue;
+    }
     const SetOfMonads U2 = bAfterIgnoresU ? SetOfMonads() : fromMonad(U, start);
-    const SetOfMonads Su2 = fromMonad(Su, start);
-    if (Su2.isEmpty()) continue;
     const int64_t limit = hi == MAX_MONAD ? Su2.last()
                                           : std::min<int64_t>(int64_t{last} + 1 + hi, Su2.last());
     if (pAfter == nullptr) {
@@ -466,6 +448,18 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     }
     std::unique_ptr<StartMonadIterator> pSMI(
         pAfter->getSMI(pEE, bAfterIgnoresU ? U : U2, Su2, start));
+    // Past the last monad an element that may match no monad begins only
+    // where a later one does (BlockString2::getSMI); right after the prefix,
+    // where adjacency would match it, it is tried once.
+    if (bAfterMayMatchNoMonad && !pEE->m_all_m_1.isEmpty() &&
+        Su2.first() > pEE->m_all_m_1.last()) {
+      auto pUnion = std::make_unique<UnionStartMonadIterator>();
+      pUnion->add(std::move(pSMI));
+      SetOfMonads once;
+      once.add(Su2.first());
+      pUnion->add(std::make_unique<MonadSetStartMonadIterator>(once, Su2.first(), false));
+      pSMI = std::move(pUnion);
+    }
     // Everything found after this prefix, before the prefix goes in front.
     auto pFound = std::make_unique<ListOfStraws>();
     while (pSMI->hasNext()) {

@@ -28,6 +28,21 @@ bool reachesPastDatabase(const MQLExecEnv* pEE, const SetOfMonads& Su) {
   return !pEE->m_all_m_1.isEmpty() && !Su.isEmpty() && Su.last() > pEE->m_all_m_1.last();
 }
 
+// The alternatives of a bracket that stands after other elements are
+// weeded as beginning their blocks, for the FIRST modifier; a NOTEXIST block
+// at their head still searches from where it is matched, as with the
+// bracket's one alternative alone, not from the blocks' start.
+void notFirstAtHeads(BlockString* pBS) {
+  for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    BlockString0* pBS0 = pBS->getAlternative()->getFirst()->getBlockString0();
+    if (pBS0->getBlockString() != nullptr) {
+      notFirstAtHeads(pBS0->getBlockString());
+    } else if (pBS0->getBlock()->getKind() == kNotExistObjectBlock) {
+      pBS0->getBlock()->getObjectBlock()->setFirst(false);
+    }
+  }
+}
+
 void checkStrategy(int strategy) {
   if (strategy != kAggregateOrdinary && strategy != kAggregateInnermostFirst) {
     KORPEX_THROW(KorpexException, "Unknown aggregate query strategy");
@@ -94,6 +109,9 @@ bool BlockString0::hasObjectBlock() const {
 
 bool BlockString0::mayMatchNoMonad() const {
   if (m_pBlock == nullptr) return m_pBlockString->mayMatchNoMonad();
+  // A power block that admits a distance of 0 lets what follows it begin
+  // right where it stands.
+  if (m_pBlock->getKind() == kPowerBlock) return m_pBlock->getPower()->getLow() == 0;
   return m_pBlock->getKind() == kOptGapBlock || m_pBlock->getKind() == kNotExistObjectBlock;
 }
 
@@ -556,30 +574,20 @@ void BlockString2::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
-  if (!reachesPastDatabase(pEE, Su) || !m_pFirst->mayMatchNoMonad()) {
+  if (m_pRest == nullptr || !reachesPastDatabase(pEE, Su) || !m_pFirst->mayMatchNoMonad()) {
     return m_pFirst->getSMI(pEE, U, Su, Sm);
   }
   // Past the last monad nothing lies but objects of named sets, and a first
   // element that matches no monad matches the same at every monad there: the
-  // sequence begins there once, at the first monad it may, and where the
-  // rest begins (unless a power block begins the rest, which seeks its own).
-  const monad_m last = pEE->m_all_m_1.last();
+  // sequence begins there where the rest begins, or, when a power block
+  // begins the rest, where what follows the power block begins.
+  BlockString2* pRest = m_pRest;
+  if (pRest->m_pFirst->getBlockString0()->isPowerBlock()) pRest = pRest->m_pRest;
   auto pUnion = std::make_unique<UnionStartMonadIterator>();
   pUnion->add(std::unique_ptr<StartMonadIterator>(m_pFirst->getSMI(pEE, U, Su, Sm)));
-  SOMConstIterator it(&Su);
-  while (it.hasNext()) {
-    const MonadSetElement& r = it.next();
-    if (r.last() < Sm) continue;
-    const monad_m first = std::max(r.first(), Sm);
-    if (first > last) {
-      SetOfMonads once;
-      once.add(first);
-      pUnion->add(std::make_unique<MonadSetStartMonadIterator>(once, first, false));
-    }
-    break;
-  }
-  if (m_pRest != nullptr && !m_pRest->m_pFirst->getBlockString0()->isPowerBlock()) {
-    pUnion->add(std::unique_ptr<StartMonadIterator>(m_pRest->getSMI(pEE, U, Su, Sm)), last);
+  if (pRest != nullptr) {
+    pUnion->add(std::unique_ptr<StartMonadIterator>(pRest->getSMI(pEE, U, Su, Sm)),
+                pEE->m_all_m_1.last());
   }
   return pUnion.release();
 }
@@ -641,6 +649,7 @@ void BlockString::weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_la
   for (BlockString* p = this; p != nullptr && bResult; p = p->m_pOtherAlternatives) {
     p->m_pAlternative->weed(pEE, bResult, true, true, false, false, enclosing_node);
   }
+  if (!is_first) notFirstAtHeads(this);
 }
 
 bool BlockString::symbol(MQLExecEnv* pEE, bool& bResult) {
@@ -739,6 +748,11 @@ void BlockString::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                         const SetOfMonads& Su, monad_m Sm) {
   if (m_pOtherAlternatives == nullptr) return m_pAlternative->getSMI(pEE, U, Su, Sm);
+  return getAlternativesSMI(pEE, U, Su, Sm);
+}
+
+UnionStartMonadIterator* BlockString::getAlternativesSMI(MQLExecEnv* pEE, const SetOfMonads& U,
+                                                         const SetOfMonads& Su, monad_m Sm) {
   // Several alternatives start wherever one of them would start alone: at
   // the monads their iterators yield. An object block's start-monad set
   // leaves out its objects that begin in a gap of Su (held by the universe,

@@ -78,7 +78,7 @@ void UnionStartMonadIterator::advance(Part& part) {
 }
 
 void UnionStartMonadIterator::add(std::unique_ptr<StartMonadIterator> pPart, monad_m past) {
-  m_parts.push_back(Part{std::move(pPart), past, false, 0});
+  m_parts.push_back(Part{std::move(pPart), past, false, 0, false});
   advance(m_parts.back());
 }
 
@@ -92,7 +92,8 @@ monad_m UnionStartMonadIterator::next() {
     if (part.bHas) least = std::min(least, part.current);
   }
   for (Part& part : m_parts) {
-    if (part.bHas && part.current == least) advance(part);
+    part.bGave = part.bHas && part.current == least;
+    if (part.bGave) advance(part);
   }
   return least;
 }
