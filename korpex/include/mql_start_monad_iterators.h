@@ -11,10 +11,11 @@
 //     begin.
 //
 // getMonadSet returns the start-monad set given to the constructor, not the
-// monads actually produced: OR alternatives unite their sets this way. An
-// iterator over a store may report, past a given monad, only the monads of
-// that set where its objects begin (a named set's block, whose set may reach
-// to the largest monad).
+// monads actually produced (OR alternatives merge what their iterators
+// produce instead: an object block's set may leave out where its objects
+// begin). An iterator over a store may report, past a given monad, only the
+// monads of that set where its objects begin (a named set's block, whose set
+// may reach to the largest monad).
 // The caller allocates an iterator per search and deletes it.
 #ifndef MQL_START_MONAD_ITERATORS_H
 #define MQL_START_MONAD_ITERATORS_H

@@ -1,6 +1,5 @@
 #include "mql_block_string.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
