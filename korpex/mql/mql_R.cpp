@@ -240,17 +240,16 @@ namespace {
 // matched; the enclosing blocks' substrate is back afterwards.
 class SubstrateScope {
  public:
-  SubstrateScope(MQLExecEnv* pEE, const SetOfMonads& Su)
-      : m_pEE(pEE),
-        m_pSaved(pEE->m_pSubstrate),
-        m_savedLast(pEE->m_substrateLast),
-        m_bSavedLast(pEE->m_bSubstrateLast) {
+  SubstrateScope(MQLExecEnv* pEE, const SetOfMonads& Su) : SubstrateScope(pEE) {
     monad_m last = 0;
     pEE->m_pSubstrate = nullptr;
     const bool bLast = R_substrate_last(pEE, Su, last);
-    pEE->m_pSubstrate = &Su;
-    pEE->m_substrateLast = last;
-    pEE->m_bSubstrateLast = bLast;
+    set(Su, last, bLast);
+  }
+  // Su whose last monad so cut is known already: `last`, or none.
+  SubstrateScope(MQLExecEnv* pEE, const SetOfMonads& Su, monad_m last, bool bLast)
+      : SubstrateScope(pEE) {
+    set(Su, last, bLast);
   }
   SubstrateScope(const SubstrateScope&) = delete;
   SubstrateScope& operator=(const SubstrateScope&) = delete;
@@ -261,6 +260,17 @@ class SubstrateScope {
   }
 
  private:
+  explicit SubstrateScope(MQLExecEnv* pEE)
+      : m_pEE(pEE),
+        m_pSaved(pEE->m_pSubstrate),
+        m_savedLast(pEE->m_substrateLast),
+        m_bSavedLast(pEE->m_bSubstrateLast) {}
+  void set(const SetOfMonads& Su, monad_m last, bool bLast) {
+    m_pEE->m_pSubstrate = &Su;
+    m_pEE->m_substrateLast = last;
+    m_pEE->m_bSubstrateLast = bLast;
+  }
+
   MQLExecEnv* m_pEE;
   const SetOfMonads* m_pSaved;
   monad_m m_savedLast;
@@ -792,7 +802,15 @@ void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
   const SetOfMonads regionSu = bFirst ? Su : fromMonad(Su, Sm);
   const monad_m start = bFirst ? U.first() : Sm;
   // Nothing lies in an empty region.
-  if (!regionSu.isEmpty() && notExistFinds(pEE, regionU, regionSu, start, pBlock)) return;
+  if (!regionSu.isEmpty()) {
+    // Cut at the last monad, the region (Su, or Su from Sm on) ends where Su
+    // so cut does, or holds nothing up to there: its candidates read that
+    // end from Su's, not each from a walk of the region.
+    monad_m last = 0;
+    const bool bLast = R_substrate_last(pEE, Su, last);
+    SubstrateScope region(pEE, regionSu, last, bLast && (bFirst || Sm <= last));
+    if (notExistFinds(pEE, regionU, regionSu, start, pBlock)) return;
+  }
   pResult->append(nilStraw(Sm));
 }
 

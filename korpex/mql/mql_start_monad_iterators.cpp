@@ -1,10 +1,10 @@
 #include "mql_start_monad_iterators.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "inst.h"
 #include "inst_object.h"
+#include "mql_R.h"
 
 SetOfMonads StartMonadIterator::getMonadSetHull() const {
   SetOfMonads hull;
@@ -49,14 +49,9 @@ monad_m InstStartMonadIterator::next() {
 }
 
 SetOfMonads InstStartMonadIterator::getMonadSet() const {
-  if (m_objectsPast >= MAX_MONAD) return m_start_monads;
   SetOfMonads starts;
-  SOMConstIterator it(&m_start_monads);
-  while (it.hasNext()) {
-    const MonadSetElement& r = it.next();
-    if (r.first() > m_objectsPast) break;
-    starts.add(r.first(), std::min(r.last(), m_objectsPast));
-  }
+  // A set that does not reach past holds no start of an object past.
+  if (&R_cut_at(m_start_monads, m_objectsPast, starts) == &m_start_monads) return m_start_monads;
   SOMConstIterator hint = m_start_monads.constIterator();
   for (InstIterator obj = m_position; obj.hasNext(); m_pStore->skipPastRangeEnd(obj)) {
     const monad_m first = obj.current()->getFirst();
