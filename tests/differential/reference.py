@@ -15,7 +15,10 @@ What it models of the engine's behaviour, all of it observable in results:
   of Su, an optional gap anywhere in U, a STAR that may repeat zero times
   anywhere in Su; OR: each alternative where it would begin if it were
   asked alone, so that A OR B answers A's answers and B's, at the top,
-  inside a block and after a power block);
+  inside a block and after a power block; where Su reaches past the last
+  monad, a sequence whose first element may match no monad begins there
+  at Su's first monad from Sm on and where the rest of it begins, and zero
+  repetitions where the element begins once);
 - the implicit optional gap between two elements not joined by "!" in a
   context whose objects may have gaps (the top level and objects with
   multiple ranges);
@@ -422,6 +425,18 @@ def sorted_has(monads, m):
     return i < len(monads) and monads[i] == m
 
 
+def matches_no_monad(item):
+    """Whether an element may match without a monad: an optional gap, a
+    NOTEXIST block, a STAR admitting none, or a bracket with an alternative
+    all of whose elements may."""
+    if item.star is not None and som_contains(item.star, 0):
+        return True
+    el = item.el
+    if isinstance(el, Bracket):
+        return any(all(matches_no_monad(i) for i in seq.items) for seq in el.bs.alts)
+    return (isinstance(el, Gap) and el.opt) or (isinstance(el, ObjBlock) and el.notexist)
+
+
 def plan_starts(plan):
     """The monads where some alternative of a start plan begins, ascending."""
     if len(plan) == 1:
@@ -511,18 +526,47 @@ class Matcher:
         for seq in bs.alts:
             item = seq.items[0]
             zero = item.star is not None and som_contains(item.star, 0)
+            sub = None
             if isinstance(item.el, Bracket) and not zero:
                 sub = self.start_plan(item.el.bs, u, su, sm)
-                plan.append((plan_starts(sub), sub))
-            else:
-                plan.append((self.item_starts(item, u, su, sm), None))
+            plan.append((self.seq_starts(seq.items, u, su, sm, sub), sub))
         return plan
+
+    def seq_starts(self, items, u, su, sm, sub=None):
+        """Where a sequence begins: where its first element does; where Su
+        reaches past the last monad and that element may match no monad,
+        also past it at Su's first monad from Sm on and where the rest of
+        the sequence begins (unless a power block begins the rest)."""
+        starts = plan_starts(sub) if sub is not None else self.item_starts(items[0], u, su, sm)
+        if not self.reaches_past(su) or not matches_no_monad(items[0]):
+            return starts
+        ml = self.all_m[0][1]
+        past = set()
+        for a, b in su:
+            if b >= sm:
+                if max(a, sm) > ml:
+                    past.add(max(a, sm))
+                break
+        if len(items) > 1 and not isinstance(items[1].el, Power):
+            past.update(m for m in self.seq_starts(items[1:], u, su, sm) if m > ml)
+        return sorted(past.union(starts))
+
+    def reaches_past(self, su):
+        return bool(self.all_m and su and su[-1][1] > self.all_m[0][1])
 
     def item_starts(self, item, u, su, sm):
         zero = item.star is not None and som_contains(item.star, 0)
-        if isinstance(item.el, ObjBlock) and not item.el.notexist and not zero:
+        if zero:
+            # Zero repetitions match anywhere in Su within the database; past
+            # its last monad the element begins where it begins once.
+            starts = list(som_monads(self.within_db(su), sm))
+            if self.reaches_past(su):
+                ml = self.all_m[0][1]
+                starts += [m for m in self.item_starts(Item(item.el), u, su, sm) if m > ml]
+            return starts
+        if isinstance(item.el, ObjBlock) and not item.el.notexist:
             return self.obj_iteration(item.el, u, su, sm)
-        if isinstance(item.el, Bracket) and not zero:
+        if isinstance(item.el, Bracket):
             return plan_starts(self.start_plan(item.el.bs, u, su, sm))
         starts, lowest = self.item_start_set(item, u, su, sm)
         return sorted(m for m in starts if m >= lowest)
@@ -534,8 +578,6 @@ class Matcher:
         # Where no object on its own monads can lie, U and Su count as cut
         # at the database's last monad (U ends where Su does).
         su_in = self.within_db(su)
-        if item.star is not None and som_contains(item.star, 0):
-            return list(som_monads(su_in)), sm
         el = item.el
         if isinstance(el, Gap):
             if not el.opt:
@@ -543,8 +585,11 @@ class Matcher:
             u_in = som_intersect(u, [(u[0][0], su_in[-1][1])]) if su_in else []
             return list(som_monads(u_in)), sm
         if isinstance(el, ObjBlock) and el.notexist:
+            # It matches no monad: past the last monad it would match alike
+            # at every monad of a set that may reach to the largest; what
+            # follows it may begin there (seq_starts).
             a, s, _ = self.obj_start_set(el, su, sm)
-            return list(som_monads(a)), s
+            return list(som_monads(self.within_db(a))), s
         raise AssertionError("power block or object block as first element")
 
     def within_db(self, som):

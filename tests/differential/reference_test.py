@@ -285,6 +285,29 @@ class ReferenceTest(unittest.TestCase):
         self.assertEqual(answer(db, [(1, 2), (4, 5)], seq(first, Power(0, MAX_MONAD), after)),
                          [[w(1), w(3)]])
 
+    def test_an_element_matching_no_monad_begins_past_the_last_monad_where_the_rest_does(self):
+        # Mark 30's set {11-12} begins past the last monad 9: an optional
+        # gap, a NOTEXIST or zero repetitions before it, or a power block
+        # after word 109, let it be found there as alone.
+        db = tiny()
+        db.types["mark"] = ObjType("mark", 2, {"span": "som"})
+        db.types["mark"].objects.append(Obj(30, [(1, 1)], {"span": [(11, 12)]}))
+
+        def mark():
+            return ObjBlock("mark", msr=(PART_OF, "span", False))
+        for first in (Gap(True), ObjBlock("phrase", notexist=True, cons=("cmp", "kind", "=", 9)),
+                      Item(word(cons=("cmp", "num", "=", 9)), star=[(0, 1)])):
+            self.assertEqual(answer(db, [(1, 12)], seq(first, mark())), [[("obj", 30)]])
+        self.assertEqual(answer(db, [(9, 12)], seq(word(), Power(0, 1), Gap(True), mark())),
+                         [[w(9), ("obj", 30)]])
+        # Zero or one mark: once, where the mark begins. A NOTEXIST after a
+        # power block: at the first monad past the last, right after 109.
+        self.assertEqual(answer(db, [(1, 12)], seq(Item(mark(), star=[(0, 1)]))),
+                         [[("obj", 30)]])
+        absent = ObjBlock("phrase", notexist=True, msr=(PART_OF, "span", False),
+                          cons=("cmp", "kind", "=", 9))
+        self.assertEqual(answer(db, [(9, 12)], seq(word(), Power(0, 1), absent)), [[w(9)]])
+
     @staticmethod
     def prepared(db, el):
         blocks = Blocks(BlockString([seq(el)]))
