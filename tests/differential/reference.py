@@ -305,6 +305,20 @@ def weed_bs(bs, is_first, is_last):
     else:
         for seq in bs.alts:
             weed_seq(seq, True, True)
+        if not is_first:
+            not_first_at_heads(bs)
+
+
+def not_first_at_heads(bs):
+    """A NOTEXIST block heading an alternative of a bracket that stands
+    after other elements searches from where it is matched, as with that
+    alternative alone, not from the blocks' start."""
+    for seq in bs.alts:
+        el = seq.items[0].el
+        if isinstance(el, Bracket):
+            not_first_at_heads(el.bs)
+        elif isinstance(el, ObjBlock) and el.notexist:
+            el.is_first = False
 
 
 def weed_seq(seq, is_first, is_last):
@@ -535,21 +549,18 @@ class Matcher:
     def seq_starts(self, items, u, su, sm, sub=None):
         """Where a sequence begins: where its first element does; where Su
         reaches past the last monad and that element may match no monad,
-        also past it at Su's first monad from Sm on and where the rest of
-        the sequence begins (unless a power block begins the rest)."""
+        also past it where the rest of the sequence begins (after the power
+        block that begins the rest, if one does)."""
         starts = plan_starts(sub) if sub is not None else self.item_starts(items[0], u, su, sm)
         if not self.reaches_past(su) or not matches_no_monad(items[0]):
             return starts
         ml = self.all_m[0][1]
-        past = set()
-        for a, b in su:
-            if b >= sm:
-                if max(a, sm) > ml:
-                    past.add(max(a, sm))
-                break
-        if len(items) > 1 and not isinstance(items[1].el, Power):
-            past.update(m for m in self.seq_starts(items[1:], u, su, sm) if m > ml)
-        return sorted(past.union(starts))
+        rest = items[1:]
+        if rest and isinstance(rest[0].el, Power):
+            rest = rest[1:]
+        if not rest:
+            return starts
+        return sorted(set(starts).union(m for m in self.seq_starts(rest, u, su, sm) if m > ml))
 
     def reaches_past(self, su):
         return bool(self.all_m and su and su[-1][1] > self.all_m[0][1])
@@ -697,9 +708,21 @@ class Matcher:
             self.bound.append(entries)
             start = last + lo + 1
             u2, su2 = som_from(u, start), som_from(su, start)
+            zero = matches_no_monad(items[2])
+            if not (u2 and su2) and zero:
+                # Nothing of Su lies after the prefix: what may match no
+                # monad still matches right after it, as adjacency finds.
+                for t_entries, t_last in self.seq(u, su, start, max_range, items[2:]):
+                    if entries or t_entries:
+                        self.spend(len(entries) + len(t_entries))
+                        out.append((entries + t_entries, t_last))
             if u2 and su2:
                 limit = su2[-1][1] if hi == MAX_MONAD else min(last + 1 + hi, su2[-1][1])
                 after = self.start_plan(BlockString([Seq(items[2:])]), u2, su2, start)
+                if zero and self.all_m and su2[0][0] > self.all_m[0][1]:
+                    # Past the last monad it is tried once right after the
+                    # prefix too, where adjacency would match it.
+                    after = [(sorted(set(after[0][0]) | {su2[0][0]}), after[0][1])]
                 for m in plan_starts(after):
                     if m > limit:
                         break
