@@ -1,5 +1,6 @@
 #include "mql_start_monad_iterators.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "inst.h"
