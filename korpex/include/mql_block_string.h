@@ -34,6 +34,7 @@ class OvexDB;
 class StartMonadIterator;
 class Straw;
 class UnionStartMonadIterator;
+class AlternativesGate;
 
 // ".." with its limits: how many monads may lie between the elements around
 // it. MAX_MONAD as the upper limit means no limit.
@@ -252,10 +253,19 @@ class BlockString {
   // that the matcher can tell which alternatives begin at a monad.
   UnionStartMonadIterator* getAlternativesSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                               const SetOfMonads& Su, monad_m Sm);
+  // The next match of the alternatives tries only those the gate admits at
+  // its start monad; that match takes the gate away.
+  void setGate(AlternativesGate* pGate) { m_pGate = pGate; }
+  AlternativesGate* takeGate() {
+    AlternativesGate* pGate = m_pGate;
+    m_pGate = nullptr;
+    return pGate;
+  }
 
  private:
   BlockString2* m_pAlternative;
   BlockString* m_pOtherAlternatives;
+  AlternativesGate* m_pGate = nullptr;
 };
 
 #endif  // MQL_BLOCK_STRING_H

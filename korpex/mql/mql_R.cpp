@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -139,6 +140,69 @@ ListOfStraws* restAfterMissingGap(MQLExecEnv* pEE, const SetOfMonads& U, const S
 }
 
 }  // namespace
+
+// Where each alternative of a bracket would begin alone (its own start
+// monads, asked in ascending order), and the same for a bracket heading an
+// alternative, so that a bracket after a power block tries an alternative
+// only where it would begin alone.
+class AlternativesGate {
+ public:
+  using StartsOf = std::function<std::unique_ptr<StartMonadIterator>(BlockString2*)>;
+
+  // The bracket heading the sequence, unless the sequence may begin with no
+  // repetition of it; null when none does.
+  static BlockString* bracketHeading(BlockString2* pSequence) {
+    const BlockString1* pFirst = pSequence->getFirst();
+    const SetOfMonads* pStar = pFirst->getStarSet();
+    if (pStar != nullptr && pStar->isMemberOf(0)) return nullptr;
+    return pFirst->getBlockString0()->getBlockString();
+  }
+
+  AlternativesGate(BlockString* pBracket, const StartsOf& startsOf) {
+    for (BlockString* pAlt = pBracket; pAlt != nullptr; pAlt = pAlt->getOtherAlternatives()) {
+      Part part;
+      part.pStarts = startsOf(pAlt->getAlternative());
+      part.pBracket = bracketHeading(pAlt->getAlternative());
+      if (part.pBracket != nullptr) {
+        part.pSub = std::make_unique<AlternativesGate>(part.pBracket, startsOf);
+      }
+      m_parts.push_back(std::move(part));
+    }
+  }
+
+  // Whether the index-th alternative begins at m (no lower m asked later);
+  // if so, a bracket heading it gets its own gate for its match at m.
+  bool admit(std::size_t index, monad_m m) {
+    Part& part = m_parts[index];
+    if (m_parts.size() > 1) {
+      while (part.bHas ? part.current < m : part.pStarts->hasNext()) {
+        part.bHas = part.pStarts->hasNext();
+        if (!part.bHas) break;
+        part.current = part.pStarts->next();
+      }
+      if (!part.bHas || part.current != m) return false;
+    }
+    if (part.pBracket != nullptr) part.pBracket->setGate(part.pSub.get());
+    return true;
+  }
+
+  // Takes back the gates admit handed out.
+  void release() {
+    for (Part& part : m_parts) {
+      if (part.pBracket != nullptr) part.pBracket->takeGate();
+    }
+  }
+
+ private:
+  struct Part {
+    std::unique_ptr<StartMonadIterator> pStarts;
+    bool bHas = false;
+    monad_m current = 0;
+    BlockString* pBracket = nullptr;
+    std::unique_ptr<AlternativesGate> pSub;
+  };
+  std::vector<Part> m_parts;
+};
 
 // ---- Blocks --------------------------------------------------------------------
 
@@ -366,12 +430,21 @@ ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfM
                              monad_m Sm, monad_m max_range, BlockString* pBlockString) {
   // One alternative: its straws are the answer as they come.
   if (pBlockString->getOtherAlternatives() == nullptr) {
-    return matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative());
+    AlternativesGate* pGate = pBlockString->takeGate();
+    if (pGate != nullptr) pGate->admit(0, Sm);
+    StrawList pFound(matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative()));
+    if (pGate != nullptr) pGate->release();
+    return pFound.release();
   }
+  AlternativesGate* pGate = pBlockString->takeGate();
   auto pResult = std::make_unique<ListOfStraws>();
-  for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+  std::size_t index = 0;
+  for (BlockString* pBS = pBlockString; pBS != nullptr;
+       pBS = pBS->getOtherAlternatives(), ++index) {
+    if (pGate != nullptr && !pGate->admit(index, Sm)) continue;
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
   }
+  if (pGate != nullptr) pGate->release();
   return pResult.release();
 }
 
@@ -427,6 +500,9 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     bAfterIgnoresU = pBlock != nullptr && pBlock->getKind() == kObjectBlock;
   }
   const bool bAfterMayMatchNoMonad = pAfter != nullptr && pAfter->getFirst()->mayMatchNoMonad();
+  // A bracket of alternatives after the power block: each is tried only
+  // where it would begin alone, as at the top.
+  BlockString* pGated = pAfter != nullptr ? AlternativesGate::bracketHeading(pAfter) : nullptr;
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
@@ -456,8 +532,30 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
                    "R_block_string2_power_block(): We should not have a .. at the end of "
                    "something!");
     }
-    std::unique_ptr<StartMonadIterator> pSMI(
-        pAfter->getSMI(pEE, bAfterIgnoresU ? U : U2, Su2, start));
+    // At each distance what follows begins where it would begin adjacent to
+    // a prefix that much longer: also in a gap of Su, up to the database's
+    // last monad (past it nothing but named sets' objects lies). Its starts
+    // over Su with those gaps filled, and over Su itself, where a gap block
+    // begins.
+    SetOfMonads Su2Filled = Su2;
+    const SetOfMonads& M = pEE->m_all_m_1;
+    if (!M.isEmpty() && start <= M.last()) {
+      Su2Filled.add(start, static_cast<monad_m>(std::min<int64_t>(limit, M.last())));
+    }
+    const bool bFilled = !(Su2Filled == Su2);
+    const SetOfMonads& UAfter = bAfterIgnoresU ? U : U2;
+    auto startsOf = [&](BlockString2* pSequence) {
+      std::unique_ptr<StartMonadIterator> pStarts(
+          pSequence->getSMI(pEE, UAfter, Su2Filled, start));
+      if (!bFilled) return pStarts;
+      auto pBoth = std::make_unique<UnionStartMonadIterator>();
+      pBoth->add(std::move(pStarts));
+      pBoth->add(std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, UAfter, Su2, start)));
+      return std::unique_ptr<StartMonadIterator>(std::move(pBoth));
+    };
+    std::unique_ptr<StartMonadIterator> pSMI = startsOf(pAfter);
+    std::unique_ptr<AlternativesGate> pGate;
+    if (pGated != nullptr) pGate = std::make_unique<AlternativesGate>(pGated, startsOf);
     // Past the last monad an element that may match no monad begins only
     // where a later one does (BlockString2::getSMI); right after the prefix,
     // where adjacency would match it, it is tried once.
@@ -476,7 +574,9 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
       const monad_m m = pSMI->next();
       if (m > limit) break;
       ++pEE->m_startsTried;
+      if (pGate != nullptr) pGated->setGate(pGate.get());
       pFound->appendList(matchSequence(pEE, U, Su, m, max_range, pAfter));
+      if (pGate != nullptr) pGated->takeGate();
     }
     prependAndMoveLast(*pPrefix, pFound.release(), pResult.get());
   }

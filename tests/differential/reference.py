@@ -458,6 +458,12 @@ def plan_starts(plan):
     return sorted(set().union(*(starts for starts, _ in plan)))
 
 
+def merge_plans(one, other):
+    """Two start plans of one block string united, alternative by alternative."""
+    return [(sorted(set(s1) | set(s2)), merge_plans(sub1, sub2) if sub1 is not None else None)
+            for (s1, sub1), (s2, sub2) in zip(one, other)]
+
+
 class Matcher:
     def __init__(self, db, budget=None):
         self.db = db
@@ -718,7 +724,15 @@ class Matcher:
                         out.append((entries + t_entries, t_last))
             if u2 and su2:
                 limit = su2[-1][1] if hi == MAX_MONAD else min(last + 1 + hi, su2[-1][1])
+                # At each distance what follows begins where it would begin
+                # adjacent to a prefix that much longer: also in a gap of Su
+                # up to the last monad; over Su itself where a gap block does.
                 after = self.start_plan(BlockString([Seq(items[2:])]), u2, su2, start)
+                if self.all_m and start <= self.all_m[0][1]:
+                    filled = som_normal(su2 + [(start, min(limit, self.all_m[0][1]))])
+                    if filled != su2:
+                        after = merge_plans(after, self.start_plan(
+                            BlockString([Seq(items[2:])]), u2, filled, start))
                 if zero and self.all_m and su2[0][0] > self.all_m[0][1]:
                     # Past the last monad it is tried once right after the
                     # prefix too, where adjacency would match it.
