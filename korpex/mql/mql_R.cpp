@@ -543,31 +543,31 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
       Su2Filled.add(start, static_cast<monad_m>(std::min<int64_t>(limit, M.last())));
     }
     const bool bFilled = !(Su2Filled == Su2);
+    // Past the last monad an element that may match no monad begins only
+    // where a later one does (BlockString2::getSMI); right after the prefix,
+    // where adjacency would match it, it is tried once.
+    const bool bOnce = !M.isEmpty() && Su2.first() > M.last();
     const SetOfMonads& UAfter = bAfterIgnoresU ? U : U2;
     auto startsOf = [&](BlockString2* pSequence) {
       std::unique_ptr<StartMonadIterator> pStarts(
           pSequence->getSMI(pEE, UAfter, Su2Filled, start));
-      if (!bFilled) return pStarts;
-      auto pBoth = std::make_unique<UnionStartMonadIterator>();
-      pBoth->add(std::move(pStarts));
-      pBoth->add(std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, UAfter, Su2, start)));
-      return std::unique_ptr<StartMonadIterator>(std::move(pBoth));
+      const bool bOnceHere = bOnce && pSequence->getFirst()->mayMatchNoMonad();
+      if (!bFilled && !bOnceHere) return pStarts;
+      auto pAll = std::make_unique<UnionStartMonadIterator>();
+      pAll->add(std::move(pStarts));
+      if (bFilled) {
+        pAll->add(std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, UAfter, Su2, start)));
+      }
+      if (bOnceHere) {
+        SetOfMonads once;
+        once.add(Su2.first());
+        pAll->add(std::make_unique<MonadSetStartMonadIterator>(once, Su2.first(), false));
+      }
+      return std::unique_ptr<StartMonadIterator>(std::move(pAll));
     };
     std::unique_ptr<StartMonadIterator> pSMI = startsOf(pAfter);
     std::unique_ptr<AlternativesGate> pGate;
     if (pGated != nullptr) pGate = std::make_unique<AlternativesGate>(pGated, startsOf);
-    // Past the last monad an element that may match no monad begins only
-    // where a later one does (BlockString2::getSMI); right after the prefix,
-    // where adjacency would match it, it is tried once.
-    if (bAfterMayMatchNoMonad && !pEE->m_all_m_1.isEmpty() &&
-        Su2.first() > pEE->m_all_m_1.last()) {
-      auto pUnion = std::make_unique<UnionStartMonadIterator>();
-      pUnion->add(std::move(pSMI));
-      SetOfMonads once;
-      once.add(Su2.first());
-      pUnion->add(std::make_unique<MonadSetStartMonadIterator>(once, Su2.first(), false));
-      pSMI = std::move(pUnion);
-    }
     // Everything found after this prefix, before the prefix goes in front.
     auto pFound = std::make_unique<ListOfStraws>();
     while (pSMI->hasNext()) {

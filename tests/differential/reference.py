@@ -464,6 +464,19 @@ def merge_plans(one, other):
             for (s1, sub1), (s2, sub2) in zip(one, other)]
 
 
+def with_once(plan, bs, m):
+    """The start plan with m added to each alternative (and each alternative
+    of a bracket heading one) whose first element may match no monad."""
+    out = []
+    for (starts, sub), seq in zip(plan, bs.alts):
+        if matches_no_monad(seq.items[0]):
+            starts = sorted(set(starts) | {m})
+        if sub is not None:
+            sub = with_once(sub, seq.items[0].el.bs, m)
+        out.append((starts, sub))
+    return out
+
+
 class Matcher:
     def __init__(self, db, budget=None):
         self.db = db
@@ -736,7 +749,7 @@ class Matcher:
                 if zero and self.all_m and su2[0][0] > self.all_m[0][1]:
                     # Past the last monad it is tried once right after the
                     # prefix too, where adjacency would match it.
-                    after = [(sorted(set(after[0][0]) | {su2[0][0]}), after[0][1])]
+                    after = with_once(after, BlockString([Seq(items[2:])]), su2[0][0])
                 for m in plan_starts(after):
                     if m > limit:
                         break
