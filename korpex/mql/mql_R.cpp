@@ -573,6 +573,9 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     while (pSMI->hasNext()) {
       const monad_m m = pSMI->next();
       if (m > limit) break;
+      // What overlaps the universe may begin before it; after the power
+      // block nothing begins before its start.
+      if (m < start) continue;
       ++pEE->m_startsTried;
       if (pGate != nullptr) pGated->setGate(pGate.get());
       pFound->appendList(matchSequence(pEE, U, Su, m, max_range, pAfter));

@@ -753,6 +753,8 @@ class Matcher:
                 for m in plan_starts(after):
                     if m > limit:
                         break
+                    if m < start:
+                        continue
                     for t_entries, t_last in self.seq(u, su, m, max_range, items[2:],
                                                       after[0][1]):
                         if entries or t_entries:
