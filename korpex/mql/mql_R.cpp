@@ -543,6 +543,10 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
       Su2Filled.add(start, static_cast<monad_m>(std::min<int64_t>(limit, M.last())));
     }
     const bool bFilled = !(Su2Filled == Su2);
+    // A gap of Su that begins right at the start lies before Su2: the monad
+    // before it keeps it a gap where a gap block looks for one.
+    SetOfMonads Su2Gaps = Su2;
+    if (start > 1 && Su2.first() > start && Su.isMemberOf(start - 1)) Su2Gaps.add(start - 1);
     // Past the last monad an element that may match no monad begins only
     // where a later one does (BlockString2::getSMI); right after the prefix,
     // where adjacency would match it, it is tried once.
@@ -556,7 +560,8 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
       auto pAll = std::make_unique<UnionStartMonadIterator>();
       pAll->add(std::move(pStarts));
       if (bFilled) {
-        pAll->add(std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, UAfter, Su2, start)));
+        pAll->add(
+            std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, UAfter, Su2Gaps, start)));
       }
       if (bOnceHere) {
         SetOfMonads once;
