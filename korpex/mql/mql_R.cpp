@@ -565,8 +565,8 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
       }
       if (bOnceHere) {
         SetOfMonads once;
-        once.add(Su2.first());
-        pAll->add(std::make_unique<MonadSetStartMonadIterator>(once, Su2.first(), false));
+        once.add(start);
+        pAll->add(std::make_unique<MonadSetStartMonadIterator>(once, start, false));
       }
       return std::unique_ptr<StartMonadIterator>(std::move(pAll));
     };

@@ -753,7 +753,7 @@ class Matcher:
                 if zero and self.all_m and su2[0][0] > self.all_m[0][1]:
                     # Past the last monad it is tried once right after the
                     # prefix too, where adjacency would match it.
-                    after = with_once(after, BlockString([Seq(items[2:])]), su2[0][0])
+                    after = with_once(after, BlockString([Seq(items[2:])]), start)
                 for m in plan_starts(after):
                     if m > limit:
                         break
