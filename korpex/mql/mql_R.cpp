@@ -159,9 +159,10 @@ class AlternativesGate {
   }
 
   AlternativesGate(BlockString* pBracket, const StartsOf& startsOf) {
+    const bool bSeveral = pBracket->getOtherAlternatives() != nullptr;
     for (BlockString* pAlt = pBracket; pAlt != nullptr; pAlt = pAlt->getOtherAlternatives()) {
       Part part;
-      part.pStarts = startsOf(pAlt->getAlternative());
+      if (bSeveral) part.pStarts = startsOf(pAlt->getAlternative());
       part.pBracket = bracketHeading(pAlt->getAlternative());
       if (part.pBracket != nullptr) {
         part.pSub = std::make_unique<AlternativesGate>(part.pBracket, startsOf);
@@ -365,13 +366,29 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
   } else {
     pSMI.reset(pBS->getSMI(pEE, U, Su, Su.first()));
   }
+  // A bracket heading an alternative tries each of its own alternatives
+  // only where it would begin alone.
+  std::unique_ptr<AlternativesGate> pGate;
+  for (BlockString* pAlt = pBS; pAlt != nullptr && pGate == nullptr;
+       pAlt = pAlt->getOtherAlternatives()) {
+    if (AlternativesGate::bracketHeading(pAlt->getAlternative()) == nullptr) continue;
+    pGate = std::make_unique<AlternativesGate>(pBS, [&](BlockString2* pSequence) {
+      return std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, U, Su, Su.first()));
+    });
+  }
   bool bFound = false;
   const UsingRange* pRange = pBlocks->getUsingRange();
   int64_t count = 0;
   while (pEE->m_bContinue && pSMI->hasNext()) {
     const monad_m Sm = pSMI->next();
     ++pEE->m_startsTried;
-    StrawList pFound(matchAtStart(pEE, U, Su, Sm, max_range, pBS, pStarts));
+    StrawList pFound;
+    if (pGate != nullptr) {
+      pBS->setGate(pGate.get());
+      pFound.reset(R_block_string(pEE, U, Su, Sm, max_range, pBS));
+    } else {
+      pFound.reset(matchAtStart(pEE, U, Su, Sm, max_range, pBS, pStarts));
+    }
     if (pFound->isEmpty()) continue;
     bFound = true;
     bool bStop = false;
