@@ -550,15 +550,13 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
                    "something!");
     }
     // At each distance what follows begins where it would begin adjacent to
-    // a prefix that much longer: also in a gap of Su, up to the database's
-    // last monad (past it nothing but named sets' objects lies). Its starts
-    // over Su with those gaps filled, and over Su itself, where a gap block
-    // begins.
+    // a prefix that much longer: also in a gap of Su (past the last monad
+    // only named sets' objects begin there; what matches no monad stays cut
+    // at it). Its starts over Su with those gaps filled, and over Su itself,
+    // where a gap block begins.
     SetOfMonads Su2Filled = Su2;
+    Su2Filled.add(start, static_cast<monad_m>(limit));
     const SetOfMonads& M = pEE->m_all_m_1;
-    if (!M.isEmpty() && start <= M.last()) {
-      Su2Filled.add(start, static_cast<monad_m>(std::min<int64_t>(limit, M.last())));
-    }
     const bool bFilled = !(Su2Filled == Su2);
     // A gap of Su that begins right at the start lies before Su2: the monad
     // before it keeps it a gap where a gap block looks for one.

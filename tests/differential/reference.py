@@ -738,18 +738,17 @@ class Matcher:
             if u2 and su2:
                 limit = su2[-1][1] if hi == MAX_MONAD else min(last + 1 + hi, su2[-1][1])
                 # At each distance what follows begins where it would begin
-                # adjacent to a prefix that much longer: also in a gap of Su
-                # up to the last monad; over Su itself where a gap block does.
-                # A gap of Su beginning at the start stays one for a gap block.
+                # adjacent to a prefix that much longer: also in a gap of Su;
+                # over Su itself where a gap block does. A gap of Su beginning
+                # at the start stays one for a gap block.
                 su2_gaps = su2
                 if start > 1 and su2[0][0] > start and som_contains(su, start - 1):
                     su2_gaps = som_normal(su2 + [(start - 1, start - 1)])
                 after = self.start_plan(BlockString([Seq(items[2:])]), u2, su2_gaps, start)
-                if self.all_m and start <= self.all_m[0][1]:
-                    filled = som_normal(su2 + [(start, min(limit, self.all_m[0][1]))])
-                    if filled != su2:
-                        after = merge_plans(after, self.start_plan(
-                            BlockString([Seq(items[2:])]), u2, filled, start))
+                filled = som_normal(su2 + [(start, limit)])
+                if filled != su2:
+                    after = merge_plans(after, self.start_plan(
+                        BlockString([Seq(items[2:])]), u2, filled, start))
                 if zero and self.all_m and su2[0][0] > self.all_m[0][1]:
                     # Past the last monad it is tried once right after the
                     # prefix too, where adjacency would match it.
