@@ -28,7 +28,10 @@ What it models of the engine's behaviour, all of it observable in results:
   second on must end later than the straw it grew from (otherwise it matched
   no monad and is dropped), which ends a STAR over an element that can match
   without consuming monads;
-- power blocks (the number of monads skipped lies within the limits);
+- power blocks (the number of monads skipped lies within the limits; what
+  follows begins at each distance where it would begin adjacent to a prefix
+  that much longer, in a gap of Su too, never before the power block's
+  start);
 - NOTEXIST (first in its blocks: anywhere in U; else from its start monad on);
 - FIRST/LAST against the substrate;
 - a substrate reaching past the database's last monad (the IN set of a query
