@@ -198,10 +198,49 @@ void SetOfMonads::add(monad_m first, monad_m last) { addMSE(MonadSetElement(firs
 
 void SetOfMonads::add(monad_m monad) { addMSE(MonadSetElement(monad)); }
 
+// One walk over both chains: a range added one by one would walk this set
+// from its start each time it does not lie at the end.
 void SetOfMonads::unionWith(const SetOfMonads& other) {
   if (&other == this) return;
+  // The first range not yet passed, and the one before it.
+  LVlistNode<MonadSetElement>* pCurrent = m_list.root();
+  LVlistNode<MonadSetElement>* pBefore = nullptr;
   for (const LVlistNode<MonadSetElement>* n = other.m_list.root(); n != nullptr; n = n->next()) {
-    addMSE(n->value());
+    const MonadSetElement& r = n->value();
+    // From the last range on, as when the set is built in ascending order.
+    if (m_list.isEmpty() || r.first() >= m_list.back().first()) {
+      addMSE(r);
+      continue;
+    }
+    // r begins before the last range, so that range stops this walk.
+    while (wide(pCurrent->value().last()) + 1 < wide(r.first())) {
+      pBefore = pCurrent;
+      pCurrent = pCurrent->next();
+    }
+    MonadSetElement& x = pCurrent->value();
+    if (wide(x.first()) > wide(r.last()) + 1) {
+      // Between two ranges, touching neither.
+      if (pBefore == nullptr) {
+        m_list.insertBefore(pCurrent, r);
+        pBefore = m_list.root();
+      } else {
+        m_list.insertAfter(pBefore, r);
+        pBefore = pBefore->next();
+      }
+    } else {
+      // r widens x, which then takes in the ranges after it that it reaches.
+      x.setFirst(std::min(x.first(), r.first()));
+      if (r.last() > x.last()) {
+        x.setLast(r.last());
+        while (pCurrent->next() != nullptr &&
+               wide(pCurrent->next()->value().first()) <= wide(x.last()) + 1) {
+          x.setLast(std::max(x.last(), pCurrent->next()->value().last()));
+          m_list.eraseAfter(pCurrent);
+        }
+      }
+    }
+    if (r.first() < m_first) m_first = r.first();
+    if (r.last() > m_last) m_last = r.last();
   }
 }
 

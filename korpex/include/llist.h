@@ -139,6 +139,15 @@ class LVlist {
     if (m_pTail == pos) m_pTail = node;
   }
 
+  // Unlinks and frees the node right after `pos` (a node of this list that
+  // has one); constant time.
+  void eraseAfter(LVlistNode<T>* pos) {
+    LVlistNode<T>* node = pos->m_pNext;
+    pos->m_pNext = node->m_pNext;
+    if (m_pTail == node) m_pTail = pos;
+    delete node;
+  }
+
   // Moves every node of `other` to the end of this list in constant time;
   // `other` is left empty.
   void splice(LVlist& other) {

@@ -33,6 +33,8 @@ class ObjectBlockBase;
 class OvexDB;
 class StartMonadIterator;
 class Straw;
+class UnionStartMonadIterator;
+class AlternativesGate;
 
 // ".." with its limits: how many monads may lie between the elements around
 // it. MAX_MONAD as the upper limit means no limit.
@@ -73,6 +75,11 @@ class BlockString0 {
   bool isObjectBlock() const;  // an object block that is not NOTEXIST
   bool startsWithPowerBlock() const;
   bool hasObjectBlock() const;
+  // Whether it may match without consuming a monad (an optional gap, a
+  // NOTEXIST block, a STAR that admits none): such an element matches the
+  // same wherever it is tried past the database's last monad, so it begins
+  // there only where what follows it begins.
+  bool mayMatchNoMonad() const;
 
   void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
             bool prev_is_power, int enclosing_node);
@@ -114,6 +121,7 @@ class BlockString1 {
 
   bool startsWithPowerBlock() const;
   bool hasObjectBlock() const;
+  bool mayMatchNoMonad() const;
 
   void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
             bool prev_is_power, int enclosing_node);
@@ -128,7 +136,8 @@ class BlockString1 {
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
-  // With a STAR whose set holds 0, every substrate monad from Sm on;
+  // With a STAR whose set holds 0, every substrate monad from Sm on (up to
+  // the database's last monad; past it, where the element itself begins);
   // otherwise the element's own start monads.
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
@@ -173,6 +182,8 @@ class BlockString2 : public QueryNode {
   const Power* getPowerBlock() const;
   bool startsWithPowerBlock() const;
   bool hasObjectBlock() const;
+  // Every element may match without consuming a monad.
+  bool mayMatchNoMonad() const;
 
   void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
             bool prev_is_power, int enclosing_node);
@@ -188,7 +199,9 @@ class BlockString2 : public QueryNode {
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
-  // A sequence starts where its first element starts.
+  // A sequence starts where its first element starts; past the database's
+  // last monad, when that element may match no monad, also where the rest
+  // begins (after the power block that begins it, if one does).
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
 
@@ -216,6 +229,8 @@ class BlockString {
 
   bool startsWithPowerBlock() const;
   bool hasObjectBlock() const;
+  // Some alternative may match without consuming a monad.
+  bool mayMatchNoMonad() const;
 
   void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
             bool prev_is_power, int enclosing_node);
@@ -231,13 +246,26 @@ class BlockString {
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
   // One alternative: its iterator. Several: every monad where one of them
-  // may start, from Sm (or from the first such monad when that is lower).
+  // would start alone (getAlternativesSMI).
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
+  // The alternatives' iterators merged, one part each in written order, so
+  // that the matcher can tell which alternatives begin at a monad.
+  UnionStartMonadIterator* getAlternativesSMI(MQLExecEnv* pEE, const SetOfMonads& U,
+                                              const SetOfMonads& Su, monad_m Sm);
+  // The next match of the alternatives tries only those the gate admits at
+  // its start monad; that match takes the gate away.
+  void setGate(AlternativesGate* pGate) { m_pGate = pGate; }
+  AlternativesGate* takeGate() {
+    AlternativesGate* pGate = m_pGate;
+    m_pGate = nullptr;
+    return pGate;
+  }
 
  private:
   BlockString2* m_pAlternative;
   BlockString* m_pOtherAlternatives;
+  AlternativesGate* m_pGate = nullptr;
 };
 
 #endif  // MQL_BLOCK_STRING_H

@@ -104,6 +104,9 @@ class ObjectBlock : public ObjectBlockBase {
   const std::string& getObjectReferenceLowerName() const { return m_object_reference_lower; }
   int getFirstLast() const { return m_firstlast; }
   bool isFirst() const { return m_bIsFirst; }
+  // After the weed step: a NOTEXIST block that begins an alternative of a
+  // bracket standing after other elements is not the first of its blocks.
+  void setFirst(bool is_first) { m_bIsFirst = is_first; }
   bool isLast() const { return m_bIsLast; }
   MonadSetRelationClause* getMSRC() const { return m_pClause.get(); }
   FFeatures* getFeatureConstraints() const { return m_pFeatureConstraints.get(); }

@@ -6,18 +6,25 @@
 //     NOTEXIST object blocks.
 //   - InstStartMonadIterator: the distinct first monads of the objects of
 //     an object block's store that lie within a retrieval range.
+//   - UnionStartMonadIterator: every monad one of several iterators yields;
+//     used where alternatives, or an element and what follows it, may each
+//     begin.
 //
 // getMonadSet returns the start-monad set given to the constructor, not the
-// monads actually produced: OR alternatives unite their sets this way. An
-// iterator over a store may report, past a given monad, only the monads of
-// that set where its objects begin (a named set's block, whose set may reach
-// to the largest monad).
+// monads actually produced (OR alternatives merge what their iterators
+// produce instead: an object block's set may leave out where its objects
+// begin). An iterator over a store may report, past a given monad, only the
+// monads of that set where its objects begin (a named set's block, whose set
+// may reach to the largest monad).
 // The caller allocates an iterator per search and deletes it.
 #ifndef MQL_START_MONAD_ITERATORS_H
 #define MQL_START_MONAD_ITERATORS_H
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "inst_skiplist.h"
 #include "monads.h"
@@ -81,6 +88,37 @@ class InstStartMonadIterator : public StartMonadIterator {
   SetOfMonadsWithInst* m_pStore;
   InstIterator m_position;
   monad_m m_objectsPast;
+};
+
+class UnionStartMonadIterator : public StartMonadIterator {
+ public:
+  UnionStartMonadIterator() : StartMonadIterator(SetOfMonads()) {}
+
+  // Takes the iterator over; of its monads only those above `past` are
+  // yielded.
+  void add(std::unique_ptr<StartMonadIterator> pPart, monad_m past = 0);
+
+  bool hasNext() const override;
+  // The least monad a part yields next; every part standing on it moves on.
+  monad_m next() override;
+  // Whether the part added `index`-th (from 0) yielded the monad next()
+  // returned last.
+  bool yielded(std::size_t index) const { return m_parts[index].bGave; }
+  // The parts' start-monad sets united, each above its `past`.
+  SetOfMonads getMonadSet() const override;
+  std::string getClassName() const override { return "UnionStartMonadIterator"; }
+
+ private:
+  struct Part {
+    std::unique_ptr<StartMonadIterator> pIterator;
+    monad_m past;
+    bool bHas;
+    monad_m current;
+    bool bGave;
+  };
+  static void advance(Part& part);
+
+  std::vector<Part> m_parts;
 };
 
 #endif  // MQL_START_MONAD_ITERATORS_H

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "mql_query.h"
 #include "mql_result_callback.h"
 #include "mql_sheaf.h"
+#include "mql_start_monad_iterators.h"
 #include "mql_topograph.h"
 #include "ovex_value.h"
 #include "ovexdb.h"
@@ -33,6 +35,9 @@ Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                    Blocks* pBlocks);
 void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
                    Block* pBlock, ListOfStraws* pResult);
+ListOfStraws* matchAtStart(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                           monad_m Sm, monad_m max_range, BlockString* pBlockString,
+                           const UnionStartMonadIterator* pStarts);
 
 using StrawList = std::unique_ptr<ListOfStraws>;
 
@@ -136,6 +141,70 @@ ListOfStraws* restAfterMissingGap(MQLExecEnv* pEE, const SetOfMonads& U, const S
 
 }  // namespace
 
+// Where each alternative of a bracket would begin alone (its own start
+// monads, asked in ascending order), and the same for a bracket heading an
+// alternative, so that a bracket after a power block tries an alternative
+// only where it would begin alone.
+class AlternativesGate {
+ public:
+  using StartsOf = std::function<std::unique_ptr<StartMonadIterator>(BlockString2*)>;
+
+  // The bracket heading the sequence, unless the sequence may begin with no
+  // repetition of it; null when none does.
+  static BlockString* bracketHeading(BlockString2* pSequence) {
+    const BlockString1* pFirst = pSequence->getFirst();
+    const SetOfMonads* pStar = pFirst->getStarSet();
+    if (pStar != nullptr && pStar->isMemberOf(0)) return nullptr;
+    return pFirst->getBlockString0()->getBlockString();
+  }
+
+  AlternativesGate(BlockString* pBracket, const StartsOf& startsOf) {
+    const bool bSeveral = pBracket->getOtherAlternatives() != nullptr;
+    for (BlockString* pAlt = pBracket; pAlt != nullptr; pAlt = pAlt->getOtherAlternatives()) {
+      Part part;
+      if (bSeveral) part.pStarts = startsOf(pAlt->getAlternative());
+      part.pBracket = bracketHeading(pAlt->getAlternative());
+      if (part.pBracket != nullptr) {
+        part.pSub = std::make_unique<AlternativesGate>(part.pBracket, startsOf);
+      }
+      m_parts.push_back(std::move(part));
+    }
+  }
+
+  // Whether the index-th alternative begins at m (no lower m asked later);
+  // if so, a bracket heading it gets its own gate for its match at m.
+  bool admit(std::size_t index, monad_m m) {
+    Part& part = m_parts[index];
+    if (m_parts.size() > 1) {
+      while (part.bHas ? part.current < m : part.pStarts->hasNext()) {
+        part.bHas = part.pStarts->hasNext();
+        if (!part.bHas) break;
+        part.current = part.pStarts->next();
+      }
+      if (!part.bHas || part.current != m) return false;
+    }
+    if (part.pBracket != nullptr) part.pBracket->setGate(part.pSub.get());
+    return true;
+  }
+
+  // Takes back the gates admit handed out.
+  void release() {
+    for (Part& part : m_parts) {
+      if (part.pBracket != nullptr) part.pBracket->takeGate();
+    }
+  }
+
+ private:
+  struct Part {
+    std::unique_ptr<StartMonadIterator> pStarts;
+    bool bHas = false;
+    monad_m current = 0;
+    BlockString* pBracket = nullptr;
+    std::unique_ptr<AlternativesGate> pSub;
+  };
+  std::vector<Part> m_parts;
+};
+
 // ---- Blocks --------------------------------------------------------------------
 
 Sheaf* R_topograph(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
@@ -236,17 +305,16 @@ namespace {
 // matched; the enclosing blocks' substrate is back afterwards.
 class SubstrateScope {
  public:
-  SubstrateScope(MQLExecEnv* pEE, const SetOfMonads& Su)
-      : m_pEE(pEE),
-        m_pSaved(pEE->m_pSubstrate),
-        m_savedLast(pEE->m_substrateLast),
-        m_bSavedLast(pEE->m_bSubstrateLast) {
+  SubstrateScope(MQLExecEnv* pEE, const SetOfMonads& Su) : SubstrateScope(pEE) {
     monad_m last = 0;
     pEE->m_pSubstrate = nullptr;
     const bool bLast = R_substrate_last(pEE, Su, last);
-    pEE->m_pSubstrate = &Su;
-    pEE->m_substrateLast = last;
-    pEE->m_bSubstrateLast = bLast;
+    set(Su, last, bLast);
+  }
+  // Su whose last monad so cut is known already: `last`, or none.
+  SubstrateScope(MQLExecEnv* pEE, const SetOfMonads& Su, monad_m last, bool bLast)
+      : SubstrateScope(pEE) {
+    set(Su, last, bLast);
   }
   SubstrateScope(const SubstrateScope&) = delete;
   SubstrateScope& operator=(const SubstrateScope&) = delete;
@@ -257,6 +325,17 @@ class SubstrateScope {
   }
 
  private:
+  explicit SubstrateScope(MQLExecEnv* pEE)
+      : m_pEE(pEE),
+        m_pSaved(pEE->m_pSubstrate),
+        m_savedLast(pEE->m_substrateLast),
+        m_bSavedLast(pEE->m_bSubstrateLast) {}
+  void set(const SetOfMonads& Su, monad_m last, bool bLast) {
+    m_pEE->m_pSubstrate = &Su;
+    m_pEE->m_substrateLast = last;
+    m_pEE->m_bSubstrateLast = bLast;
+  }
+
   MQLExecEnv* m_pEE;
   const SetOfMonads* m_pSaved;
   monad_m m_savedLast;
@@ -279,14 +358,37 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
     pEE->m_bContinue = pEE->m_pCallback->startSheaf(bKeep);
     if (!pEE->m_bContinue) return endBlocks(pEE, bCallback, false, std::move(pResult));
   }
-  std::unique_ptr<StartMonadIterator> pSMI(pBS->getSMI(pEE, U, Su, Su.first()));
+  UnionStartMonadIterator* pStarts = nullptr;
+  std::unique_ptr<StartMonadIterator> pSMI;
+  if (pBS->getOtherAlternatives() != nullptr) {
+    pStarts = pBS->getAlternativesSMI(pEE, U, Su, Su.first());
+    pSMI.reset(pStarts);
+  } else {
+    pSMI.reset(pBS->getSMI(pEE, U, Su, Su.first()));
+  }
+  // A bracket heading an alternative tries each of its own alternatives
+  // only where it would begin alone.
+  std::unique_ptr<AlternativesGate> pGate;
+  for (BlockString* pAlt = pBS; pAlt != nullptr && pGate == nullptr;
+       pAlt = pAlt->getOtherAlternatives()) {
+    if (AlternativesGate::bracketHeading(pAlt->getAlternative()) == nullptr) continue;
+    pGate = std::make_unique<AlternativesGate>(pBS, [&](BlockString2* pSequence) {
+      return std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, U, Su, Su.first()));
+    });
+  }
   bool bFound = false;
   const UsingRange* pRange = pBlocks->getUsingRange();
   int64_t count = 0;
   while (pEE->m_bContinue && pSMI->hasNext()) {
     const monad_m Sm = pSMI->next();
     ++pEE->m_startsTried;
-    StrawList pFound(R_block_string(pEE, U, Su, Sm, max_range, pBS));
+    StrawList pFound;
+    if (pGate != nullptr) {
+      pBS->setGate(pGate.get());
+      pFound.reset(R_block_string(pEE, U, Su, Sm, max_range, pBS));
+    } else {
+      pFound.reset(matchAtStart(pEE, U, Su, Sm, max_range, pBS, pStarts));
+    }
     if (pFound->isEmpty()) continue;
     bFound = true;
     bool bStop = false;
@@ -319,25 +421,24 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
 
 namespace {
 
-bool beginsOnNamedSet(const BlockString2* pBS2);
-
-// Whether a block string may begin where an object of a named set begins:
-// the only starts past the database's last monad.
-bool mayBeginOnNamedSet(const BlockString* pBS) {
-  for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
-    if (beginsOnNamedSet(pBS->getAlternative())) return true;
+// The block string matched at Sm, a monad its start-monad iterator yielded.
+// With several alternatives that iterator (pStarts) merges theirs, and an
+// alternative is tried only where its own iterator yielded Sm, as when it
+// is asked alone: elsewhere one that matches no monad (an optional gap, a
+// NOTEXIST block) would match where only another begins, beside an object
+// that begins before Su or, past the last monad, at any monad.
+ListOfStraws* matchAtStart(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                           monad_m Sm, monad_m max_range, BlockString* pBlockString,
+                           const UnionStartMonadIterator* pStarts) {
+  if (pStarts == nullptr) return R_block_string(pEE, U, Su, Sm, max_range, pBlockString);
+  auto pResult = std::make_unique<ListOfStraws>();
+  std::size_t index = 0;
+  for (BlockString* pBS = pBlockString; pBS != nullptr;
+       pBS = pBS->getOtherAlternatives(), ++index) {
+    if (!pStarts->yielded(index)) continue;
+    pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
   }
-  return false;
-}
-
-bool beginsOnNamedSet(const BlockString2* pBS2) {
-  const BlockString1* pFirst = pBS2->getFirst();
-  if (pFirst->getStarSet() != nullptr && pFirst->getStarSet()->isMemberOf(0)) return false;
-  const BlockString0* pBS0 = pFirst->getBlockString0();
-  if (pBS0->getBlockString() != nullptr) return mayBeginOnNamedSet(pBS0->getBlockString());
-  const Block* pBlock = pBS0->getBlock();
-  return pBlock->getKind() == kObjectBlock &&
-         !pBlock->getObjectBlock()->getMSRC()->isOwnMonads();
+  return pResult.release();
 }
 
 }  // namespace
@@ -346,16 +447,21 @@ ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfM
                              monad_m Sm, monad_m max_range, BlockString* pBlockString) {
   // One alternative: its straws are the answer as they come.
   if (pBlockString->getOtherAlternatives() == nullptr) {
-    return matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative());
+    AlternativesGate* pGate = pBlockString->takeGate();
+    if (pGate != nullptr) pGate->admit(0, Sm);
+    StrawList pFound(matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative()));
+    if (pGate != nullptr) pGate->release();
+    return pFound.release();
   }
-  // Past the last monad only an object of a named set begins: an alternative
-  // that begins otherwise (one matching no monad, say) is not tried there.
-  const bool bPast = !pEE->m_all_m_1.isEmpty() && Sm > pEE->m_all_m_1.last();
+  AlternativesGate* pGate = pBlockString->takeGate();
   auto pResult = std::make_unique<ListOfStraws>();
-  for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
-    if (bPast && !beginsOnNamedSet(pBS->getAlternative())) continue;
+  std::size_t index = 0;
+  for (BlockString* pBS = pBlockString; pBS != nullptr;
+       pBS = pBS->getOtherAlternatives(), ++index) {
+    if (pGate != nullptr && !pGate->admit(index, Sm)) continue;
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
   }
+  if (pGate != nullptr) pGate->release();
   return pResult.release();
 }
 
@@ -408,9 +514,12 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
   bool bAfterIgnoresU = false;
   if (pAfter != nullptr && pAfter->getFirst()->getStarSet() == nullptr) {
     const Block* pBlock = pAfter->getFirst()->getBlockString0()->getBlock();
-    bAfterIgnoresU = pBlock != nullptr && (pBlock->getKind() == kObjectBlock ||
-                                           pBlock->getKind() == kNotExistObjectBlock);
+    bAfterIgnoresU = pBlock != nullptr && pBlock->getKind() == kObjectBlock;
   }
+  const bool bAfterMayMatchNoMonad = pAfter != nullptr && pAfter->getFirst()->mayMatchNoMonad();
+  // A bracket of alternatives after the power block: each is tried only
+  // where it would begin alone, as at the top.
+  BlockString* pGated = pAfter != nullptr ? AlternativesGate::bracketHeading(pAfter) : nullptr;
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
@@ -421,10 +530,18 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     if (start64 > MAX_MONAD) continue;
     const monad_m start = static_cast<monad_m>(start64);
     // U without its monads below start is empty exactly when U ends below it.
-    if (U.isEmpty() || U.last() < start) continue;
+    const bool bBeyondU = U.isEmpty() || U.last() < start;
+    const SetOfMonads Su2 = bBeyondU ? SetOfMonads() : fromMonad(Su, start);
+    if (Su2.isEmpty()) {
+      // Nothing of Su lies after the prefix; what may match no monad still
+      // matches right after it, as adjacency finds.
+      if (bAfterMayMatchNoMonad) {
+        prependAndMoveLast(*pPrefix, matchSequence(pEE, U, Su, start, max_range, pAfter),
+                           pResult.get());
+      }
+      continue;
+    }
     const SetOfMonads U2 = bAfterIgnoresU ? SetOfMonads() : fromMonad(U, start);
-    const SetOfMonads Su2 = fromMonad(Su, start);
-    if (Su2.isEmpty()) continue;
     const int64_t limit = hi == MAX_MONAD ? Su2.last()
                                           : std::min<int64_t>(int64_t{last} + 1 + hi, Su2.last());
     if (pAfter == nullptr) {
@@ -432,15 +549,57 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
                    "R_block_string2_power_block(): We should not have a .. at the end of "
                    "something!");
     }
-    std::unique_ptr<StartMonadIterator> pSMI(
-        pAfter->getFirst()->getSMI(pEE, bAfterIgnoresU ? U : U2, Su2, start));
+    // At each distance what follows begins where it would begin adjacent to
+    // a prefix that much longer: also in a gap of Su (past the last monad
+    // only named sets' objects begin there; what matches no monad stays cut
+    // at it). Its starts over Su with those gaps filled, and over Su itself,
+    // where a gap block begins.
+    SetOfMonads Su2Filled = Su2;
+    Su2Filled.add(start, static_cast<monad_m>(limit));
+    const SetOfMonads& M = pEE->m_all_m_1;
+    const bool bFilled = !(Su2Filled == Su2);
+    // A gap of Su that begins right at the start lies before Su2: the monad
+    // before it keeps it a gap where a gap block looks for one.
+    SetOfMonads Su2Gaps = Su2;
+    if (start > 1 && Su2.first() > start && Su.isMemberOf(start - 1)) Su2Gaps.add(start - 1);
+    // Past the last monad an element that may match no monad begins only
+    // where a later one does (BlockString2::getSMI); right after the prefix,
+    // where adjacency would match it, it is tried once.
+    const bool bOnce = !M.isEmpty() && Su2.first() > M.last();
+    const SetOfMonads& UAfter = bAfterIgnoresU ? U : U2;
+    auto startsOf = [&](BlockString2* pSequence) {
+      std::unique_ptr<StartMonadIterator> pStarts(
+          pSequence->getSMI(pEE, UAfter, Su2Filled, start));
+      const bool bOnceHere = bOnce && pSequence->getFirst()->mayMatchNoMonad();
+      if (!bFilled && !bOnceHere) return pStarts;
+      auto pAll = std::make_unique<UnionStartMonadIterator>();
+      pAll->add(std::move(pStarts));
+      if (bFilled) {
+        pAll->add(
+            std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, UAfter, Su2Gaps, start)));
+      }
+      if (bOnceHere) {
+        SetOfMonads once;
+        once.add(start);
+        pAll->add(std::make_unique<MonadSetStartMonadIterator>(once, start, false));
+      }
+      return std::unique_ptr<StartMonadIterator>(std::move(pAll));
+    };
+    std::unique_ptr<StartMonadIterator> pSMI = startsOf(pAfter);
+    std::unique_ptr<AlternativesGate> pGate;
+    if (pGated != nullptr) pGate = std::make_unique<AlternativesGate>(pGated, startsOf);
     // Everything found after this prefix, before the prefix goes in front.
     auto pFound = std::make_unique<ListOfStraws>();
     while (pSMI->hasNext()) {
       const monad_m m = pSMI->next();
       if (m > limit) break;
+      // What overlaps the universe may begin before it; after the power
+      // block nothing begins before its start.
+      if (m < start) continue;
       ++pEE->m_startsTried;
+      if (pGate != nullptr) pGated->setGate(pGate.get());
       pFound->appendList(matchSequence(pEE, U, Su, m, max_range, pAfter));
+      if (pGate != nullptr) pGated->takeGate();
     }
     prependAndMoveLast(*pPrefix, pFound.release(), pResult.get());
   }
@@ -705,6 +864,33 @@ bool blocksUseReferences(const Blocks* pBlocks) {
   return false;
 }
 
+// The block's start monads end at the database's last monad; past it an
+// object of a named set may still lie in the region. Tried where the store's
+// objects begin there (from the region's first monad on, or for OVERLAP from
+// the last monad on, since such an object may begin before the region),
+// never at every monad the region reaches.
+bool notExistFindsPast(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
+                       ObjectBlock* pObjectBlock) {
+  const SetOfMonads& M = pEE->m_all_m_1;
+  const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
+  const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
+  if (M.isEmpty() || pStore == nullptr || pClause->isOwnMonads()) return false;
+  monad_m from = M.last() + 1;
+  if (pClause->getOperation() != kMSROOverlap) from = std::max(from, regionSu.first());
+  const monad_m to = regionU.isEmpty() ? regionSu.last() : std::max(regionU.last(), regionSu.last());
+  const Inst* pInst = pStore->getInst();
+  InstIterator it(&pInst->getSkipList(), pInst->lowerBound(from));
+  ListOfStraws scratch;
+  while (it.hasNext() && it.currentFirstMonad() <= to) {
+    const monad_m m = it.currentFirstMonad();
+    ++pEE->m_startsTried;
+    R_object_block(pEE, regionU, regionSu, m, pObjectBlock, &scratch);
+    if (!scratch.isEmpty()) return true;
+    while (it.hasNext() && it.currentFirstMonad() == m) it.next();
+  }
+  return false;
+}
+
 // Whether an object the NOTEXIST block describes lies in the region.
 bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
                    monad_m start, Block* pBlock) {
@@ -724,6 +910,7 @@ bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonad
     R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
     bFound = !scratch.isEmpty();
   }
+  if (!bFound) bFound = notExistFindsPast(pEE, regionU, regionSu, pObjectBlock);
   if (bReusable) memo.remember(regionU, regionSu, start, bFound);
   return bFound;
 }
@@ -738,7 +925,15 @@ void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
   const SetOfMonads regionSu = bFirst ? Su : fromMonad(Su, Sm);
   const monad_m start = bFirst ? U.first() : Sm;
   // Nothing lies in an empty region.
-  if (!regionSu.isEmpty() && notExistFinds(pEE, regionU, regionSu, start, pBlock)) return;
+  if (!regionSu.isEmpty()) {
+    // Cut at the last monad, the region (Su, or Su from Sm on) ends where Su
+    // so cut does, or holds nothing up to there: its candidates read that
+    // end from Su's, not each from a walk of the region.
+    monad_m last = 0;
+    const bool bLast = R_substrate_last(pEE, Su, last);
+    SubstrateScope region(pEE, regionSu, last, bLast && (bFirst || Sm <= last));
+    if (notExistFinds(pEE, regionU, regionSu, start, pBlock)) return;
+  }
   pResult->append(nilStraw(Sm));
 }
 

@@ -152,7 +152,15 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
   }
   SetOfMonads B;
   if (!A.isEmpty()) B.add(A.first(), std::max(A.last(), reachB));
-  if (isNotExist()) return new MonadSetStartMonadIterator(A, s, false);
+  // A NOTEXIST block matches no monad: past the last monad, where nothing
+  // lies but objects of named sets, it would match the same at every monad
+  // of a set that may reach to the largest; it begins only up to there (what
+  // follows it may begin past, see BlockString2::getSMI), and its search
+  // reads the objects there from its store (notExistFinds).
+  if (isNotExist()) {
+    SetOfMonads cut;
+    return new MonadSetStartMonadIterator(R_within_database(pEE, A, cut), s, false);
+  }
   SetOfMonadsWithInst* pStore = R_inst(pEE, B, this, nullptr);
   // The block keeps the store it was given; a frozen Inst stays with it.
   if (pStore == getObjectStore()) pStore->getInst()->setFrozen(true);

@@ -21,6 +21,27 @@ const char kTwoGaps[] =
     "Error: You cannot have two gap_blocks or opt_gap_blocks next to each other,\n"
     "       nor can you have an opt_gap_block next to a gap_block.\n";
 
+// Whether Su reaches past the database's last monad, where only objects of
+// named sets lie.
+bool reachesPastDatabase(const MQLExecEnv* pEE, const SetOfMonads& Su) {
+  return !pEE->m_all_m_1.isEmpty() && !Su.isEmpty() && Su.last() > pEE->m_all_m_1.last();
+}
+
+// The alternatives of a bracket that stands after other elements are
+// weeded as beginning their blocks, for the FIRST modifier; a NOTEXIST block
+// at their head still searches from where it is matched, as with the
+// bracket's one alternative alone, not from the blocks' start.
+void notFirstAtHeads(BlockString* pBS) {
+  for (; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
+    BlockString0* pBS0 = pBS->getAlternative()->getFirst()->getBlockString0();
+    if (pBS0->getBlockString() != nullptr) {
+      notFirstAtHeads(pBS0->getBlockString());
+    } else if (pBS0->getBlock()->getKind() == kNotExistObjectBlock) {
+      pBS0->getBlock()->getObjectBlock()->setFirst(false);
+    }
+  }
+}
+
 void checkStrategy(int strategy) {
   if (strategy != kAggregateOrdinary && strategy != kAggregateInnermostFirst) {
     KORPEX_THROW(KorpexException, "Unknown aggregate query strategy");
@@ -83,6 +104,14 @@ bool BlockString0::startsWithPowerBlock() const {
 
 bool BlockString0::hasObjectBlock() const {
   return m_pBlock != nullptr ? isObjectBlock() : m_pBlockString->hasObjectBlock();
+}
+
+bool BlockString0::mayMatchNoMonad() const {
+  if (m_pBlock == nullptr) return m_pBlockString->mayMatchNoMonad();
+  // A power block that admits a distance of 0 lets what follows it begin
+  // right where it stands.
+  if (m_pBlock->getKind() == kPowerBlock) return m_pBlock->getPower()->getLow() == 0;
+  return m_pBlock->getKind() == kOptGapBlock || m_pBlock->getKind() == kNotExistObjectBlock;
 }
 
 void BlockString0::weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last,
@@ -207,6 +236,11 @@ bool BlockString1::startsWithPowerBlock() const { return m_pBlockString0->starts
 
 bool BlockString1::hasObjectBlock() const { return m_pBlockString0->hasObjectBlock(); }
 
+bool BlockString1::mayMatchNoMonad() const {
+  return (m_pStarSet != nullptr && m_pStarSet->isMemberOf(0)) ||
+         m_pBlockString0->mayMatchNoMonad();
+}
+
 void BlockString1::weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last,
                         bool prev_is_gap, bool prev_is_power, int enclosing_node) {
   m_pBlockString0->weed(pEE, bResult, is_first, is_last, prev_is_gap, prev_is_power,
@@ -291,9 +325,17 @@ void BlockString1::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 StartMonadIterator* BlockString1::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
   if (m_pStarSet != nullptr && m_pStarSet->isMemberOf(0)) {
-    // Zero repetitions may match anywhere.
+    // Zero repetitions may match anywhere within the database's monads;
+    // past its last monad the element begins where it begins once.
     SetOfMonads cut;
-    return new MonadSetStartMonadIterator(R_within_database(pEE, Su, cut), Sm, false);
+    std::unique_ptr<StartMonadIterator> pZero(
+        new MonadSetStartMonadIterator(R_within_database(pEE, Su, cut), Sm, false));
+    if (!reachesPastDatabase(pEE, Su)) return pZero.release();
+    auto pUnion = std::make_unique<UnionStartMonadIterator>();
+    pUnion->add(std::move(pZero));
+    pUnion->add(std::unique_ptr<StartMonadIterator>(m_pBlockString0->getSMI(pEE, U, Su, Sm)),
+                pEE->m_all_m_1.last());
+    return pUnion.release();
   }
   return m_pBlockString0->getSMI(pEE, U, Su, Sm);
 }
@@ -355,6 +397,13 @@ bool BlockString2::hasObjectBlock() const {
     if (p->m_pFirst->hasObjectBlock()) return true;
   }
   return false;
+}
+
+bool BlockString2::mayMatchNoMonad() const {
+  for (const BlockString2* p = this; p != nullptr; p = p->m_pRest) {
+    if (!p->m_pFirst->mayMatchNoMonad()) return false;
+  }
+  return true;
 }
 
 // The sequence is walked in a loop rather than by recursion, so that a long
@@ -524,7 +573,22 @@ void BlockString2::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
-  return m_pFirst->getSMI(pEE, U, Su, Sm);
+  if (m_pRest == nullptr || !reachesPastDatabase(pEE, Su) || !m_pFirst->mayMatchNoMonad()) {
+    return m_pFirst->getSMI(pEE, U, Su, Sm);
+  }
+  // Past the last monad nothing lies but objects of named sets, and a first
+  // element that matches no monad matches the same at every monad there: the
+  // sequence begins there where the rest begins, or, when a power block
+  // begins the rest, where what follows the power block begins.
+  BlockString2* pRest = m_pRest;
+  if (pRest->m_pFirst->getBlockString0()->isPowerBlock()) pRest = pRest->m_pRest;
+  auto pUnion = std::make_unique<UnionStartMonadIterator>();
+  pUnion->add(std::unique_ptr<StartMonadIterator>(m_pFirst->getSMI(pEE, U, Su, Sm)));
+  if (pRest != nullptr) {
+    pUnion->add(std::unique_ptr<StartMonadIterator>(pRest->getSMI(pEE, U, Su, Sm)),
+                pEE->m_all_m_1.last());
+  }
+  return pUnion.release();
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -560,6 +624,13 @@ bool BlockString::hasObjectBlock() const {
   return false;
 }
 
+bool BlockString::mayMatchNoMonad() const {
+  for (const BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
+    if (p->m_pAlternative->mayMatchNoMonad()) return true;
+  }
+  return false;
+}
+
 void BlockString::weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last,
                        bool prev_is_gap, bool prev_is_power, int enclosing_node) {
   if (startsWithPowerBlock()) {
@@ -577,6 +648,7 @@ void BlockString::weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_la
   for (BlockString* p = this; p != nullptr && bResult; p = p->m_pOtherAlternatives) {
     p->m_pAlternative->weed(pEE, bResult, true, true, false, false, enclosing_node);
   }
+  if (!is_first) notFirstAtHeads(this);
 }
 
 bool BlockString::symbol(MQLExecEnv* pEE, bool& bResult) {
@@ -675,14 +747,18 @@ void BlockString::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                         const SetOfMonads& Su, monad_m Sm) {
   if (m_pOtherAlternatives == nullptr) return m_pAlternative->getSMI(pEE, U, Su, Sm);
-  // Several alternatives start wherever one of them may start.
-  std::unique_ptr<StartMonadIterator> first(m_pAlternative->getSMI(pEE, U, Su, Sm));
-  std::unique_ptr<StartMonadIterator> others(m_pOtherAlternatives->getSMI(pEE, U, Su, Sm));
-  SetOfMonads starts = first->getMonadSet();
-  const SetOfMonads other_starts = others->getMonadSet();
-  monad_m start = Sm;
-  if (!starts.isEmpty() && starts.first() < start) start = starts.first();
-  starts.unionWith(other_starts);
-  if (!starts.isEmpty() && starts.first() < start) start = starts.first();
-  return new MonadSetStartMonadIterator(starts, start, false);
+  return getAlternativesSMI(pEE, U, Su, Sm);
+}
+
+UnionStartMonadIterator* BlockString::getAlternativesSMI(MQLExecEnv* pEE, const SetOfMonads& U,
+                                                         const SetOfMonads& Su, monad_m Sm) {
+  // Several alternatives start wherever one of them would start alone: at
+  // the monads their iterators yield. An object block's start-monad set
+  // leaves out its objects that begin in a gap of Su (held by the universe,
+  // or overlapping Su), which its iterator yields.
+  auto pUnion = std::make_unique<UnionStartMonadIterator>();
+  for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
+    pUnion->add(std::unique_ptr<StartMonadIterator>(p->m_pAlternative->getSMI(pEE, U, Su, Sm)));
+  }
+  return pUnion.release();
 }

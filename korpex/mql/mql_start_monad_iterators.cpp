@@ -5,6 +5,7 @@
 
 #include "inst.h"
 #include "inst_object.h"
+#include "mql_R.h"
 
 SetOfMonads StartMonadIterator::getMonadSetHull() const {
   SetOfMonads hull;
@@ -49,18 +50,58 @@ monad_m InstStartMonadIterator::next() {
 }
 
 SetOfMonads InstStartMonadIterator::getMonadSet() const {
-  if (m_objectsPast >= MAX_MONAD) return m_start_monads;
   SetOfMonads starts;
-  SOMConstIterator it(&m_start_monads);
-  while (it.hasNext()) {
-    const MonadSetElement& r = it.next();
-    if (r.first() > m_objectsPast) break;
-    starts.add(r.first(), std::min(r.last(), m_objectsPast));
-  }
+  // A set that does not reach past holds no start of an object past.
+  if (&R_cut_at(m_start_monads, m_objectsPast, starts) == &m_start_monads) return m_start_monads;
   SOMConstIterator hint = m_start_monads.constIterator();
   for (InstIterator obj = m_position; obj.hasNext(); m_pStore->skipPastRangeEnd(obj)) {
     const monad_m first = obj.current()->getFirst();
     if (first > m_objectsPast && m_start_monads.isMemberOfWithHint(first, hint)) starts.add(first);
+  }
+  return starts;
+}
+
+void UnionStartMonadIterator::advance(Part& part) {
+  part.bHas = false;
+  while (part.pIterator->hasNext()) {
+    const monad_m m = part.pIterator->next();
+    if (m > part.past) {
+      part.current = m;
+      part.bHas = true;
+      return;
+    }
+  }
+}
+
+void UnionStartMonadIterator::add(std::unique_ptr<StartMonadIterator> pPart, monad_m past) {
+  m_parts.push_back(Part{std::move(pPart), past, false, 0, false});
+  advance(m_parts.back());
+}
+
+bool UnionStartMonadIterator::hasNext() const {
+  return std::any_of(m_parts.begin(), m_parts.end(), [](const Part& part) { return part.bHas; });
+}
+
+monad_m UnionStartMonadIterator::next() {
+  monad_m least = MAX_MONAD;
+  for (const Part& part : m_parts) {
+    if (part.bHas) least = std::min(least, part.current);
+  }
+  for (Part& part : m_parts) {
+    part.bGave = part.bHas && part.current == least;
+    if (part.bGave) advance(part);
+  }
+  return least;
+}
+
+SetOfMonads UnionStartMonadIterator::getMonadSet() const {
+  SetOfMonads starts;
+  for (const Part& part : m_parts) {
+    SetOfMonads above = part.pIterator->getMonadSet();
+    if (!above.isEmpty() && above.first() <= part.past) {
+      above.removeMSE(above.first(), std::min(part.past, above.last()));
+    }
+    starts.unionWith(above);
   }
   return starts;
 }

@@ -5,16 +5,29 @@ For every seed it builds a random small database through mqlrun, runs a batch
 of random queries on it and compares what the engine prints (console form)
 with the reference evaluator's answer, query by query.
 
+It then checks relations between the engine's own answers that hold whatever
+the right answer is, so that they see faults the reference might share:
+
+- "alternative": an alternative that finds nothing, added at the top or
+  around an element somewhere inside ([E OR never]), changes no answer;
+- "union": A OR B answers the union of what A and B answer asked alone (the
+  generated alternatives of a query, and each query beside the next one):
+  the same set of straws, and a failed sheaf exactly when both fail;
+- "power": X .. Y finds at least what X ! Y finds: each straw of the
+  adjacent form is in the other, its inner sheaves within theirs.
+
   differential.py --mqlrun PATH [--seeds FIRST-LAST] [--queries N] [--verbose]
 
-Exit status 0 when every answer agrees, 1 on the first disagreement (the
-query, both answers and the work folder are reported), 2 on a broken run.
+Exit status 0 when every answer agrees and every relation holds, 1 on the
+first disagreement (the queries, the answers and the work folder are
+reported), 2 on a broken run.
 """
 
 import argparse
 import copy
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -22,7 +35,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from generate import QueryMaker, database_mql, make_database, query_mql  # noqa: E402
+from generate import (QueryMaker, alone, database_mql, joined_by_power, make_database,  # noqa: E402
+                      never_alternative, plain, query_mql, renamed_references, with_alternatives,
+                      with_never_in_bracket)
 from reference import MAX_MONAD, Matcher, TooBig, console, console_flat, prepare  # noqa: E402
 
 # Answers longer than this are not worth a comparison (a power block without
@@ -47,8 +62,129 @@ def make_queries(rng, db, count):
             continue
         answer = console(db, sheaf) if q.flat is None else console_flat(db, sheaf, q.flat)
         if len(answer) <= MAX_ANSWER:
-            out.append((text, answer, q.new))
+            out.append((text, answer, q.new, q))
     return out
+
+
+def small_enough(db, q):
+    """Whether the reference answers the query within its budget (a power
+    block without limit may make an answer too long to compare)."""
+    tree = copy.deepcopy(q.blocks)
+    prepare(db, tree)
+    in_set = db.monad_sets[q.in_name] if q.in_name else q.in_set or [(1, MAX_MONAD)]
+    try:
+        sheaf = Matcher(db, budget=MAX_WORK).query(in_set, tree, q.max_range or MAX_MONAD)
+    except TooBig:
+        return False
+    return len(console(db, sheaf)) <= MAX_ANSWER
+
+
+def make_relations(rng, db, queries):
+    """The relation checks on a batch of queries: (name, queries, how the
+    engine's answers to them must relate)."""
+    out = []
+    for i, (_, _, _, q) in enumerate(queries):
+        if q.blocks.bs is None:
+            continue
+        never = never_alternative(rng, q)
+        out.append(("alternative", [q, with_alternatives(q, [never])], "equal"))
+        inside = with_never_in_bracket(rng, q, never)
+        if inside is not None:
+            out.append(("alternative", [q, inside], "equal"))
+        alts = q.blocks.bs.alts
+        if len(alts) > 1:
+            out.append(("union", [plain(q)] + [alone(q, [a]) for a in alts], "union"))
+        # The query beside the next one, both under this one's clauses (or
+        # the next one's IN set where this one has none).
+        nxt = queries[(i + 1) % len(queries)][3]
+        if nxt is not q and nxt.blocks.bs is not None:
+            other = renamed_references(nxt.blocks, "s").bs.alts
+            pair = plain(q)
+            if pair.in_set is None and pair.in_name is None:
+                pair.in_set, pair.in_name = nxt.in_set, nxt.in_name
+            out.append(("union", [with_alternatives(pair, other), pair, alone(pair, other)],
+                        "union"))
+        joined = joined_by_power(rng, q)
+        if joined is not None and small_enough(db, joined[1]):
+            out.append(("power", list(joined), "within"))
+    return out
+
+
+class Unreadable(Exception):
+    """The engine's output is not a sheaf in console form."""
+
+
+def parse_sheaf(text, i=0):
+    """A sheaf in console form read from text at i: None when failed, else a
+    tuple of straws, each a tuple of (head, inner sheaf) entries; and the
+    position after it."""
+    if not text.startswith(" // ", i):
+        raise Unreadable(text[i:i + 80])
+    i += 4
+    if text.startswith("\n", i):
+        return None, i + 1
+    if not text.startswith(" < ", i):
+        raise Unreadable(text[i:i + 80])
+    i += 3
+    straws = []
+    while not text.startswith(" > \n", i):
+        if not text.startswith(" < ", i):
+            raise Unreadable(text[i:i + 80])
+        i += 3
+        entries = []
+        while not text.startswith(" > \n", i):
+            j = text.find(" // ", i)
+            if j < 0:
+                raise Unreadable(text[i:i + 80])
+            head = text[i:j]
+            inner, i = parse_sheaf(text, j)
+            if not text.startswith(" ]\n", i):
+                raise Unreadable(text[i:i + 80])
+            entries.append((head, inner))
+            i += 3
+        straws.append(tuple(entries))
+        i += 4
+    return tuple(straws), i + 4
+
+
+
+def read(text):
+    sheaf, end = parse_sheaf(text)
+    if end != len(text):
+        raise Unreadable(text[end:end + 80])
+    return sheaf
+
+
+def within(small, big):
+    """Whether each straw of sheaf small has one in big with the same
+    entries, each entry's inner sheaf within that entry's there."""
+    if small is None:
+        return True
+    if big is None:
+        return False
+    by_heads = {}
+    for straw in big:
+        by_heads.setdefault(tuple(h for h, _ in straw), []).append(straw)
+    return all(any(all(within(a[1], b[1]) for a, b in zip(straw, other))
+                   for other in by_heads.get(tuple(h for h, _ in straw), []))
+               for straw in small)
+
+
+def holds(how, answers):
+    if how == "equal":
+        return answers[0] == answers[1]
+    sheaves = [read(a) for a in answers]
+    if how == "within":
+        return within(sheaves[0], sheaves[1])
+    whole, parts = sheaves[0], sheaves[1:]
+    if whole is None or all(p is None for p in parts):
+        return whole is None and all(p is None for p in parts)
+    return set(whole) == set().union(*(p for p in parts if p is not None))
+
+
+RELATION_TEXT = {"equal": "the answers differ",
+                 "union": "the first answer is not the union of the others",
+                 "within": "the first answer is not within the second"}
 
 
 def run(mqlrun, folder, args, stdin_text=None):
@@ -60,42 +196,58 @@ def check_seed(mqlrun, seed, count, verbose):
     rng = random.Random(seed)
     db = make_database(rng)
     queries = make_queries(rng, db, count)
+    relations = make_relations(random.Random("relations %d" % seed), db, queries)
+    texts = [text for text, _, _, _ in queries]
+    for _, rqs, _ in relations:
+        texts.extend(query_mql(q) for q in rqs)
     folder = tempfile.mkdtemp(prefix="differential-%d-" % seed)
     with open(os.path.join(folder, "schema.mql"), "w") as f:
         f.write(database_mql(db))
     with open(os.path.join(folder, "queries.mql"), "w") as f:
-        f.write("".join(text for text, _, _ in queries))
+        f.write("".join(texts))
     made = run(mqlrun, folder, [""], "CREATE DATABASE db GO\n")
     filled = made.returncode == 0 and run(mqlrun, folder, ["db", "schema.mql"])
     if made.returncode != 0 or filled.returncode != 0:
         print("seed %d: could not build the database in %s:\n%s%s" % (
             seed, folder, made.stderr, filled.stderr if filled else ""))
-        return 2, 0
+        return 2, 0, 0
     result = run(mqlrun, folder, ["db", "queries.mql"])
     if result.returncode != 0 or result.stderr:
         print("seed %d: mqlrun failed (exit %d) in %s:\n%s" % (
             seed, result.returncode, folder, result.stderr))
-        return 1, 0
-    out = result.stdout
-    pos = 0
-    for i, (text, answer, _) in enumerate(queries):
-        if out.startswith(answer, pos):
-            pos += len(answer)
-            continue
-        # The engine's answer to this query runs up to the next top-level
-        # sheaf, which always starts a line with " // ".
-        end = out.find("\n //", pos)
-        engine = out[pos:] if end < 0 else out[pos:end + 1]
-        print("seed %d, query %d disagrees (work folder %s):\n%s\nreference:\n%s\nengine:\n%s"
-              % (seed, i, folder, text, answer[:4000], engine[:4000]))
-        return 1, 0
-    if pos != len(out):
-        print("seed %d: the engine printed more than expected:\n%s" % (seed, out[pos:pos + 2000]))
-        return 1, 0
+        return 1, 0, 0
+    # Each answer begins a line with " //"; nothing else does.
+    answers = re.split(r"(?m)^(?= //)", result.stdout)[1:]
+    if len(answers) != len(texts):
+        print("seed %d: %d answers to %d queries in %s" % (seed, len(answers), len(texts),
+                                                            folder))
+        return 1, 0, 0
+    for i, (text, answer, _, _) in enumerate(queries):
+        if answers[i] != answer:
+            print("seed %d, query %d disagrees (work folder %s):\n%s\nreference:\n%s\n"
+                  "engine:\n%s" % (seed, i, folder, text, answer[:4000], answers[i][:4000]))
+            return 1, 0, 0
+    at = len(queries)
+    for name, rqs, how in relations:
+        got = answers[at:at + len(rqs)]
+        at += len(rqs)
+        try:
+            ok = holds(how, got)
+        except Unreadable as e:
+            print("seed %d: an answer could not be read at %r (work folder %s)" % (
+                seed, str(e), folder))
+            return 1, 0, 0
+        if not ok:
+            print("seed %d, relation %s: %s (work folder %s):" % (seed, name, RELATION_TEXT[how],
+                                                                  folder))
+            for q, a in zip(rqs, got):
+                print("%s%s" % (query_mql(q), a[:3000]))
+            return 1, 0, 0
     shutil.rmtree(folder)
     if verbose:
-        print("seed %d: %d queries agree" % (seed, len(queries)))
-    return 0, sum(1 for _, _, new in queries if new)
+        print("seed %d: %d queries agree, %d relations hold" % (seed, len(queries),
+                                                               len(relations)))
+    return 0, sum(1 for _, _, new, _ in queries if new), len(relations)
 
 
 def main():
@@ -108,16 +260,18 @@ def main():
     first, _, last = args.seeds.partition("-")
     seeds = range(int(first), int(last or first) + 1)
     mqlrun = os.path.abspath(args.mqlrun)
-    pairs = new = 0
+    pairs = new = related = 0
     for seed in seeds:
-        status, new_here = check_seed(mqlrun, seed, args.queries, args.verbose)
+        status, new_here, related_here = check_seed(mqlrun, seed, args.queries, args.verbose)
         if status:
             return status
         pairs += args.queries
         new += new_here
+        related += related_here
     print("%d database/query pairs agree (seeds %s), %d of them with relation clauses, RANGE,"
           " unordered groups, MAX RANGE, stored IN sets, list, id_d or set features, HAS,"
-          " marks or flat sheaves" % (pairs, args.seeds, new))
+          " marks or flat sheaves; %d relations between answers hold"
+          % (pairs, args.seeds, new, related))
     return 0
 
 

@@ -14,6 +14,7 @@ or power blocks side by side, FIRST/LAST only where they are allowed, object
 references only where they are visible and of a matching type.
 """
 
+import copy
 import random
 
 from reference import (OVERLAP, PART_OF, STARTS_IN, Blocks, BlockString, Bracket, Database,
@@ -44,6 +45,8 @@ def make_database(rng):
     for m in range(1, n + 1):
         db.types["word"].objects.append(Obj(next(take), [(m, m)], {
             "surface": rng.choice(SURFACES), "pos": rng.choice(POS)[1],
+            # No word has num 99, nor a phrase kind 9: the alternatives that
+            # find nothing (never_alternative) rely on it.
             "num": rng.randint(0, 5), "nums": rng.sample(range(0, 8), rng.randint(0, 3)),
             "head": rng.choice([0, rng.randint(1, 40)]),
             "refs": rng.sample(range(1, 40), rng.randint(0, 2)),
@@ -534,6 +537,146 @@ def tame_element(el):
             tame_named_overlaps(el.inner)
     elif isinstance(el, Gap) and el.inner:
         tame_named_overlaps(el.inner)
+
+
+# ---------------------------------------------------------------------------
+# Queries made from a query, whose answers must relate to its answer whatever
+# the right answer is.
+
+def never_alternative(rng, q):
+    """An alternative that finds nothing: a word with num 99, or (when the
+    query has an IN set, since naming a set leaves it uncut) a phrase on its
+    named set with kind 9."""
+    if (q.in_set is not None or q.in_name is not None) and rng.random() < 0.3:
+        el = ObjBlock("phrase", msr=(PART_OF, "span", False), cons=("cmp", "kind", "=", 9))
+    else:
+        el = ObjBlock("word", cons=("cmp", "num", "=", 99))
+    return Seq([Item(el)])
+
+
+def plain(q):
+    """The query with its blocks unchanged, the normal sheaf, no RANGE."""
+    out = copy.deepcopy(q)
+    out.flat = None
+    if out.blocks.bs is not None:
+        out.blocks.using_range = None
+    return out
+
+
+def with_alternatives(q, alts):
+    """The query's block string with alternatives after its own."""
+    out = copy.deepcopy(q)
+    out.blocks.bs.alts += copy.deepcopy(alts)
+    return out
+
+
+def alone(q, alts):
+    """The plain query asking only the given alternatives."""
+    out = plain(q)
+    out.blocks.bs.alts = copy.deepcopy(alts)
+    return out
+
+
+def with_never_in_bracket(rng, q, never):
+    """The query with one element E, somewhere inside, written [E OR never];
+    None when no element can be so written without changing what it means:
+    a gap or power block (the implicit gaps around it would change), an
+    element declaring a reference (an OR keeps it inside), one beginning
+    with a NOTEXIST (an alternative's NOTEXIST searches all its context)."""
+    out = copy.deepcopy(q)
+    slots = [(seq, i) for seq in sequences(out.blocks) for i, item in enumerate(seq.items)
+             if not isinstance(item.el, (Gap, Power)) and not declares(item.el)
+             and not begins_with_notexist(item)]
+    if not slots:
+        return None
+    seq, i = rng.choice(slots)
+    seq.items[i] = Item(Bracket(BlockString([Seq([seq.items[i]]), copy.deepcopy(never)])))
+    return out
+
+
+def joined_by_power(rng, q):
+    """Two neighbouring elements X Y (or X ! Y) somewhere in the query:
+    the query with them adjacent (X ! Y) and the one with a power block
+    between them (X .. Y, with or without a limit; WITH MAX RANGE still
+    admits a distance of 0). None when there are no such two outside
+    NOTEXIST blocks and blocks with RANGE, whose answers may shrink as a
+    part of them finds more."""
+    out = plain(q)
+    if out.blocks.bs is None:
+        return None
+    slots = [(seq, i) for seq in sequences(out.blocks, growing=True)
+             for i in range(len(seq.items) - 1)
+             if not any(isinstance(item.el, (Gap, Power)) for item in seq.items[i:i + 2])]
+    if not slots:
+        return None
+    seq, i = rng.choice(slots)
+    seq.adjacent[i] = True
+    adjacent = copy.deepcopy(out)
+    limit = rng.choice([0, 0, 1, 2, 3, MAX_MONAD])
+    seq.items.insert(i + 1, Item(Power(0, limit)))
+    seq.adjacent[i:i + 1] = [False, False]
+    return adjacent, out
+
+
+def sequences(blocks, growing=False):
+    """Every sequence of the query tree. With growing, only those where more
+    matches of a part give more answers of the whole."""
+    if blocks.bs is None or (growing and blocks.using_range is not None):
+        return
+    yield from bs_sequences(blocks.bs, growing)
+
+
+def bs_sequences(bs, growing):
+    for seq in bs.alts:
+        yield seq
+        for item in seq.items:
+            el = item.el
+            if isinstance(el, Bracket):
+                yield from bs_sequences(el.bs, growing)
+            elif isinstance(el, (ObjBlock, Gap)) and el.inner is not None:
+                if not (growing and getattr(el, "notexist", False)):
+                    yield from sequences(el.inner, growing)
+
+
+def declares(el):
+    if isinstance(el, ObjBlock) and el.ref:
+        return True
+    inner = el.inner if isinstance(el, (ObjBlock, Gap)) else None
+    if isinstance(el, Bracket):
+        inner = Blocks(el.bs)
+    return inner is not None and any(
+        declares(item.el) for seq in sequences(inner) for item in seq.items)
+
+
+def begins_with_notexist(item):
+    if isinstance(item.el, ObjBlock):
+        return item.el.notexist
+    return isinstance(item.el, Bracket) and any(
+        begins_with_notexist(seq.items[0]) for seq in item.el.bs.alts)
+
+
+def renamed_references(blocks, prefix):
+    """The blocks with their reference names given another prefix, so that
+    they can stand beside a query that names its own r1, r2, ..."""
+    out = copy.deepcopy(blocks)
+    for seq in sequences(out):
+        for item in seq.items:
+            if isinstance(item.el, ObjBlock):
+                if item.el.ref:
+                    item.el.ref = prefix + item.el.ref
+                item.el.cons = renamed_usages(item.el.cons, prefix)
+    return out
+
+
+def renamed_usages(cons, prefix):
+    if cons is None:
+        return None
+    if cons[0] == "cmp":
+        v = cons[3]
+        if isinstance(v, tuple) and v[0] == "ref":
+            return cons[:3] + (("ref", prefix + v[1], v[2]),)
+        return cons
+    return (cons[0],) + tuple(renamed_usages(c, prefix) for c in cons[1:])
 
 
 # ---------------------------------------------------------------------------

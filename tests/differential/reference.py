@@ -13,9 +13,12 @@ What it models of the engine's behaviour, all of it observable in results:
   inside a gap: the gap's monads);
 - where each element may begin (object blocks in Su, a gap block in the gaps
   of Su, an optional gap anywhere in U, a STAR that may repeat zero times
-  anywhere in Su, OR over the union of its alternatives' starts, where a
-  block on a named set adds past the last monad only the starts of its
-  objects, and only such alternatives are tried there);
+  anywhere in Su; OR: each alternative where it would begin if it were
+  asked alone, so that A OR B answers A's answers and B's, at the top,
+  inside a block and after a power block; where Su reaches past the last
+  monad, a sequence whose first element may match no monad begins there
+  at Su's first monad from Sm on and where the rest of it begins, and zero
+  repetitions where the element begins once);
 - the implicit optional gap between two elements not joined by "!" in a
   context whose objects may have gaps (the top level and objects with
   multiple ranges);
@@ -25,7 +28,10 @@ What it models of the engine's behaviour, all of it observable in results:
   second on must end later than the straw it grew from (otherwise it matched
   no monad and is dropped), which ends a STAR over an element that can match
   without consuming monads;
-- power blocks (the number of monads skipped lies within the limits);
+- power blocks (the number of monads skipped lies within the limits; what
+  follows begins at each distance where it would begin adjacent to a prefix
+  that much longer, in a gap of Su too, never before the power block's
+  start);
 - NOTEXIST (first in its blocks: anywhere in U; else from its start monad on);
 - FIRST/LAST against the substrate;
 - a substrate reaching past the database's last monad (the IN set of a query
@@ -302,6 +308,20 @@ def weed_bs(bs, is_first, is_last):
     else:
         for seq in bs.alts:
             weed_seq(seq, True, True)
+        if not is_first:
+            not_first_at_heads(bs)
+
+
+def not_first_at_heads(bs):
+    """A NOTEXIST block heading an alternative of a bracket that stands
+    after other elements searches from where it is matched, as with that
+    alternative alone, not from the blocks' start."""
+    for seq in bs.alts:
+        el = seq.items[0].el
+        if isinstance(el, Bracket):
+            not_first_at_heads(el.bs)
+        elif isinstance(el, ObjBlock) and el.notexist:
+            el.is_first = False
 
 
 def weed_seq(seq, is_first, is_last):
@@ -417,13 +437,47 @@ def monad_set_names(blocks):
     return names
 
 
-def begins_on_named_set(item):
-    """Whether an element may begin where an object of a named set begins."""
+def sorted_has(monads, m):
+    i = bisect.bisect_left(monads, m)
+    return i < len(monads) and monads[i] == m
+
+
+def matches_no_monad(item):
+    """Whether an element may match without a monad: an optional gap, a
+    NOTEXIST block, a STAR admitting none, or a bracket with an alternative
+    all of whose elements may."""
     if item.star is not None and som_contains(item.star, 0):
-        return False
-    if isinstance(item.el, Bracket):
-        return any(begins_on_named_set(seq.items[0]) for seq in item.el.bs.alts)
-    return isinstance(item.el, ObjBlock) and not item.el.notexist and item.el.msr[1] != "monads"
+        return True
+    el = item.el
+    if isinstance(el, Bracket):
+        return any(all(matches_no_monad(i) for i in seq.items) for seq in el.bs.alts)
+    return (isinstance(el, Gap) and el.opt) or (isinstance(el, ObjBlock) and el.notexist)
+
+
+def plan_starts(plan):
+    """The monads where some alternative of a start plan begins, ascending."""
+    if len(plan) == 1:
+        return plan[0][0]
+    return sorted(set().union(*(starts for starts, _ in plan)))
+
+
+def merge_plans(one, other):
+    """Two start plans of one block string united, alternative by alternative."""
+    return [(sorted(set(s1) | set(s2)), merge_plans(sub1, sub2) if sub1 is not None else None)
+            for (s1, sub1), (s2, sub2) in zip(one, other)]
+
+
+def with_once(plan, bs, m):
+    """The start plan with m added to each alternative (and each alternative
+    of a bracket heading one) whose first element may match no monad."""
+    out = []
+    for (starts, sub), seq in zip(plan, bs.alts):
+        if matches_no_monad(seq.items[0]):
+            starts = sorted(set(starts) | {m})
+        if sub is not None:
+            sub = with_once(sub, seq.items[0].el.bs, m)
+        out.append((starts, sub))
+    return out
 
 
 class Matcher:
@@ -463,8 +517,9 @@ class Matcher:
         found = False
         result = []
         count = 0
-        for sm in self.bs_starts(blocks.bs, u, su, su[0][0]):
-            straws = self.block_string(u, su, sm, max_range, blocks.bs)
+        plan = self.start_plan(blocks.bs, u, su, su[0][0])
+        for sm in plan_starts(plan):
+            straws = self.block_string(u, su, sm, max_range, blocks.bs, plan)
             if not straws:
                 continue
             found = True
@@ -498,61 +553,77 @@ class Matcher:
             result.extend(straws)
         return result if found else None
 
-    def bs_starts(self, bs, u, su, sm):
-        """The monads a block string's iterator yields."""
-        if len(bs.alts) == 1:
-            return self.item_starts(bs.alts[0].items[0], u, su, sm)
-        union, start = self.bs_start_set(bs, u, su, sm)
-        return sorted(m for m in union if m >= start)
-
-    def bs_start_set(self, bs, u, su, sm):
-        """The start-monad set of a block string's iterator (for an object
-        block the set it was made from, not the monads it yields) and its
-        lowest monad; OR unites the sets of its alternatives."""
-        if len(bs.alts) == 1:
-            return self.item_start_set(bs.alts[0].items[0], u, su, sm)
-        union = set()
+    def start_plan(self, bs, u, su, sm):
+        """Where each alternative of a block string begins when it is asked
+        alone, from Sm on: a list of (its start monads, the plan of its
+        first element when that is a bracket tried only at its own starts,
+        else None)."""
+        plan = []
         for seq in bs.alts:
-            union |= set(self.item_start_set(seq.items[0], u, su, sm)[0])
-        return sorted(union), min([sm] + list(union))
+            item = seq.items[0]
+            zero = item.star is not None and som_contains(item.star, 0)
+            sub = None
+            if isinstance(item.el, Bracket) and not zero:
+                sub = self.start_plan(item.el.bs, u, su, sm)
+            plan.append((self.seq_starts(seq.items, u, su, sm, sub), sub))
+        return plan
+
+    def seq_starts(self, items, u, su, sm, sub=None):
+        """Where a sequence begins: where its first element does; where Su
+        reaches past the last monad and that element may match no monad,
+        also past it where the rest of the sequence begins (after the power
+        block that begins the rest, if one does)."""
+        starts = plan_starts(sub) if sub is not None else self.item_starts(items[0], u, su, sm)
+        if not self.reaches_past(su) or not matches_no_monad(items[0]):
+            return starts
+        ml = self.all_m[0][1]
+        rest = items[1:]
+        if rest and isinstance(rest[0].el, Power):
+            rest = rest[1:]
+        if not rest:
+            return starts
+        return sorted(set(starts).union(m for m in self.seq_starts(rest, u, su, sm) if m > ml))
+
+    def reaches_past(self, su):
+        return bool(self.all_m and su and su[-1][1] > self.all_m[0][1])
 
     def item_starts(self, item, u, su, sm):
         zero = item.star is not None and som_contains(item.star, 0)
-        if isinstance(item.el, ObjBlock) and not item.el.notexist and not zero:
+        if zero:
+            # Zero repetitions match anywhere in Su within the database; past
+            # its last monad the element begins where it begins once.
+            starts = list(som_monads(self.within_db(su), sm))
+            if self.reaches_past(su):
+                ml = self.all_m[0][1]
+                starts += [m for m in self.item_starts(Item(item.el), u, su, sm) if m > ml]
+            return starts
+        if isinstance(item.el, ObjBlock) and not item.el.notexist:
             return self.obj_iteration(item.el, u, su, sm)
-        if isinstance(item.el, Bracket) and not zero:
-            return self.bs_starts(item.el.bs, u, su, sm)
+        if isinstance(item.el, Bracket):
+            return plan_starts(self.start_plan(item.el.bs, u, su, sm))
         starts, lowest = self.item_start_set(item, u, su, sm)
         return sorted(m for m in starts if m >= lowest)
 
     def item_start_set(self, item, u, su, sm):
-        """The set of monads where the element may begin, and the lowest of
-        them the element's iterator yields (the engine unites whole sets for
-        OR)."""
+        """The set of monads where an element that is neither an object
+        block nor a bracket may begin, and the lowest of them its iterator
+        yields."""
         # Where no object on its own monads can lie, U and Su count as cut
         # at the database's last monad (U ends where Su does).
         su_in = self.within_db(su)
-        if item.star is not None and som_contains(item.star, 0):
-            return list(som_monads(su_in)), sm
         el = item.el
-        if isinstance(el, Bracket):
-            return self.bs_start_set(el.bs, u, su, sm)
         if isinstance(el, Gap):
             if not el.opt:
                 return list(som_monads(som_gaps(su_in))), sm
             u_in = som_intersect(u, [(u[0][0], su_in[-1][1])]) if su_in else []
             return list(som_monads(u_in)), sm
-        if isinstance(el, ObjBlock):
+        if isinstance(el, ObjBlock) and el.notexist:
+            # It matches no monad: past the last monad it would match alike
+            # at every monad of a set that may reach to the largest; what
+            # follows it may begin there (seq_starts).
             a, s, _ = self.obj_start_set(el, su, sm)
-            if el.msr[1] != "monads" and not el.notexist and self.all_m:
-                # A named set may reach to the largest monad: past the last
-                # monad only the monads of A where the block's objects begin.
-                ml = self.all_m[0][1]
-                within = list(som_monads(som_intersect(a, [(1, ml)])))
-                return within + [m for m in self.obj_iteration(el, u, su, sm)
-                                 if m > ml and som_contains(a, m)], s
-            return list(som_monads(a)), s
-        raise AssertionError("power block as first element")
+            return list(som_monads(self.within_db(a))), s
+        raise AssertionError("power block or object block as first element")
 
     def within_db(self, som):
         """The set cut at the database's last monad: where no object on its
@@ -620,24 +691,27 @@ class Matcher:
 
     # Block strings ------------------------------------------------------------
 
-    def block_string(self, u, su, sm, max_range, bs):
-        # Past the last monad only objects of named sets begin: of several
-        # alternatives, those that begin otherwise are not tried there.
-        past = len(bs.alts) > 1 and self.all_m and sm > self.all_m[0][1]
+    def block_string(self, u, su, sm, max_range, bs, plan=None):
+        """The alternatives' straws at Sm, in written order. With a plan (Sm
+        is a start monad the block string's iterator gave), an alternative
+        is tried only where it would begin if asked alone."""
         out = []
-        for seq in bs.alts:
-            if past and not begins_on_named_set(seq.items[0]):
-                continue
-            out.extend(self.seq(u, su, sm, max_range, seq.items))
+        for i, seq in enumerate(bs.alts):
+            sub = None
+            if plan is not None:
+                starts, sub = plan[i]
+                if len(plan) > 1 and not sorted_has(starts, sm):
+                    continue
+            out.extend(self.seq(u, su, sm, max_range, seq.items, sub))
         return out
 
-    def seq(self, u, su, sm, max_range, items):
+    def seq(self, u, su, sm, max_range, items, plan=None):
         if len(items) == 1:
-            return self.item(u, su, sm, max_range, items[0])
+            return self.item(u, su, sm, max_range, items[0], plan)
         if isinstance(items[1].el, Power):
-            return self.power(u, su, sm, max_range, items)
+            return self.power(u, su, sm, max_range, items, plan)
         out = []
-        for entries, last in self.item(u, su, sm, max_range, items[0]):
+        for entries, last in self.item(u, su, sm, max_range, items[0], plan):
             self.bound.append(entries)
             for t_entries, t_last in self.seq(u, su, last + 1, max_range, items[1:]):
                 if entries or t_entries:
@@ -646,8 +720,8 @@ class Matcher:
             self.bound.pop()
         return out
 
-    def power(self, u, su, sm, max_range, items):
-        first = self.item(u, su, sm, max_range, items[0])
+    def power(self, u, su, sm, max_range, items, plan=None):
+        first = self.item(u, su, sm, max_range, items[0], plan)
         pw = items[1].el
         hi = min(pw.hi, max_range)
         lo = min(pw.lo, hi)
@@ -656,12 +730,39 @@ class Matcher:
             self.bound.append(entries)
             start = last + lo + 1
             u2, su2 = som_from(u, start), som_from(su, start)
+            zero = matches_no_monad(items[2])
+            if not (u2 and su2) and zero:
+                # Nothing of Su lies after the prefix: what may match no
+                # monad still matches right after it, as adjacency finds.
+                for t_entries, t_last in self.seq(u, su, start, max_range, items[2:]):
+                    if entries or t_entries:
+                        self.spend(len(entries) + len(t_entries))
+                        out.append((entries + t_entries, t_last))
             if u2 and su2:
                 limit = su2[-1][1] if hi == MAX_MONAD else min(last + 1 + hi, su2[-1][1])
-                for m in self.item_starts(items[2], u2, su2, start):
+                # At each distance what follows begins where it would begin
+                # adjacent to a prefix that much longer: also in a gap of Su;
+                # over Su itself where a gap block does. A gap of Su beginning
+                # at the start stays one for a gap block.
+                su2_gaps = su2
+                if start > 1 and su2[0][0] > start and som_contains(su, start - 1):
+                    su2_gaps = som_normal(su2 + [(start - 1, start - 1)])
+                after = self.start_plan(BlockString([Seq(items[2:])]), u2, su2_gaps, start)
+                filled = som_normal(su2 + [(start, limit)])
+                if filled != su2:
+                    after = merge_plans(after, self.start_plan(
+                        BlockString([Seq(items[2:])]), u2, filled, start))
+                if zero and self.all_m and su2[0][0] > self.all_m[0][1]:
+                    # Past the last monad it is tried once right after the
+                    # prefix too, where adjacency would match it.
+                    after = with_once(after, BlockString([Seq(items[2:])]), start)
+                for m in plan_starts(after):
                     if m > limit:
                         break
-                    for t_entries, t_last in self.seq(u, su, m, max_range, items[2:]):
+                    if m < start:
+                        continue
+                    for t_entries, t_last in self.seq(u, su, m, max_range, items[2:],
+                                                      after[0][1]):
                         if entries or t_entries:
                             self.spend(len(entries) + len(t_entries))
                             out.append((entries + t_entries, t_last))
@@ -674,13 +775,13 @@ class Matcher:
             if self.budget < 0:
                 raise TooBig()
 
-    def item(self, u, su, sm, max_range, item):
+    def item(self, u, su, sm, max_range, item, plan=None):
         self.spend(1)
         if item.star is None:
-            return self.once(u, su, sm, max_range, item.el)
+            return self.once(u, su, sm, max_range, item.el, plan)
         star = item.star
         nil = ([("nil", sm - 1)], sm - 1)
-        first = self.once(u, su, sm, max_range, item.el)
+        first = self.once(u, su, sm, max_range, item.el, plan)
         out = [nil] if som_contains(star, 0) else []
         if not first:
             return out
@@ -703,9 +804,9 @@ class Matcher:
             count += 1
         return out
 
-    def once(self, u, su, sm, max_range, el):
+    def once(self, u, su, sm, max_range, el, plan=None):
         if isinstance(el, Bracket):
-            return self.block_string(u, su, sm, max_range, el.bs)
+            return self.block_string(u, su, sm, max_range, el.bs, plan)
         if isinstance(el, Gap):
             return self.gap(su, sm, el)
         if el.notexist:

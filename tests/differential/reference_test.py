@@ -247,6 +247,67 @@ class ReferenceTest(unittest.TestCase):
             got = sheaf and [[e[0][2].id_d for e, _ in entries[0][3]] for entries, _ in sheaf]
             self.assertEqual(got, found)
 
+    def test_or_answers_what_each_alternative_answers_alone(self):
+        # Word 103 lies in the gap of {1-2, 4-5} and overlaps its universe;
+        # mark 30's set {11-12} begins past the last monad 9, after a NOTEXIST
+        # that finds nothing. An alternative that finds nothing, at the top
+        # or after a power block, takes none of them away.
+        db = tiny()
+        db.types["mark"] = ObjType("mark", 2, {"span": "som"})
+        db.types["mark"].objects.append(Obj(30, [(1, 1)], {"span": [(11, 12)]}))
+
+        def never():
+            return seq(word(cons=("cmp", "num", "=", 99)))
+
+        def notexist_then_mark():
+            return seq(ObjBlock("phrase", notexist=True, msr=(PART_OF, "span", False),
+                                cons=("cmp", "kind", "=", 9)),
+                       ObjBlock("mark", msr=(PART_OF, "span", False)))
+        overlap = [w(m) for m in range(1, 6)]
+        for in_set, alone, found in (
+                ([(1, 2), (4, 5)], lambda: seq(word(msr=(OVERLAP, "monads", True))),
+                 [[x] for x in overlap]),
+                ([(1, 15)], notexist_then_mark, [[("obj", 30)]])):
+            self.assertEqual(answer(db, in_set, alone()), found)
+            self.assertEqual(answer(db, in_set, alone(), never()), found)
+            self.assertEqual(answer(db, in_set, never(), alone()), found)
+        # Nor is an alternative tried where only another begins: in the gap
+        # 4-6 the NOTEXIST would let word 107 be found a second time.
+        absent = ObjBlock("word", notexist=True, cons=("cmp", "num", "=", 99))
+        one = seq(absent, word(cons=("cmp", "num", "=", 1)))
+        self.assertEqual(answer(db, [(1, 3), (7, 9)], one,
+                                seq(Gap(True), word(cons=("cmp", "num", "=", 99)))),
+                         [[w(1)], [w(7)]])
+        # After a power block: word 101, then the alternatives from 102 on.
+        first = word(cons=("cmp", "num", "=", 1))
+        after = Bracket(BlockString([seq(word(msr=(OVERLAP, "monads", True),
+                                              cons=("cmp", "num", "=", 0))), never()]))
+        self.assertEqual(answer(db, [(1, 2), (4, 5)], seq(first, Power(0, MAX_MONAD), after)),
+                         [[w(1), w(3)]])
+
+    def test_an_element_matching_no_monad_begins_past_the_last_monad_where_the_rest_does(self):
+        # Mark 30's set {11-12} begins past the last monad 9: an optional
+        # gap, a NOTEXIST or zero repetitions before it, or a power block
+        # after word 109, let it be found there as alone.
+        db = tiny()
+        db.types["mark"] = ObjType("mark", 2, {"span": "som"})
+        db.types["mark"].objects.append(Obj(30, [(1, 1)], {"span": [(11, 12)]}))
+
+        def mark():
+            return ObjBlock("mark", msr=(PART_OF, "span", False))
+        for first in (Gap(True), ObjBlock("phrase", notexist=True, cons=("cmp", "kind", "=", 9)),
+                      Item(word(cons=("cmp", "num", "=", 9)), star=[(0, 1)])):
+            self.assertEqual(answer(db, [(1, 12)], seq(first, mark())), [[("obj", 30)]])
+        self.assertEqual(answer(db, [(9, 12)], seq(word(), Power(0, 1), Gap(True), mark())),
+                         [[w(9), ("obj", 30)]])
+        # Zero or one mark: once, where the mark begins. A NOTEXIST after a
+        # power block: at the first monad past the last, right after 109.
+        self.assertEqual(answer(db, [(1, 12)], seq(Item(mark(), star=[(0, 1)]))),
+                         [[("obj", 30)]])
+        absent = ObjBlock("phrase", notexist=True, msr=(PART_OF, "span", False),
+                          cons=("cmp", "kind", "=", 9))
+        self.assertEqual(answer(db, [(9, 12)], seq(word(), Power(0, 1), absent)), [[w(9)]])
+
     @staticmethod
     def prepared(db, el):
         blocks = Blocks(BlockString([seq(el)]))

@@ -171,4 +171,43 @@ TEST(MonadSetProperty, RandomOperationsAgreeWithReferenceModel) {
   }
 }
 
+// Sets of up to 60 ranges, short and long, over monads 0..1000, so that a
+// range of one set may lie between, touch or span ranges of the other.
+SetOfMonads randomManyRanges(std::mt19937& rng) {
+  SetOfMonads som;
+  const int ranges = std::uniform_int_distribution<int>(0, 60)(rng);
+  std::uniform_int_distribution<int> length(0, 3);
+  for (int i = 0; i < ranges; ++i) {
+    const int first = std::uniform_int_distribution<int>(0, 1000)(rng);
+    const int reach = length(rng) == 0 ? 80 : 4;
+    som.add(first, std::min(1000, first + std::uniform_int_distribution<int>(0, reach)(rng)));
+  }
+  return som;
+}
+
+TEST(MonadSetProperty, UnionEqualsAddingTheRangesOneByOne) {
+  std::mt19937 rng(1031);
+  for (int round = 0; round < 2000; ++round) {
+    const SetOfMonads a = randomManyRanges(rng);
+    const SetOfMonads b = randomManyRanges(rng);
+    SetOfMonads expected = a;
+    for (SOMConstIterator it = b.constIterator(); it.hasNext();) expected.addMSE(it.next());
+    SetOfMonads ab = a;
+    ab.unionWith(b);
+    SetOfMonads ba = b;
+    ba.unionWith(a);
+    SCOPED_TRACE("round " + std::to_string(round) + ":" + a.toString() + "with" + b.toString());
+    ASSERT_EQ(ab.toString(), expected.toString());
+    ASSERT_EQ(ba.toString(), expected.toString());
+    ASSERT_TRUE(invariantsHold(ab));
+    ASSERT_TRUE(invariantsHold(ba));
+    // Both go on growing at their end as a set built so would.
+    expected.add(1002);
+    ab.add(1002);
+    ba.add(1002);
+    ASSERT_EQ(ab, expected);
+    ASSERT_EQ(ba, expected);
+  }
+}
+
 }  // namespace

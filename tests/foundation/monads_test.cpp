@@ -64,6 +64,38 @@ TEST(SetOfMonads, AddMergesOverlappingAndTouchingRanges) {
   }
 }
 
+struct UnionCase {
+  const char* into;
+  const char* other;
+  const char* after;
+};
+
+TEST(SetOfMonads, UnionMergesRangesOfBothSets) {
+  const UnionCase cases[] = {
+      {"{}", "{1-3, 7}", " { 1-3, 7 } "},
+      {"{1-3, 7}", "{}", " { 1-3, 7 } "},
+      {"{10-12, 20-22}", "{1-2, 5, 30}", " { 1-2, 5, 10-12, 20-22, 30 } "},  // around and after
+      {"{10-12, 20-22}", "{1-9, 14-15, 23}", " { 1-12, 14-15, 20-23 } "},  // touching
+      {"{1-2, 4-5, 7-8, 10-11, 20}", "{3-6, 9}", " { 1-11, 20 } "},  // one range takes several
+      {"{1-2, 10-12, 20-22}", "{0, 4-6, 11-15, 18}", " { 0-2, 4-6, 10-15, 18, 20-22 } "},
+      {"{5-30}", "{1-2, 6-7, 9, 29-31}", " { 1-2, 5-31 } "},  // inside one range, then past it
+      {"{1, 3, 5, 7}", "{2, 4, 6}", " { 1-7 } "},            // each fills a gap
+  };
+  for (const UnionCase& c : cases) {
+    SetOfMonads som = somFromText(c.into);
+    som.unionWith(somFromText(c.other));
+    EXPECT_EQ(text(som), c.after) << c.into << " with " << c.other;
+    EXPECT_TRUE(invariantsHold(som)) << c.into << " with " << c.other;
+    // The set goes on growing at its end.
+    som.add(40);
+    EXPECT_EQ(som.last(), 40);
+    EXPECT_TRUE(invariantsHold(som));
+  }
+  SetOfMonads self = somFromText("{1-3, 7}");
+  self.unionWith(self);
+  EXPECT_EQ(text(self), " { 1-3, 7 } ");
+}
+
 TEST(SetOfMonads, RemoveCutsAndSplitsRanges) {
   SetOfMonads som = somFromText("{1-3, 5}");
   som.removeMSE(2, 2);

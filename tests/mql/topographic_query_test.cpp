@@ -3,7 +3,7 @@
 // that can match without consuming a monad, the deepest nesting the parser
 // accepts, a result of over 100,000 straws), the result callback, the
 // objects of a NORETRIEVE block kept for a reference, and the start monads a
-// query tries when an alternative names a set.
+// query tries when an alternative names a set or matches no monad.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -314,6 +314,65 @@ TEST(TopographicQueryTest, AnAlternativeNamingASetTriesOnlyWhereObjectsBegin) {
     // Asserted before the next query, which would otherwise go on for ever.
     ASSERT_LE(engine.startsTried(), kMonads) << c.query;
     EXPECT_EQ(ids(engine), c.found) << c.query;
+  }
+}
+
+// Where an alternative matches no monad (a NOTEXIST block, an optional gap)
+// a query costs no more for a set that reaches far past the last monad: it
+// tries the same starts and finds the same objects over { 1-20 } and over
+// { 1-20000000 }. Words 101-105 lie at 1-5; m 301 (k 1) and 302 (k 2) at 1
+// with the sets {7-8} and {9-10}.
+TEST(TopographicQueryTest, AnAlternativeMatchingNoMonadCostsNothingPastTheLastMonad) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run(
+      "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [m k : INTEGER; span : SET OF MONADS;] GO\n"
+      "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [w n : INTEGER;] GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [w]\n"
+      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 101 [n := 1;]\n"
+      "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 102 [n := 2;]\n"
+      "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 103 [n := 1;]\n"
+      "CREATE OBJECT FROM MONADS = { 4 } WITH ID_D = 104 [n := 2;]\n"
+      "CREATE OBJECT FROM MONADS = { 5 } WITH ID_D = 105 [n := 1;]\n"
+      "GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [m]\n"
+      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 301 [k := 1; span := { 7-8 };]\n"
+      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 302 [k := 2; span := { 9-10 };]\n"
+      "GO\n",
+      false))
+      << fresh->getDBError() << fresh->getCompilerError();
+  std::ostringstream out;
+  CountingEngine engine(fresh.path(), &out);
+  const struct {
+    const char* where;
+    const char* found;
+  } cases[] = {
+      {"NOTEXIST [m PART_OF(span, SUBSTRATE) k = 9] [m PART_OF(span, SUBSTRATE) k = 1] OR "
+       "[w n = 99]",
+       "301 "},
+      {"[w n = 1] OR NOTEXIST [m PART_OF(span, SUBSTRATE) k = 9]", "101 103 105 "},
+      {"[m PART_OF(span, SUBSTRATE) k = 1] .. NOTEXIST [m PART_OF(span, SUBSTRATE) k = 9]",
+       "301 "},
+      {"[m PART_OF(span, SUBSTRATE) k = 1] .. [[gap?] [m PART_OF(span, SUBSTRATE) k = 2]]",
+       "301 302 "},
+      // Its search once tried every monad up to the largest there can be.
+      {"[m OVERLAP(span, SUBSTRATE) k = 2] OR NOTEXIST [m OVERLAP(span, SUBSTRATE) k = 9]",
+       "302 "},
+  };
+  for (const auto& c : cases) {
+    int64_t tried[2] = {0, 0};
+    const char* reaches[2] = {"{ 1-20 }", "{ 1-20000000 }"};
+    for (int i = 0; i < 2; ++i) {
+      const std::string query =
+          std::string("SELECT ALL OBJECTS IN ") + reaches[i] + " WHERE " + c.where + " GO";
+      bool compiler = false;
+      ASSERT_TRUE(engine.executeString(query, compiler, false, false))
+          << query << engine.getDBError();
+      ASSERT_TRUE(compiler) << query << engine.getCompilerError();
+      tried[i] = engine.startsTried();
+      // Asserted before the next query, which may otherwise take long.
+      ASSERT_EQ(ids(engine), c.found) << query;
+    }
+    ASSERT_EQ(tried[1], tried[0]) << c.where;
   }
 }
 
