@@ -12,6 +12,7 @@
 
 #include "about_page.h"
 #include "agreement.h"
+#include "app_config.h"
 #include "help_book.h"
 #include "my_html_window.h"
 #include "vrm_app.h"
@@ -87,6 +88,11 @@ void VRMFrame::OnHelp(wxCommandEvent&) {
     wxMessageBox(HelpBookRefusal(path, check), "Help", wxOK | wxICON_ERROR, this);
     return;
   }
+  // The viewer reads its place and size from its own group, but its page's
+  // fonts from a group named relative to the settings' current one, which
+  // the program's own reads and writes leave elsewhere: read from the root,
+  // the fonts are the ones it wrote there.
+  AppConfig()->SetPath("/");
   // Its window closed, the last viewer goes; the new one reads the book as
   // it is now. Kept afterwards so that its window stays open.
   m_helpController.reset(new wxHtmlHelpController(wxHF_DEFAULT_STYLE, nullptr));

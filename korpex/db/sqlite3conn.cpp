@@ -14,6 +14,23 @@
 
 namespace {
 
+// Why the codec cannot take the key, or "" when it can: it derives its key
+// from three forms only, told apart by their length.
+std::string keyFault(const std::string& key) {
+  if (key.empty()) return "";
+  if (key.size() != 7 && key.size() != 21 && key.size() != 87)
+    return "The key must be 7, 21 or 87 bytes long.";
+  CodecKey derived;
+  const bool taken = codecDeriveKey(key.data(), static_cast<int>(key.size()), &derived) == 0;
+  volatile unsigned char* words = reinterpret_cast<volatile unsigned char*>(&derived);
+  for (std::size_t i = 0; i < sizeof derived; ++i) words[i] = 0;
+  if (taken) return "";
+  return key.size() == 21 ? "A key of 21 bytes must be two hexadecimal numbers, such as "
+                            "'0x12345678 0x00abcdef'."
+                          : "A key of 87 bytes must be eight hexadecimal numbers separated by "
+                            "spaces, each such as '0x12345678'.";
+}
+
 // ASCII-only case-insensitive equality (the reserved name "ovex").
 bool equalsNoCase(const std::string& a, const char* b) {
   size_t i = 0;
@@ -160,13 +177,11 @@ bool SQLite3OvexConnection::openDatabase(const std::string& database_name,
     // need not lock the handle on every call (a row read makes several).
     rc = sqlite3_open_v2(database_name.c_str(), &m_pDB, access | SQLITE_OPEN_NOMUTEX, nullptr);
   }
-  // The codec derives its key from these three forms only.
-  const bool bBadKeyLength =
-      !key.empty() && key.size() != 7 && key.size() != 21 && key.size() != 87;
+  const std::string fault = keyFault(key);
   if (m_pDB == nullptr) {
-    reason = bBadKeyLength ? "The key must be 7, 21 or 87 bytes long." : sqlite3_errstr(rc);
+    reason = !fault.empty() ? fault : sqlite3_errstr(rc);
     appendLocalError("SQLite3OvexConnection::useDatabase: m_pDB was NULL.");
-    if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
+    if (!fault.empty()) appendLocalError("\n" + fault);
     if ((rc & 0xff) == SQLITE_NOMEM) appendLocalError(std::string("\n") + sqlite3_errstr(rc));
     return false;
   }
@@ -187,7 +202,7 @@ bool SQLite3OvexConnection::openDatabase(const std::string& database_name,
   } else {
     appendLocalError(sqlite3_errmsg(m_pDB));
   }
-  if (bBadKeyLength) appendLocalError("\nThe key must be 7, 21 or 87 bytes long.");
+  if (!fault.empty()) appendLocalError("\n" + fault);
   return false;
 }
 

@@ -258,7 +258,9 @@ void NuboQDHTMLHandler::startImage(const NuboHtmlTag& tag, const NuboAttributeMa
   double imageScale = 1.0;
   if (fileSystem && parsingStructure->GetPixelScale() >= 2) {
     file.reset(fileSystem->OpenFile(location + "@2x", wxFS_READ | wxFS_SEEKABLE));
-    if (file) imageScale = parsingStructure->GetPixelScale();
+    // An "@2x" file holds twice the picture's pixels at any density: at 3
+    // it is still drawn in the picture's own size.
+    if (file) imageScale = 2.0;
   }
   if (fileSystem && !file) file.reset(fileSystem->OpenFile(location, wxFS_READ | wxFS_SEEKABLE));
 

@@ -55,7 +55,8 @@ struct Folder {
 TEST(Mqlrun, BadUsageShowsTheUsageLine) {
   dbtest::TempDir dir;
   for (const char* arguments : {"", "--output html db", "--backend x db", "--backend", "--frob db",
-                                "--output"}) {
+                                "--output", "--backend 0 db", "--backend 7 db", "--backend -1 db",
+                                "--backend 99 ''", "--backend -4 ''"}) {
     const Outcome r = mqlrun(dir, arguments);
     EXPECT_EQ(r.status, 2) << arguments;
     EXPECT_EQ(r.err.rfind("usage: mqlrun [--output console|xml|compact-xml|json|compact-json]", 0),
@@ -384,7 +385,7 @@ TEST(Mqlrun, ExitStatusFollowsTheStatements) {
 
 TEST(Mqlrun, BackendsWithoutStorage) {
   dbtest::TempDir dir;
-  for (const char* kind : {"1", "2", "3", "0", "7"}) {
+  for (const char* kind : {"1", "2", "3"}) {
     const Outcome r = mqlrun(dir, std::string("--backend ") + kind + " ''", "VACUUM GO");
     EXPECT_EQ(r.status, 1) << kind;
     EXPECT_EQ(r.out, "") << kind;
@@ -392,8 +393,6 @@ TEST(Mqlrun, BackendsWithoutStorage) {
   EXPECT_EQ(mqlrun(dir, "--backend 1 ''").err,
             "mqlrun: PostgreSQL support not compiled in. Cannot make a PostgreSQL connection.\n");
   EXPECT_EQ(mqlrun(dir, "--backend 3 ''").err, "mqlrun: SQLite 2.X.X is no longer supported.\n");
-  const std::string unknown = mqlrun(dir, "--backend 7 ''").err;
-  EXPECT_NE(unknown.find(":Unknown backend\n"), std::string::npos) << unknown;
 
   // The absent backends build; transactions succeed, storage fails, and
   // the error says why.
@@ -474,6 +473,54 @@ TEST(Mqlrun, ADatabaseThatCannotBeOpenedSaysWhy) {
   const Outcome unkeyed = mqlrun(dir, "k.db", "SELECT ALL OBJECTS WHERE [w] GO");
   EXPECT_NE(unkeyed.err.find("\ndatabase disk image is malformed\n"), std::string::npos)
       << unkeyed.err;
+}
+
+// A key of 21 or 87 bytes is two or eight hexadecimal numbers: of the right
+// length but another form, it is refused with the form it must have, both
+// by --key and by WITH KEY; of that form, it enciphers.
+TEST(Mqlrun, AKeyOfTheRightLengthMustHaveItsForm) {
+  dbtest::TempDir dir;
+  const std::string form21 =
+      "A key of 21 bytes must be two hexadecimal numbers, such as '0x12345678 0x00abcdef'.";
+  const std::string form87 =
+      "A key of 87 bytes must be eight hexadecimal numbers separated by spaces, each such as "
+      "'0x12345678'.";
+  const struct {
+    std::string key;
+    std::string fault;
+  } cases[] = {
+      {"hello world from rome", form21},
+      {"0x12345678,0x00abcdef", form21},
+      {std::string("Gallia est omnis divisa in partes tres, quarum unam incolunt Belgae, aliam "
+                   "Aquitani, te"), form87},
+      {"0x12345678 0x00abcdef", ""},
+      {"0x12345678 0x00abcdef 0x0badcafe 0x00000001 0x00000002 0x00000003 0x00000004 0x00000005",
+       ""},
+  };
+  // A keyed file that is there, so that the open gets as far as the key.
+  ASSERT_EQ(mqlrun(dir, "''", "CREATE DATABASE 'v.db' WITH KEY 'Vormind' GO").status, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(c.key.size() == 21 || c.key.size() == 87);
+    std::filesystem::remove(dir.file("k.db"));
+    const Outcome made = mqlrun(dir, "''", "CREATE DATABASE 'k.db' WITH KEY '" + c.key + "' GO");
+    const Outcome used = mqlrun(dir, "--key " + quote(c.key) + (c.fault.empty() ? " k.db" : " v.db"),
+                                "CREATE ENUMERATION e = { a } GO");
+    if (c.fault.empty()) {
+      EXPECT_EQ(made.status, 0) << made.err;
+      EXPECT_EQ(used.status, 0) << used.err;
+      EXPECT_EQ(mqlrun(dir, "k.db", "CREATE ENUMERATION f = { a } GO").status, 1);
+      continue;
+    }
+    EXPECT_EQ(made.status, 1);
+    EXPECT_NE(made.err.find(c.fault), std::string::npos) << made.err;
+    EXPECT_EQ(made.err.find("SQL logic error"), std::string::npos) << made.err;
+    EXPECT_EQ(used.status, 1);
+    EXPECT_EQ(firstLocalLine(used.err),
+              "SQLite3OvexConnection::useDatabase: the database 'v.db' could not be opened: " +
+                  c.fault)
+        << used.err;
+  }
 }
 
 TEST(Mqlrun, TheKeyNeverShows) {

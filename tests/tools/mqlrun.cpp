@@ -53,7 +53,9 @@ bool parseBackend(const std::string& text, eBackendKind& backend) {
     if (text[i] < '0' || text[i] > '9') return false;
     value = value * 10 + (text[i] - '0');
   }
-  backend = static_cast<eBackendKind>(text[0] == '-' ? -value : value);
+  // A number that names no backend is bad usage, as a word is.
+  if (text[0] == '-' || value < kPostgreSQL || value > kZRT2) return false;
+  backend = static_cast<eBackendKind>(value);
   return true;
 }
 
