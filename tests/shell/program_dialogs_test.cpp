@@ -16,9 +16,11 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/html/htmlwin.h>
 #include <wx/notebook.h>
+#include <wx/sstream.h>
 
 #include "app_config.h"
 #include "help_book_maker.h"
@@ -236,6 +238,47 @@ TEST(ProgramDialogs, HelpOpensTheUsersGuide) {
   EXPECT_TRUE(RunEventsUntil([] { return CountHelpWindows() == 1; }));
   ShownFrameTitled("Help: ")->Close(true);
   RunEventsFor(200);
+}
+
+// The viewer draws its page in the fonts kept in its own groups, wherever
+// the program's own settings left the current group, and closed leaves
+// them in the file as they were.
+TEST(ProgramDialogs, HelpViewerTakesItsFontsFromItsOwnGroups) {
+  ASSERT_NE(RunningProgram(), nullptr);
+  const std::string before = ReadSettings();
+  const std::string fonts =
+      "[wxWindows/wxHtmlHelpController/wxHtmlWindow]\nFontFaceFixed=Monospace\nFontsSize0=9\n"
+      "FontsSize1=12\nFontsSize2=16\nFontsSize3=19\nFontsSize4=22\nFontsSize5=25\nFontsSize6=28\n";
+  ReplaceSettings("[LicenseAgreement]\nHasBeenAgreedTo=1\n[wxWindows/wxHtmlHelpController]\n"
+                  "hcBaseFontSize=16\nhcFixedFace=Monospace\n" + fonts + "[Options]\nPlaySounds=1\n");
+  // Where the program's own reads and writes leave it.
+  AppConfig()->SetPath("/Options/");
+  wxCommandEvent command(wxEVT_MENU, wxID_HELP);
+  GetMainFrame()->GetEventHandler()->ProcessEvent(command);
+  ASSERT_TRUE(RunEventsUntil([] { return ShownFrameTitled("Help: ") != nullptr; }));
+  wxFrame* help = ShownFrameTitled("Help: ");
+  wxHtmlWindow* page = FindWidget<wxHtmlWindow>(help);
+  ASSERT_NE(page, nullptr);
+  // The page's fonts, as the page itself tells them.
+  wxStringInputStream empty("");
+  wxFileConfig drawn(empty);
+  page->WriteCustomization(&drawn, "/drawn");
+  drawn.SetPath("/drawn/wxHtmlWindow");
+  const long sizes[7] = {9, 12, 16, 19, 22, 25, 28};
+  for (int i = 0; i < 7; ++i)
+    EXPECT_EQ(drawn.ReadLong(wxString::Format("FontsSize%d", i), 0), sizes[i]) << i;
+  EXPECT_EQ(drawn.Read("FontFaceFixed", ""), "Monospace");
+  help->Close(true);
+  EXPECT_TRUE(RunEventsUntil([] { return CountHelpWindows() == 0; }));
+  FlushAppConfig(AppConfig());
+  const std::string after = ReadSettings();
+  for (std::size_t at = 0, end; at < fonts.size(); at = end + 1) {
+    end = fonts.find('\n', at);
+    const std::string line = fonts.substr(at, end - at + 1);
+    EXPECT_NE(after.find("\n" + line), std::string::npos) << line << after;
+  }
+  EXPECT_NE(after.find("\nhcBaseFontSize=16\n"), std::string::npos) << after;
+  ReplaceSettings(before);
 }
 
 // A book the viewer could not show, could not finish unpacking or would

@@ -79,6 +79,39 @@ click_in() {
   xdotool mousemove $((X + $2)) $((Y + $3)) click 1
 }
 
+# The height of the first line of the guide viewer's page, in pixels: the
+# first run of rows holding ink in a band across the page's left half, below
+# the viewer's toolbar (the contents panel lies further left); 0 before the
+# page is painted. The grab is kept in the file.
+#   first_line_height VIEWER FILE
+first_line_height() {
+  import -window "$1" "$2" 2>/dev/null || { echo 0; return; }
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  convert "$2" -crop $((WIDTH / 10))x$((HEIGHT - 75))+$((WIDTH * 45 / 100))+45 +repage \
+      -colorspace gray -threshold 50% -scale '1x!' -depth 8 txt:- 2>/dev/null |
+    awk 'NR > 1 { sub(/^[^(]*\(/, ""); if ($0 + 0 < 255) n++; else if (n) exit } END { print n + 0 }'
+}
+
+# Waits (five minutes at most) until the viewer's page is painted and stays
+# so in two grabs in a row, then prints the height of its first line.
+#   settled_first_line VIEWER FILE
+settled_first_line() {
+  local last=0 now
+  for _ in $(seq 1 1500); do
+    now=$(first_line_height "$1" "$2")
+    [ "$now" -gt 0 ] && [ "$now" = "$last" ] && { echo "$now"; return 0; }
+    last=$now
+    sleep 0.2
+  done
+  echo 0
+  return 1
+}
+
+# The viewer's font settings in the settings file.
+viewer_fonts() {
+  grep -E '^(hcBaseFontSize|hcFixedFace|hcNormalFace|FontFace[A-Za-z]*|FontsSize[0-9])=' "$1"
+}
+
 # Declining: the process ends, the terms stay unaccepted.
 fresh_home
 "$program" > "$out/declined.log" 2>&1 & pid=$!
@@ -266,9 +299,12 @@ quiet_run kept
 cmp -s "$settings" "$out/kept.expected" || fail "keys kept from writes changed: $(cat "$settings")"
 
 # The guide opened in three runs (F1, then Ctrl-Q with the viewer still
-# open; in the second run the viewer is moved and resized): after the first
-# run the settings file keeps its number of lines and each group header
-# once, and the third run's viewer opens where the second left it.
+# open; in the first run its font size is raised twice in its options
+# dialog, in the second the viewer is moved and resized): after the first
+# run the settings file keeps its number of lines, each group header once
+# and the viewer's fonts as the first run chose them; the later runs'
+# viewer draws its page in those fonts (its first line as tall as after the
+# choice), and the third run's viewer opens where the second left it.
 fresh_home
 settings="$HOME/.VormindelLatinApp"
 printf '[LicenseAgreement]\nHasBeenAgreedTo=1\n' >> "$settings"
@@ -278,6 +314,35 @@ for run in 1 2 3; do
   until_colours "$main" 160x40+0+24 40 "$out/main-guide-$run.png" || { kill $pid; fail "no toolbar images (guide, run $run)"; }
   xdotool windowfocus --sync "$main" key F1
   viewer=$(window "Help: .*") || { kill $pid; fail "no guide viewer (run $run)"; }
+  line=$(settled_first_line "$viewer" "$out/guide-viewer-$run.png") || { kill $pid; fail "the guide viewer's page was not painted (run $run)"; }
+  if [ $run = 1 ]; then
+    # The options dialog opens from the last tool of the viewer's toolbar
+    # (the rightmost ink of its band); its font size is raised twice.
+    eval "$(xdotool getwindowgeometry --shell "$viewer")"
+    read -r tools_width tools_x < <(convert "$out/guide-viewer-1.png" -crop ${WIDTH}x30+0+5 +repage \
+      -trim -format '%w %X\n' info:)
+    click_in "$viewer" $((tools_x + tools_width - 8)) 20
+    options=$(window "Help Browser Options") || { kill $pid; fail "no options dialog in the guide viewer"; }
+    eval "$(xdotool getwindowgeometry --shell "$options")"
+    # Into the size field at the top right, Up twice, then OK at the bottom.
+    click_in "$options" $((WIDTH - 105)) 45
+    xdotool key Up Up
+    click_in "$options" $((WIDTH - 158)) $((HEIGHT - 28))
+    for _ in $(seq 1 1500); do
+      [ -z "$(xdotool search --onlyvisible --name '^Help Browser Options$' 2>/dev/null)" ] && break
+      sleep 0.2
+    done
+    default_line=$line
+    for _ in $(seq 1 1500); do
+      line=$(first_line_height "$viewer" "$out/guide-viewer-chosen.png")
+      [ "$line" -gt "$default_line" ] && break
+      sleep 0.2
+    done
+    [ "$line" -gt "$default_line" ] || { kill $pid; fail "the guide's first line is $line px tall after raising its font size, $default_line px before"; }
+    chosen_line=$line
+  elif [ "$line" != "$chosen_line" ]; then
+    kill $pid; fail "the guide's first line is $line px tall in run $run, $chosen_line px in the fonts chosen in run 1 ($default_line px before)"
+  fi
   eval "$(xdotool getwindowgeometry --shell "$viewer")"
   if [ $run = 3 ] && [ "$X,$Y ${WIDTH}x$HEIGHT" != "123,77 640x480" ]; then
     kill $pid; fail "the guide viewer opened at $X,$Y ${WIDTH}x$HEIGHT, not where it was left (123,77 640x480)"
@@ -294,6 +359,13 @@ for run in 1 2 3; do
   [ "$count" = "$first" ] || fail "the settings grew from $first to $count lines in run $run: $(cat "$settings")"
   repeated=$(grep '^\[' "$settings" | sort | uniq -d)
   [ -z "$repeated" ] || fail "group headers repeated after run $run: $repeated"
+  if [ $run = 1 ]; then
+    fonts=$(viewer_fonts "$settings")
+    for key in hcBaseFontSize FontsSize0 FontFaceFixed; do
+      grep -q "^$key=." "$settings" || fail "the viewer's fonts were not kept: $(cat "$settings")"
+    done
+  fi
+  [ "$(viewer_fonts "$settings")" = "$fonts" ] || fail "the viewer's fonts after run $run: $(viewer_fonts "$settings"), not as chosen in run 1: $fonts"
 done
 
 # A FIFO in place of the content database, or of its journal beside a good
