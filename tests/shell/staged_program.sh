@@ -13,8 +13,9 @@
 # no step of the program, and a group nested 30,000 levels deep added while it
 # runs does not hold its next Options; a FIFO as the content or its journal
 # does not keep the main window away; a save killed at its rename keeps the
-# old file. The guide's viewer, opened in three runs, keeps its place and
-# size in groups of its own and the file stops growing.
+# old file. The guide's viewer, opened in three runs, keeps its place, size
+# and fonts in groups of its own, draws in the fonts chosen in an earlier
+# run, and the file stops growing.
 #   staged_program.sh PROGRAM OUTPUT_DIR
 set -u
 program=$1
