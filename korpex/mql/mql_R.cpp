@@ -864,6 +864,37 @@ bool blocksUseReferences(const Blocks* pBlocks) {
   return false;
 }
 
+// Whether the NOTEXIST block matches an object that begins at a monad of
+// `starts` from `from` on. Only the monads where an object of the block's
+// store begins can match, so the walk goes from object to object of the
+// store, jumping over the stretches `starts` leaves out, never from monad to
+// monad: a search from a start late in a long region costs what lies there.
+bool notExistFindsWhereObjectsBegin(MQLExecEnv* pEE, const SetOfMonads& regionU,
+                                    const SetOfMonads& regionSu, const SetOfMonads& starts,
+                                    monad_m from, ObjectBlock* pObjectBlock) {
+  const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
+  if (pStore == nullptr || starts.isEmpty() || from > starts.last()) return false;
+  const Inst* pInst = pStore->getInst();
+  SOMConstIterator ranges(&starts);
+  InstIterator it(&pInst->getSkipList(), pInst->lowerBound(from));
+  ListOfStraws scratch;
+  while (it.hasNext()) {
+    const monad_m m = it.currentFirstMonad();
+    while (ranges.hasNext() && ranges.current().last() < m) ranges.next();
+    if (!ranges.hasNext()) return false;
+    const monad_m rangeFirst = ranges.current().first();
+    if (m < rangeFirst) {
+      it = InstIterator(&pInst->getSkipList(), pInst->lowerBound(rangeFirst));
+      continue;
+    }
+    ++pEE->m_startsTried;
+    R_object_block(pEE, regionU, regionSu, m, pObjectBlock, &scratch);
+    if (!scratch.isEmpty()) return true;
+    while (it.hasNext() && it.currentFirstMonad() == m) it.next();
+  }
+  return false;
+}
+
 // The block's start monads end at the database's last monad; past it an
 // object of a named set may still lie in the region. Tried where the store's
 // objects begin there (from the region's first monad on, or for OVERLAP from
@@ -872,23 +903,15 @@ bool blocksUseReferences(const Blocks* pBlocks) {
 bool notExistFindsPast(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
                        ObjectBlock* pObjectBlock) {
   const SetOfMonads& M = pEE->m_all_m_1;
-  const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
   const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
-  if (M.isEmpty() || pStore == nullptr || pClause->isOwnMonads()) return false;
+  if (M.isEmpty() || pClause->isOwnMonads()) return false;
   monad_m from = M.last() + 1;
   if (pClause->getOperation() != kMSROOverlap) from = std::max(from, regionSu.first());
   const monad_m to = regionU.isEmpty() ? regionSu.last() : std::max(regionU.last(), regionSu.last());
-  const Inst* pInst = pStore->getInst();
-  InstIterator it(&pInst->getSkipList(), pInst->lowerBound(from));
-  ListOfStraws scratch;
-  while (it.hasNext() && it.currentFirstMonad() <= to) {
-    const monad_m m = it.currentFirstMonad();
-    ++pEE->m_startsTried;
-    R_object_block(pEE, regionU, regionSu, m, pObjectBlock, &scratch);
-    if (!scratch.isEmpty()) return true;
-    while (it.hasNext() && it.currentFirstMonad() == m) it.next();
-  }
-  return false;
+  if (from > to) return false;
+  SetOfMonads past;
+  past.add(from, to);
+  return notExistFindsWhereObjectsBegin(pEE, regionU, regionSu, past, from, pObjectBlock);
 }
 
 // Whether an object the NOTEXIST block describes lies in the region.
@@ -903,12 +926,13 @@ bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonad
   const bool bReusable = memo.reuse == NotExistMemo::kReusable;
   if (bReusable && memo.holds(regionU, regionSu, start)) return memo.found;
   bool bFound = false;
+  // The block's start monads: its start-monad set from the first monad its
+  // iterator yields on.
   std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
-  ListOfStraws scratch;
-  while (!bFound && pSMI->hasNext()) {
-    ++pEE->m_startsTried;
-    R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
-    bFound = !scratch.isEmpty();
+  if (pSMI->hasNext()) {
+    const monad_m from = pSMI->next();
+    bFound = notExistFindsWhereObjectsBegin(pEE, regionU, regionSu, pSMI->getMonadSet(), from,
+                                            pObjectBlock);
   }
   if (!bFound) bFound = notExistFindsPast(pEE, regionU, regionSu, pObjectBlock);
   if (bReusable) memo.remember(regionU, regionSu, start, bFound);
