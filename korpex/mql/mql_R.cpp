@@ -918,6 +918,11 @@ bool notExistFindsPast(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfM
 bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
                    monad_m start, Block* pBlock) {
   ObjectBlock* pObjectBlock = pBlock->getObjectBlock();
+  // A store that holds no object (a constraint nothing meets) has nothing
+  // to find, wherever the search begins: neither its start monads nor its
+  // memo are worth their making.
+  const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
+  if (pStore == nullptr || !pStore->getInst()->begin().hasNext()) return false;
   NotExistMemo& memo = pObjectBlock->getNotExistMemo();
   if (memo.reuse == NotExistMemo::kUnknown) {
     memo.reuse = objectBlockUsesReferences(pObjectBlock) ? NotExistMemo::kNotReusable
