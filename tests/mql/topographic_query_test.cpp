@@ -381,18 +381,21 @@ TEST(TopographicQueryTest, AnAlternativeMatchingNoMonadCostsNothingPastTheLastMo
 // stands to the end of the substrate, once for each start: its search goes
 // from object to object of its store, so that the starts a query tries grow
 // with the words, not with their square. Words at 1 ... N with num = monad %
-// 3; no word has num 100.
+// 3; the one mark lies at 1, before every search.
 TEST(TopographicQueryTest, ALaterNotExistTriesOnlyWhereItsObjectsBegin) {
   const char* const wheres[] = {
-      "[word num = 0] NOTEXIST [word num = 100] [word num = 1]",
-      "[word num = 0] [NOTEXIST [word num = 100] [word num = 1] OR "
-      "NOTEXIST [word num = 100] [word num = 2]]",
+      "[word num = 0] NOTEXIST [mark] [word num = 1]",
+      "[word num = 0] [NOTEXIST [mark] [word num = 1] OR NOTEXIST [mark] [word num = 2]]",
   };
   const int kWords[2] = {150, 300};
   int64_t tried[2][2] = {{0, 0}, {0, 0}};
   for (int size = 0; size < 2; ++size) {
     FreshEngine fresh;
-    ASSERT_TRUE(fresh.run(words(kWords[size]), false)) << fresh->getDBError();
+    ASSERT_TRUE(fresh.run(words(kWords[size]) +
+                              "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [mark] GO\n"
+                              "CREATE OBJECT FROM MONADS = { 1 } [mark] GO\n",
+                          false))
+        << fresh->getDBError();
     std::ostringstream out;
     CountingEngine engine(fresh.path(), &out);
     for (int i = 0; i < 2; ++i) {
