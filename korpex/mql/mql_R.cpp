@@ -932,8 +932,12 @@ bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonad
   if (bReusable && memo.holds(regionU, regionSu, start)) return memo.found;
   bool bFound = false;
   // The block's start monads: its start-monad set from the first monad its
-  // iterator yields on.
+  // iterator yields on. Only an iterator over a set yields every monad of
+  // the set it reports.
   std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
+  if (dynamic_cast<const MonadSetStartMonadIterator*>(pSMI.get()) == nullptr) {
+    KORPEX_THROW(KorpexException, "A NOTEXIST block's start monads are not a set of monads");
+  }
   if (pSMI->hasNext()) {
     const monad_m from = pSMI->next();
     bFound = notExistFindsWhereObjectsBegin(pEE, regionU, regionSu, pSMI->getMonadSet(), from,
