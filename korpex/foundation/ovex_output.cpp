@@ -129,7 +129,15 @@ OvexOutput::OvexOutput(int charset, std::ostream* pOutput, eOutputKind kind, int
   // off behind the program's back would reorder diagnostics written with printf.
 }
 
-OvexOutput::~OvexOutput() { flush(); }
+OvexOutput::~OvexOutput() {
+  // A caller's stream set to throw that can no longer be written has had
+  // its failure told already, by the statement or the run it stopped; a
+  // destructor has no one left to tell, and must not end the program.
+  try {
+    flush();
+  } catch (...) {
+  }
+}
 
 void OvexOutput::flush() { m_pOutput->flush(); }
 

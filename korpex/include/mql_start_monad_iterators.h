@@ -13,9 +13,7 @@
 // getMonadSet returns the start-monad set given to the constructor, not the
 // monads actually produced (OR alternatives merge what their iterators
 // produce instead: an object block's set may leave out where its objects
-// begin). An iterator over a store may report, past a given monad, only the
-// monads of that set where its objects begin (a named set's block, whose set
-// may reach to the largest monad).
+// begin).
 // The caller allocates an iterator per search and deletes it.
 #ifndef MQL_START_MONAD_ITERATORS_H
 #define MQL_START_MONAD_ITERATORS_H
@@ -71,23 +69,20 @@ class InstStartMonadIterator : public StartMonadIterator {
  public:
   // Sets the store's range to B, then yields the distinct first monads of
   // the store's objects lying within B, from `lowest` upwards. A is the
-  // start-monad set that getMonadSet reports; past `objectsPast`, only the
-  // monads of A where one of those objects begins.
+  // start-monad set that getMonadSet reports.
   InstStartMonadIterator(SetOfMonadsWithInst* pStore, SetOfMonads B, SetOfMonads A,
-                         monad_m lowest, monad_m objectsPast = MAX_MONAD);
+                         monad_m lowest);
   // Deletes the store when its Inst is not frozen (a store made for this
   // iterator alone); frozen stores stay with their object block.
   ~InstStartMonadIterator() override;
 
   bool hasNext() const override { return m_position.hasNext(); }
   monad_m next() override;
-  SetOfMonads getMonadSet() const override;
   std::string getClassName() const override { return "InstStartMonadIterator"; }
 
  private:
   SetOfMonadsWithInst* m_pStore;
   InstIterator m_position;
-  monad_m m_objectsPast;
 };
 
 class UnionStartMonadIterator : public StartMonadIterator {
@@ -104,8 +99,6 @@ class UnionStartMonadIterator : public StartMonadIterator {
   // Whether the part added `index`-th (from 0) yielded the monad next()
   // returned last.
   bool yielded(std::size_t index) const { return m_parts[index].bGave; }
-  // The parts' start-monad sets united, each above its `past`.
-  SetOfMonads getMonadSet() const override;
   std::string getClassName() const override { return "UnionStartMonadIterator"; }
 
  private:

@@ -864,25 +864,29 @@ bool blocksUseReferences(const Blocks* pBlocks) {
   return false;
 }
 
-// The block's start monads end at the database's last monad; past it an
-// object of a named set may still lie in the region. Tried where the store's
-// objects begin there (from the region's first monad on, or for OVERLAP from
-// the last monad on, since such an object may begin before the region),
-// never at every monad the region reaches.
-bool notExistFindsPast(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
-                       ObjectBlock* pObjectBlock) {
-  const SetOfMonads& M = pEE->m_all_m_1;
+// Whether the NOTEXIST block matches an object that begins at a monad of
+// `starts` from `from` on. Only the monads where an object of the block's
+// store begins can match, so the walk goes from object to object of the
+// store, jumping over the stretches `starts` leaves out, never from monad to
+// monad: a search from a start late in a long region costs what lies there.
+bool notExistFindsWhereObjectsBegin(MQLExecEnv* pEE, const SetOfMonads& regionU,
+                                    const SetOfMonads& regionSu, const SetOfMonads& starts,
+                                    monad_m from, ObjectBlock* pObjectBlock) {
   const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
-  const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
-  if (M.isEmpty() || pStore == nullptr || pClause->isOwnMonads()) return false;
-  monad_m from = M.last() + 1;
-  if (pClause->getOperation() != kMSROOverlap) from = std::max(from, regionSu.first());
-  const monad_m to = regionU.isEmpty() ? regionSu.last() : std::max(regionU.last(), regionSu.last());
+  if (pStore == nullptr || starts.isEmpty() || from > starts.last()) return false;
   const Inst* pInst = pStore->getInst();
+  SOMConstIterator ranges(&starts);
   InstIterator it(&pInst->getSkipList(), pInst->lowerBound(from));
   ListOfStraws scratch;
-  while (it.hasNext() && it.currentFirstMonad() <= to) {
+  while (it.hasNext()) {
     const monad_m m = it.currentFirstMonad();
+    while (ranges.hasNext() && ranges.current().last() < m) ranges.next();
+    if (!ranges.hasNext()) return false;
+    const monad_m rangeFirst = ranges.current().first();
+    if (m < rangeFirst) {
+      it = InstIterator(&pInst->getSkipList(), pInst->lowerBound(rangeFirst));
+      continue;
+    }
     ++pEE->m_startsTried;
     R_object_block(pEE, regionU, regionSu, m, pObjectBlock, &scratch);
     if (!scratch.isEmpty()) return true;
@@ -891,10 +895,34 @@ bool notExistFindsPast(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfM
   return false;
 }
 
+// The block's start monads end at the database's last monad; past it an
+// object of a named set may still lie in the region. Tried where the store's
+// objects begin there (from the region's first monad on, or for OVERLAP from
+// the last monad on, since such an object may begin before the region),
+// never at every monad the region reaches.
+bool notExistFindsPast(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
+                       ObjectBlock* pObjectBlock) {
+  const SetOfMonads& M = pEE->m_all_m_1;
+  const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
+  if (M.isEmpty() || pClause->isOwnMonads()) return false;
+  monad_m from = M.last() + 1;
+  if (pClause->getOperation() != kMSROOverlap) from = std::max(from, regionSu.first());
+  const monad_m to = regionU.isEmpty() ? regionSu.last() : std::max(regionU.last(), regionSu.last());
+  if (from > to) return false;
+  SetOfMonads past;
+  past.add(from, to);
+  return notExistFindsWhereObjectsBegin(pEE, regionU, regionSu, past, from, pObjectBlock);
+}
+
 // Whether an object the NOTEXIST block describes lies in the region.
 bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
                    monad_m start, Block* pBlock) {
   ObjectBlock* pObjectBlock = pBlock->getObjectBlock();
+  // A store that holds no object (a constraint nothing meets) has nothing
+  // to find, wherever the search begins: neither its start monads nor its
+  // memo are worth their making.
+  const SetOfMonadsWithInst* pStore = pObjectBlock->getObjectStore();
+  if (pStore == nullptr || !pStore->getInst()->begin().hasNext()) return false;
   NotExistMemo& memo = pObjectBlock->getNotExistMemo();
   if (memo.reuse == NotExistMemo::kUnknown) {
     memo.reuse = objectBlockUsesReferences(pObjectBlock) ? NotExistMemo::kNotReusable
@@ -903,12 +931,17 @@ bool notExistFinds(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonad
   const bool bReusable = memo.reuse == NotExistMemo::kReusable;
   if (bReusable && memo.holds(regionU, regionSu, start)) return memo.found;
   bool bFound = false;
+  // The block's start monads: its start-monad set from the first monad its
+  // iterator yields on. Only an iterator over a set yields every monad of
+  // the set it reports.
   std::unique_ptr<StartMonadIterator> pSMI(pBlock->getSMI(pEE, regionU, regionSu, start));
-  ListOfStraws scratch;
-  while (!bFound && pSMI->hasNext()) {
-    ++pEE->m_startsTried;
-    R_object_block(pEE, regionU, regionSu, pSMI->next(), pObjectBlock, &scratch);
-    bFound = !scratch.isEmpty();
+  if (dynamic_cast<const MonadSetStartMonadIterator*>(pSMI.get()) == nullptr) {
+    KORPEX_THROW(KorpexException, "A NOTEXIST block's start monads are not a set of monads");
+  }
+  if (pSMI->hasNext()) {
+    const monad_m from = pSMI->next();
+    bFound = notExistFindsWhereObjectsBegin(pEE, regionU, regionSu, pSMI->getMonadSet(), from,
+                                            pObjectBlock);
   }
   if (!bFound) bFound = notExistFindsPast(pEE, regionU, regionSu, pObjectBlock);
   if (bReusable) memo.remember(regionU, regionSu, start, bFound);

@@ -164,8 +164,5 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
   SetOfMonadsWithInst* pStore = R_inst(pEE, B, this, nullptr);
   // The block keeps the store it was given; a frozen Inst stays with it.
   if (pStore == getObjectStore()) pStore->getInst()->setFrozen(true);
-  // A named set may reach anywhere, up to the largest monad: past the last
-  // monad OR unites the monads where its objects begin, not the whole reach.
-  return new InstStartMonadIterator(pStore, std::move(B), std::move(A), s,
-                                    named && !M.isEmpty() ? M.last() : MAX_MONAD);
+  return new InstStartMonadIterator(pStore, std::move(B), std::move(A), s);
 }

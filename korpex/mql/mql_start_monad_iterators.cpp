@@ -5,7 +5,6 @@
 
 #include "inst.h"
 #include "inst_object.h"
-#include "mql_R.h"
 
 SetOfMonads StartMonadIterator::getMonadSetHull() const {
   SetOfMonads hull;
@@ -28,9 +27,8 @@ MonadSetStartMonadIterator::MonadSetStartMonadIterator(const SetOfMonads& monads
 }
 
 InstStartMonadIterator::InstStartMonadIterator(SetOfMonadsWithInst* pStore, SetOfMonads B,
-                                               SetOfMonads A, monad_m lowest,
-                                               monad_m objectsPast)
-    : StartMonadIterator(std::move(A)), m_pStore(pStore), m_objectsPast(objectsPast) {
+                                               SetOfMonads A, monad_m lowest)
+    : StartMonadIterator(std::move(A)), m_pStore(pStore) {
   m_pStore->setRange(B.first(), B.last());
   static_cast<SetOfMonads&>(*m_pStore) = std::move(B);
   m_pStore->firstObjectInRange(m_position);
@@ -47,18 +45,6 @@ monad_m InstStartMonadIterator::next() {
   const monad_m first = m_position.current()->getFirst();
   m_pStore->skipPastRangeEnd(m_position);
   return first;
-}
-
-SetOfMonads InstStartMonadIterator::getMonadSet() const {
-  SetOfMonads starts;
-  // A set that does not reach past holds no start of an object past.
-  if (&R_cut_at(m_start_monads, m_objectsPast, starts) == &m_start_monads) return m_start_monads;
-  SOMConstIterator hint = m_start_monads.constIterator();
-  for (InstIterator obj = m_position; obj.hasNext(); m_pStore->skipPastRangeEnd(obj)) {
-    const monad_m first = obj.current()->getFirst();
-    if (first > m_objectsPast && m_start_monads.isMemberOfWithHint(first, hint)) starts.add(first);
-  }
-  return starts;
 }
 
 void UnionStartMonadIterator::advance(Part& part) {
@@ -92,16 +78,4 @@ monad_m UnionStartMonadIterator::next() {
     if (part.bGave) advance(part);
   }
   return least;
-}
-
-SetOfMonads UnionStartMonadIterator::getMonadSet() const {
-  SetOfMonads starts;
-  for (const Part& part : m_parts) {
-    SetOfMonads above = part.pIterator->getMonadSet();
-    if (!above.isEmpty() && above.first() <= part.past) {
-      above.removeMSE(above.first(), std::min(part.past, above.last()));
-    }
-    starts.unionWith(above);
-  }
-  return starts;
 }

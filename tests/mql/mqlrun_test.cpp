@@ -376,6 +376,43 @@ TEST(Mqlrun, TheCloseOfATransactionWhoseCommitWasRefusedIsTold) {
   }
 }
 
+// An output that cannot be written is not taken for one that was: the run
+// stops at the first answer it cannot take (a write outside BEGIN
+// TRANSACTION is committed by then, one inside is rolled back, and no file
+// after it runs), and mqlrun says why and exits 1.
+TEST(Mqlrun, AnOutputThatCannotBeWrittenStopsTheRun) {
+  Folder folder;
+  ASSERT_EQ(mqlrun(folder.dir, "db", "CREATE OBJECT TYPE [word] GO").status, 0);
+  dbtest::writeFile(folder.dir.file("more.mql"), "CREATE OBJECT FROM MONADS = { 3 } [word] GO\n");
+  const struct {
+    const char* script;
+    const char* stored;
+  } cases[] = {
+      {"CREATE OBJECT FROM MONADS = { 1 } [word] GO CREATE OBJECT FROM MONADS = { 2 } [word] GO",
+       "1\n"},
+      {"BEGIN TRANSACTION GO CREATE OBJECT FROM MONADS = { 1 } [word] GO COMMIT TRANSACTION GO",
+       "0\n"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(mqlrun(folder.dir, "db", "DELETE OBJECTS BY MONADS = { 1-3 } [word] GO").status, 0);
+    dbtest::writeFile(folder.dir.file("script.mql"), c.script);
+    for (const char* kind : {"console", "json"}) {
+      const Outcome r = mqlrun(folder.dir, std::string("--output ") + kind +
+                                               " db script.mql more.mql > /dev/full");
+      EXPECT_EQ(r.status, 1) << c.script << " " << kind;
+      const std::string said = "mqlrun: cannot write the output: No space left on device\n";
+      EXPECT_TRUE(r.err.size() >= said.size() &&
+                  r.err.compare(r.err.size() - said.size(), said.size(), said) == 0)
+          << c.script << " " << kind << ": " << r.err;
+      EXPECT_EQ(dbtest::sqliteClient(folder.dir.file("db"), "SELECT count(*) FROM word_objects;"),
+                c.stored)
+          << c.script << " " << kind;
+      ASSERT_EQ(
+          mqlrun(folder.dir, "db", "DELETE OBJECTS BY MONADS = { 1-3 } [word] GO").status, 0);
+    }
+  }
+}
+
 TEST(Mqlrun, ExitStatusFollowsTheStatements) {
   Folder folder;
   EXPECT_EQ(mqlrun(folder.dir, "db", "VACUUM GO").status, 0);

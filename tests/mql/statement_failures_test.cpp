@@ -83,6 +83,99 @@ TEST(StatementFailures, UpdateObjectTypeRollsBackWhenAStepThrows) {
   EXPECT_EQ(db.client("SELECT COUNT(*) FROM features WHERE feature_name = 'a';"), "0\n");
 }
 
+// A backend that meets an internal inconsistency once, as it reads a string
+// set into the cache: the cache then holds a string the file does not.
+class ThrowingAfterAStringSetRead : public SQLite3OvexDB {
+ public:
+  using SQLite3OvexDB::SQLite3OvexDB;
+  bool loadStringSetIntoCache(const std::string& object_type_name, int object_type_id,
+                              const std::string& feature_name) override {
+    const bool bLoaded =
+        SQLite3OvexDB::loadStringSetIntoCache(object_type_name, object_type_id, feature_name);
+    if (bLoaded && !m_bThrown) {
+      m_bThrown = true;
+      addStringToStringSetCache(object_type_id, encodeFeatureName(feature_name), 99, "ghost");
+      KORPEX_THROW(KorpexException, "inconsistent");
+    }
+    return bLoaded;
+  }
+
+ private:
+  bool m_bThrown = false;
+};
+
+// What the engine holds of the catalogue when a statement fails on an
+// internal error is read again: the next statement answers what the file
+// holds, inside a transaction (which the failure leaves open) as outside.
+TEST(StatementFailures, AfterAnInternalErrorTheCatalogueReadsAsTheFileHolds) {
+  for (const bool bInTransaction : {false, true}) {
+    FreshEngine db;
+    ASSERT_TRUE(db.run("CREATE OBJECT TYPE [t s : STRING FROM SET;] GO "
+                       "CREATE OBJECT FROM MONADS = { 1 } [t s := \"real\";] GO",
+                       false))
+        << db->getDBError();
+    std::ostringstream stream;
+    OvexOutput out(kCSUTF8, &stream, kOutputConsole, 3);
+    ThrowingAfterAStringSetRead database(db.path(), "");
+    MQLExecEnv ee(&database, &out);
+    bool compiler = true;
+    if (bInTransaction) {
+      ASSERT_TRUE(runStatementString(&ee, "BEGIN TRANSACTION GO", compiler, false, false, nullptr));
+    }
+    EXPECT_FALSE(
+        runStatementString(&ee, "GET SET FROM FEATURE s [t] GO", compiler, true, false, nullptr));
+    EXPECT_NE(database.errorMessage().find("The statement failed on an internal error: "),
+              std::string::npos)
+        << database.errorMessage();
+    stream.str("");
+    EXPECT_TRUE(
+        runStatementString(&ee, "GET SET FROM FEATURE s [t] GO", compiler, true, false, nullptr))
+        << database.errorMessage();
+    EXPECT_NE(stream.str().find("real"), std::string::npos) << stream.str();
+    EXPECT_EQ(stream.str().find("ghost"), std::string::npos) << bInTransaction << stream.str();
+  }
+}
+
+// A caller's stream that takes what is written until it is told to fail;
+// from then on every write and flush fails.
+class FailingBuffer : public std::stringbuf {
+ public:
+  bool failing = false;
+
+ protected:
+  int_type overflow(int_type c) override {
+    return failing ? traits_type::eof() : std::stringbuf::overflow(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    return failing ? 0 : std::stringbuf::xsputn(text, n);
+  }
+  int sync() override { return failing ? -1 : 0; }
+};
+
+// A stream set to throw that can no longer be written stops the run at the
+// answer it cannot take, and the transaction the run left open is rolled
+// back; the engine then closes without ending the program, and the close
+// commits nothing.
+TEST(StatementFailures, AStreamThatCannotBeWrittenStopsTheRunAndTheEngineCloses) {
+  FreshEngine db;
+  ASSERT_TRUE(db.run("CREATE OBJECT TYPE [w] GO", false));
+  FailingBuffer buffer;
+  std::ostream stream(&buffer);
+  stream.exceptions(std::ios_base::badbit);
+  {
+    KorpexEnv engine(&stream, kOutputConsole, kCSUTF8, "", "", "", db.path(), kSQLite3);
+    bool compiler = true;
+    ASSERT_TRUE(engine.executeString(
+        "BEGIN TRANSACTION GO CREATE OBJECT FROM MONADS = { 1 } [w] GO", compiler, true, false))
+        << engine.getDBError();
+    buffer.failing = true;
+    EXPECT_FALSE(engine.executeString("SELECT ALL OBJECTS WHERE [w] GO", compiler, true, false));
+    EXPECT_NE(engine.getDBError().find("An internal error stopped the run: "), std::string::npos)
+        << engine.getDBError();
+  }
+  EXPECT_EQ(db.client("SELECT COUNT(*) FROM w_objects;"), "0\n");
+}
+
 TEST(StatementFailures, KeysTellWhyTheyFail) {
   dbtest::TempDir dir;
   std::ostringstream out;

@@ -2,8 +2,9 @@
 // start-up queries on a keyed database, the limits (a STAR over an element
 // that can match without consuming a monad, the deepest nesting the parser
 // accepts, a result of over 100,000 straws), the result callback, the
-// objects of a NORETRIEVE block kept for a reference, and the start monads a
-// query tries when an alternative names a set or matches no monad.
+// objects of a NORETRIEVE block kept for a reference, the start monads a
+// query tries when an alternative names a set or matches no monad or a
+// NOTEXIST block searches from where it stands, and what that search meets.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -373,6 +374,97 @@ TEST(TopographicQueryTest, AnAlternativeMatchingNoMonadCostsNothingPastTheLastMo
       ASSERT_EQ(ids(engine), c.found) << query;
     }
     ASSERT_EQ(tried[1], tried[0]) << c.where;
+  }
+}
+
+// A NOTEXIST block that stands after another element searches from where it
+// stands to the end of the substrate, once for each start: its search goes
+// from object to object of its store, so that the starts a query tries grow
+// with the words, not with their square. Words at 1 ... N with num = monad %
+// 3; the one mark lies at 1, before every search.
+TEST(TopographicQueryTest, ALaterNotExistTriesOnlyWhereItsObjectsBegin) {
+  const char* const wheres[] = {
+      "[word num = 0] NOTEXIST [mark] [word num = 1]",
+      "[word num = 0] [NOTEXIST [mark] [word num = 1] OR NOTEXIST [mark] [word num = 2]]",
+  };
+  const int kWords[2] = {150, 300};
+  int64_t tried[2][2] = {{0, 0}, {0, 0}};
+  for (int size = 0; size < 2; ++size) {
+    FreshEngine fresh;
+    ASSERT_TRUE(fresh.run(words(kWords[size]) +
+                              "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [mark] GO\n"
+                              "CREATE OBJECT FROM MONADS = { 1 } [mark] GO\n",
+                          false))
+        << fresh->getDBError();
+    std::ostringstream out;
+    CountingEngine engine(fresh.path(), &out);
+    for (int i = 0; i < 2; ++i) {
+      const std::string query = "SELECT ALL OBJECTS IN { 1-" + std::to_string(kWords[size]) +
+                                " } WHERE " + wheres[i] + " GO";
+      bool compiler = false;
+      ASSERT_TRUE(engine.executeString(query, compiler, false, false))
+          << query << engine.getDBError();
+      ASSERT_TRUE(compiler) << query << engine.getCompilerError();
+      // Each word of num 0 but the last is followed by one of num 1.
+      EXPECT_EQ(strawCount(engine), kWords[size] / 3 - 1) << query;
+      tried[size][i] = engine.startsTried();
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    // Twice the words, about twice the starts (a walk of every monad from
+    // each start: four times).
+    EXPECT_LT(tried[1][i], 3 * tried[0][i]) << wheres[i] << ": " << tried[0][i] << ", "
+                                            << tried[1][i];
+  }
+}
+
+// A NOTEXIST block after another element searches the substrate from where
+// it stands, and an OVERLAP block there meets the objects that begin before
+// that and reach into it: within the database's monads (u 402 on {3-5}
+// after the word at 4) and on a named set past the last monad (m 302 on
+// {8-10} after 301 on {7-8}). Words 101-105 lie at 1-5.
+TEST(TopographicQueryTest, ALaterNotExistMeetsAnOverlappingObjectThatBeginsBefore) {
+  FreshEngine fresh;
+  ASSERT_TRUE(fresh.run(
+      "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [m k : INTEGER; span : SET OF MONADS;] GO\n"
+      "CREATE OBJECT TYPE WITH SINGLE MONAD OBJECTS [w n : INTEGER;] GO\n"
+      "CREATE OBJECT TYPE WITH SINGLE RANGE OBJECTS [u] GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [w]\n"
+      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 101 [n := 1;]\n"
+      "CREATE OBJECT FROM MONADS = { 2 } WITH ID_D = 102 [n := 2;]\n"
+      "CREATE OBJECT FROM MONADS = { 3 } WITH ID_D = 103 [n := 1;]\n"
+      "CREATE OBJECT FROM MONADS = { 4 } WITH ID_D = 104 [n := 2;]\n"
+      "CREATE OBJECT FROM MONADS = { 5 } WITH ID_D = 105 [n := 1;]\n"
+      "GO\n"
+      "CREATE OBJECT FROM MONADS = { 1-2 } WITH ID_D = 401 [u] GO\n"
+      "CREATE OBJECT FROM MONADS = { 3-5 } WITH ID_D = 402 [u] GO\n"
+      "CREATE OBJECTS WITH OBJECT TYPE [m]\n"
+      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 301 [k := 1; span := { 7-8 };]\n"
+      "CREATE OBJECT FROM MONADS = { 1 } WITH ID_D = 302 [k := 2; span := { 8-10 };]\n"
+      "GO\n",
+      false))
+      << fresh->getDBError() << fresh->getCompilerError();
+  const struct {
+    const char* query;
+    const char* found;
+  } cases[] = {
+      // The search after 104 begins at 5, which 402 reaches.
+      {"IN { 1-5 } WHERE [w n = 2] NOTEXIST [u OVERLAP(SUBSTRATE)]", ""},
+      {"IN { 1-20 } WHERE [m PART_OF(span, SUBSTRATE) k = 1] "
+       "NOTEXIST [m OVERLAP(span, SUBSTRATE) k = 2]",
+       ""},
+      // 302 is not part of what lies from 9 on.
+      {"IN { 1-20 } WHERE [m PART_OF(span, SUBSTRATE) k = 1] "
+       "NOTEXIST [m PART_OF(span, SUBSTRATE) k = 2]",
+       "301 "},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(fresh.run(std::string("SELECT ALL OBJECTS ") + c.query + " GO", false))
+        << c.query << fresh->getDBError();
+    ASSERT_TRUE(fresh.compiler) << c.query << fresh->getCompilerError();
+    // A query that finds nothing answers a failed sheaf.
+    const std::string found = ids(fresh.engine());
+    EXPECT_EQ(found == "<failed>" ? "" : found, c.found) << c.query;
   }
 }
 

@@ -9,11 +9,14 @@
 // could not be read ("mqlrun: cannot read FILE: REASON"), ends mqlrun there.
 // A script that ends inside the transaction its COMMIT TRANSACTION left open
 // when another connection's lock refused it is told on standard error what
-// the close's commit did with it.
+// the close's commit did with it. An output that cannot be written stops the
+// run at the failed write ("mqlrun: cannot write the output: REASON"): the
+// answers are lost, and a script that went on would act unseen.
 // Exit status: 0 when every statement succeeded, 1 after a compiler or
 // database error (or an engine exception, memory that ran out, an input
-// whose read failed, or a close that could not commit that transaction), 2 on
-// bad usage or a file that cannot be opened (then nothing runs).
+// whose read failed, an output whose write failed, or a close that could not
+// commit that transaction), 2 on bad usage or a file that cannot be opened
+// (then nothing runs).
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include <ext/stdio_filebuf.h>
+#include <unistd.h>
 
 #include "korpex_environment.h"
 #include "korpex_exception.h"
@@ -88,11 +92,71 @@ bool parseArguments(int argc, char** argv, Options& options) {
   return true;
 }
 
+// Standard output through a buffer of its own that keeps why a write
+// failed: by the time the failure reaches mqlrun, errno may tell of
+// something else.
+class OutputBuffer : public std::streambuf {
+ public:
+  OutputBuffer() { setp(m_buffer, m_buffer + sizeof m_buffer); }
+  // The errno of the first write that failed, or 0.
+  int error() const { return m_error; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!writeOut()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return writeOut() ? 0 : -1; }
+
+ private:
+  bool writeOut() {
+    if (m_error != 0) return false;
+    const char* from = pbase();
+    while (from < pptr()) {
+      const ssize_t written = ::write(1, from, static_cast<std::size_t>(pptr() - from));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) {
+        m_error = written < 0 ? errno : EIO;
+        return false;
+      }
+      from += written;
+    }
+    setp(m_buffer, m_buffer + sizeof m_buffer);
+    return true;
+  }
+
+  char m_buffer[1 << 16];
+  int m_error = 0;
+};
+
+// The output, set to throw once a write fails, so that the engine stops the
+// run there.
+struct Output {
+  Output() : stream(&buffer) { stream.exceptions(std::ios_base::badbit); }
+  // Writes out what is held, before standard error speaks; false when a
+  // write failed (now or before).
+  bool flush() {
+    try {
+      stream.flush();
+    } catch (const std::ios_base::failure&) {
+    }
+    return buffer.error() == 0;
+  }
+  // Says why the output could not be written.
+  void tellFailure() const {
+    std::cerr << "mqlrun: cannot write the output: " << std::strerror(buffer.error()) << "\n";
+  }
+
+  OutputBuffer buffer;
+  std::ostream stream;
+};
+
 }  // namespace
 
 namespace {
 
-int runFiles(const Options& options) {
+int runFiles(const Options& options, Output& output) {
   // Every file is opened before anything runs, so that a typo runs nothing.
   std::vector<std::unique_ptr<std::ifstream>> inputs;
   for (const std::string& file : options.files) {
@@ -108,7 +172,7 @@ int runFiles(const Options& options) {
     }
   }
 
-  KorpexEnv engine(&std::cout, options.output, kCSUTF8, "", "", options.key, options.database,
+  KorpexEnv engine(&output.stream, options.output, kCSUTF8, "", "", options.key, options.database,
                    options.backend);
   bool all_ok = true;
   // False when the run stopped: the files are one script, and what follows
@@ -123,10 +187,10 @@ int runFiles(const Options& options) {
     all_ok = all_ok && db_ok && compiler_ok;
     const std::string read_error = engine.lastRunReadError();
     if (!read_error.empty()) {
-      std::cout.flush();
+      output.flush();
       std::cerr << "mqlrun: cannot read " << name << ": " << read_error << "\n";
     }
-    return !engine.lastRunStopped();
+    return !engine.lastRunStopped() && output.flush();
   };
   if (inputs.empty()) {
     // Standard input through a stream buffer of its own rather than
@@ -139,7 +203,10 @@ int runFiles(const Options& options) {
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     if (!run(*inputs[i], options.files[i], i > 0)) break;
   }
-  std::cout.flush();
+  if (!output.flush()) {
+    output.tellFailure();
+    all_ok = false;
+  }
   // The last answer the user saw of this transaction said that it was not
   // committed; the close's commit decides, so its outcome is told.
   if (engine.commitRefused()) {
@@ -158,22 +225,27 @@ int runFiles(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  Output output;
   try {
     Options options;
     if (!parseArguments(argc, argv, options)) {
       std::cerr << kUsage;
       return 2;
     }
-    return runFiles(options);
+    return runFiles(options, output);
   } catch (const KorpexException& e) {
-    std::cout.flush();
+    output.flush();
     std::cerr << "mqlrun: " << e.what() << "\n";
     return 1;
   } catch (const std::bad_alloc&) {
     // The engine stops a run that runs out of memory by itself; this is
     // memory that ran out before or after one.
-    std::cout.flush();
+    output.flush();
     std::cerr << "mqlrun: out of memory\n";
+    return 1;
+  } catch (const std::ios_base::failure&) {
+    // A write outside a run (the engine's own catch every failure in one).
+    output.tellFailure();
     return 1;
   }
 }
