@@ -28,7 +28,7 @@ NuboHtmlContainerCell::NuboHtmlContainerCell(NuboHtmlContainerCell* parent)
       m_widthUnits(kUnitsPercent),
       m_hasBackground(false),
       m_laidOut(false),
-      m_lastLayout(0),
+      m_lastLayout(-1),
       m_maxTotalWidth(0),
       m_direction(0),
       m_fixedHeight(-1) {

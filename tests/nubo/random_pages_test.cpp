@@ -466,6 +466,9 @@ TEST(NuboRandomPages, PagesThatOnceFailedKeepEveryPromise) {
        "<p white_space=\"pre-line\" align=\"right\">lege <center>et</center></p>", {200}},
       {"a word touching a rule and an empty block", "<p>one<hr/>two three</p><div>one<div></div>two three</div>",
        {200}},
+      {"a forced break before a word wider than the box", "<p>Lege<br/>Troiaequiprimusaboris</p>", {150}},
+      {"a preformatted line's end after an image wider than the box",
+       "<pre align=\"left\"><img src=\"../../images/sky-100x50.png\"/>\n  </pre>", {20}},
   };
   MarkupPages pages;
   for (const auto& c : cases) {
