@@ -251,14 +251,18 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
                              "<p>second</p></div>"),
        39,
        {{"Vormindel", 20, 0, 81, 21}, {"Information", 20, 21, 91, 21}, {"second", 20, 63, 58, 21}, {"page", 0, 0, 131, 84}}},
-      // A block after text in a cell that does not wrap begins its own line,
-      // as the column is measured: the next column stands beside it.
+      // A block after text in a cell that does not wrap begins its own line
+      // and ends it, before text or an inline table, as the column is
+      // measured: the next column stands beside it.
       {"a table after text in a nowrap cell",
        MarkupPages::document("<form><table border=\"1\"><tr><td white_space=\"nowrap\">Gaius Iulius<table border=\"1\">"
                              "<tr><td>Caesar dictator</td></tr></table></td><td>Pompeius Magnus</td></tr></table>"
                              "<table border=\"1\"><tr><td white_space=\"nowrap\">Gaius Iulius<table border=\"1\">"
                              "<tr><td><radiobox name=\"r\"><option value=\"c\" label=\"Caesar\"/></radiobox></td></tr>"
-                             "</table>Caesar</td><td>Crassus</td></tr></table></form>"),
+                             "</table>Caesar</td><td>Crassus</td></tr></table>"
+                             "<table border=\"1\"><tr><td white_space=\"nowrap\">Gaius<table border=\"1\"><tr><td>Caesar</td>"
+                             "</tr></table><table inline=\"true\" border=\"1\"><tr><td>Sulla</td></tr></table></td>"
+                             "<td>Cato</td></tr></table></form>"),
        400,
        {{"^Gaius", 5, 5, 132, 52},
         {"Caesar", 10, 31, 58, 21},
@@ -266,7 +270,9 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
         {"^Gaius#2", 5, 67, 153, 99},
         {"input", 10, 93, 81, 47},
         {"Caesar#2", 5, 145, 58, 21},
-        {"Crassus", 166, 145, 66, 21}}},
+        {"Crassus", 166, 145, 66, 21},
+        {"Sulla", 10, 233, 40, 21},
+        {"Cato", 81, 238, 38, 21}}},
       {"a rule with a negative size",
        MarkupPages::document("<p>above</p><hr size=\"-30\"/><p>below</p>"),
        300,
