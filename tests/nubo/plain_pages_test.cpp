@@ -243,14 +243,19 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
        MarkupPages::document("<p>Lege<br/>Troiaequiprimusaboris</p>"
                              "<pre>[Update]\nDateOfLastCheck=2026-12-14\n</pre>"),
        150,
-       {{"Troiaequiprimusaboris", 0, 21, 179, 21}, {"DateOfLastCheck=2026-12-14", 0, 84, 246, 21}, {"page", 0, 0, 246, 115}}},
+       {{"Troiaequiprimusaboris", 0, 21, 179, 21},
+        {"DateOfLastCheck=2026-12-14", 0, 84, 246, 21},
+        {"page", 0, 0, 246, 115}}},
       // Margins that leave a block exactly -1 px of room: the block is laid
       // out as any other, one word a line.
       {"a block left -1 px of room by its margins",
        MarkupPages::document("<div margin_left=\"20px\" margin_right=\"20px\"><p>Vormindel Information</p>"
                              "<p>second</p></div>"),
        39,
-       {{"Vormindel", 20, 0, 81, 21}, {"Information", 20, 21, 91, 21}, {"second", 20, 63, 58, 21}, {"page", 0, 0, 131, 84}}},
+       {{"Vormindel", 20, 0, 81, 21},
+        {"Information", 20, 21, 91, 21},
+        {"second", 20, 63, 58, 21},
+        {"page", 0, 0, 131, 84}}},
       // A block after text in a cell that does not wrap begins its own line
       // and ends it, before text or an inline table, as the column is
       // measured: the next column stands beside it.
@@ -260,9 +265,9 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
                              "<table border=\"1\"><tr><td white_space=\"nowrap\">Gaius Iulius<table border=\"1\">"
                              "<tr><td><radiobox name=\"r\"><option value=\"c\" label=\"Caesar\"/></radiobox></td></tr>"
                              "</table>Caesar</td><td>Crassus</td></tr></table>"
-                             "<table border=\"1\"><tr><td white_space=\"nowrap\">Gaius<table border=\"1\"><tr><td>Caesar</td>"
-                             "</tr></table><table inline=\"true\" border=\"1\"><tr><td>Sulla</td></tr></table></td>"
-                             "<td>Cato</td></tr></table></form>"),
+                             "<table border=\"1\"><tr><td white_space=\"nowrap\">Gaius<table border=\"1\">"
+                             "<tr><td>Caesar</td></tr></table><table inline=\"true\" border=\"1\"><tr><td>Sulla</td>"
+                             "</tr></table></td><td>Cato</td></tr></table></form>"),
        400,
        {{"^Gaius", 5, 5, 132, 52},
         {"Caesar", 10, 31, 58, 21},
