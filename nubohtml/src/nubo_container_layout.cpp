@@ -131,7 +131,7 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
     // break alone on a line, or cells that take no room).
     bool stands = false;
     const size_t lineStart = i;
-    const bool forced = afterBlock || cells[lineStart]->IsLineBreak();
+    bool forced = afterBlock || cells[lineStart]->IsLineBreak();
     bool lastLine = false;
     for (;;) {
       NuboHtmlCell* cell = cells[i];
@@ -164,6 +164,9 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       }
       if (!hidden[i]) advance += cell->GetWidth();
       if (!hidden[i] && cell->GetWidth() > 0) stands = true;
+      // A forced break on a line where nothing stands yet begins that line
+      // as far as the blanks after it go.
+      if (cell->IsLineBreak()) forced = true;
 
       if (cell->IsLeaf() || cell->IsInline()) {
         inlineSum += cell->GetMaxWidth();
@@ -182,12 +185,15 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       }
       NuboHtmlCell* next = cells[i];
       // A wrap falls only before a run that takes room: one without a width
-      // fits wherever the line stands. A line that does not wrap still gives
-      // a block a line of its own and ends after it, as its width is
-      // measured.
+      // fits wherever the line stands. A forced break ends the line a wrap
+      // began only once something stands on it: a wrap just before a forced
+      // break (at blanks the wrap hides) leaves no empty line. A line that
+      // does not wrap still gives a block a line of its own and ends after
+      // it, as its width is measured.
+      const bool wrapped = !firstLine && !forced;
       const bool breakHere = nowrap ? stands && allowed[i] && (isBlock(next) || blockBefore[i])
                                     : (stands && run[i] > 0 && advance + run[i] > A && allowed[i]) ||
-                                          next->IsLineBreak();
+                                          (next->IsLineBreak() && (stands || !wrapped));
       if (breakHere) break;
     }
 

@@ -469,6 +469,8 @@ TEST(NuboRandomPages, PagesThatOnceFailedKeepEveryPromise) {
       {"a forced break before a word wider than the box", "<p>Lege<br/>Troiaequiprimusaboris</p>", {150}},
       {"a preformatted line's end after an image wider than the box",
        "<pre align=\"left\"><img src=\"../../images/sky-100x50.png\"/>\n  </pre>", {20}},
+      {"a preformatted blank wrapped just before a line feed", "<pre>hancvirumque<b> </b>\nlege</pre>", {20}},
+      {"a kept blank after a forced break that follows a wrap", "<p>Caesar <b></b><br/>&#160;<b>lege</b></p>", {60}},
   };
   MarkupPages pages;
   for (const auto& c : cases) {
