@@ -232,13 +232,14 @@ class LineCheck {
     m_faults->push_back(promise + ":" + seen);
   }
 
-  // Two cells of a table side by side share no pixel.
+  // Two cells of a table side by side share no pixel (text between the
+  // table's tags is no cell).
   void columns(const NuboHtmlContainerCell* table) {
     for (const NuboHtmlCell* a = table->GetFirstChild(); a; a = a->GetNext())
       for (const NuboHtmlCell* b = a->GetNext(); b; b = b->GetNext()) {
         const bool rows = a->GetPosY() < b->GetPosY() + b->GetHeight() && b->GetPosY() < a->GetPosY() + a->GetHeight();
         const bool columns = a->GetPosX() < b->GetPosX() + b->GetWidth() && b->GetPosX() < a->GetPosX() + a->GetWidth();
-        if (rows && columns && hasSize(a) && hasSize(b))
+        if (rows && columns && !a->IsLeaf() && !b->IsLeaf())
           m_faults->push_back("a column overlaps another: cells at " + std::to_string(a->GetPosX()) + "+" +
                               std::to_string(a->GetWidth()) + " and " + std::to_string(b->GetPosX()) + "+" +
                               std::to_string(b->GetWidth()));
