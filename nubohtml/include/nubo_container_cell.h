@@ -54,33 +54,33 @@ class NuboHtmlContainerCell : public NuboHtmlCell {
   void SetAlignHor(const NuboHtmlTag& tag);
   void SetAlignHor(int align) {
     m_alignHor = align;
-    m_lastLayout = -1;
+    m_laidOut = false;
   }
   int GetAlignHor() const { return m_alignHor; }
   void SetAlignVer(const NuboHtmlTag& tag);
   void SetAlignVer(int align) {
     m_alignVer = align;
-    m_lastLayout = -1;
+    m_laidOut = false;
   }
   int GetAlignVer() const { return m_alignVer; }
   void SetWidthFloat(const NuboHtmlTag& tag, double pixelScale);
   void SetWidthFloat(int value, int units) {
     m_widthValue = value;
     m_widthUnits = units;
-    m_lastLayout = -1;
+    m_laidOut = false;
   }
   int GetWidthValue() const { return m_widthValue; }
   int GetWidthUnits() const { return m_widthUnits; }
   void SetHeight(const NuboHtmlTag& tag, double pixelScale);
   void SetFixedHeight(int height) {
     m_fixedHeight = height;
-    m_lastLayout = -1;
+    m_laidOut = false;
   }
   int GetFixedHeight() const { return m_fixedHeight; }
   void SetDirection(const NuboHtmlTag& tag);
   void SetDirection(int direction) {
     m_direction = direction;
-    m_lastLayout = -1;
+    m_laidOut = false;
   }
   int GetDirection() const { return m_direction; }
   // Reads the margins, paddings and text indent of a start tag; appends a
@@ -104,12 +104,15 @@ class NuboHtmlContainerCell : public NuboHtmlCell {
   void SetMinHeight(int height, int align = kAlignTop) {
     m_minHeight = height;
     m_minHeightAlign = align;
-    m_lastLayout = -1;
+    m_laidOut = false;
   }
   int GetMinHeight() const { return m_minHeight; }
   void SetTextIndent(int indent) { m_textIndent = indent; }
   int GetTextIndent() const { return m_textIndent; }
-  void InvalidateLayout() { m_lastLayout = -1; }
+  void InvalidateLayout() { m_laidOut = false; }
+  // Whether the layout of the last width offered still holds; every width,
+  // negative ones too, is a width to lay out at.
+  bool IsLaidOut() const { return m_laidOut; }
   int GetLastLayoutWidth() const { return m_lastLayout; }
 
   // Takes away the vertical space at the top and/or bottom of the block.
@@ -170,6 +173,7 @@ class NuboHtmlContainerCell : public NuboHtmlCell {
   int m_widthUnits;
   bool m_hasBackground;
   wxColour m_backgroundColour;
+  bool m_laidOut;
   int m_lastLayout;
   int m_maxTotalWidth;
   int m_direction;

@@ -27,6 +27,7 @@ NuboHtmlContainerCell::NuboHtmlContainerCell(NuboHtmlContainerCell* parent)
       m_widthValue(100),
       m_widthUnits(kUnitsPercent),
       m_hasBackground(false),
+      m_laidOut(false),
       m_lastLayout(-1),
       m_maxTotalWidth(0),
       m_direction(0),
@@ -68,7 +69,7 @@ void NuboHtmlContainerCell::InsertCell(NuboHtmlCell* cell) {
     last = c;
   }
   m_lastChild = last;
-  m_lastLayout = -1;
+  m_laidOut = false;
 }
 
 void NuboHtmlContainerCell::DeleteChildAfter(NuboHtmlCell* previous) {
@@ -80,7 +81,7 @@ void NuboHtmlContainerCell::DeleteChildAfter(NuboHtmlCell* previous) {
     m_firstChild = cell->GetNext();
   if (m_lastChild == cell) m_lastChild = previous;
   delete cell;
-  m_lastLayout = -1;
+  m_laidOut = false;
 }
 
 void NuboHtmlContainerCell::SetIndent(int value, int sides, int units) {
@@ -89,7 +90,7 @@ void NuboHtmlContainerCell::SetIndent(int value, int sides, int units) {
   if (sides & kRight) m_indentRight = stored;
   if (sides & kTop) m_indentTop = stored;
   if (sides & kBottom) m_indentBottom = stored;
-  m_lastLayout = -1;
+  m_laidOut = false;
 }
 
 int NuboHtmlContainerCell::GetIndent(int sides) const {
@@ -116,7 +117,7 @@ void NuboHtmlContainerCell::SetAlignHor(const NuboHtmlTag& tag) {
     m_alignHor = kAlignJustify;
   else if (align == "RIGHT")
     m_alignHor = kAlignRight;
-  m_lastLayout = -1;
+  m_laidOut = false;
 }
 
 void NuboHtmlContainerCell::SetAlignVer(const NuboHtmlTag& tag) {
@@ -127,7 +128,7 @@ void NuboHtmlContainerCell::SetAlignVer(const NuboHtmlTag& tag) {
     m_alignVer = kAlignTop;
   else
     m_alignVer = kAlignBottom;
-  m_lastLayout = -1;
+  m_laidOut = false;
 }
 
 void NuboHtmlContainerCell::SetWidthFloat(const NuboHtmlTag& tag, double pixelScale) {
@@ -140,18 +141,18 @@ void NuboHtmlContainerCell::SetWidthFloat(const NuboHtmlTag& tag, double pixelSc
     m_widthValue = static_cast<int>(value * pixelScale);
     m_widthUnits = kUnitsPixels;
   }
-  m_lastLayout = -1;
+  m_laidOut = false;
 }
 
 void NuboHtmlContainerCell::SetHeight(const NuboHtmlTag& tag, double pixelScale) {
   int value;
   if (tag.GetParamAsInt("HEIGHT", &value)) m_fixedHeight = static_cast<int>(value * pixelScale);
-  m_lastLayout = -1;
+  m_laidOut = false;
 }
 
 void NuboHtmlContainerCell::SetDirection(const NuboHtmlTag& tag) {
   m_direction = tag.GetParam("DIRECTION") == "RTL" ? 1 : 0;
-  m_lastLayout = -1;
+  m_laidOut = false;
 }
 
 void NuboHtmlContainerCell::SetMarginsAndPaddings(const wxString& tagName, const NuboHtmlTag& tag,
@@ -192,7 +193,7 @@ void NuboHtmlContainerCell::SetMarginsAndPaddings(const wxString& tagName, const
   m_indentRight = padding[1] + margin[1];
   m_indentBottom = padding[2] + margin[2];
   m_indentLeft = padding[3] + margin[3];
-  m_lastLayout = -1;
+  m_laidOut = false;
   m_textIndent = read("TEXT_INDENT", "text-indent", 0);
 }
 

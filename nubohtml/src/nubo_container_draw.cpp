@@ -228,7 +228,7 @@ bool NuboHtmlContainerCell::AdjustPagebreak(int* position, int limit, int extra)
 void NuboHtmlContainerCell::TrimVerticalSpacing(bool top, bool bottom) {
   if (top) m_indentTop = 0;
   if (bottom) m_indentBottom = 0;
-  m_lastLayout = -1;
+  m_laidOut = false;
   // Nests as deep as the tree: the walks are done in frames of their own.
   if (top)
     if (NuboHtmlContainerCell* box = TrimWalk(true)) box->TrimVerticalSpacing(true, false);
@@ -255,7 +255,7 @@ NuboHtmlContainerCell* NuboHtmlContainerCell::TrimWalk(bool fromTop) {
     if (!box) return nullptr;
     if (!onlyEmptyLeaves(box)) return box;
     box->m_indentTop = box->m_indentBottom = 0;
-    box->m_lastLayout = -1;
+    box->m_laidOut = false;
   }
   return nullptr;
 }

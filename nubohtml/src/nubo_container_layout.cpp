@@ -16,6 +16,8 @@ int resolveIndent(int indent, int width) {
   return indent >= 0 ? indent : NuboClampLength(-int64_t(indent) * width / 100);
 }
 
+bool isBlock(const NuboHtmlCell* cell) { return !cell->IsLeaf() && !cell->IsInline(); }
+
 void moveCell(NuboHtmlCell* cell, int64_t dx, int64_t dy) {
   cell->SetPos(NuboAddLengths(cell->GetPosX(), dx), NuboAddLengths(cell->GetPosY(), dy));
 }
@@ -30,7 +32,8 @@ bool NuboHtmlContainerCell::IsLinebreakAllowed() const {
 void NuboHtmlContainerCell::Layout(int w) {
   SetPos(0, 0);
   m_shown = true;
-  if (w == m_lastLayout) return;
+  if (m_laidOut && w == m_lastLayout) return;
+  m_laidOut = true;
   m_lastLayout = w;
   // The children's layouts nest as deep as the tree: this frame stays
   // small, the work before and after them is done in frames of its own.
@@ -97,7 +100,7 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
   for (size_t k = 0; k < count; ++k) {
     blockBefore[k] = block;
     const NuboHtmlCell* c = cells[k];
-    if (!c->IsLeaf() || c->GetWidth() != 0 || c->GetHeight() != 0) block = !c->IsLeaf() && !c->IsInline();
+    if (!c->IsLeaf() || c->GetWidth() != 0 || c->GetHeight() != 0) block = isBlock(c);
   }
 
   int64_t ypos = resolveIndent(m_indentTop, m_width);
@@ -123,8 +126,12 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
       if (i == count) break;
     }
     int64_t above = 0, below = 0;
+    // Whether a piece with a width stands on the line yet: a line is never
+    // broken before its first piece, which would leave it empty (a forced
+    // break alone on a line, or cells that take no room).
+    bool stands = false;
     const size_t lineStart = i;
-    const bool forced = afterBlock || cells[lineStart]->IsLineBreak();
+    bool forced = afterBlock || cells[lineStart]->IsLineBreak();
     bool lastLine = false;
     for (;;) {
       NuboHtmlCell* cell = cells[i];
@@ -156,6 +163,10 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
         place = NuboAddLengths(place, cell->GetWidth());
       }
       if (!hidden[i]) advance += cell->GetWidth();
+      if (!hidden[i] && cell->GetWidth() > 0) stands = true;
+      // A forced break on a line where nothing stands yet begins that line
+      // as far as the blanks after it go.
+      if (cell->IsLineBreak()) forced = true;
 
       if (cell->IsLeaf() || cell->IsInline()) {
         inlineSum += cell->GetMaxWidth();
@@ -173,8 +184,17 @@ void NuboHtmlContainerCell::LayoutLines(int right) {
         break;
       }
       NuboHtmlCell* next = cells[i];
-      bool breakHere = (advance + run[i] > A && allowed[i]) || next->IsLineBreak();
-      if (breakHere && !nowrap) break;
+      // A wrap falls only before a run that takes room: one without a width
+      // fits wherever the line stands. A forced break ends the line a wrap
+      // began only once something stands on it: a wrap just before a forced
+      // break (at blanks the wrap hides) leaves no empty line. A line that
+      // does not wrap still gives a block a line of its own and ends after
+      // it, as its width is measured.
+      const bool wrapped = !firstLine && !forced;
+      const bool breakHere = nowrap ? stands && allowed[i] && (isBlock(next) || blockBefore[i])
+                                    : (stands && run[i] > 0 && advance + run[i] > A && allowed[i]) ||
+                                          (next->IsLineBreak() && (stands || !wrapped));
+      if (breakHere) break;
     }
 
     widest = std::max(widest, advance);

@@ -77,6 +77,6 @@ void NuboHtmlListmarkCell::Draw(wxDC& dc, int x, int y, int, int, NuboHtmlRender
 
 void NuboHtmlListcontentCell::Layout(int width) {
   m_indentTop = 0;
-  m_lastLayout = -1;
+  m_laidOut = false;
   NuboHtmlContainerCell::Layout(width);
 }

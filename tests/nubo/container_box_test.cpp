@@ -190,6 +190,7 @@ TEST(NuboContainerBox, ChildrenAndLayoutInvalidation) {
   EXPECT_EQ(root.GetLastLeaf(), b);
 
   root.Layout(300);
+  EXPECT_TRUE(root.IsLaidOut());
   EXPECT_EQ(root.GetLastLayoutWidth(), 300);
   wxString style;
   const NuboHtmlTag plain("div", {});
@@ -201,7 +202,7 @@ TEST(NuboContainerBox, ChildrenAndLayoutInvalidation) {
            [&] { root.DeleteChildAfter(nullptr); }}) {
     root.Layout(300);
     change();
-    EXPECT_EQ(root.GetLastLayoutWidth(), -1);
+    EXPECT_FALSE(root.IsLaidOut());
   }
 }
 

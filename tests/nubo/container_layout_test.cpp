@@ -33,8 +33,8 @@ TEST(NuboContainerLayout, WidthsAndIndents) {
   box.Layout(400);
   EXPECT_EQ(w->GetPosX(), 40);
   // Offered no room, a box still lays its content out, one piece a line,
-  // and is as wide as its widest piece and its indents.
-  for (int offered : {0, -25}) {
+  // and is as wide as its widest piece and its indents; -1 is no mark.
+  for (int offered : {0, -1, -25}) {
     Box zero;
     zero.SetIndent(5, Box::kLeft);
     TestBox* a = word(zero, "a", 30);
@@ -96,6 +96,17 @@ TEST(NuboContainerLayout, LineBreaking) {
   TestBox* next = word(forced, "b", 10);
   forced.Layout(500);
   EXPECT_EQ(next->GetPosY(), 10);
+
+  // A piece wider than the box stands on the line the forced break began:
+  // no line is broken before its first piece.
+  Box wide;
+  word(wide, "a", 10);
+  wide.InsertCell(new NuboHtmlLineBreakCell(10));
+  wide.InsertCell(new TestBox("colour", 0, 0));
+  TestBox* longWord = word(wide, "b", 80);
+  wide.Layout(50);
+  EXPECT_EQ(longWord->GetPosY(), 10);
+  EXPECT_EQ(wide.GetHeight(), 20);
 }
 
 TEST(NuboContainerLayout, JustificationAndTextIndent) {

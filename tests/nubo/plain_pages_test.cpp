@@ -236,6 +236,48 @@ TEST(NuboPlainPages, CellsStandWhereTheReaderSeesThem) {
        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><html><body><p>caf&#233; au lait</p></body></html>",
        300,
        {{"caf\xC3\xA9", 0, 0, 34, 21}, {"lait", 64, 0, 23, 21}}},
+      // No line is broken before its first piece: a word wider than the
+      // box stands on the line a forced break began, and a preformatted
+      // line wider than the box gains no empty line before it.
+      {"a word wider than the box after a forced break",
+       MarkupPages::document("<p>Lege<br/>Troiaequiprimusaboris</p>"
+                             "<pre>[Update]\nDateOfLastCheck=2026-12-14\n</pre>"),
+       150,
+       {{"Troiaequiprimusaboris", 0, 21, 179, 21},
+        {"DateOfLastCheck=2026-12-14", 0, 84, 246, 21},
+        {"page", 0, 0, 246, 115}}},
+      // Margins that leave a block exactly -1 px of room: the block is laid
+      // out as any other, one word a line.
+      {"a block left -1 px of room by its margins",
+       MarkupPages::document("<div margin_left=\"20px\" margin_right=\"20px\"><p>Vormindel Information</p>"
+                             "<p>second</p></div>"),
+       39,
+       {{"Vormindel", 20, 0, 81, 21},
+        {"Information", 20, 21, 91, 21},
+        {"second", 20, 63, 58, 21},
+        {"page", 0, 0, 131, 84}}},
+      // A block after text in a cell that does not wrap begins its own line
+      // and ends it, before text or an inline table, as the column is
+      // measured: the next column stands beside it.
+      {"a table after text in a nowrap cell",
+       MarkupPages::document("<form><table border=\"1\"><tr><td white_space=\"nowrap\">Gaius Iulius<table border=\"1\">"
+                             "<tr><td>Caesar dictator</td></tr></table></td><td>Pompeius Magnus</td></tr></table>"
+                             "<table border=\"1\"><tr><td white_space=\"nowrap\">Gaius Iulius<table border=\"1\">"
+                             "<tr><td><radiobox name=\"r\"><option value=\"c\" label=\"Caesar\"/></radiobox></td></tr>"
+                             "</table>Caesar</td><td>Crassus</td></tr></table>"
+                             "<table border=\"1\"><tr><td white_space=\"nowrap\">Gaius<table border=\"1\">"
+                             "<tr><td>Caesar</td></tr></table><table inline=\"true\" border=\"1\"><tr><td>Sulla</td>"
+                             "</tr></table></td><td>Cato</td></tr></table></form>"),
+       400,
+       {{"^Gaius", 5, 5, 132, 52},
+        {"Caesar", 10, 31, 58, 21},
+        {"Pompeius", 145, 36, 81, 21},
+        {"^Gaius#2", 5, 67, 153, 99},
+        {"input", 10, 93, 81, 47},
+        {"Caesar#2", 5, 145, 58, 21},
+        {"Crassus", 166, 145, 66, 21},
+        {"Sulla", 10, 233, 40, 21},
+        {"Cato", 81, 238, 38, 21}}},
       {"a rule with a negative size",
        MarkupPages::document("<p>above</p><hr size=\"-30\"/><p>below</p>"),
        300,

@@ -1,10 +1,11 @@
 // Random pages laid out at many widths, each line checked against what a
 // reader is promised of every page: it fits its box unless it is one piece
 // that cannot break; it breaks only where a break may fall and only when
-// what follows does not fit; a wrap hides the blank it falls at, a forced
-// break or a block's end keeps the blanks the author kept; right-aligned
-// and centred lines stand where their alignment puts them; pre-line text
-// shows no blank at a line's end.
+// what follows does not fit; it is empty only where the page asks for an
+// empty line; a wrap hides the blank it falls at, a forced break or a
+// block's end keeps the blanks the author kept; right-aligned and centred
+// lines stand where their alignment puts them; pre-line text shows no
+// blank at a line's end. No column of a table overlaps another.
 //
 // A failure prints the seed, the width and the page's markup; a page that
 // once failed goes into the table of fixed pages below.
@@ -216,7 +217,10 @@ class LineCheck {
     const auto* container = dynamic_cast<const NuboHtmlContainerCell*>(cell);
     if (!container) return;
     // A table places its cells in a grid, not in lines.
-    if (!dynamic_cast<const NuboHtmlTableCell*>(container)) lines(container);
+    if (!dynamic_cast<const NuboHtmlTableCell*>(container))
+      lines(container);
+    else
+      columns(container);
     for (const NuboHtmlCell* c = container->GetFirstChild(); c; c = c->GetNext()) walk(c);
   }
 
@@ -226,6 +230,20 @@ class LineCheck {
     for (size_t c = line.first; c <= line.last; ++c)
       if (hasSize(cells[c])) seen += " " + describe(cells[c]);
     m_faults->push_back(promise + ":" + seen);
+  }
+
+  // Two cells of a table side by side share no pixel (text between the
+  // table's tags is no cell).
+  void columns(const NuboHtmlContainerCell* table) {
+    for (const NuboHtmlCell* a = table->GetFirstChild(); a; a = a->GetNext())
+      for (const NuboHtmlCell* b = a->GetNext(); b; b = b->GetNext()) {
+        const bool rows = a->GetPosY() < b->GetPosY() + b->GetHeight() && b->GetPosY() < a->GetPosY() + a->GetHeight();
+        const bool columns = a->GetPosX() < b->GetPosX() + b->GetWidth() && b->GetPosX() < a->GetPosX() + a->GetWidth();
+        if (rows && columns && !a->IsLeaf() && !b->IsLeaf())
+          m_faults->push_back("a column overlaps another: cells at " + std::to_string(a->GetPosX()) + "+" +
+                              std::to_string(a->GetWidth()) + " and " + std::to_string(b->GetPosX()) + "+" +
+                              std::to_string(b->GetWidth()));
+      }
   }
 
   static int64_t advanceOf(const std::vector<NuboHtmlCell*>& cells, const Line& line) {
@@ -287,10 +305,6 @@ class LineCheck {
       const Line& line = found[n];
       const size_t from = n == 0 ? 0 : found[n - 1].last + 1;
       const size_t to = line.last + 1;
-      // A line that nothing has advanced may still end before a piece too
-      // wide for the box, leaving itself empty: a blank hidden after such a
-      // line (or before the first) is not judged.
-      const bool judged = n > 0 && advanceOf(cells, found[n - 1]) > 0;
       const bool endsHard = n + 1 == found.size() || found[n + 1].forced;
       int64_t advance = 0, left = INT64_MAX, right = INT64_MIN;
       int pieces = 0;
@@ -300,7 +314,6 @@ class LineCheck {
         const NuboHtmlCell* c = cells[i];
         forcedHere = forcedHere || c->IsLineBreak() || isBlock(c);
         if (!c->IsShown()) {
-          if (i < line.first && !judged) continue;
           // Only a blank at a line's start hides: every blank after a wrap,
           // a collapsed one after a forced break or a block's end, none on
           // the first line.
@@ -324,6 +337,13 @@ class LineCheck {
         if (c->GetWidth() != 0 && (pieces == 0 || breakBefore(cells, i, mode) == Break::kMay)) ++pieces;
       }
       if (left > right) continue;
+
+      // An empty line (a forced break or cells without a width alone on
+      // it) stands where the page asks for one: between two forced breaks,
+      // block ends or a box's edges; no line is broken before its first
+      // piece.
+      if (advance == 0 && !((n == 0 || line.forced) && endsHard))
+        fault("an empty line the page does not ask for", cells, line);
 
       if (wraps && right > S + A && pieces > 1)
         fault("a line wider than its box holds more than one piece", cells, line);
@@ -447,6 +467,11 @@ TEST(NuboRandomPages, PagesThatOnceFailedKeepEveryPromise) {
        "<p white_space=\"pre-line\" align=\"right\">lege <center>et</center></p>", {200}},
       {"a word touching a rule and an empty block", "<p>one<hr/>two three</p><div>one<div></div>two three</div>",
        {200}},
+      {"a forced break before a word wider than the box", "<p>Lege<br/>Troiaequiprimusaboris</p>", {150}},
+      {"a preformatted line's end after an image wider than the box",
+       "<pre align=\"left\"><img src=\"../../images/sky-100x50.png\"/>\n  </pre>", {20}},
+      {"a preformatted blank wrapped just before a line feed", "<pre>hancvirumque<b> </b>\nlege</pre>", {20}},
+      {"a kept blank after a forced break that follows a wrap", "<p>Caesar <b></b><br/>&#160;<b>lege</b></p>", {60}},
   };
   MarkupPages pages;
   for (const auto& c : cases) {
