@@ -24,6 +24,7 @@
 #define MQL_SHEAF_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ class Straw : public Pooled<Straw, true> {
   // The largest last monad of the entries appended; 0 for a new straw.
   monad_m getLast() const { return m_last; }
   bool isEmpty() const { return m_entries.isEmpty(); }
+  // Whether the last entry is a NIL entry: the part matched last consumed
+  // no monad.
+  bool endsWithNIL() const { return !m_entries.isEmpty() && m_entries.last()->isNIL(); }
 
   int64_t getNoOfMatchedObjects(bool bFocusOnly) const;
   int64_t countObjectsFromObjectType(const std::string& objectTypeName, bool bFocusOnly) const;
@@ -129,6 +133,8 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   // The same, taking the prefix over (moved, not copied, when the list holds
   // at most one straw).
   void prependToAll(Straw* pPrefix);
+  // Deletes the straws `drop` answers true for; the others keep their order.
+  void dropIf(const std::function<bool(const Straw&)>& drop);
 
   // bWithBrackets: " < " before and " > \n" after the straws.
   void printConsole(OvexOutput* pOut, bool bWithBrackets) const;

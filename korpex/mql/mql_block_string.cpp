@@ -1,5 +1,7 @@
 #include "mql_block_string.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,11 +23,22 @@ const char kTwoGaps[] =
     "Error: You cannot have two gap_blocks or opt_gap_blocks next to each other,\n"
     "       nor can you have an opt_gap_block next to a gap_block.\n";
 
-// Whether Su reaches past the database's last monad, where only objects of
-// named sets lie.
-bool reachesPastDatabase(const MQLExecEnv* pEE, const SetOfMonads& Su) {
-  return !pEE->m_all_m_1.isEmpty() && !Su.isEmpty() && Su.last() > pEE->m_all_m_1.last();
-}
+// Start-monad iterators united; one alone is returned as it is, none gives
+// an iterator without monads.
+class Starts {
+ public:
+  void add(StartMonadIterator* pPart) { m_parts.emplace_back(pPart); }
+  StartMonadIterator* release(monad_m Sm) {
+    if (m_parts.empty()) return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+    if (m_parts.size() == 1) return m_parts.front().release();
+    auto pUnion = std::make_unique<UnionStartMonadIterator>();
+    for (auto& pPart : m_parts) pUnion->add(std::move(pPart));
+    return pUnion.release();
+  }
+
+ private:
+  std::vector<std::unique_ptr<StartMonadIterator>> m_parts;
+};
 
 // The alternatives of a bracket that stands after other elements are
 // weeded as beginning their blocks, for the FIRST modifier; a NOTEXIST block
@@ -213,8 +226,32 @@ void BlockString0::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString0::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
-  return m_pBlock != nullptr ? m_pBlock->getSMI(pEE, U, Su, Sm)
-                             : m_pBlockString->getSMI(pEE, U, Su, Sm);
+  if (m_pBlockString != nullptr) return m_pBlockString->getSMI(pEE, U, Su, Sm);
+  const SetOfMonads& M = pEE->m_all_m_1;
+  switch (m_pBlock->getKind()) {
+    case kObjectBlock: {
+      // Where objects begin from Sm on: over Su from Sm to its end as one
+      // range, so that an object the universe holds in a gap of Su right at
+      // Sm is found, and no copy of Su is made; R_object_block holds each
+      // candidate to the clause against Su itself.
+      SetOfMonads from;
+      if (Su.isEmpty() || Su.last() < Sm) {
+        return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+      }
+      from.add(Sm, Su.last());
+      return m_pBlock->getSMI(pEE, U, from, Sm);
+    }
+    case kNotExistObjectBlock:
+      // It consumes no monad: it stands where what follows it begins.
+      return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+    case kGapBlock:
+    case kOptGapBlock:
+      // A gap is matched whole, where it begins; past the database's last
+      // monad Su counts as cut, and a cut set has no gap there.
+      return new GapStartMonadIterator(Su, Sm, M.isEmpty() ? MAX_MONAD : M.last());
+    default:
+      return m_pBlock->getSMI(pEE, U, Su, Sm);
+  }
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -324,19 +361,6 @@ void BlockString1::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString1::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
-  if (m_pStarSet != nullptr && m_pStarSet->isMemberOf(0)) {
-    // Zero repetitions may match anywhere within the database's monads;
-    // past its last monad the element begins where it begins once.
-    SetOfMonads cut;
-    std::unique_ptr<StartMonadIterator> pZero(
-        new MonadSetStartMonadIterator(R_within_database(pEE, Su, cut), Sm, false));
-    if (!reachesPastDatabase(pEE, Su)) return pZero.release();
-    auto pUnion = std::make_unique<UnionStartMonadIterator>();
-    pUnion->add(std::move(pZero));
-    pUnion->add(std::unique_ptr<StartMonadIterator>(m_pBlockString0->getSMI(pEE, U, Su, Sm)),
-                pEE->m_all_m_1.last());
-    return pUnion.release();
-  }
   return m_pBlockString0->getSMI(pEE, U, Su, Sm);
 }
 
@@ -492,6 +516,7 @@ bool BlockString2::type(MQLExecEnv* pEE, int context_range_type, bool& bResult) 
       BlockString2* pImplicit = new BlockString2(new BlockString1(new BlockString0(pGap)), pRest,
                                                  false);
       pImplicit->m_enclosing_node = p->m_enclosing_node;
+      pImplicit->m_bImplicitGap = true;
       p->m_pRest = pImplicit;
       p = pImplicit;  // the loop goes on with the old rest
     }
@@ -572,23 +597,54 @@ void BlockString2::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 }
 
 StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
-                                         const SetOfMonads& Su, monad_m Sm) {
-  if (m_pRest == nullptr || !reachesPastDatabase(pEE, Su) || !m_pFirst->mayMatchNoMonad()) {
-    return m_pFirst->getSMI(pEE, U, Su, Sm);
+                                         const SetOfMonads& Su, monad_m Sm, monad_m max_range,
+                                         const SetOfMonads& stands, bool bFollow) {
+  Starts starts;
+  starts.add(m_pFirst->getSMI(pEE, U, Su, Sm));
+  if (!m_pFirst->mayMatchNoMonad()) return starts.release(Sm);
+  // A first element that matches no monad stands where what follows it
+  // begins.
+  if (m_pRest == nullptr) {
+    if (bFollow && m_pFollow != nullptr) {
+      starts.add(m_pFollow->getSMI(pEE, U, Su, Sm, max_range, stands, true));
+    } else if (!stands.isEmpty()) {
+      starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
+    }
+    return starts.release(Sm);
   }
-  // Past the last monad nothing lies but objects of named sets, and a first
-  // element that matches no monad matches the same at every monad there: the
-  // sequence begins there where the rest begins, or, when a power block
-  // begins the rest, where what follows the power block begins.
-  BlockString2* pRest = m_pRest;
-  if (pRest->m_pFirst->getBlockString0()->isPowerBlock()) pRest = pRest->m_pRest;
-  auto pUnion = std::make_unique<UnionStartMonadIterator>();
-  pUnion->add(std::unique_ptr<StartMonadIterator>(m_pFirst->getSMI(pEE, U, Su, Sm)));
-  if (pRest != nullptr) {
-    pUnion->add(std::unique_ptr<StartMonadIterator>(pRest->getSMI(pEE, U, Su, Sm)),
-                pEE->m_all_m_1.last());
+  if (!m_pRest->m_pFirst->getBlockString0()->isPowerBlock() || m_pRest->m_pRest == nullptr) {
+    starts.add(m_pRest->getSMI(pEE, U, Su, Sm, max_range, stands, bFollow));
+    return starts.release(Sm);
   }
-  return pUnion.release();
+  // Before a power block: at each distance before where what follows it
+  // begins (the monads skipped lie after Sm).
+  const Power* pPower = getPowerBlock();
+  const int64_t hi = std::min(pPower->getHigh(), max_range);
+  const int64_t lo = std::min<int64_t>(pPower->getLow(), hi);
+  const int64_t from64 = int64_t{Sm} + lo;
+  if (from64 <= MAX_MONAD) {
+    std::unique_ptr<StartMonadIterator> pAfter(m_pRest->m_pRest->getSMI(
+        pEE, U, Su, static_cast<monad_m>(from64), max_range, SetOfMonads(), bFollow));
+    // Ranges [m - hi, m - lo] come in ascending order: merged as they come.
+    std::vector<monad_m> pairs;
+    while (pAfter->hasNext()) {
+      const int64_t m = pAfter->next();
+      const int64_t first = std::max<int64_t>(Sm, m - hi);
+      const int64_t last = m - lo;
+      if (last < first) continue;
+      if (!pairs.empty() && first <= int64_t{pairs.back()} + 1) {
+        pairs.back() = std::max<monad_m>(pairs.back(), static_cast<monad_m>(last));
+      } else {
+        pairs.push_back(static_cast<monad_m>(first));
+        pairs.push_back(static_cast<monad_m>(last));
+      }
+    }
+    SetOfMonads before(static_cast<int>(pairs.size() / 2), pairs.data());
+    starts.add(new MonadSetStartMonadIterator(before, Sm, false));
+  }
+  // Where the whole sequence matches no monad.
+  if (!stands.isEmpty()) starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
+  return starts.release(Sm);
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -746,19 +802,30 @@ void BlockString::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                         const SetOfMonads& Su, monad_m Sm) {
-  if (m_pOtherAlternatives == nullptr) return m_pAlternative->getSMI(pEE, U, Su, Sm);
-  return getAlternativesSMI(pEE, U, Su, Sm);
+  // Inside a bracket: what follows it is asked once, by the sequence around.
+  Starts starts;
+  for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
+    starts.add(p->m_pAlternative->getSMI(pEE, U, Su, Sm, MAX_MONAD, SetOfMonads(), false));
+  }
+  return starts.release(Sm);
 }
 
-UnionStartMonadIterator* BlockString::getAlternativesSMI(MQLExecEnv* pEE, const SetOfMonads& U,
-                                                         const SetOfMonads& Su, monad_m Sm) {
-  // Several alternatives start wherever one of them would start alone: at
-  // the monads their iterators yield. An object block's start-monad set
-  // leaves out its objects that begin in a gap of Su (held by the universe,
-  // or overlapping Su), which its iterator yields.
-  auto pUnion = std::make_unique<UnionStartMonadIterator>();
+StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
+                                        const SetOfMonads& Su, monad_m Sm, monad_m max_range,
+                                        const SetOfMonads& stands) {
+  Starts starts;
   for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
-    pUnion->add(std::unique_ptr<StartMonadIterator>(p->m_pAlternative->getSMI(pEE, U, Su, Sm)));
+    starts.add(p->m_pAlternative->getSMI(pEE, U, Su, Sm, max_range, stands, true));
   }
-  return pUnion.release();
+  return starts.release(Sm);
+}
+
+void BlockString::setFollow(BlockString2* pFollow) {
+  for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
+    for (BlockString2* q = p->m_pAlternative; q != nullptr; q = q->m_pRest) {
+      q->m_pFollow = pFollow;
+      BlockString* pBracket = q->m_pFirst->getBlockString0()->getBlockString();
+      if (pBracket != nullptr) pBracket->setFollow(q->m_pRest != nullptr ? q->m_pRest : pFollow);
+    }
+  }
 }
