@@ -217,6 +217,9 @@ class BlockString2 : public QueryNode {
   // bracket: the rest of the sequence around the bracket (or, at its end,
   // what follows that one); null at the top of blocks. Set by setFollow.
   BlockString2* getFollow() const { return m_pFollow; }
+  // The repeated elements (with a STAR) around the bracket this sequence
+  // stands in whose next repetition may follow its last element.
+  const std::vector<BlockString1*>& getRepeats() const { return m_repeats; }
   // Whether the first element is the optional gap the type step put
   // between two elements: a gap between their monads, so none after an
   // element that matched no monad.
@@ -230,6 +233,7 @@ class BlockString2 : public QueryNode {
   bool m_bAdjacent;
   bool m_bImplicitGap = false;
   BlockString2* m_pFollow = nullptr;
+  std::vector<BlockString1*> m_repeats;
   int m_enclosing_node;
   std::set<std::string> m_declared_references;
   Straw* m_pPrefixStraw;
@@ -275,10 +279,10 @@ class BlockString {
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm, monad_m max_range, const SetOfMonads& stands);
   // Records in every sequence of the alternatives, brackets within them
-  // included, what follows it (BlockString2::getFollow): pFollow after the
-  // alternatives themselves. Called once the type step has put in the
-  // implicit gaps.
-  void setFollow(BlockString2* pFollow);
+  // included, what follows it (BlockString2::getFollow, getRepeats):
+  // pFollow and the repetitions of `repeats` after the alternatives
+  // themselves. Called once the type step has put in the implicit gaps.
+  void setFollow(BlockString2* pFollow, const std::vector<BlockString1*>& repeats = {});
 
  private:
   BlockString2* m_pAlternative;

@@ -596,37 +596,28 @@ void BlockString2::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
   }
 }
 
-StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
-                                         const SetOfMonads& Su, monad_m Sm, monad_m max_range,
-                                         const SetOfMonads& stands, bool bFollow) {
-  Starts starts;
-  starts.add(m_pFirst->getSMI(pEE, U, Su, Sm));
-  if (!m_pFirst->mayMatchNoMonad()) return starts.release(Sm);
-  // A first element that matches no monad stands where what follows it
-  // begins.
-  if (m_pRest == nullptr) {
-    if (bFollow && m_pFollow != nullptr) {
-      starts.add(m_pFollow->getSMI(pEE, U, Su, Sm, max_range, stands, true));
-    } else if (!stands.isEmpty()) {
-      starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
-    }
-    return starts.release(Sm);
+namespace {
+
+// Where a sequence begins that may begin with a power block (what follows
+// a bracket may): past the power block, each distance before where what
+// follows it begins; else the sequence's own start monads.
+StartMonadIterator* startsOfNext(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                                 monad_m Sm, monad_m max_range, const SetOfMonads& stands,
+                                 bool bFollow, BlockString2* pNext) {
+  const BlockString0* pHead = pNext->getFirst()->getBlockString0();
+  if (!pHead->isPowerBlock() || pNext->getRest() == nullptr) {
+    return pNext->getSMI(pEE, U, Su, Sm, max_range, stands, bFollow);
   }
-  if (!m_pRest->m_pFirst->getBlockString0()->isPowerBlock() || m_pRest->m_pRest == nullptr) {
-    starts.add(m_pRest->getSMI(pEE, U, Su, Sm, max_range, stands, bFollow));
-    return starts.release(Sm);
-  }
-  // Before a power block: at each distance before where what follows it
-  // begins (the monads skipped lie after Sm).
-  const Power* pPower = getPowerBlock();
+  // The monads skipped lie after Sm.
+  const Power* pPower = pHead->getBlock()->getPower();
   const int64_t hi = std::min(pPower->getHigh(), max_range);
   const int64_t lo = std::min<int64_t>(pPower->getLow(), hi);
   const int64_t from64 = int64_t{Sm} + lo;
+  std::vector<monad_m> pairs;
   if (from64 <= MAX_MONAD) {
-    std::unique_ptr<StartMonadIterator> pAfter(m_pRest->m_pRest->getSMI(
+    std::unique_ptr<StartMonadIterator> pAfter(pNext->getRest()->getSMI(
         pEE, U, Su, static_cast<monad_m>(from64), max_range, SetOfMonads(), bFollow));
     // Ranges [m - hi, m - lo] come in ascending order: merged as they come.
-    std::vector<monad_m> pairs;
     while (pAfter->hasNext()) {
       const int64_t m = pAfter->next();
       const int64_t first = std::max<int64_t>(Sm, m - hi);
@@ -639,11 +630,37 @@ StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
         pairs.push_back(static_cast<monad_m>(last));
       }
     }
-    SetOfMonads before(static_cast<int>(pairs.size() / 2), pairs.data());
-    starts.add(new MonadSetStartMonadIterator(before, Sm, false));
   }
-  // Where the whole sequence matches no monad.
+  Starts starts;
+  starts.add(new MonadSetStartMonadIterator(
+      SetOfMonads(static_cast<int>(pairs.size() / 2), pairs.data()), Sm, false));
+  // Where everything from here on matches no monad.
   if (!stands.isEmpty()) starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
+  return starts.release(Sm);
+}
+
+}  // namespace
+
+StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
+                                         const SetOfMonads& Su, monad_m Sm, monad_m max_range,
+                                         const SetOfMonads& stands, bool bFollow) {
+  Starts starts;
+  starts.add(m_pFirst->getSMI(pEE, U, Su, Sm));
+  if (!m_pFirst->mayMatchNoMonad()) return starts.release(Sm);
+  // A first element that matches no monad stands where what follows it
+  // begins: the rest, or at the end what follows the bracket around it, or
+  // with nothing after it where the caller says.
+  BlockString2* pNext = m_pRest != nullptr ? m_pRest : (bFollow ? m_pFollow : nullptr);
+  if (pNext != nullptr) {
+    starts.add(startsOfNext(pEE, U, Su, Sm, max_range, stands, bFollow, pNext));
+  } else if (!stands.isEmpty()) {
+    starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
+  }
+  // The next repetition of a repeated bracket around it begins where that
+  // element begins.
+  if (m_pRest == nullptr && bFollow) {
+    for (BlockString1* pRepeated : m_repeats) starts.add(pRepeated->getSMI(pEE, U, Su, Sm));
+  }
   return starts.release(Sm);
 }
 
@@ -820,12 +837,19 @@ StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
   return starts.release(Sm);
 }
 
-void BlockString::setFollow(BlockString2* pFollow) {
+void BlockString::setFollow(BlockString2* pFollow, const std::vector<BlockString1*>& repeats) {
   for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
     for (BlockString2* q = p->m_pAlternative; q != nullptr; q = q->m_pRest) {
       q->m_pFollow = pFollow;
+      q->m_repeats = repeats;
       BlockString* pBracket = q->m_pFirst->getBlockString0()->getBlockString();
-      if (pBracket != nullptr) pBracket->setFollow(q->m_pRest != nullptr ? q->m_pRest : pFollow);
+      if (pBracket == nullptr) continue;
+      // After the bracket: the rest of this sequence, or what follows the
+      // sequence; and its own next repetition when it has a STAR.
+      std::vector<BlockString1*> after;
+      if (q->m_pRest == nullptr) after = repeats;
+      if (q->m_pFirst->hasStar()) after.push_back(q->m_pFirst);
+      pBracket->setFollow(q->m_pRest != nullptr ? q->m_pRest : pFollow, after);
     }
   }
 }
