@@ -93,8 +93,9 @@ class BlockString0 {
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
   // Where a match of it that consumes a monad may begin, from Sm on: an
   // object block where its objects begin, a gap block or optional gap where
-  // a gap of Su begins, a bracket where its alternatives so begin; a
-  // NOTEXIST block nowhere. Su must outlive the iterator.
+  // a gap of Su begins, a bracket where its alternatives begin
+  // (BlockString::getSMI); a NOTEXIST block nowhere. Su must outlive the
+  // iterator.
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
 
@@ -207,11 +208,10 @@ class BlockString2 : public QueryNode {
   // follows the bracket around it (getFollow), and with nothing after it
   // the monads of `stands`, given by the caller (at the head of blocks the
   // first monad of their substrate; after a power block the monads each
-  // distance may place it). Without bFollow what follows the bracket is
-  // left out (the caller adds it once). Su must outlive the iterator.
+  // distance may place it); and where a repeated bracket around it begins
+  // again (getRepeats). Su must outlive the iterator.
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
-                             monad_m Sm, monad_m max_range, const SetOfMonads& stands,
-                             bool bFollow = true);
+                             monad_m Sm, monad_m max_range, const SetOfMonads& stands);
 
   // What follows the last element of this sequence where it stands in a
   // bracket: the rest of the sequence around the bracket (or, at its end,
@@ -271,7 +271,8 @@ class BlockString {
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
   // Every monad where one of the alternatives may begin
-  // (BlockString2::getSMI, nothing after the alternatives).
+  // (BlockString2::getSMI), inside a bracket: none stands with nothing
+  // after the bracket (the sequence around it adds that).
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
   // The same for the block string of blocks, whose matches that consume no

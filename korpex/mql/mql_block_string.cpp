@@ -121,9 +121,8 @@ bool BlockString0::hasObjectBlock() const {
 
 bool BlockString0::mayMatchNoMonad() const {
   if (m_pBlock == nullptr) return m_pBlockString->mayMatchNoMonad();
-  // A power block that admits a distance of 0 lets what follows it begin
-  // right where it stands.
-  if (m_pBlock->getKind() == kPowerBlock) return m_pBlock->getPower()->getLow() == 0;
+  // A power block takes no monad of its own: it moves what follows on.
+  if (m_pBlock->getKind() == kPowerBlock) return true;
   return m_pBlock->getKind() == kOptGapBlock || m_pBlock->getKind() == kNotExistObjectBlock;
 }
 
@@ -603,10 +602,10 @@ namespace {
 // follows it begins; else the sequence's own start monads.
 StartMonadIterator* startsOfNext(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                                  monad_m Sm, monad_m max_range, const SetOfMonads& stands,
-                                 bool bFollow, BlockString2* pNext) {
+                                 BlockString2* pNext) {
   const BlockString0* pHead = pNext->getFirst()->getBlockString0();
   if (!pHead->isPowerBlock() || pNext->getRest() == nullptr) {
-    return pNext->getSMI(pEE, U, Su, Sm, max_range, stands, bFollow);
+    return pNext->getSMI(pEE, U, Su, Sm, max_range, stands);
   }
   // The monads skipped lie after Sm.
   const Power* pPower = pHead->getBlock()->getPower();
@@ -616,7 +615,7 @@ StartMonadIterator* startsOfNext(MQLExecEnv* pEE, const SetOfMonads& U, const Se
   std::vector<monad_m> pairs;
   if (from64 <= MAX_MONAD) {
     std::unique_ptr<StartMonadIterator> pAfter(pNext->getRest()->getSMI(
-        pEE, U, Su, static_cast<monad_m>(from64), max_range, SetOfMonads(), bFollow));
+        pEE, U, Su, static_cast<monad_m>(from64), max_range, SetOfMonads()));
     // Ranges [m - hi, m - lo] come in ascending order: merged as they come.
     while (pAfter->hasNext()) {
       const int64_t m = pAfter->next();
@@ -643,22 +642,27 @@ StartMonadIterator* startsOfNext(MQLExecEnv* pEE, const SetOfMonads& U, const Se
 
 StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm, monad_m max_range,
-                                         const SetOfMonads& stands, bool bFollow) {
+                                         const SetOfMonads& stands) {
   Starts starts;
   starts.add(m_pFirst->getSMI(pEE, U, Su, Sm));
   if (!m_pFirst->mayMatchNoMonad()) return starts.release(Sm);
   // A first element that matches no monad stands where what follows it
   // begins: the rest, or at the end what follows the bracket around it, or
-  // with nothing after it where the caller says.
-  BlockString2* pNext = m_pRest != nullptr ? m_pRest : (bFollow ? m_pFollow : nullptr);
+  // with nothing after it where the caller says. A bracket's alternatives
+  // reach what follows the bracket themselves (each across its own power
+  // blocks), unless none of the bracket may stand there.
+  const SetOfMonads* pStar = m_pFirst->getStarSet();
+  const bool bReached = m_pFirst->getBlockString0()->getBlockString() != nullptr &&
+                        (pStar == nullptr || !pStar->isMemberOf(0));
+  BlockString2* pNext = m_pRest != nullptr ? m_pRest : m_pFollow;
   if (pNext != nullptr) {
-    starts.add(startsOfNext(pEE, U, Su, Sm, max_range, stands, bFollow, pNext));
+    if (!bReached) starts.add(startsOfNext(pEE, U, Su, Sm, max_range, stands, pNext));
   } else if (!stands.isEmpty()) {
     starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
   }
   // The next repetition of a repeated bracket around it begins where that
   // element begins.
-  if (m_pRest == nullptr && bFollow) {
+  if (m_pRest == nullptr) {
     for (BlockString1* pRepeated : m_repeats) starts.add(pRepeated->getSMI(pEE, U, Su, Sm));
   }
   return starts.release(Sm);
@@ -819,10 +823,12 @@ void BlockString::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                         const SetOfMonads& Su, monad_m Sm) {
-  // Inside a bracket: what follows it is asked once, by the sequence around.
+  // Inside a bracket: each alternative reaches what follows the bracket
+  // (BlockString2::getFollow); what stands with nothing after the bracket
+  // is the sequence around's to add.
   Starts starts;
   for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
-    starts.add(p->m_pAlternative->getSMI(pEE, U, Su, Sm, MAX_MONAD, SetOfMonads(), false));
+    starts.add(p->m_pAlternative->getSMI(pEE, U, Su, Sm, MAX_MONAD, SetOfMonads()));
   }
   return starts.release(Sm);
 }
@@ -832,7 +838,7 @@ StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                         const SetOfMonads& stands) {
   Starts starts;
   for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
-    starts.add(p->m_pAlternative->getSMI(pEE, U, Su, Sm, max_range, stands, true));
+    starts.add(p->m_pAlternative->getSMI(pEE, U, Su, Sm, max_range, stands));
   }
   return starts.release(Sm);
 }
