@@ -148,6 +148,8 @@ class BlockString1 {
   BlockString0* m_pBlockString0;
   SetOfMonads* m_pStarSet;
   MQLMonadSetElement* m_pStarChain;
+  // Set while getSMI finds the starts of a repeated element.
+  bool m_bFindingStarts = false;
 };
 
 // A sequence: its first element and the rest. A query-tree node, numbered by

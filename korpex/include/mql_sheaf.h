@@ -24,7 +24,6 @@
 #define MQL_SHEAF_H
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,7 +133,19 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   // at most one straw).
   void prependToAll(Straw* pPrefix);
   // Deletes the straws `drop` answers true for; the others keep their order.
-  void dropIf(const std::function<bool(const Straw&)>& drop);
+  template <class Drop>
+  void dropIf(Drop drop) {
+    LVlistIterator<Straw*> it = m_straws.iterator();
+    while (it.hasNext()) {
+      Straw* pStraw = it.current();
+      if (!drop(static_cast<const Straw&>(*pStraw))) {
+        it.next();
+        continue;
+      }
+      it = m_straws.erase(it);
+      delete pStraw;
+    }
+  }
 
   // bWithBrackets: " < " before and " > \n" after the straws.
   void printConsole(OvexOutput* pOut, bool bWithBrackets) const;

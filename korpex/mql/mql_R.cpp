@@ -360,8 +360,9 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
     end = Su.last();
   }
   NoMonadScope noMonad(pEE, end, bEnd);
+  // (Only a block string that may match no monad at all stands anywhere.)
   SetOfMonads stands;
-  if (bEnd) stands.add(Su.first());
+  if (bEnd && pBS->mayMatchNoMonad()) stands.add(Su.first());
   std::unique_ptr<StartMonadIterator> pSMI(
       pBS->getSMI(pEE, U, Su, Su.first(), max_range, stands));
   bool bFound = false;
@@ -483,6 +484,8 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
                  "R_block_string2_power_block(): We should not have a .. at the end of "
                  "something!");
   }
+  // Only what may match no monad at all stands with nothing after it.
+  const bool bAfterStands = pAfter->mayMatchNoMonad();
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
@@ -499,11 +502,11 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     // within it), or right after the prefix.
     const int64_t limit = Su.isEmpty() ? start64 - 1 : std::min<int64_t>(reach, Su.last());
     SetOfMonads stands;
-    if (pEE->m_bNoMonadEnd) {
+    if (bAfterStands && pEE->m_bNoMonadEnd) {
       const int64_t standsLast = std::min<int64_t>(reach, int64_t{pEE->m_noMonadEnd} + 1);
       if (standsLast >= start64) stands.add(start, static_cast<monad_m>(standsLast));
     }
-    if (lo == 0) stands.add(start);
+    if (bAfterStands && lo == 0) stands.add(start);
     std::unique_ptr<StartMonadIterator> pSMI(
         pAfter->getSMI(pEE, U, Su, start, max_range, stands));
     // Everything found after this prefix, before the prefix goes in front.

@@ -27,17 +27,26 @@ const char kTwoGaps[] =
 // an iterator without monads.
 class Starts {
  public:
-  void add(StartMonadIterator* pPart) { m_parts.emplace_back(pPart); }
+  void add(StartMonadIterator* pPart) {
+    if (m_pUnion == nullptr && m_pFirst == nullptr) {
+      m_pFirst.reset(pPart);
+      return;
+    }
+    if (m_pUnion == nullptr) {
+      m_pUnion = std::make_unique<UnionStartMonadIterator>();
+      m_pUnion->add(std::move(m_pFirst));
+    }
+    m_pUnion->add(std::unique_ptr<StartMonadIterator>(pPart));
+  }
   StartMonadIterator* release(monad_m Sm) {
-    if (m_parts.empty()) return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
-    if (m_parts.size() == 1) return m_parts.front().release();
-    auto pUnion = std::make_unique<UnionStartMonadIterator>();
-    for (auto& pPart : m_parts) pUnion->add(std::move(pPart));
-    return pUnion.release();
+    if (m_pUnion != nullptr) return m_pUnion.release();
+    if (m_pFirst != nullptr) return m_pFirst.release();
+    return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
   }
 
  private:
-  std::vector<std::unique_ptr<StartMonadIterator>> m_parts;
+  std::unique_ptr<StartMonadIterator> m_pFirst;
+  std::unique_ptr<UnionStartMonadIterator> m_pUnion;
 };
 
 // The alternatives of a bracket that stands after other elements are
@@ -233,10 +242,11 @@ StartMonadIterator* BlockString0::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
       // range, so that an object the universe holds in a gap of Su right at
       // Sm is found, and no copy of Su is made; R_object_block holds each
       // candidate to the clause against Su itself.
-      SetOfMonads from;
       if (Su.isEmpty() || Su.last() < Sm) {
         return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
       }
+      if (Sm <= Su.first()) return m_pBlock->getSMI(pEE, U, Su, Sm);
+      SetOfMonads from;
       from.add(Sm, Su.last());
       return m_pBlock->getSMI(pEE, U, from, Sm);
     }
@@ -360,6 +370,16 @@ void BlockString1::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString1::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
+  if (m_pStarChain == nullptr) return m_pBlockString0->getSMI(pEE, U, Su, Sm);
+  // The end of a repeated bracket's alternatives asks where the next
+  // repetition begins (BlockString2::getRepeats): while these very starts
+  // are being found, that adds nothing more.
+  if (m_bFindingStarts) return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+  struct Finding {
+    bool& flag;
+    ~Finding() { flag = false; }
+  } finding{m_bFindingStarts};
+  m_bFindingStarts = true;
   return m_pBlockString0->getSMI(pEE, U, Su, Sm);
 }
 

@@ -132,19 +132,6 @@ void ListOfStraws::appendCopies(const ListOfStraws* pOther) {
   m_straws.splice(copies.m_straws);
 }
 
-void ListOfStraws::dropIf(const std::function<bool(const Straw&)>& drop) {
-  LVlistIterator<Straw*> it = m_straws.iterator();
-  while (it.hasNext()) {
-    Straw* pStraw = it.current();
-    if (!drop(*pStraw)) {
-      it.next();
-      continue;
-    }
-    it = m_straws.erase(it);
-    delete pStraw;
-  }
-}
-
 int64_t ListOfStraws::appendRetrieved(ListOfStraws* pOther) {
   return appendFiltered(pOther, false);
 }
