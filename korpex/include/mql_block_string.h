@@ -33,8 +33,6 @@ class ObjectBlockBase;
 class OvexDB;
 class StartMonadIterator;
 class Straw;
-class UnionStartMonadIterator;
-class AlternativesGate;
 
 // ".." with its limits: how many monads may lie between the elements around
 // it. MAX_MONAD as the upper limit means no limit.
@@ -76,9 +74,8 @@ class BlockString0 {
   bool startsWithPowerBlock() const;
   bool hasObjectBlock() const;
   // Whether it may match without consuming a monad (an optional gap, a
-  // NOTEXIST block, a STAR that admits none): such an element matches the
-  // same wherever it is tried past the database's last monad, so it begins
-  // there only where what follows it begins.
+  // NOTEXIST block, a bracket with such an alternative): such a match stands
+  // where what follows it begins (BlockString2::getSMI).
   bool mayMatchNoMonad() const;
 
   void weed(MQLExecEnv* pEE, bool& bResult, bool is_first, bool is_last, bool prev_is_gap,
@@ -94,6 +91,11 @@ class BlockString0 {
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
+  // Where a match of it that consumes a monad may begin, from Sm on: an
+  // object block where its objects begin, a gap block or optional gap where
+  // a gap of Su begins, a bracket where its alternatives begin
+  // (BlockString::getSMI); a NOTEXIST block nowhere. Su must outlive the
+  // iterator.
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
 
@@ -136,9 +138,9 @@ class BlockString1 {
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
-  // With a STAR whose set holds 0, every substrate monad from Sm on (up to
-  // the database's last monad; past it, where the element itself begins);
-  // otherwise the element's own start monads.
+  // Where a match that consumes a monad may begin: the element's (a
+  // repetition of none stands where what follows it begins, see
+  // BlockString2::getSMI).
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
 
@@ -146,6 +148,8 @@ class BlockString1 {
   BlockString0* m_pBlockString0;
   SetOfMonads* m_pStarSet;
   MQLMonadSetElement* m_pStarChain;
+  // Set while getSMI finds the starts of a repeated element.
+  bool m_bFindingStarts = false;
 };
 
 // A sequence: its first element and the rest. A query-tree node, numbered by
@@ -199,16 +203,39 @@ class BlockString2 : public QueryNode {
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
-  // A sequence starts where its first element starts; past the database's
-  // last monad, when that element may match no monad, also where the rest
-  // begins (after the power block that begins it, if one does).
+  // Where the sequence may begin, from Sm on: where its first element
+  // begins when it consumes a monad and, when that element may match no
+  // monad, where what follows it begins: the rest (past a power block, each
+  // distance before where what follows that begins), at the end what
+  // follows the bracket around it (getFollow), and with nothing after it
+  // the monads of `stands`, given by the caller (at the head of blocks the
+  // first monad of their substrate; after a power block the monads each
+  // distance may place it); and where a repeated bracket around it begins
+  // again (getRepeats). Su must outlive the iterator.
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
-                             monad_m Sm);
+                             monad_m Sm, monad_m max_range, const SetOfMonads& stands);
+
+  // What follows the last element of this sequence where it stands in a
+  // bracket: the rest of the sequence around the bracket (or, at its end,
+  // what follows that one); null at the top of blocks. Set by setFollow.
+  BlockString2* getFollow() const { return m_pFollow; }
+  // The repeated elements (with a STAR) around the bracket this sequence
+  // stands in whose next repetition may follow its last element.
+  const std::vector<BlockString1*>& getRepeats() const { return m_repeats; }
+  // Whether the first element is the optional gap the type step put
+  // between two elements: a gap between their monads, so none after an
+  // element that matched no monad.
+  bool isImplicitGap() const { return m_bImplicitGap; }
 
  private:
+  friend class BlockString;
+
   BlockString1* m_pFirst;
   BlockString2* m_pRest;
   bool m_bAdjacent;
+  bool m_bImplicitGap = false;
+  BlockString2* m_pFollow = nullptr;
+  std::vector<BlockString1*> m_repeats;
   int m_enclosing_node;
   std::set<std::string> m_declared_references;
   Straw* m_pPrefixStraw;
@@ -245,27 +272,24 @@ class BlockString {
   void makeInnermostFirstQuery(QueryTextMap& texts, std::string& out, OvexDB* pDB);
   void canUseInnermostFirst(bool& bCanUse);
   void addObjectBlockBases(std::vector<ObjectBlockBase*>& bases);
-  // One alternative: its iterator. Several: every monad where one of them
-  // would start alone (getAlternativesSMI).
+  // Every monad where one of the alternatives may begin
+  // (BlockString2::getSMI), inside a bracket: none stands with nothing
+  // after the bracket (the sequence around it adds that).
   StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm);
-  // The alternatives' iterators merged, one part each in written order, so
-  // that the matcher can tell which alternatives begin at a monad.
-  UnionStartMonadIterator* getAlternativesSMI(MQLExecEnv* pEE, const SetOfMonads& U,
-                                              const SetOfMonads& Su, monad_m Sm);
-  // The next match of the alternatives tries only those the gate admits at
-  // its start monad; that match takes the gate away.
-  void setGate(AlternativesGate* pGate) { m_pGate = pGate; }
-  AlternativesGate* takeGate() {
-    AlternativesGate* pGate = m_pGate;
-    m_pGate = nullptr;
-    return pGate;
-  }
+  // The same for the block string of blocks, whose matches that consume no
+  // monad stand at `stands`.
+  StartMonadIterator* getSMI(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                             monad_m Sm, monad_m max_range, const SetOfMonads& stands);
+  // Records in every sequence of the alternatives, brackets within them
+  // included, what follows it (BlockString2::getFollow, getRepeats):
+  // pFollow and the repetitions of `repeats` after the alternatives
+  // themselves. Called once the type step has put in the implicit gaps.
+  void setFollow(BlockString2* pFollow, const std::vector<BlockString1*>& repeats = {});
 
  private:
   BlockString2* m_pAlternative;
   BlockString* m_pOtherAlternatives;
-  AlternativesGate* m_pGate = nullptr;
 };
 
 #endif  // MQL_BLOCK_STRING_H

@@ -130,6 +130,12 @@ class MQLExecEnv {
   const SetOfMonads* m_pSubstrate;
   monad_m m_substrateLast;
   bool m_bSubstrateLast;
+  // The last monad of the substrate of the blocks being matched, as a part
+  // that matches no monad reads it (R_blocks): one past it is the furthest
+  // such a part stands with nothing after it; none when m_bNoMonadEnd is
+  // false (an IN set wholly past the database's last monad).
+  monad_m m_noMonadEnd = 0;
+  bool m_bNoMonadEnd = false;
 
  private:
   static constexpr int kArenaChunkSize = 0x80000;

@@ -69,6 +69,9 @@ class Straw : public Pooled<Straw, true> {
   // The largest last monad of the entries appended; 0 for a new straw.
   monad_m getLast() const { return m_last; }
   bool isEmpty() const { return m_entries.isEmpty(); }
+  // Whether the last entry is a NIL entry: the part matched last consumed
+  // no monad.
+  bool endsWithNIL() const { return !m_entries.isEmpty() && m_entries.last()->isNIL(); }
 
   int64_t getNoOfMatchedObjects(bool bFocusOnly) const;
   int64_t countObjectsFromObjectType(const std::string& objectTypeName, bool bFocusOnly) const;
@@ -129,6 +132,20 @@ class ListOfStraws : public Pooled<ListOfStraws, true> {
   // The same, taking the prefix over (moved, not copied, when the list holds
   // at most one straw).
   void prependToAll(Straw* pPrefix);
+  // Deletes the straws `drop` answers true for; the others keep their order.
+  template <class Drop>
+  void dropIf(Drop drop) {
+    LVlistIterator<Straw*> it = m_straws.iterator();
+    while (it.hasNext()) {
+      Straw* pStraw = it.current();
+      if (!drop(static_cast<const Straw&>(*pStraw))) {
+        it.next();
+        continue;
+      }
+      it = m_straws.erase(it);
+      delete pStraw;
+    }
+  }
 
   // bWithBrackets: " < " before and " > \n" after the straws.
   void printConsole(OvexOutput* pOut, bool bWithBrackets) const;

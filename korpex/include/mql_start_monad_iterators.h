@@ -6,6 +6,7 @@
 //     NOTEXIST object blocks.
 //   - InstStartMonadIterator: the distinct first monads of the objects of
 //     an object block's store that lie within a retrieval range.
+//   - GapStartMonadIterator: the first monad of each gap of a set.
 //   - UnionStartMonadIterator: every monad one of several iterators yields;
 //     used where alternatives, or an element and what follows it, may each
 //     begin.
@@ -83,6 +84,33 @@ class InstStartMonadIterator : public StartMonadIterator {
  private:
   SetOfMonadsWithInst* m_pStore;
   InstIterator m_position;
+};
+
+class GapStartMonadIterator : public StartMonadIterator {
+ public:
+  // Yields, from `lowest` upwards, the first monad of each gap of `monads`
+  // (the monads strictly between two neighbouring ranges) whose range after
+  // it begins at or before `before`. Reads `monads` in place as it goes: the
+  // set must outlive the iterator.
+  GapStartMonadIterator(const SetOfMonads& monads, monad_m lowest, monad_m before);
+
+  bool hasNext() const override { return m_bHas; }
+  monad_m next() override;
+  // The monads it yields from the start, as a set.
+  SetOfMonads getMonadSet() const override;
+  std::string getClassName() const override { return "GapStartMonadIterator"; }
+
+ private:
+  void advance();
+
+  const SetOfMonads* m_pMonads;
+  SOMConstIterator m_it;
+  monad_m m_lowest;
+  monad_m m_before;
+  monad_m m_previousLast = 0;
+  bool m_bPrevious = false;
+  bool m_bHas = false;
+  monad_m m_current = 0;
 };
 
 class UnionStartMonadIterator : public StartMonadIterator {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <iterator>
 #include <list>
 #include <memory>
@@ -35,9 +34,6 @@ Sheaf* innerBlocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                    Blocks* pBlocks);
 void matchNotExist(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, monad_m Sm,
                    Block* pBlock, ListOfStraws* pResult);
-ListOfStraws* matchAtStart(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
-                           monad_m Sm, monad_m max_range, BlockString* pBlockString,
-                           const UnionStartMonadIterator* pStarts);
 
 using StrawList = std::unique_ptr<ListOfStraws>;
 
@@ -56,6 +52,15 @@ bool gapWithinDatabase(const MQLExecEnv* pEE, const SetOfMonads& Su, monad_m Sm,
   if (!Su.gapExists(Sm, gapLast)) return false;
   const SetOfMonads& M = pEE->m_all_m_1;
   return M.isEmpty() || gapLast < M.last();
+}
+
+// Whether every entry of the straw is a NIL entry: it consumed no monad.
+bool takesNoMonad(const Straw& straw) {
+  StrawConstIterator entries(&straw);
+  while (entries.hasNext()) {
+    if (!entries.next()->isNIL()) return false;
+  }
+  return true;
 }
 
 Straw* nilStraw(monad_m Sm) {
@@ -140,70 +145,6 @@ ListOfStraws* restAfterMissingGap(MQLExecEnv* pEE, const SetOfMonads& U, const S
 }
 
 }  // namespace
-
-// Where each alternative of a bracket would begin alone (its own start
-// monads, asked in ascending order), and the same for a bracket heading an
-// alternative, so that a bracket after a power block tries an alternative
-// only where it would begin alone.
-class AlternativesGate {
- public:
-  using StartsOf = std::function<std::unique_ptr<StartMonadIterator>(BlockString2*)>;
-
-  // The bracket heading the sequence, unless the sequence may begin with no
-  // repetition of it; null when none does.
-  static BlockString* bracketHeading(BlockString2* pSequence) {
-    const BlockString1* pFirst = pSequence->getFirst();
-    const SetOfMonads* pStar = pFirst->getStarSet();
-    if (pStar != nullptr && pStar->isMemberOf(0)) return nullptr;
-    return pFirst->getBlockString0()->getBlockString();
-  }
-
-  AlternativesGate(BlockString* pBracket, const StartsOf& startsOf) {
-    const bool bSeveral = pBracket->getOtherAlternatives() != nullptr;
-    for (BlockString* pAlt = pBracket; pAlt != nullptr; pAlt = pAlt->getOtherAlternatives()) {
-      Part part;
-      if (bSeveral) part.pStarts = startsOf(pAlt->getAlternative());
-      part.pBracket = bracketHeading(pAlt->getAlternative());
-      if (part.pBracket != nullptr) {
-        part.pSub = std::make_unique<AlternativesGate>(part.pBracket, startsOf);
-      }
-      m_parts.push_back(std::move(part));
-    }
-  }
-
-  // Whether the index-th alternative begins at m (no lower m asked later);
-  // if so, a bracket heading it gets its own gate for its match at m.
-  bool admit(std::size_t index, monad_m m) {
-    Part& part = m_parts[index];
-    if (m_parts.size() > 1) {
-      while (part.bHas ? part.current < m : part.pStarts->hasNext()) {
-        part.bHas = part.pStarts->hasNext();
-        if (!part.bHas) break;
-        part.current = part.pStarts->next();
-      }
-      if (!part.bHas || part.current != m) return false;
-    }
-    if (part.pBracket != nullptr) part.pBracket->setGate(part.pSub.get());
-    return true;
-  }
-
-  // Takes back the gates admit handed out.
-  void release() {
-    for (Part& part : m_parts) {
-      if (part.pBracket != nullptr) part.pBracket->takeGate();
-    }
-  }
-
- private:
-  struct Part {
-    std::unique_ptr<StartMonadIterator> pStarts;
-    bool bHas = false;
-    monad_m current = 0;
-    BlockString* pBracket = nullptr;
-    std::unique_ptr<AlternativesGate> pSub;
-  };
-  std::vector<Part> m_parts;
-};
 
 // ---- Blocks --------------------------------------------------------------------
 
@@ -344,6 +285,55 @@ class SubstrateScope {
 
 }  // namespace
 
+namespace {
+
+// Makes `end` the substrate's last monad as parts that match no monad read
+// it (MQLExecEnv::m_noMonadEnd) for as long as its blocks are matched.
+class NoMonadScope {
+ public:
+  NoMonadScope(MQLExecEnv* pEE, monad_m end, bool bEnd)
+      : m_pEE(pEE), m_savedEnd(pEE->m_noMonadEnd), m_bSavedEnd(pEE->m_bNoMonadEnd) {
+    pEE->m_noMonadEnd = end;
+    pEE->m_bNoMonadEnd = bEnd;
+  }
+  NoMonadScope(const NoMonadScope&) = delete;
+  NoMonadScope& operator=(const NoMonadScope&) = delete;
+  ~NoMonadScope() {
+    m_pEE->m_noMonadEnd = m_savedEnd;
+    m_pEE->m_bNoMonadEnd = m_bSavedEnd;
+  }
+
+ private:
+  MQLExecEnv* m_pEE;
+  monad_m m_savedEnd;
+  bool m_bSavedEnd;
+};
+
+// Whether a straw found at Sm at the head of blocks places a part that
+// matches no monad where none stands: a straw that consumes no monad stands
+// at the substrate's first monad only (bStandsHere); the parts that end a
+// straw consuming none stand right after what precedes them, or, moved on
+// by "..", no further than one monad past the substrate's last (end).
+bool misplaced(const Straw& straw, monad_m Sm, bool bStandsHere, monad_m end, bool bEnd) {
+  if (!straw.endsWithNIL()) return false;
+  bool bTakes = false;
+  int64_t taken = 0;
+  const MatchedObject* pLast = nullptr;
+  StrawConstIterator entries(&straw);
+  while (entries.hasNext()) {
+    pLast = entries.next();
+    if (pLast->isNIL()) continue;
+    bTakes = true;
+    taken = std::max<int64_t>(taken, pLast->getLast());
+  }
+  if (!bTakes && !bStandsHere) return true;
+  const int64_t stands = int64_t{pLast->getFirst()} + 1;
+  const int64_t after = bTakes ? taken + 1 : Sm;
+  return stands != after && !(bEnd && stands <= int64_t{end} + 1);
+}
+
+}  // namespace
+
 Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Blocks* pBlocks,
                 bool bTopLevel, monad_m max_range) {
   SubstrateScope substrate(pEE, Su);
@@ -358,37 +348,32 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
     pEE->m_bContinue = pEE->m_pCallback->startSheaf(bKeep);
     if (!pEE->m_bContinue) return endBlocks(pEE, bCallback, false, std::move(pResult));
   }
-  UnionStartMonadIterator* pStarts = nullptr;
-  std::unique_ptr<StartMonadIterator> pSMI;
-  if (pBS->getOtherAlternatives() != nullptr) {
-    pStarts = pBS->getAlternativesSMI(pEE, U, Su, Su.first());
-    pSMI.reset(pStarts);
-  } else {
-    pSMI.reset(pBS->getSMI(pEE, U, Su, Su.first()));
+  // A match that consumes no monad stands at the substrate's first monad,
+  // and what a match ends with that consumes none no further than one monad
+  // past the substrate's last: the IN set cut at the database's last monad,
+  // or the monads of the object or gap the blocks lie in.
+  monad_m end = 0;
+  bool bEnd = !Su.isEmpty();
+  if (bTopLevel) {
+    bEnd = R_substrate_last(pEE, Su, end);
+  } else if (bEnd) {
+    end = Su.last();
   }
-  // A bracket heading an alternative tries each of its own alternatives
-  // only where it would begin alone.
-  std::unique_ptr<AlternativesGate> pGate;
-  for (BlockString* pAlt = pBS; pAlt != nullptr && pGate == nullptr;
-       pAlt = pAlt->getOtherAlternatives()) {
-    if (AlternativesGate::bracketHeading(pAlt->getAlternative()) == nullptr) continue;
-    pGate = std::make_unique<AlternativesGate>(pBS, [&](BlockString2* pSequence) {
-      return std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, U, Su, Su.first()));
-    });
-  }
+  NoMonadScope noMonad(pEE, end, bEnd);
+  // (Only a block string that may match no monad at all stands anywhere.)
+  SetOfMonads stands;
+  if (bEnd && pBS->mayMatchNoMonad()) stands.add(Su.first());
+  std::unique_ptr<StartMonadIterator> pSMI(
+      pBS->getSMI(pEE, U, Su, Su.first(), max_range, stands));
   bool bFound = false;
   const UsingRange* pRange = pBlocks->getUsingRange();
   int64_t count = 0;
   while (pEE->m_bContinue && pSMI->hasNext()) {
     const monad_m Sm = pSMI->next();
     ++pEE->m_startsTried;
-    StrawList pFound;
-    if (pGate != nullptr) {
-      pBS->setGate(pGate.get());
-      pFound.reset(R_block_string(pEE, U, Su, Sm, max_range, pBS));
-    } else {
-      pFound.reset(matchAtStart(pEE, U, Su, Sm, max_range, pBS, pStarts));
-    }
+    StrawList pFound(R_block_string(pEE, U, Su, Sm, max_range, pBS));
+    const bool bStandsHere = bEnd && Sm == Su.first();
+    pFound->dropIf([&](const Straw& straw) { return misplaced(straw, Sm, bStandsHere, end, bEnd); });
     if (pFound->isEmpty()) continue;
     bFound = true;
     bool bStop = false;
@@ -419,51 +404,35 @@ Sheaf* R_blocks(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su, Bl
 
 // ---- Block strings -------------------------------------------------------------
 
-namespace {
-
-// The block string matched at Sm, a monad its start-monad iterator yielded.
-// With several alternatives that iterator (pStarts) merges theirs, and an
-// alternative is tried only where its own iterator yielded Sm, as when it
-// is asked alone: elsewhere one that matches no monad (an optional gap, a
-// NOTEXIST block) would match where only another begins, beside an object
-// that begins before Su or, past the last monad, at any monad.
-ListOfStraws* matchAtStart(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
-                           monad_m Sm, monad_m max_range, BlockString* pBlockString,
-                           const UnionStartMonadIterator* pStarts) {
-  if (pStarts == nullptr) return R_block_string(pEE, U, Su, Sm, max_range, pBlockString);
-  auto pResult = std::make_unique<ListOfStraws>();
-  std::size_t index = 0;
-  for (BlockString* pBS = pBlockString; pBS != nullptr;
-       pBS = pBS->getOtherAlternatives(), ++index) {
-    if (!pStarts->yielded(index)) continue;
-    pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
-  }
-  return pResult.release();
-}
-
-}  // namespace
-
 ListOfStraws* R_block_string(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                              monad_m Sm, monad_m max_range, BlockString* pBlockString) {
   // One alternative: its straws are the answer as they come.
   if (pBlockString->getOtherAlternatives() == nullptr) {
-    AlternativesGate* pGate = pBlockString->takeGate();
-    if (pGate != nullptr) pGate->admit(0, Sm);
-    StrawList pFound(matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative()));
-    if (pGate != nullptr) pGate->release();
-    return pFound.release();
+    return matchSequence(pEE, U, Su, Sm, max_range, pBlockString->getAlternative());
   }
-  AlternativesGate* pGate = pBlockString->takeGate();
+  // Each alternative holds what it finds at Sm to its own blocks' rules, so
+  // it answers here what it answers alone.
   auto pResult = std::make_unique<ListOfStraws>();
-  std::size_t index = 0;
-  for (BlockString* pBS = pBlockString; pBS != nullptr;
-       pBS = pBS->getOtherAlternatives(), ++index) {
-    if (pGate != nullptr && !pGate->admit(index, Sm)) continue;
+  for (BlockString* pBS = pBlockString; pBS != nullptr; pBS = pBS->getOtherAlternatives()) {
     pResult->appendList(matchSequence(pEE, U, Su, Sm, max_range, pBS->getAlternative()));
   }
-  if (pGate != nullptr) pGate->release();
   return pResult.release();
 }
+
+namespace {
+
+// The rest after a straw of the first element: the optional gap the type
+// step put between two elements lies between their monads, so after an
+// element that matched no monad (its straw ends with a NIL entry) none is
+// looked for: what follows stands where that element stands.
+BlockString2* restAfter(const Straw& prefix, BlockString2* pRest) {
+  if (pRest->isImplicitGap() && pRest->getRest() != nullptr && prefix.endsWithNIL()) {
+    return pRest->getRest();
+  }
+  return pRest;
+}
+
+}  // namespace
 
 ListOfStraws* R_block_string2(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
                               monad_m Sm, monad_m max_range, BlockString2* pBS2) {
@@ -477,8 +446,8 @@ ListOfStraws* R_block_string2(MQLExecEnv* pEE, const SetOfMonads& U, const SetOf
     Straw* pPrefix = single.next();
     if (!single.hasNext()) {
       pBS2->setPrefixStraw(pPrefix);
-      StrawList pRest(
-          matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()));
+      StrawList pRest(matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range,
+                                    restAfter(*pPrefix, pBS2->getRest())));
       pBS2->setPrefixStraw(nullptr);
       prependToAll(*pPrefix, pRest.get());
       return pRest.release();
@@ -491,9 +460,10 @@ ListOfStraws* R_block_string2(MQLExecEnv* pEE, const SetOfMonads& U, const SetOf
     pBS2->setPrefixStraw(pPrefix);
     // The prefix is read (by object references) only while the rest is
     // matched, and dropped with pFirst.
-    prependAndMoveLast(
-        *pPrefix, matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range, pBS2->getRest()),
-        pResult.get());
+    prependAndMoveLast(*pPrefix,
+                       matchSequence(pEE, U, Su, pPrefix->getLast() + 1, max_range,
+                                     restAfter(*pPrefix, pBS2->getRest())),
+                       pResult.get());
   }
   pBS2->setPrefixStraw(nullptr);
   return pResult.release();
@@ -509,17 +479,13 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
   const monad_m hi = std::min(pPower->getHigh(), max_range);
   const monad_m lo = std::min(pPower->getLow(), hi);
   BlockString2* pAfter = pBS2->getRest()->getRest();
-  // An object block's start monads do not depend on the universe: no copy
-  // of it is made for one.
-  bool bAfterIgnoresU = false;
-  if (pAfter != nullptr && pAfter->getFirst()->getStarSet() == nullptr) {
-    const Block* pBlock = pAfter->getFirst()->getBlockString0()->getBlock();
-    bAfterIgnoresU = pBlock != nullptr && pBlock->getKind() == kObjectBlock;
+  if (pAfter == nullptr) {
+    KORPEX_THROW(KorpexException,
+                 "R_block_string2_power_block(): We should not have a .. at the end of "
+                 "something!");
   }
-  const bool bAfterMayMatchNoMonad = pAfter != nullptr && pAfter->getFirst()->mayMatchNoMonad();
-  // A bracket of alternatives after the power block: each is tried only
-  // where it would begin alone, as at the top.
-  BlockString* pGated = pAfter != nullptr ? AlternativesGate::bracketHeading(pAfter) : nullptr;
+  // Only what may match no monad at all stands with nothing after it.
+  const bool bAfterStands = pAfter->mayMatchNoMonad();
   SheafIterator it(pFirst.get());
   while (it.hasNext()) {
     Straw* pPrefix = it.next();
@@ -529,77 +495,34 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     const int64_t start64 = int64_t{last} + lo + 1;
     if (start64 > MAX_MONAD) continue;
     const monad_m start = static_cast<monad_m>(start64);
-    // U without its monads below start is empty exactly when U ends below it.
-    const bool bBeyondU = U.isEmpty() || U.last() < start;
-    const SetOfMonads Su2 = bBeyondU ? SetOfMonads() : fromMonad(Su, start);
-    if (Su2.isEmpty()) {
-      // Nothing of Su lies after the prefix; what may match no monad still
-      // matches right after it, as adjacency finds.
-      if (bAfterMayMatchNoMonad) {
-        prependAndMoveLast(*pPrefix, matchSequence(pEE, U, Su, start, max_range, pAfter),
-                           pResult.get());
-      }
-      continue;
+    const int64_t reach = int64_t{last} + 1 + hi;
+    // What follows begins, consuming a monad, no further than Su's last
+    // monad; what matches no monad with nothing after it stands no more
+    // than one monad past the substrate's last (the monads skipped lie
+    // within it), or right after the prefix.
+    const int64_t limit = Su.isEmpty() ? start64 - 1 : std::min<int64_t>(reach, Su.last());
+    SetOfMonads stands;
+    if (bAfterStands && pEE->m_bNoMonadEnd) {
+      const int64_t standsLast = std::min<int64_t>(reach, int64_t{pEE->m_noMonadEnd} + 1);
+      if (standsLast >= start64) stands.add(start, static_cast<monad_m>(standsLast));
     }
-    const SetOfMonads U2 = bAfterIgnoresU ? SetOfMonads() : fromMonad(U, start);
-    const int64_t limit = hi == MAX_MONAD ? Su2.last()
-                                          : std::min<int64_t>(int64_t{last} + 1 + hi, Su2.last());
-    if (pAfter == nullptr) {
-      KORPEX_THROW(KorpexException,
-                   "R_block_string2_power_block(): We should not have a .. at the end of "
-                   "something!");
-    }
-    // At each distance what follows begins where it would begin adjacent to
-    // a prefix that much longer: also in a gap of Su (past the last monad
-    // only named sets' objects begin there; what matches no monad stays cut
-    // at it). Its starts over Su with those gaps filled, and over Su itself,
-    // where a gap block begins.
-    SetOfMonads Su2Filled = Su2;
-    Su2Filled.add(start, static_cast<monad_m>(limit));
-    const SetOfMonads& M = pEE->m_all_m_1;
-    const bool bFilled = !(Su2Filled == Su2);
-    // A gap of Su that begins right at the start lies before Su2: the monad
-    // before it keeps it a gap where a gap block looks for one.
-    SetOfMonads Su2Gaps = Su2;
-    if (start > 1 && Su2.first() > start && Su.isMemberOf(start - 1)) Su2Gaps.add(start - 1);
-    // Past the last monad an element that may match no monad begins only
-    // where a later one does (BlockString2::getSMI); right after the prefix,
-    // where adjacency would match it, it is tried once.
-    const bool bOnce = !M.isEmpty() && Su2.first() > M.last();
-    const SetOfMonads& UAfter = bAfterIgnoresU ? U : U2;
-    auto startsOf = [&](BlockString2* pSequence) {
-      std::unique_ptr<StartMonadIterator> pStarts(
-          pSequence->getSMI(pEE, UAfter, Su2Filled, start));
-      const bool bOnceHere = bOnce && pSequence->getFirst()->mayMatchNoMonad();
-      if (!bFilled && !bOnceHere) return pStarts;
-      auto pAll = std::make_unique<UnionStartMonadIterator>();
-      pAll->add(std::move(pStarts));
-      if (bFilled) {
-        pAll->add(
-            std::unique_ptr<StartMonadIterator>(pSequence->getSMI(pEE, UAfter, Su2Gaps, start)));
-      }
-      if (bOnceHere) {
-        SetOfMonads once;
-        once.add(start);
-        pAll->add(std::make_unique<MonadSetStartMonadIterator>(once, start, false));
-      }
-      return std::unique_ptr<StartMonadIterator>(std::move(pAll));
-    };
-    std::unique_ptr<StartMonadIterator> pSMI = startsOf(pAfter);
-    std::unique_ptr<AlternativesGate> pGate;
-    if (pGated != nullptr) pGate = std::make_unique<AlternativesGate>(pGated, startsOf);
+    if (bAfterStands && lo == 0) stands.add(start);
+    std::unique_ptr<StartMonadIterator> pSMI(
+        pAfter->getSMI(pEE, U, Su, start, max_range, stands));
     // Everything found after this prefix, before the prefix goes in front.
     auto pFound = std::make_unique<ListOfStraws>();
     while (pSMI->hasNext()) {
       const monad_m m = pSMI->next();
-      if (m > limit) break;
+      if (m > reach) break;
       // What overlaps the universe may begin before it; after the power
       // block nothing begins before its start.
       if (m < start) continue;
       ++pEE->m_startsTried;
-      if (pGate != nullptr) pGated->setGate(pGate.get());
-      pFound->appendList(matchSequence(pEE, U, Su, m, max_range, pAfter));
-      if (pGate != nullptr) pGated->takeGate();
+      StrawList pAt(matchSequence(pEE, U, Su, m, max_range, pAfter));
+      // Past Su's last monad only what matches no monad stands (and what
+      // follows the bracket around it begins).
+      if (m > limit) pAt->dropIf([](const Straw& straw) { return !takesNoMonad(straw); });
+      pFound->appendList(pAt.release());
     }
     prependAndMoveLast(*pPrefix, pFound.release(), pResult.get());
   }

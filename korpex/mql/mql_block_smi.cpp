@@ -152,11 +152,10 @@ StartMonadIterator* ObjectBlock::getSMI(MQLExecEnv* pEE, const SetOfMonads& /*U*
   }
   SetOfMonads B;
   if (!A.isEmpty()) B.add(A.first(), std::max(A.last(), reachB));
-  // A NOTEXIST block matches no monad: past the last monad, where nothing
-  // lies but objects of named sets, it would match the same at every monad
-  // of a set that may reach to the largest; it begins only up to there (what
-  // follows it may begin past, see BlockString2::getSMI), and its search
-  // reads the objects there from its store (notExistFinds).
+  // A NOTEXIST block's search (notExistFinds) walks these monads up to the
+  // database's last one, where objects on their own monads end, and reads
+  // the objects of named sets past it from its store; where the block
+  // stands is not read from here (BlockString0::getSMI).
   if (isNotExist()) {
     SetOfMonads cut;
     return new MonadSetStartMonadIterator(R_within_database(pEE, A, cut), s, false);

@@ -1,5 +1,7 @@
 #include "mql_block_string.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,11 +23,31 @@ const char kTwoGaps[] =
     "Error: You cannot have two gap_blocks or opt_gap_blocks next to each other,\n"
     "       nor can you have an opt_gap_block next to a gap_block.\n";
 
-// Whether Su reaches past the database's last monad, where only objects of
-// named sets lie.
-bool reachesPastDatabase(const MQLExecEnv* pEE, const SetOfMonads& Su) {
-  return !pEE->m_all_m_1.isEmpty() && !Su.isEmpty() && Su.last() > pEE->m_all_m_1.last();
-}
+// Start-monad iterators united; one alone is returned as it is, none gives
+// an iterator without monads.
+class Starts {
+ public:
+  void add(StartMonadIterator* pPart) {
+    if (m_pUnion == nullptr && m_pFirst == nullptr) {
+      m_pFirst.reset(pPart);
+      return;
+    }
+    if (m_pUnion == nullptr) {
+      m_pUnion = std::make_unique<UnionStartMonadIterator>();
+      m_pUnion->add(std::move(m_pFirst));
+    }
+    m_pUnion->add(std::unique_ptr<StartMonadIterator>(pPart));
+  }
+  StartMonadIterator* release(monad_m Sm) {
+    if (m_pUnion != nullptr) return m_pUnion.release();
+    if (m_pFirst != nullptr) return m_pFirst.release();
+    return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+  }
+
+ private:
+  std::unique_ptr<StartMonadIterator> m_pFirst;
+  std::unique_ptr<UnionStartMonadIterator> m_pUnion;
+};
 
 // The alternatives of a bracket that stands after other elements are
 // weeded as beginning their blocks, for the FIRST modifier; a NOTEXIST block
@@ -108,9 +130,8 @@ bool BlockString0::hasObjectBlock() const {
 
 bool BlockString0::mayMatchNoMonad() const {
   if (m_pBlock == nullptr) return m_pBlockString->mayMatchNoMonad();
-  // A power block that admits a distance of 0 lets what follows it begin
-  // right where it stands.
-  if (m_pBlock->getKind() == kPowerBlock) return m_pBlock->getPower()->getLow() == 0;
+  // A power block takes no monad of its own: it moves what follows on.
+  if (m_pBlock->getKind() == kPowerBlock) return true;
   return m_pBlock->getKind() == kOptGapBlock || m_pBlock->getKind() == kNotExistObjectBlock;
 }
 
@@ -213,8 +234,33 @@ void BlockString0::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString0::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
-  return m_pBlock != nullptr ? m_pBlock->getSMI(pEE, U, Su, Sm)
-                             : m_pBlockString->getSMI(pEE, U, Su, Sm);
+  if (m_pBlockString != nullptr) return m_pBlockString->getSMI(pEE, U, Su, Sm);
+  const SetOfMonads& M = pEE->m_all_m_1;
+  switch (m_pBlock->getKind()) {
+    case kObjectBlock: {
+      // Where objects begin from Sm on: over Su from Sm to its end as one
+      // range, so that an object the universe holds in a gap of Su right at
+      // Sm is found, and no copy of Su is made; R_object_block holds each
+      // candidate to the clause against Su itself.
+      if (Su.isEmpty() || Su.last() < Sm) {
+        return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+      }
+      if (Sm <= Su.first()) return m_pBlock->getSMI(pEE, U, Su, Sm);
+      SetOfMonads from;
+      from.add(Sm, Su.last());
+      return m_pBlock->getSMI(pEE, U, from, Sm);
+    }
+    case kNotExistObjectBlock:
+      // It consumes no monad: it stands where what follows it begins.
+      return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+    case kGapBlock:
+    case kOptGapBlock:
+      // A gap is matched whole, where it begins; past the database's last
+      // monad Su counts as cut, and a cut set has no gap there.
+      return new GapStartMonadIterator(Su, Sm, M.isEmpty() ? MAX_MONAD : M.last());
+    default:
+      return m_pBlock->getSMI(pEE, U, Su, Sm);
+  }
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -324,19 +370,16 @@ void BlockString1::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString1::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm) {
-  if (m_pStarSet != nullptr && m_pStarSet->isMemberOf(0)) {
-    // Zero repetitions may match anywhere within the database's monads;
-    // past its last monad the element begins where it begins once.
-    SetOfMonads cut;
-    std::unique_ptr<StartMonadIterator> pZero(
-        new MonadSetStartMonadIterator(R_within_database(pEE, Su, cut), Sm, false));
-    if (!reachesPastDatabase(pEE, Su)) return pZero.release();
-    auto pUnion = std::make_unique<UnionStartMonadIterator>();
-    pUnion->add(std::move(pZero));
-    pUnion->add(std::unique_ptr<StartMonadIterator>(m_pBlockString0->getSMI(pEE, U, Su, Sm)),
-                pEE->m_all_m_1.last());
-    return pUnion.release();
-  }
+  if (m_pStarChain == nullptr) return m_pBlockString0->getSMI(pEE, U, Su, Sm);
+  // The end of a repeated bracket's alternatives asks where the next
+  // repetition begins (BlockString2::getRepeats): while these very starts
+  // are being found, that adds nothing more.
+  if (m_bFindingStarts) return new MonadSetStartMonadIterator(SetOfMonads(), Sm, false);
+  struct Finding {
+    bool& flag;
+    ~Finding() { flag = false; }
+  } finding{m_bFindingStarts};
+  m_bFindingStarts = true;
   return m_pBlockString0->getSMI(pEE, U, Su, Sm);
 }
 
@@ -492,6 +535,7 @@ bool BlockString2::type(MQLExecEnv* pEE, int context_range_type, bool& bResult) 
       BlockString2* pImplicit = new BlockString2(new BlockString1(new BlockString0(pGap)), pRest,
                                                  false);
       pImplicit->m_enclosing_node = p->m_enclosing_node;
+      pImplicit->m_bImplicitGap = true;
       p->m_pRest = pImplicit;
       p = pImplicit;  // the loop goes on with the old rest
     }
@@ -571,24 +615,77 @@ void BlockString2::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
   }
 }
 
+namespace {
+
+// Where a sequence begins that may begin with a power block (what follows
+// a bracket may): past the power block, each distance before where what
+// follows it begins; else the sequence's own start monads.
+StartMonadIterator* startsOfNext(MQLExecEnv* pEE, const SetOfMonads& U, const SetOfMonads& Su,
+                                 monad_m Sm, monad_m max_range, const SetOfMonads& stands,
+                                 BlockString2* pNext) {
+  const BlockString0* pHead = pNext->getFirst()->getBlockString0();
+  if (!pHead->isPowerBlock() || pNext->getRest() == nullptr) {
+    return pNext->getSMI(pEE, U, Su, Sm, max_range, stands);
+  }
+  // The monads skipped lie after Sm.
+  const Power* pPower = pHead->getBlock()->getPower();
+  const int64_t hi = std::min(pPower->getHigh(), max_range);
+  const int64_t lo = std::min<int64_t>(pPower->getLow(), hi);
+  const int64_t from64 = int64_t{Sm} + lo;
+  std::vector<monad_m> pairs;
+  if (from64 <= MAX_MONAD) {
+    std::unique_ptr<StartMonadIterator> pAfter(pNext->getRest()->getSMI(
+        pEE, U, Su, static_cast<monad_m>(from64), max_range, SetOfMonads()));
+    // Ranges [m - hi, m - lo] come in ascending order: merged as they come.
+    while (pAfter->hasNext()) {
+      const int64_t m = pAfter->next();
+      const int64_t first = std::max<int64_t>(Sm, m - hi);
+      const int64_t last = m - lo;
+      if (last < first) continue;
+      if (!pairs.empty() && first <= int64_t{pairs.back()} + 1) {
+        pairs.back() = std::max<monad_m>(pairs.back(), static_cast<monad_m>(last));
+      } else {
+        pairs.push_back(static_cast<monad_m>(first));
+        pairs.push_back(static_cast<monad_m>(last));
+      }
+    }
+  }
+  Starts starts;
+  starts.add(new MonadSetStartMonadIterator(
+      SetOfMonads(static_cast<int>(pairs.size() / 2), pairs.data()), Sm, false));
+  // Where everything from here on matches no monad.
+  if (!stands.isEmpty()) starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
+  return starts.release(Sm);
+}
+
+}  // namespace
+
 StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
-                                         const SetOfMonads& Su, monad_m Sm) {
-  if (m_pRest == nullptr || !reachesPastDatabase(pEE, Su) || !m_pFirst->mayMatchNoMonad()) {
-    return m_pFirst->getSMI(pEE, U, Su, Sm);
+                                         const SetOfMonads& Su, monad_m Sm, monad_m max_range,
+                                         const SetOfMonads& stands) {
+  Starts starts;
+  starts.add(m_pFirst->getSMI(pEE, U, Su, Sm));
+  if (!m_pFirst->mayMatchNoMonad()) return starts.release(Sm);
+  // A first element that matches no monad stands where what follows it
+  // begins: the rest, or at the end what follows the bracket around it, or
+  // with nothing after it where the caller says. A bracket's alternatives
+  // reach what follows the bracket themselves (each across its own power
+  // blocks), unless none of the bracket may stand there.
+  const SetOfMonads* pStar = m_pFirst->getStarSet();
+  const bool bReached = m_pFirst->getBlockString0()->getBlockString() != nullptr &&
+                        (pStar == nullptr || !pStar->isMemberOf(0));
+  BlockString2* pNext = m_pRest != nullptr ? m_pRest : m_pFollow;
+  if (pNext != nullptr) {
+    if (!bReached) starts.add(startsOfNext(pEE, U, Su, Sm, max_range, stands, pNext));
+  } else if (!stands.isEmpty()) {
+    starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
   }
-  // Past the last monad nothing lies but objects of named sets, and a first
-  // element that matches no monad matches the same at every monad there: the
-  // sequence begins there where the rest begins, or, when a power block
-  // begins the rest, where what follows the power block begins.
-  BlockString2* pRest = m_pRest;
-  if (pRest->m_pFirst->getBlockString0()->isPowerBlock()) pRest = pRest->m_pRest;
-  auto pUnion = std::make_unique<UnionStartMonadIterator>();
-  pUnion->add(std::unique_ptr<StartMonadIterator>(m_pFirst->getSMI(pEE, U, Su, Sm)));
-  if (pRest != nullptr) {
-    pUnion->add(std::unique_ptr<StartMonadIterator>(pRest->getSMI(pEE, U, Su, Sm)),
-                pEE->m_all_m_1.last());
+  // The next repetition of a repeated bracket around it begins where that
+  // element begins.
+  if (m_pRest == nullptr) {
+    for (BlockString1* pRepeated : m_repeats) starts.add(pRepeated->getSMI(pEE, U, Su, Sm));
   }
-  return pUnion.release();
+  return starts.release(Sm);
 }
 
 //////////////////////////////////////////////////////////////////////////////
@@ -746,19 +843,39 @@ void BlockString::addObjectBlockBases(std::vector<ObjectBlockBase*>& bases) {
 
 StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                         const SetOfMonads& Su, monad_m Sm) {
-  if (m_pOtherAlternatives == nullptr) return m_pAlternative->getSMI(pEE, U, Su, Sm);
-  return getAlternativesSMI(pEE, U, Su, Sm);
+  // Inside a bracket: each alternative reaches what follows the bracket
+  // (BlockString2::getFollow); what stands with nothing after the bracket
+  // is the sequence around's to add.
+  Starts starts;
+  for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
+    starts.add(p->m_pAlternative->getSMI(pEE, U, Su, Sm, MAX_MONAD, SetOfMonads()));
+  }
+  return starts.release(Sm);
 }
 
-UnionStartMonadIterator* BlockString::getAlternativesSMI(MQLExecEnv* pEE, const SetOfMonads& U,
-                                                         const SetOfMonads& Su, monad_m Sm) {
-  // Several alternatives start wherever one of them would start alone: at
-  // the monads their iterators yield. An object block's start-monad set
-  // leaves out its objects that begin in a gap of Su (held by the universe,
-  // or overlapping Su), which its iterator yields.
-  auto pUnion = std::make_unique<UnionStartMonadIterator>();
+StartMonadIterator* BlockString::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
+                                        const SetOfMonads& Su, monad_m Sm, monad_m max_range,
+                                        const SetOfMonads& stands) {
+  Starts starts;
   for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
-    pUnion->add(std::unique_ptr<StartMonadIterator>(p->m_pAlternative->getSMI(pEE, U, Su, Sm)));
+    starts.add(p->m_pAlternative->getSMI(pEE, U, Su, Sm, max_range, stands));
   }
-  return pUnion.release();
+  return starts.release(Sm);
+}
+
+void BlockString::setFollow(BlockString2* pFollow, const std::vector<BlockString1*>& repeats) {
+  for (BlockString* p = this; p != nullptr; p = p->m_pOtherAlternatives) {
+    for (BlockString2* q = p->m_pAlternative; q != nullptr; q = q->m_pRest) {
+      q->m_pFollow = pFollow;
+      q->m_repeats = repeats;
+      BlockString* pBracket = q->m_pFirst->getBlockString0()->getBlockString();
+      if (pBracket == nullptr) continue;
+      // After the bracket: the rest of this sequence, or what follows the
+      // sequence; and its own next repetition when it has a STAR.
+      std::vector<BlockString1*> after;
+      if (q->m_pRest == nullptr) after = repeats;
+      if (q->m_pFirst->hasStar()) after.push_back(q->m_pFirst);
+      pBracket->setFollow(q->m_pRest != nullptr ? q->m_pRest : pFollow, after);
+    }
+  }
 }

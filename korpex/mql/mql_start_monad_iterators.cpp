@@ -47,6 +47,50 @@ monad_m InstStartMonadIterator::next() {
   return first;
 }
 
+GapStartMonadIterator::GapStartMonadIterator(const SetOfMonads& monads, monad_m lowest,
+                                             monad_m before)
+    : StartMonadIterator(SetOfMonads()),
+      m_pMonads(&monads),
+      m_it(&monads),
+      m_lowest(lowest),
+      m_before(before) {
+  advance();
+}
+
+void GapStartMonadIterator::advance() {
+  m_bHas = false;
+  while (m_it.hasNext()) {
+    const MonadSetElement& range = m_it.next();
+    const bool bGap = m_bPrevious && m_previousLast + 1 >= m_lowest;
+    const monad_m gapFirst = m_previousLast + 1;
+    m_previousLast = range.last();
+    m_bPrevious = true;
+    // Later ranges begin later still.
+    if (range.first() > m_before) {
+      m_it = SOMConstIterator();
+      return;
+    }
+    if (bGap) {
+      m_current = gapFirst;
+      m_bHas = true;
+      return;
+    }
+  }
+}
+
+monad_m GapStartMonadIterator::next() {
+  const monad_m current = m_current;
+  advance();
+  return current;
+}
+
+SetOfMonads GapStartMonadIterator::getMonadSet() const {
+  SetOfMonads starts;
+  GapStartMonadIterator all(*m_pMonads, m_lowest, m_before);
+  while (all.hasNext()) starts.add(all.next());
+  return starts;
+}
+
 void UnionStartMonadIterator::advance(Part& part) {
   part.bHas = false;
   while (part.pIterator->hasNext()) {

@@ -275,8 +275,11 @@ void Blocks::resolveObjectReferences(MQLExecEnv* pEE) {
 
 bool Blocks::type(MQLExecEnv* pEE, int context_range_type, bool& bResult) {
   // The members of a group are typed as standing at the top of a query.
-  return m_pUnorderedGroup != nullptr ? m_pUnorderedGroup->type(pEE, bResult)
-                                      : m_pBlockString->type(pEE, context_range_type, bResult);
+  if (m_pUnorderedGroup != nullptr) return m_pUnorderedGroup->type(pEE, bResult);
+  if (!m_pBlockString->type(pEE, context_range_type, bResult)) return false;
+  // Once the implicit gaps are in: nothing follows the blocks' own string.
+  m_pBlockString->setFollow(nullptr);
+  return true;
 }
 
 void Blocks::collectMonadSetNames(std::set<std::string>& names) const {
