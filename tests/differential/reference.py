@@ -2,8 +2,8 @@
 
 It answers a query by brute force over a database held in Python lists: no
 object stores, no aggregate queries, no pre-queries, no skip lists. Every
-object block looks at every object of its type; every start monad of an
-element is worked out from its set of possible starts, not from an iterator.
+object block looks at every object of its type; a string of blocks is tried
+at every monad where a straw of it may stand, not where an iterator says.
 
 What it models of the engine's behaviour, all of it observable in results:
 
@@ -11,14 +11,23 @@ What it models of the engine's behaviour, all of it observable in results:
   database's monads, or as written in a query that names a set, U from its
   first to its last monad; inside an object: its range and its own monads;
   inside a gap: the gap's monads);
-- where each element may begin (object blocks in Su, a gap block in the gaps
-  of Su, an optional gap anywhere in U, a STAR that may repeat zero times
-  anywhere in Su; OR: each alternative where it would begin if it were
-  asked alone, so that A OR B answers A's answers and B's, at the top,
-  inside a block and after a power block; where Su reaches past the last
-  monad, a sequence whose first element may match no monad begins there
-  at Su's first monad from Sm on and where the rest of it begins, and zero
-  repetitions where the element begins once);
+- the composite forms by expansion, from nothing of the engine: a bracket
+  is the union of its sequence with each alternative put in its place
+  (so A OR B answers A's answers and B's, at every head, inside blocks,
+  after a power block); a power block the union over each distance it
+  admits, the monads it skips lying in U (each distance its own straw); a
+  repetition the union over each count;
+- where a straw stands: every monad where it may is tried (each monad of
+  U, and where objects of OVERLAP blocks begin before U); an object block
+  begins where its objects begin, a gap block where a gap of Su begins;
+  a part that matches no monad (a NOTEXIST block, an optional gap that
+  finds no gap, none of a repetition) takes no monad and stands where the
+  part after it begins; with nothing after it, right after the part
+  before it (after a power block, that many monads later); with nothing
+  before or after it, at the first monad of its substrate; in the last
+  two cases not past one monad after the substrate's end (the IN set cut
+  at the database's last monad; an object's own monads, also a named set
+  past the last monad; a gap's monads);
 - the implicit optional gap between two elements not joined by "!" in a
   context whose objects may have gaps (the top level and objects with
   multiple ranges);
@@ -28,17 +37,13 @@ What it models of the engine's behaviour, all of it observable in results:
   second on must end later than the straw it grew from (otherwise it matched
   no monad and is dropped), which ends a STAR over an element that can match
   without consuming monads;
-- power blocks (the number of monads skipped lies within the limits; what
-  follows begins at each distance where it would begin adjacent to a prefix
-  that much longer, in a gap of Su too, never before the power block's
-  start);
 - NOTEXIST (first in its blocks: anywhere in U; else from its start monad on);
 - FIRST/LAST against the substrate;
 - a substrate reaching past the database's last monad (the IN set of a query
   that names a set, a named set) read as cut there wherever no object on
   its own monads lies: LAST of such objects, the universe they are measured
-  against (from its first monad to the cut set's last), gaps, and where an
-  optional gap or a zero repetition may begin; the cut never fills a gap;
+  against (from its first monad to the cut set's last), gaps, and the end
+  parts that match no monad may stand at; the cut never fills a gap;
 - object references: the own or an enclosing block's candidate object, or an
   object matched for the referenced block earlier in the straw being built
   (looking into inner sheaves), the constraint holding for at least one
