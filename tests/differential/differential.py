@@ -14,7 +14,8 @@ the right answer is, so that they see faults the reference might share:
 - "union": A OR B answers the union of what A and B answer asked alone (the
   generated alternatives of a query, and each query beside the next one):
   the same set of straws, and a failed sheaf exactly when both fail;
-- "bracket": P [A OR B] S answers what P [A] S and P [B] S answer together,
+- "bracket": P [A OR B] S answers what P [A] S and P [B] S answer together
+  (each written [A OR never], so that FIRST and LAST stay where they may),
   wherever the bracket stands (inside an object: the object's straws with
   the inner sheaves put together);
 - "power": X .. Y finds at least what X ! Y finds: each straw of the
@@ -30,7 +31,7 @@ engine may refuse such a query or take minutes over it. Any refusal of a
 query that is drawn is a failure.
 
   differential.py --mqlrun PATH [--seeds FIRST-LAST] [--queries N] [--verbose]
-                  [--keep-going]
+                  [--keep-going] [--laws-only]
 
 Exit status 0 when every answer agrees and every relation holds, 1 on the
 first disagreement (the queries, the answers and the work folder are
@@ -254,7 +255,7 @@ class Outcome:
         self.too_big = 0
 
 
-def check_seed(mqlrun, seed, count, verbose, keep_going=False):
+def check_seed(mqlrun, seed, count, verbose, keep_going=False, laws_only=False):
     out = Outcome()
     rng = random.Random(seed)
     db = make_database(rng)
@@ -295,7 +296,7 @@ def check_seed(mqlrun, seed, count, verbose, keep_going=False):
         return out
     failed = 0
     for i, (text, answer, _, _) in enumerate(queries):
-        if answers[i] != answer:
+        if answers[i] != answer and not laws_only:
             print("seed %d, query %d disagrees (work folder %s):\n%s\nreference:\n%s\n"
                   "engine:\n%s" % (seed, i, folder, text, answer[:4000], answers[i][:4000]))
             failed += 1
@@ -342,6 +343,8 @@ def main():
     parser.add_argument("--verbose", action="store_true")
     parser.add_argument("--keep-going", action="store_true",
                         help="report every disagreement and broken relation, not only the first")
+    parser.add_argument("--laws-only", action="store_true",
+                        help="check only the relations between the engine's answers")
     args = parser.parse_args()
     first, _, last = args.seeds.partition("-")
     seeds = range(int(first), int(last or first) + 1)
@@ -349,7 +352,8 @@ def main():
     pairs = new = related = too_big = 0
     status = 0
     for seed in seeds:
-        got = check_seed(mqlrun, seed, args.queries, args.verbose, args.keep_going)
+        got = check_seed(mqlrun, seed, args.queries, args.verbose, args.keep_going,
+                         args.laws_only)
         too_big += got.too_big
         if got.status:
             status = max(status, got.status)

@@ -757,8 +757,10 @@ def nth_place(q, n):
 
 def brackets_alone(rng, q):
     """For a bracket [A OR B ...] somewhere in the query (no STAR on or
-    around it): the query, then the query with [A] in its place, with [B]
-    ...; None when there is none."""
+    around it): the query, then the query with [A OR never] in its place,
+    with [B OR never] ...; None when there is none. (An alternative that
+    finds nothing changes no answer; with it each alternative stays where
+    FIRST and LAST may stand, as in a bracket of alternatives.)"""
     if q.blocks.bs is None:
         return None
     found = [n for n, (seq, i, starred) in enumerate(places(plain(q).blocks))
@@ -772,7 +774,7 @@ def brackets_alone(rng, q):
     for k in range(len(seq.items[i].el.bs.alts)):
         one, (seq1, i1, _) = nth_place(q, n)
         bs = seq1.items[i1].el.bs
-        bs.alts = [bs.alts[k]]
+        bs.alts = [bs.alts[k], Seq([Item(ObjBlock("word", cons=("cmp", "num", "=", 99)))])]
         out.append(one)
     return out
 

@@ -438,6 +438,9 @@ class PartsMatchingNoMonadTest(unittest.TestCase):
              [[101], [102], [104], [104], [105]]),
             ([(1, 2), (4, 5)], lambda: [seq(Gap(True), wn(msr=(OVERLAP, "monads", True)))],
              [[101], [102], [104], [104], [105]]),
+            # What follows may begin before U: unit 401 (1-2) overlaps {2-5}.
+            ([(2, 5)], lambda: [seq(absent(wn(99)), ObjBlock("u", msr=(OVERLAP, "monads", False)),
+                                    adjacent=[True])], [[401], [402]]),
         ]
         for in_set, alts, found in rows:
             blocks = Blocks(BlockString(alts()))
