@@ -30,7 +30,8 @@ What it models of the engine's behaviour, all of it observable in results:
   past the last monad; a gap's monads);
 - the implicit optional gap between two elements not joined by "!" in a
   context whose objects may have gaps (the top level and objects with
-  multiple ranges);
+  multiple ranges), which lies between their monads: after an element that
+  took no monad it is not looked for;
 - whole gaps only; NIL entries where an element consumes no monad; the
   retrieval filter; failed versus empty sheaves;
 - STAR: zero repetitions first, then one, two, ...; a repetition from the
@@ -657,7 +658,12 @@ class Matcher:
         out = []
         for entries, last in self.item(u, su, sm, max_range, items[0]):
             self.bound.append(entries)
-            for t_entries, t_last in self.seq(u, su, last + 1, max_range, items[1:]):
+            rest = items[1:]
+            if isinstance(rest[0].el, Gap) and rest[0].el.implicit and is_nil(entries[-1]):
+                # The implicit gap lies between the monads of two elements:
+                # after one that took none it is not looked for.
+                rest = rest[1:]
+            for t_entries, t_last in self.seq(u, su, last + 1, max_range, rest):
                 self.spend(len(entries) + len(t_entries))
                 out.append((entries + t_entries, t_last))
             self.bound.pop()

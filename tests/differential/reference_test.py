@@ -271,16 +271,19 @@ class ReferenceTest(unittest.TestCase):
             self.assertEqual(answer(db, in_set, alone()), found)
             self.assertEqual(answer(db, in_set, alone(), never()), found)
             self.assertEqual(answer(db, in_set, never(), alone()), found)
-        # A NOTEXIST head stands where what follows it begins: the implicit
-        # optional gap, which takes the gap 4-6 where it begins, or word 107
-        # itself; so 107 twice, with the alternative as without it.
-        def one():
-            return seq(ObjBlock("word", notexist=True, cons=("cmp", "num", "=", 99)),
-                       word(cons=("cmp", "num", "=", 1)))
-        twice = [[w(1)], [w(7)], [w(7)]]
-        self.assertEqual(answer(db, [(1, 3), (7, 9)], one()), twice)
+        # A NOTEXIST head stands where word 107 begins; the implicit gap after
+        # it, which lies between two elements' monads, takes no gap (4-6):
+        # 107 once, with the alternative as without it. An optional gap
+        # written there takes it where it begins.
+        def one(gap=False):
+            items = [ObjBlock("word", notexist=True, cons=("cmp", "num", "=", 99)),
+                     word(cons=("cmp", "num", "=", 1))]
+            return seq(*(items[:1] + [Gap(True)] + items[1:] if gap else items))
+        once = [[w(1)], [w(7)]]
+        self.assertEqual(answer(db, [(1, 3), (7, 9)], one()), once)
         self.assertEqual(answer(db, [(1, 3), (7, 9)], one(),
-                                seq(Gap(True), word(cons=("cmp", "num", "=", 99)))), twice)
+                                seq(Gap(True), word(cons=("cmp", "num", "=", 99)))), once)
+        self.assertEqual(answer(db, [(1, 3), (7, 9)], one(gap=True)), [[w(1)], [w(7)], [w(7)]])
         # After a power block: word 101, then the alternatives from 102 on.
         first = word(cons=("cmp", "num", "=", 1))
         after = Bracket(BlockString([seq(word(msr=(OVERLAP, "monads", True),
@@ -423,9 +426,9 @@ class PartsMatchingNoMonadTest(unittest.TestCase):
             ([(1, 20)], lambda: [seq(inside(mk(), Item(wn(99), star=[(0, 1)])))],
              [[301], [302]]),
             ([(1, 20)], lambda: [seq(inside(mk(), Gap(True, retrieval=1)))], [[301], [302]]),
-            # A head that matches nothing joined by "!" keeps what follows;
-            # without "!" the implicit optional gap between them takes the
-            # gap 3 where it begins, as [gap?] [w OVERLAP(UNIVERSE)] does.
+            # A head that matches nothing keeps what follows: the implicit
+            # gap after it is not looked for; an optional gap written there
+            # takes the gap 3 where it begins, as [gap?] alone does.
             ([(1, 2), (4, 5)], lambda: [seq(wn(msr=(OVERLAP, "monads", True)))],
              [[101], [102], [103], [104], [105]]),
             ([(1, 2), (4, 5)], lambda: [seq(absent(wn(99)), wn(msr=(OVERLAP, "monads", True)),
@@ -435,8 +438,12 @@ class PartsMatchingNoMonadTest(unittest.TestCase):
                                             wn(msr=(OVERLAP, "monads", True)), adjacent=[True])],
              [[101], [102], [103], [104], [105]]),
             ([(1, 2), (4, 5)], lambda: [seq(absent(wn(99)), wn(msr=(OVERLAP, "monads", True)))],
-             [[101], [102], [104], [104], [105]]),
-            ([(1, 2), (4, 5)], lambda: [seq(Gap(True), wn(msr=(OVERLAP, "monads", True)))],
+             [[101], [102], [103], [104], [105]]),
+            ([(1, 2), (4, 5)], lambda: [seq(Item(wn(99), star=[(0, 1)]),
+                                            wn(msr=(OVERLAP, "monads", True)))],
+             [[101], [102], [103], [104], [105]]),
+            ([(1, 2), (4, 5)], lambda: [seq(absent(wn(99)), Gap(True),
+                                            wn(msr=(OVERLAP, "monads", True)))],
              [[101], [102], [104], [104], [105]]),
             # What follows may begin before U: unit 401 (1-2) overlaps {2-5}.
             ([(2, 5)], lambda: [seq(absent(wn(99)), ObjBlock("u", msr=(OVERLAP, "monads", False)),
