@@ -680,6 +680,8 @@ class Matcher:
             self.bound.append(entries)
             top = min(last + 1 + hi, max(last + 1, u[-1][1] + 1))
             for m in range(last + 1 + lo, top + 1):
+                if m > last + 1 and last + 1 < u[0][0]:
+                    break
                 for t_entries, t_last in self.seq(u, su, m, max_range, items[2:]):
                     self.spend(len(entries) + len(t_entries))
                     out.append((entries + t_entries, t_last))
