@@ -445,6 +445,9 @@ class PartsMatchingNoMonadTest(unittest.TestCase):
             ([(1, 2), (4, 5)], lambda: [seq(absent(wn(99)), Gap(True),
                                             wn(msr=(OVERLAP, "monads", True)))],
              [[101], [102], [104], [104], [105]]),
+            # The monads ".." skips lie in U {3-5}: 104 and 105, not 103.
+            ([(3, 5)], lambda: [seq(absent(wn(99)), Power(1, 1),
+                                    wn(msr=(OVERLAP, "monads", True)))], [[104], [105]]),
             # What follows may begin before U: unit 401 (1-2) overlaps {2-5}.
             ([(2, 5)], lambda: [seq(absent(wn(99)), ObjBlock("u", msr=(OVERLAP, "monads", False)),
                                     adjacent=[True])], [[401], [402]]),
