@@ -451,6 +451,10 @@ class PartsMatchingNoMonadTest(unittest.TestCase):
             # What follows may begin before U: unit 401 (1-2) overlaps {2-5}.
             ([(2, 5)], lambda: [seq(absent(wn(99)), ObjBlock("u", msr=(OVERLAP, "monads", False)),
                                     adjacent=[True])], [[401], [402]]),
+            # And after ".." at distance 0 as "!" finds it; 402 also at 1.
+            ([(2, 5)], lambda: [seq(absent(wn(99)), Power(0, 1),
+                                    ObjBlock("u", msr=(OVERLAP, "monads", False)))],
+             [[401], [402], [402]]),
         ]
         for in_set, alts, found in rows:
             blocks = Blocks(BlockString(alts()))
