@@ -209,7 +209,7 @@ def merged(sheaves):
         for straw in sheaf:
             # The features listed are left out: an alternative that reads a
             # feature of an earlier object by a reference has it retrieved.
-            by_heads.setdefault(tuple(h.split(" (", 1)[0] for h, _ in straw), []).append(
+            by_heads.setdefault(tuple(h.split(" (", 1)[0].rstrip() for h, _ in straw), []).append(
                 tuple(inner for _, inner in straw))
     return frozenset((heads, tuple(merged(list(column)) for column in zip(*inners)))
                      for heads, inners in by_heads.items())
