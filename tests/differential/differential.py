@@ -9,18 +9,33 @@ It then checks relations between the engine's own answers that hold whatever
 the right answer is, so that they see faults the reference might share:
 
 - "alternative": an alternative that finds nothing, added at the top or
-  around an element somewhere inside ([E OR never]), changes no answer;
+  around an element somewhere inside ([E OR never], E a head, a NOTEXIST
+  block or a gap too), changes no answer;
 - "union": A OR B answers the union of what A and B answer asked alone (the
   generated alternatives of a query, and each query beside the next one):
   the same set of straws, and a failed sheaf exactly when both fail;
+- "bracket": P [A OR B] S answers what P [A] S and P [B] S answer together
+  (each written [A OR never], so that FIRST and LAST stay where they may),
+  wherever the bracket stands (inside an object: the object's straws with
+  the inner sheaves put together);
 - "power": X .. Y finds at least what X ! Y finds: each straw of the
-  adjacent form is in the other, its inner sheaves within theirs.
+  adjacent form is in the other, its inner sheaves within theirs;
+- "range": a power block with a narrower range finds no more than with a
+  wider one;
+- "head": a part that matches no monad (NOTEXIST of what is absent, none of
+  a repetition) put before a sequence, joined by "!", keeps its answers.
+
+A relation whose queries the reference cannot answer within its budget (an
+answer growing with the power of the words) is left out and counted: the
+engine may refuse such a query or take minutes over it. Any refusal of a
+query that is drawn is a failure.
 
   differential.py --mqlrun PATH [--seeds FIRST-LAST] [--queries N] [--verbose]
+                  [--keep-going] [--laws-only]
 
 Exit status 0 when every answer agrees and every relation holds, 1 on the
 first disagreement (the queries, the answers and the work folder are
-reported), 2 on a broken run.
+reported; with --keep-going, after reporting every one), 2 on a broken run.
 """
 
 import argparse
@@ -35,8 +50,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from generate import (QueryMaker, alone, database_mql, joined_by_power, make_database,  # noqa: E402
-                      never_alternative, plain, query_mql, renamed_references, with_alternatives,
+from generate import (QueryMaker, alone, brackets_alone, database_mql,  # noqa: E402
+                      head_matching_nothing, joined_by_power, make_database, never_alternative,
+                      plain, power_ranges, query_mql, renamed_references, with_alternatives,
                       with_never_in_bracket)
 from reference import MAX_MONAD, Matcher, TooBig, console, console_flat, prepare  # noqa: E402
 
@@ -80,8 +96,10 @@ def small_enough(db, q):
 
 
 def make_relations(rng, db, queries):
-    """The relation checks on a batch of queries: (name, queries, how the
-    engine's answers to them must relate)."""
+    """The relation checks on a batch of queries: a list of (name, queries,
+    how the engine's answers to them must relate), and how many were left
+    out as too big to answer (a query whose answer the reference cannot
+    build within its budget: the engine may refuse it, or take minutes)."""
     out = []
     for i, (_, _, _, q) in enumerate(queries):
         if q.blocks.bs is None:
@@ -104,10 +122,20 @@ def make_relations(rng, db, queries):
                 pair.in_set, pair.in_name = nxt.in_set, nxt.in_name
             out.append(("union", [with_alternatives(pair, other), pair, alone(pair, other)],
                         "union"))
+        bracket = brackets_alone(rng, q)
+        if bracket is not None:
+            out.append(("bracket", bracket, "merged"))
         joined = joined_by_power(rng, q)
-        if joined is not None and small_enough(db, joined[1]):
+        if joined is not None:
             out.append(("power", list(joined), "within"))
-    return out
+        ranges = power_ranges(rng, q)
+        if ranges is not None:
+            out.append(("range", list(ranges), "within"))
+        head = head_matching_nothing(rng, q)
+        if head is not None:
+            out.append(("head", list(head[:2]), head[2]))
+    kept = [r for r in out if all(small_enough(db, rq) for rq in r[1])]
+    return kept, len(out) - len(kept)
 
 
 class Unreadable(Exception):
@@ -170,6 +198,23 @@ def within(small, big):
                for straw in small)
 
 
+def merged(sheaves):
+    """The straws of sheaves by their entries, the inner sheaves of equal
+    entries merged alike; None when every sheaf failed."""
+    live = [sheaf for sheaf in sheaves if sheaf is not None]
+    if not live:
+        return None
+    by_heads = {}
+    for sheaf in live:
+        for straw in sheaf:
+            # The features listed are left out: an alternative that reads a
+            # feature of an earlier object by a reference has it retrieved.
+            by_heads.setdefault(tuple(h.split(" (", 1)[0].rstrip() for h, _ in straw), []).append(
+                tuple(inner for _, inner in straw))
+    return frozenset((heads, tuple(merged(list(column)) for column in zip(*inners)))
+                     for heads, inners in by_heads.items())
+
+
 def holds(how, answers):
     if how == "equal":
         return answers[0] == answers[1]
@@ -177,6 +222,10 @@ def holds(how, answers):
     if how == "within":
         return within(sheaves[0], sheaves[1])
     whole, parts = sheaves[0], sheaves[1:]
+    if how == "merged":
+        # A bracket inside an object: its straws are the object's straws
+        # with the inner sheaves of each alternative put together.
+        return merged([whole]) == merged(parts)
     if whole is None or all(p is None for p in parts):
         return whole is None and all(p is None for p in parts)
     return set(whole) == set().union(*(p for p in parts if p is not None))
@@ -184,19 +233,36 @@ def holds(how, answers):
 
 RELATION_TEXT = {"equal": "the answers differ",
                  "union": "the first answer is not the union of the others",
+                 "merged": "the first answer is not what the others answer together",
                  "within": "the first answer is not within the second"}
+
+# No batch of queries on a small database takes this long; one that does is
+# reported as a failure rather than left to run.
+TIMEOUT = 900
 
 
 def run(mqlrun, folder, args, stdin_text=None):
     return subprocess.run([mqlrun] + args, cwd=folder, input=stdin_text, capture_output=True,
-                          text=True)
+                          text=True, timeout=TIMEOUT)
 
 
-def check_seed(mqlrun, seed, count, verbose):
+class Outcome:
+    """What one seed gave: failures found (status 1 each, 2 for a broken
+    run), queries with newer constructs, relations checked, relations left
+    out as too big to answer."""
+    def __init__(self):
+        self.status = 0
+        self.new = 0
+        self.related = 0
+        self.too_big = 0
+
+
+def check_seed(mqlrun, seed, count, verbose, keep_going=False, laws_only=False):
+    out = Outcome()
     rng = random.Random(seed)
     db = make_database(rng)
     queries = make_queries(rng, db, count)
-    relations = make_relations(random.Random("relations %d" % seed), db, queries)
+    relations, out.too_big = make_relations(random.Random("relations %d" % seed), db, queries)
     texts = [text for text, _, _, _ in queries]
     for _, rqs, _ in relations:
         texts.extend(query_mql(q) for q in rqs)
@@ -210,23 +276,35 @@ def check_seed(mqlrun, seed, count, verbose):
     if made.returncode != 0 or filled.returncode != 0:
         print("seed %d: could not build the database in %s:\n%s%s" % (
             seed, folder, made.stderr, filled.stderr if filled else ""))
-        return 2, 0, 0
-    result = run(mqlrun, folder, ["db", "queries.mql"])
+        out.status = 2
+        return out
+    try:
+        result = run(mqlrun, folder, ["db", "queries.mql"])
+    except subprocess.TimeoutExpired:
+        print("seed %d: mqlrun took longer than %d s in %s" % (seed, TIMEOUT, folder))
+        out.status = 1
+        return out
     if result.returncode != 0 or result.stderr:
         print("seed %d: mqlrun failed (exit %d) in %s:\n%s" % (
             seed, result.returncode, folder, result.stderr))
-        return 1, 0, 0
+        out.status = 1
+        return out
     # Each answer begins a line with " //"; nothing else does.
     answers = re.split(r"(?m)^(?= //)", result.stdout)[1:]
     if len(answers) != len(texts):
         print("seed %d: %d answers to %d queries in %s" % (seed, len(answers), len(texts),
                                                             folder))
-        return 1, 0, 0
+        out.status = 1
+        return out
+    failed = 0
     for i, (text, answer, _, _) in enumerate(queries):
-        if answers[i] != answer:
+        if answers[i] != answer and not laws_only:
             print("seed %d, query %d disagrees (work folder %s):\n%s\nreference:\n%s\n"
                   "engine:\n%s" % (seed, i, folder, text, answer[:4000], answers[i][:4000]))
-            return 1, 0, 0
+            failed += 1
+            if not keep_going:
+                out.status = 1
+                return out
     at = len(queries)
     for name, rqs, how in relations:
         got = answers[at:at + len(rqs)]
@@ -236,18 +314,27 @@ def check_seed(mqlrun, seed, count, verbose):
         except Unreadable as e:
             print("seed %d: an answer could not be read at %r (work folder %s)" % (
                 seed, str(e), folder))
-            return 1, 0, 0
+            out.status = 1
+            return out
         if not ok:
             print("seed %d, relation %s: %s (work folder %s):" % (seed, name, RELATION_TEXT[how],
                                                                   folder))
             for q, a in zip(rqs, got):
                 print("%s%s" % (query_mql(q), a[:3000]))
-            return 1, 0, 0
+            failed += 1
+            if not keep_going:
+                out.status = 1
+                return out
+    if failed:
+        out.status = 1
+        return out
     shutil.rmtree(folder)
     if verbose:
         print("seed %d: %d queries agree, %d relations hold" % (seed, len(queries),
                                                                len(relations)))
-    return 0, sum(1 for _, _, new, _ in queries if new), len(relations)
+    out.new = sum(1 for _, _, new, _ in queries if new)
+    out.related = len(relations)
+    return out
 
 
 def main():
@@ -256,22 +343,35 @@ def main():
     parser.add_argument("--seeds", default="1-4")
     parser.add_argument("--queries", type=int, default=25)
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--keep-going", action="store_true",
+                        help="report every disagreement and broken relation, not only the first")
+    parser.add_argument("--laws-only", action="store_true",
+                        help="check only the relations between the engine's answers")
     args = parser.parse_args()
     first, _, last = args.seeds.partition("-")
     seeds = range(int(first), int(last or first) + 1)
     mqlrun = os.path.abspath(args.mqlrun)
-    pairs = new = related = 0
+    pairs = new = related = too_big = 0
+    status = 0
     for seed in seeds:
-        status, new_here, related_here = check_seed(mqlrun, seed, args.queries, args.verbose)
-        if status:
-            return status
+        got = check_seed(mqlrun, seed, args.queries, args.verbose, args.keep_going,
+                         args.laws_only)
+        too_big += got.too_big
+        if got.status:
+            status = max(status, got.status)
+            if not args.keep_going:
+                break
+            continue
         pairs += args.queries
-        new += new_here
-        related += related_here
+        new += got.new
+        related += got.related
+    if status:
+        print("%d relations left out as too big to answer" % too_big)
+        return status
     print("%d database/query pairs agree (seeds %s), %d of them with relation clauses, RANGE,"
           " unordered groups, MAX RANGE, stored IN sets, list, id_d or set features, HAS,"
-          " marks or flat sheaves; %d relations between answers hold"
-          % (pairs, args.seeds, new, related))
+          " marks or flat sheaves; %d relations between answers hold; %d relations left out"
+          " as too big to answer" % (pairs, args.seeds, new, related, too_big))
     return 0
 
 

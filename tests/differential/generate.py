@@ -218,7 +218,10 @@ class QueryMaker:
             in_name = rng.choice(list(self.db.monad_sets))
             in_set = None
             self.new = True
-        if rng.random() < 0.1:
+        if rng.random() < 0.2:
+            blocks = self.shaped()
+            in_set, in_name = self.shaped_in_set(), None
+        elif rng.random() < 0.1:
             self.refs = 0
             self.new = True
             blocks = Blocks(None, unordered=[self.unordered_member()
@@ -275,6 +278,130 @@ class QueryMaker:
         alts = [Seq([Item(own)]), alt]
         rng.shuffle(alts)
         return Blocks(BlockString(alts))
+
+    def shaped(self):
+        """A query where parts that match no monad (NOTEXIST, an optional
+        gap, none of a repetition, brackets of them) head sequences and
+        brackets or follow a power block with a BETWEEN range, at the top or
+        inside an object (often one on a named set that may reach past the
+        last monad), before objects that begin where the IN set has no
+        monads."""
+        rng = self.rng
+        self.refs = 0
+        self.new = True
+        self.reach = rng.random() < 0.5
+        context = None
+        outer = None
+        if rng.random() < 0.35:
+            otype = rng.choice(["clause", "phrase"])
+            outer = self.obj(otype, 1, [], False, False, False, can_declare=False)
+            outer.retrieval = rng.choice([1, 1, 2, 0])
+            if rng.random() < 0.6:
+                outer.msr = (rng.choice([PART_OF, PART_OF, STARTS_IN, OVERLAP]), "span",
+                             rng.random() < 0.3)
+            context = otype
+        r = rng.random()
+        if r < 0.4:
+            # X .. BETWEEN a AND b Z, perhaps with what follows Z.
+            items = [Item(self.obj(self.inner_type(context), 1, [], False, False, False,
+                                   can_declare=False)),
+                     Item(self.between()), self.zero(context, gap_ok=False)]
+            if rng.random() < 0.3:
+                items.append(self.landing(context))
+        elif r < 0.75:
+            # Z R: heads that match no monad before what may begin anywhere.
+            items = [self.zero(context, gap_ok=True), self.landing(context)]
+            if rng.random() < 0.25:
+                items.insert(0, self.zero(context, gap_ok=not isinstance(items[0].el, Gap)))
+        else:
+            # Parts that match no monad alone, or after an object.
+            items = [self.zero(context, gap_ok=True)]
+            if rng.random() < 0.5:
+                items.insert(0, self.landing(context))
+                if isinstance(items[1].el, Gap) and rng.random() < 0.5:
+                    items[1] = self.zero(context, gap_ok=False)
+        adjacent = [rng.random() < 0.3 for _ in items[1:]]
+        for i, item in enumerate(items[1:]):
+            if isinstance(item.el, Power) or isinstance(items[i].el, Power):
+                adjacent[i] = False
+        alts = [Seq(items, adjacent)]
+        if outer is not None:
+            outer.inner = Blocks(BlockString(alts))
+            alts = [Seq([Item(outer)])]
+            if rng.random() < 0.3:
+                alts[0].items.insert(0, self.zero(None, gap_ok=True))
+                alts[0].adjacent.insert(0, rng.random() < 0.5)
+        if rng.random() < 0.3:
+            alts.append(Seq([Item(ObjBlock("phrase", msr=(PART_OF, "span", False),
+                                           cons=("cmp", "kind", "=", 9)))]))
+            if rng.random() < 0.5:
+                alts.reverse()
+        return Blocks(BlockString(alts))
+
+    def shaped_in_set(self):
+        """An IN set with gaps, or reaching past the last monad, or both."""
+        rng = self.rng
+        n = self.db.all_monads()[0][1]
+        r = rng.random()
+        if r < 0.3:
+            self.reach = True
+            return self.in_set()
+        if r < 0.6:
+            self.reach = False
+            in_set = None
+            while in_set is None:
+                in_set = self.in_set()
+            return in_set
+        first = rng.randint(max(1, n - 40), n)
+        ranges = [(first, first + rng.randint(0, 6))]
+        while ranges[-1][1] < n + 2:
+            a = ranges[-1][1] + 2 + rng.randint(0, 2)
+            ranges.append((a, a + rng.randint(0, 6)))
+        return ranges
+
+    def between(self):
+        r = self.rng.random()
+        if r < 0.5:
+            lo = self.rng.randint(0, 3)
+            return Power(lo, lo + self.rng.randint(0, 5))
+        if r < 0.9:
+            return Power(0, self.rng.randint(0, 6))
+        return Power(0, MAX_MONAD)
+
+    def zero(self, context, gap_ok):
+        """A part that may match no monad."""
+        rng = self.rng
+        otype = self.inner_type(context)
+        r = rng.random()
+        if r < 0.2 and gap_ok:
+            return Item(Gap(True, rng.choice([0, 0, 1, 2])),
+                        [(0, rng.randint(1, 2))] if rng.random() < 0.2 else None)
+        if r < 0.55:
+            el = self.obj(otype, 1, [], False, False, True, can_declare=False)
+            if rng.random() < 0.5:
+                el.cons = ("cmp", "num", "=", 99) if otype == "word" else ("cmp", "kind", "=", 9)
+            return Item(el)
+        if r < 0.8:
+            el = self.obj(otype, 1, [], False, False, False, can_declare=False)
+            return Item(el, [(0, rng.randint(0, 2))])
+        alts = [Seq([self.zero(context, True)]),
+                Seq([self.zero(context, True) if rng.random() < 0.5 else self.landing(context)])]
+        rng.shuffle(alts)
+        return Item(Bracket(BlockString(alts)))
+
+    def landing(self, context):
+        """An object block whose objects may begin where the IN set or the
+        object around it has no monads: on a named set, or overlapping."""
+        rng = self.rng
+        otype = self.inner_type(context)
+        el = self.obj(otype, 1, [], False, False, False, can_declare=False)
+        r = rng.random()
+        if r < 0.45:
+            el.msr = (rng.choice([PART_OF, PART_OF, STARTS_IN, OVERLAP]), "span",
+                      rng.random() < 0.3)
+        elif r < 0.65:
+            el.msr = (OVERLAP, "monads", rng.random() < 0.6)
+        return Item(el)
 
     def unordered_member(self):
         otype = self.rng.choice(["word", "phrase", "clause"])
@@ -578,20 +705,138 @@ def alone(q, alts):
 
 
 def with_never_in_bracket(rng, q, never):
-    """The query with one element E, somewhere inside, written [E OR never];
-    None when no element can be so written without changing what it means:
-    a gap or power block (the implicit gaps around it would change), an
-    element declaring a reference (an OR keeps it inside), one beginning
-    with a NOTEXIST (an alternative's NOTEXIST searches all its context)."""
+    """The query with one element E, somewhere inside, written [E OR never]
+    (or [never OR E]); None when no element can be so written without
+    changing what it means: a power block, an element declaring a reference
+    (an OR keeps it inside). A gap block so written is joined to its
+    neighbours by "!", as no implicit gap stood beside it."""
     out = copy.deepcopy(q)
     slots = [(seq, i) for seq in sequences(out.blocks) for i, item in enumerate(seq.items)
-             if not isinstance(item.el, (Gap, Power)) and not declares(item.el)
-             and not begins_with_notexist(item)]
+             if not isinstance(item.el, Power) and not declares(item.el)]
     if not slots:
         return None
     seq, i = rng.choice(slots)
-    seq.items[i] = Item(Bracket(BlockString([Seq([seq.items[i]]), copy.deepcopy(never)])))
+    alts = [Seq([seq.items[i]]), copy.deepcopy(never)]
+    if rng.random() < 0.3:
+        alts.reverse()
+    if isinstance(seq.items[i].el, Gap):
+        if i > 0:
+            seq.adjacent[i - 1] = True
+        if i < len(seq.items) - 1:
+            seq.adjacent[i] = True
+    seq.items[i] = Item(Bracket(BlockString(alts)))
     return out
+
+
+def places(blocks, under_star=False):
+    """(sequence, index, whether a STAR lies around it) of every element
+    whose part of the answer grows as it finds more: not inside NOTEXIST
+    blocks nor blocks with RANGE."""
+    if blocks.bs is None or blocks.using_range is not None:
+        return
+    yield from bs_places(blocks.bs, under_star)
+
+
+def bs_places(bs, under_star):
+    for seq in bs.alts:
+        for i, item in enumerate(seq.items):
+            yield seq, i, under_star
+            el, starred = item.el, under_star or item.star is not None
+            if isinstance(el, Bracket):
+                yield from bs_places(el.bs, starred)
+            elif isinstance(el, (ObjBlock, Gap)) and el.inner is not None:
+                if not getattr(el, "notexist", False):
+                    yield from places(el.inner, starred)
+
+
+def nth_place(q, n):
+    """A copy of the plain query and its n-th place."""
+    out = plain(q)
+    return out, list(places(out.blocks))[n]
+
+
+def brackets_alone(rng, q):
+    """For a bracket [A OR B ...] somewhere in the query (no STAR on or
+    around it): the query, then the query with [A OR never] in its place,
+    with [B OR never] ...; None when there is none. (An alternative that
+    finds nothing changes no answer; with it each alternative stays where
+    FIRST and LAST may stand, as in a bracket of alternatives.)"""
+    if q.blocks.bs is None:
+        return None
+    found = [n for n, (seq, i, starred) in enumerate(places(plain(q).blocks))
+             if not starred and seq.items[i].star is None and isinstance(seq.items[i].el, Bracket)
+             and len(seq.items[i].el.bs.alts) > 1]
+    if not found:
+        return None
+    n = rng.choice(found)
+    whole, (seq, i, _) = nth_place(q, n)
+    out = [whole]
+    for k in range(len(seq.items[i].el.bs.alts)):
+        one, (seq1, i1, _) = nth_place(q, n)
+        bs = seq1.items[i1].el.bs
+        bs.alts = [bs.alts[k], Seq([Item(ObjBlock("word", cons=("cmp", "num", "=", 99)))])]
+        out.append(one)
+    return out
+
+
+def power_ranges(rng, q):
+    """For a power block somewhere in the query: the query with a narrower
+    range in its place and the query itself, or the query and one with a
+    wider range; None when there is none."""
+    if q.blocks.bs is None:
+        return None
+    found = [n for n, (seq, i, _) in enumerate(places(plain(q).blocks))
+             if isinstance(seq.items[i].el, Power)]
+    if not found:
+        return None
+    n = rng.choice(found)
+    given, (seq, i, _) = nth_place(q, n)
+    other, (seq2, _, _) = nth_place(q, n)
+    pw = seq.items[i].el
+    if rng.random() < 0.5:
+        hi = pw.hi if pw.hi < MAX_MONAD else pw.lo + rng.randint(0, 6)
+        lo = rng.randint(pw.lo, hi)
+        seq2.items[i] = Item(Power(lo, rng.randint(lo, hi)))
+        return other, given
+    lo = max(0, pw.lo - rng.randint(0, 2))
+    hi = MAX_MONAD if pw.hi == MAX_MONAD or rng.random() < 0.2 else pw.hi + rng.randint(0, 3)
+    seq2.items[i] = Item(Power(lo, hi))
+    return given, other
+
+
+def head_matching_nothing(rng, q):
+    """For a sequence somewhere in the query (its first element no FIRST
+    block): the query, and the query with a part that matches no monad put
+    before that sequence, joined to it by "!": NOTEXIST of what is absent or
+    none of a repetition. None when there is no such sequence."""
+    if q.blocks.bs is None:
+        return None
+    found = [n for n, (seq, i, _) in enumerate(places(plain(q).blocks))
+             if i == 0 and not begins_with_first(seq.items[0])]
+    if not found:
+        return None
+    n = rng.choice(found)
+    given, _ = nth_place(q, n)
+    other, (seq, _, _) = nth_place(q, n)
+    never = ObjBlock("word", cons=("cmp", "num", "=", 99))
+    if rng.random() < 0.5:
+        never.notexist, never.retrieval = True, 0
+        head = Item(never)
+    else:
+        head = Item(never, star=[(0, rng.randint(0, 2))])
+    # A NOTEXIST heading the sequence alone searches all of its context;
+    # after the new head only from where it stands, so finds no less.
+    how = "within" if begins_with_notexist(seq.items[0]) else "equal"
+    seq.items.insert(0, head)
+    seq.adjacent.insert(0, True)
+    return given, other, how
+
+
+def begins_with_first(item):
+    if isinstance(item.el, ObjBlock):
+        return item.el.firstlast in (0, 2)
+    return isinstance(item.el, Bracket) and any(
+        begins_with_first(seq.items[0]) for seq in item.el.bs.alts)
 
 
 def joined_by_power(rng, q):

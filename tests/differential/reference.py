@@ -2,8 +2,8 @@
 
 It answers a query by brute force over a database held in Python lists: no
 object stores, no aggregate queries, no pre-queries, no skip lists. Every
-object block looks at every object of its type; every start monad of an
-element is worked out from its set of possible starts, not from an iterator.
+object block looks at every object of its type; a string of blocks is tried
+at every monad where a straw of it may stand, not where an iterator says.
 
 What it models of the engine's behaviour, all of it observable in results:
 
@@ -11,34 +11,40 @@ What it models of the engine's behaviour, all of it observable in results:
   database's monads, or as written in a query that names a set, U from its
   first to its last monad; inside an object: its range and its own monads;
   inside a gap: the gap's monads);
-- where each element may begin (object blocks in Su, a gap block in the gaps
-  of Su, an optional gap anywhere in U, a STAR that may repeat zero times
-  anywhere in Su; OR: each alternative where it would begin if it were
-  asked alone, so that A OR B answers A's answers and B's, at the top,
-  inside a block and after a power block; where Su reaches past the last
-  monad, a sequence whose first element may match no monad begins there
-  at Su's first monad from Sm on and where the rest of it begins, and zero
-  repetitions where the element begins once);
+- the composite forms by expansion, from nothing of the engine: a bracket
+  is the union of its sequence with each alternative put in its place
+  (so A OR B answers A's answers and B's, at every head, inside blocks,
+  after a power block); a power block the union over each distance it
+  admits, the monads it skips lying in U (each distance its own straw); a
+  repetition the union over each count;
+- where a straw stands: every monad where it may is tried (each monad of
+  U, and where objects of OVERLAP blocks begin before U); an object block
+  begins where its objects begin, a gap block where a gap of Su begins;
+  a part that matches no monad (a NOTEXIST block, an optional gap that
+  finds no gap, none of a repetition) takes no monad and stands where the
+  part after it begins; with nothing after it, right after the part
+  before it (after a power block, that many monads later); with nothing
+  before or after it, at the first monad of its substrate; in the last
+  two cases not past one monad after the substrate's end (the IN set cut
+  at the database's last monad; an object's own monads, also a named set
+  past the last monad; a gap's monads);
 - the implicit optional gap between two elements not joined by "!" in a
   context whose objects may have gaps (the top level and objects with
-  multiple ranges);
+  multiple ranges), which lies between their monads: after an element that
+  took no monad it is not looked for;
 - whole gaps only; NIL entries where an element consumes no monad; the
   retrieval filter; failed versus empty sheaves;
 - STAR: zero repetitions first, then one, two, ...; a repetition from the
   second on must end later than the straw it grew from (otherwise it matched
   no monad and is dropped), which ends a STAR over an element that can match
   without consuming monads;
-- power blocks (the number of monads skipped lies within the limits; what
-  follows begins at each distance where it would begin adjacent to a prefix
-  that much longer, in a gap of Su too, never before the power block's
-  start);
 - NOTEXIST (first in its blocks: anywhere in U; else from its start monad on);
 - FIRST/LAST against the substrate;
 - a substrate reaching past the database's last monad (the IN set of a query
   that names a set, a named set) read as cut there wherever no object on
   its own monads lies: LAST of such objects, the universe they are measured
-  against (from its first monad to the cut set's last), gaps, and where an
-  optional gap or a zero repetition may begin; the cut never fills a gap;
+  against (from its first monad to the cut set's last), gaps, and the end
+  parts that match no monad may stand at; the cut never fills a gap;
 - object references: the own or an enclosing block's candidate object, or an
   object matched for the referenced block earlier in the straw being built
   (looking into inner sheaves), the constraint holding for at least one
@@ -398,6 +404,15 @@ def element_tree(el):
         yield from elements(Blocks(el.bs))
 
 
+def bs_elements(bs):
+    """The elements of a block string, brackets opened, inner blocks not."""
+    for seq in bs.alts:
+        for item in seq.items:
+            yield item.el
+            if isinstance(item.el, Bracket):
+                yield from bs_elements(item.el.bs)
+
+
 def object_blocks(blocks):
     return [el for el in elements(blocks) if isinstance(el, ObjBlock)]
 
@@ -437,50 +452,27 @@ def monad_set_names(blocks):
     return names
 
 
-def sorted_has(monads, m):
-    i = bisect.bisect_left(monads, m)
-    return i < len(monads) and monads[i] == m
+def is_nil(e):
+    return e[0] == "nil"
 
 
-def matches_no_monad(item):
-    """Whether an element may match without a monad: an optional gap, a
-    NOTEXIST block, a STAR admitting none, or a bracket with an alternative
-    all of whose elements may."""
-    if item.star is not None and som_contains(item.star, 0):
-        return True
-    el = item.el
-    if isinstance(el, Bracket):
-        return any(all(matches_no_monad(i) for i in seq.items) for seq in el.bs.alts)
-    return (isinstance(el, Gap) and el.opt) or (isinstance(el, ObjBlock) and el.notexist)
-
-
-def plan_starts(plan):
-    """The monads where some alternative of a start plan begins, ascending."""
-    if len(plan) == 1:
-        return plan[0][0]
-    return sorted(set().union(*(starts for starts, _ in plan)))
-
-
-def merge_plans(one, other):
-    """Two start plans of one block string united, alternative by alternative."""
-    return [(sorted(set(s1) | set(s2)), merge_plans(sub1, sub2) if sub1 is not None else None)
-            for (s1, sub1), (s2, sub2) in zip(one, other)]
-
-
-def with_once(plan, bs, m):
-    """The start plan with m added to each alternative (and each alternative
-    of a bracket heading one) whose first element may match no monad."""
-    out = []
-    for (starts, sub), seq in zip(plan, bs.alts):
-        if matches_no_monad(seq.items[0]):
-            starts = sorted(set(starts) | {m})
-        if sub is not None:
-            sub = with_once(sub, seq.items[0].el.bs, m)
-        out.append((starts, sub))
-    return out
+def trailing_nil(entries):
+    """The monad before the place where the parts that match no monad at the
+    end of a straw stand, or None when its last part takes monads."""
+    return entries[-1][1] if entries and is_nil(entries[-1]) else None
 
 
 class Matcher:
+    """Answers a query by expansion: a bracket is the union of its
+    sequence with each alternative put in its place, a power block the union
+    over each distance it admits, a repetition the union over each count.
+    Each string of blocks is tried at every monad where a straw may stand;
+    a part that matches no monad stands where the part after it begins,
+    with nothing after it right after the part before it (after a power
+    block, that many monads later), and with nothing before or after it at
+    the first monad of its substrate; in the last two cases not past one
+    monad after the substrate's end."""
+
     def __init__(self, db, budget=None):
         self.db = db
         self.index = {}
@@ -489,12 +481,15 @@ class Matcher:
         self.current = {}   # object block -> candidate object now being tried
         self.bound = []     # stack of prefix straws of the sequences being matched
         self.regexes = {}
-        self.starting = {}  # (type, monad) -> objects starting there, by id_d
+        self.absent = {}    # memo of NOTEXIST searches that read no reference
+        # The last monad where any object, by its own monads or a named set,
+        # begins: no straw stands after it (or after the last monad + 1).
+        self.far = self.all_m[0][1] + 1 if self.all_m else 1
         for name, t in db.types.items():
+            soms = [f for f, ftype in t.features.items() if ftype == "som"]
             for o in t.objects:
-                self.starting.setdefault((name, o.first), []).append(o)
-        for objs in self.starting.values():
-            objs.sort(key=lambda o: o.id_d)
+                self.far = max([self.far, o.first] + [som_normal(o.values[f])[0][0]
+                                                      for f in soms if o.values[f]])
 
     def query(self, in_set, blocks, max_range=MAX_MONAD):
         # A named set may lie anywhere: a query that names one at its top
@@ -507,19 +502,25 @@ class Matcher:
             return None
         u = [(su[0][0], su[-1][1])]
         self.index = {}
-        return self.blocks(u, su, blocks, max_range, top=True)
+        self.absent = {}
+        # The IN set ends, for a part that matches no monad, where it ends cut
+        # at the database's last monad.
+        cut = self.within_db(su)
+        return self.blocks(u, su, blocks, max_range, cut[-1][1] if cut else None, top=True)
 
-    # Blocks and start monads ------------------------------------------------
+    # Blocks ---------------------------------------------------------------------
 
-    def blocks(self, u, su, blocks, max_range, top=False):
+    def blocks(self, u, su, blocks, max_range, end, top=False):
+        """The sheaf of blocks matched in U and Su; end is the substrate's
+        last monad as parts that match no monad read it (None: nowhere)."""
         if blocks.bs is None:
             return self.unordered(u, su, blocks.unordered)
         found = False
         result = []
         count = 0
-        plan = self.start_plan(blocks.bs, u, su, su[0][0])
-        for sm in plan_starts(plan):
-            straws = self.block_string(u, su, sm, max_range, blocks.bs, plan)
+        for sm in self.positions(u, su, blocks.bs):
+            straws = [s for s in self.block_string(u, su, sm, max_range, blocks.bs)
+                      if self.stands(s[0], sm, su, end)]
             if not straws:
                 continue
             found = True
@@ -541,6 +542,28 @@ class Matcher:
             result.extend(kept)
         return result if found else None
 
+    @staticmethod
+    def stands(entries, sm, su, end):
+        """Whether a straw found at Sm stands there: one made only of parts
+        that match no monad stands at Su's first monad only; parts that match
+        no monad at its end stand at most one monad past the end."""
+        if all(is_nil(e) for e in entries) and sm != su[0][0]:
+            return False
+        nil = trailing_nil(entries)
+        return nil is None or (end is not None and nil <= end)
+
+    def positions(self, u, su, bs):
+        """Every monad where a straw of the block string may stand: each
+        monad of U (up to where objects end), and where objects of its
+        OVERLAP blocks begin before U."""
+        lo, hi = u[0][0], min(u[-1][1], max(self.far, su[0][0]))
+        before = set()
+        for el in bs_elements(bs):
+            if isinstance(el, ObjBlock) and el.msr[0] == OVERLAP and not el.notexist:
+                firsts = self.by_first(el)[1]
+                before.update(firsts[:bisect.bisect_left(firsts, lo)])
+        return sorted(before) + list(range(lo, hi + 1))
+
     def unordered(self, u, su, written):
         """The last written block's straws first; no retrieval filter."""
         result, found = [], True
@@ -553,78 +576,6 @@ class Matcher:
             result.extend(straws)
         return result if found else None
 
-    def start_plan(self, bs, u, su, sm):
-        """Where each alternative of a block string begins when it is asked
-        alone, from Sm on: a list of (its start monads, the plan of its
-        first element when that is a bracket tried only at its own starts,
-        else None)."""
-        plan = []
-        for seq in bs.alts:
-            item = seq.items[0]
-            zero = item.star is not None and som_contains(item.star, 0)
-            sub = None
-            if isinstance(item.el, Bracket) and not zero:
-                sub = self.start_plan(item.el.bs, u, su, sm)
-            plan.append((self.seq_starts(seq.items, u, su, sm, sub), sub))
-        return plan
-
-    def seq_starts(self, items, u, su, sm, sub=None):
-        """Where a sequence begins: where its first element does; where Su
-        reaches past the last monad and that element may match no monad,
-        also past it where the rest of the sequence begins (after the power
-        block that begins the rest, if one does)."""
-        starts = plan_starts(sub) if sub is not None else self.item_starts(items[0], u, su, sm)
-        if not self.reaches_past(su) or not matches_no_monad(items[0]):
-            return starts
-        ml = self.all_m[0][1]
-        rest = items[1:]
-        if rest and isinstance(rest[0].el, Power):
-            rest = rest[1:]
-        if not rest:
-            return starts
-        return sorted(set(starts).union(m for m in self.seq_starts(rest, u, su, sm) if m > ml))
-
-    def reaches_past(self, su):
-        return bool(self.all_m and su and su[-1][1] > self.all_m[0][1])
-
-    def item_starts(self, item, u, su, sm):
-        zero = item.star is not None and som_contains(item.star, 0)
-        if zero:
-            # Zero repetitions match anywhere in Su within the database; past
-            # its last monad the element begins where it begins once.
-            starts = list(som_monads(self.within_db(su), sm))
-            if self.reaches_past(su):
-                ml = self.all_m[0][1]
-                starts += [m for m in self.item_starts(Item(item.el), u, su, sm) if m > ml]
-            return starts
-        if isinstance(item.el, ObjBlock) and not item.el.notexist:
-            return self.obj_iteration(item.el, u, su, sm)
-        if isinstance(item.el, Bracket):
-            return plan_starts(self.start_plan(item.el.bs, u, su, sm))
-        starts, lowest = self.item_start_set(item, u, su, sm)
-        return sorted(m for m in starts if m >= lowest)
-
-    def item_start_set(self, item, u, su, sm):
-        """The set of monads where an element that is neither an object
-        block nor a bracket may begin, and the lowest of them its iterator
-        yields."""
-        # Where no object on its own monads can lie, U and Su count as cut
-        # at the database's last monad (U ends where Su does).
-        su_in = self.within_db(su)
-        el = item.el
-        if isinstance(el, Gap):
-            if not el.opt:
-                return list(som_monads(som_gaps(su_in))), sm
-            u_in = som_intersect(u, [(u[0][0], su_in[-1][1])]) if su_in else []
-            return list(som_monads(u_in)), sm
-        if isinstance(el, ObjBlock) and el.notexist:
-            # It matches no monad: past the last monad it would match alike
-            # at every monad of a set that may reach to the largest; what
-            # follows it may begin there (seq_starts).
-            a, s, _ = self.obj_start_set(el, su, sm)
-            return list(som_monads(self.within_db(a))), s
-        raise AssertionError("power block or object block as first element")
-
     def within_db(self, som):
         """The set cut at the database's last monad: where no object on its
         own monads lies, a set reaching past it (an IN set of a query that
@@ -634,8 +585,9 @@ class Matcher:
         return som_intersect(som, [(som[0][0], self.all_m[0][1])])
 
     def obj_start_set(self, el, su, sm):
-        """The start-monad set A of an object block, its lowest start s, and
-        the last monad of its retrieval range."""
+        """The monads where a NOTEXIST block searches for its objects (and an
+        unordered group's block begins), its lowest start s, and the last
+        monad of its retrieval range."""
         op, name, _ = el.msr
         named = name != "monads"
         big_l = self.db.types[el.otype].largest_length()
@@ -666,8 +618,8 @@ class Matcher:
         return a, s, (max(a[-1][1], reach) if a else 0)
 
     def obj_iteration(self, el, u, su, sm):
-        """The monads an object block's iterator may yield: from the retrieval
-        range, not below the lowest start."""
+        """The monads where objects of the block begin within its start set's
+        hull, not below the lowest start."""
         a, s, b_last = self.obj_start_set(el, su, sm)
         if not a:
             return []
@@ -691,81 +643,48 @@ class Matcher:
 
     # Block strings ------------------------------------------------------------
 
-    def block_string(self, u, su, sm, max_range, bs, plan=None):
-        """The alternatives' straws at Sm, in written order. With a plan (Sm
-        is a start monad the block string's iterator gave), an alternative
-        is tried only where it would begin if asked alone."""
+    def block_string(self, u, su, sm, max_range, bs):
+        """Each alternative's straws at Sm, in written order."""
         out = []
-        for i, seq in enumerate(bs.alts):
-            sub = None
-            if plan is not None:
-                starts, sub = plan[i]
-                if len(plan) > 1 and not sorted_has(starts, sm):
-                    continue
-            out.extend(self.seq(u, su, sm, max_range, seq.items, sub))
+        for seq in bs.alts:
+            out.extend(self.seq(u, su, sm, max_range, seq.items))
         return out
 
-    def seq(self, u, su, sm, max_range, items, plan=None):
+    def seq(self, u, su, sm, max_range, items):
         if len(items) == 1:
-            return self.item(u, su, sm, max_range, items[0], plan)
+            return self.item(u, su, sm, max_range, items[0])
         if isinstance(items[1].el, Power):
-            return self.power(u, su, sm, max_range, items, plan)
+            return self.power(u, su, sm, max_range, items)
         out = []
-        for entries, last in self.item(u, su, sm, max_range, items[0], plan):
+        for entries, last in self.item(u, su, sm, max_range, items[0]):
             self.bound.append(entries)
-            for t_entries, t_last in self.seq(u, su, last + 1, max_range, items[1:]):
-                if entries or t_entries:
-                    self.spend(len(entries) + len(t_entries))
-                    out.append((entries + t_entries, t_last))
+            rest = items[1:]
+            if isinstance(rest[0].el, Gap) and rest[0].el.implicit and is_nil(entries[-1]):
+                # The implicit gap lies between the monads of two elements:
+                # after one that took none it is not looked for.
+                rest = rest[1:]
+            for t_entries, t_last in self.seq(u, su, last + 1, max_range, rest):
+                self.spend(len(entries) + len(t_entries))
+                out.append((entries + t_entries, t_last))
             self.bound.pop()
         return out
 
-    def power(self, u, su, sm, max_range, items, plan=None):
-        first = self.item(u, su, sm, max_range, items[0], plan)
+    def power(self, u, su, sm, max_range, items):
+        """X .. Y: for each distance d the power block admits, Y d monads
+        after X; the monads skipped lie in U."""
         pw = items[1].el
         hi = min(pw.hi, max_range)
         lo = min(pw.lo, hi)
         out = []
-        for entries, last in first:
+        for entries, last in self.item(u, su, sm, max_range, items[0]):
             self.bound.append(entries)
-            start = last + lo + 1
-            u2, su2 = som_from(u, start), som_from(su, start)
-            zero = matches_no_monad(items[2])
-            if not (u2 and su2) and zero:
-                # Nothing of Su lies after the prefix: what may match no
-                # monad still matches right after it, as adjacency finds.
-                for t_entries, t_last in self.seq(u, su, start, max_range, items[2:]):
-                    if entries or t_entries:
-                        self.spend(len(entries) + len(t_entries))
-                        out.append((entries + t_entries, t_last))
-            if u2 and su2:
-                limit = su2[-1][1] if hi == MAX_MONAD else min(last + 1 + hi, su2[-1][1])
-                # At each distance what follows begins where it would begin
-                # adjacent to a prefix that much longer: also in a gap of Su;
-                # over Su itself where a gap block does. A gap of Su beginning
-                # at the start stays one for a gap block.
-                su2_gaps = su2
-                if start > 1 and su2[0][0] > start and som_contains(su, start - 1):
-                    su2_gaps = som_normal(su2 + [(start - 1, start - 1)])
-                after = self.start_plan(BlockString([Seq(items[2:])]), u2, su2_gaps, start)
-                filled = som_normal(su2 + [(start, limit)])
-                if filled != su2:
-                    after = merge_plans(after, self.start_plan(
-                        BlockString([Seq(items[2:])]), u2, filled, start))
-                if zero and self.all_m and su2[0][0] > self.all_m[0][1]:
-                    # Past the last monad it is tried once right after the
-                    # prefix too, where adjacency would match it.
-                    after = with_once(after, BlockString([Seq(items[2:])]), start)
-                for m in plan_starts(after):
-                    if m > limit:
-                        break
-                    if m < start:
-                        continue
-                    for t_entries, t_last in self.seq(u, su, m, max_range, items[2:],
-                                                      after[0][1]):
-                        if entries or t_entries:
-                            self.spend(len(entries) + len(t_entries))
-                            out.append((entries + t_entries, t_last))
+            top = min(last + 1 + hi, max(last + 1, u[-1][1] + 1))
+            for m in range(last + 1 + lo, top + 1):
+                if m > last + 1 and last + 1 < u[0][0]:
+                    break
+                for t_entries, t_last in self.seq(u, su, m, max_range, items[2:]):
+                    self.spend(len(entries) + len(t_entries))
+                    out.append((entries + t_entries, t_last))
             self.bound.pop()
         return out
 
@@ -775,13 +694,17 @@ class Matcher:
             if self.budget < 0:
                 raise TooBig()
 
-    def item(self, u, su, sm, max_range, item, plan=None):
+    def item(self, u, su, sm, max_range, item):
+        """An element, or its repetitions: none first, then one, two, ...;
+        a repetition from the second on that matches no monad (ends where
+        the straw it grew from ends) is dropped, which ends a STAR over an
+        element that may match no monad."""
         self.spend(1)
         if item.star is None:
-            return self.once(u, su, sm, max_range, item.el, plan)
+            return self.once(u, su, sm, max_range, item.el)
         star = item.star
         nil = ([("nil", sm - 1)], sm - 1)
-        first = self.once(u, su, sm, max_range, item.el, plan)
+        first = self.once(u, su, sm, max_range, item.el)
         out = [nil] if som_contains(star, 0) else []
         if not first:
             return out
@@ -804,9 +727,9 @@ class Matcher:
             count += 1
         return out
 
-    def once(self, u, su, sm, max_range, el, plan=None):
+    def once(self, u, su, sm, max_range, el):
         if isinstance(el, Bracket):
-            return self.block_string(u, su, sm, max_range, el.bs, plan)
+            return self.block_string(u, su, sm, max_range, el.bs)
         if isinstance(el, Gap):
             return self.gap(su, sm, el)
         if el.notexist:
@@ -821,7 +744,7 @@ class Matcher:
                 g = [(sm, c - 1)]
                 inner = None
                 if el.inner:
-                    inner = self.blocks(g, g, el.inner, MAX_MONAD)
+                    inner = self.blocks(g, g, el.inner, MAX_MONAD, g[0][1])
                     if inner is None:
                         return []
                 return [([("gap", el, g, inner)], c - 1)]
@@ -844,7 +767,9 @@ class Matcher:
                     continue
                 inner = None
                 if el.inner:
-                    inner = self.blocks([(sm, last)], monads, el.inner, MAX_MONAD)
+                    # The object's monads are its substrate, not cut at the
+                    # last monad where a named set reaches past it.
+                    inner = self.blocks([(sm, last)], monads, el.inner, MAX_MONAD, last)
                     if inner is None:
                         continue
             finally:
@@ -862,16 +787,29 @@ class Matcher:
         return cut[-1][1] if cut else None
 
     def notexist(self, u, su, sm, el):
+        """Succeeds where none of the block's objects is found: the first
+        block of its blocks searches all of U and Su, a later one U and Su
+        from where it stands."""
+        key = None
+        if not any(usages(b.cons) for b in element_tree(el) if isinstance(b, ObjBlock)):
+            key = (id(el), tuple(u), tuple(su), None if el.is_first else sm)
+            if key in self.absent:
+                return [([("nil", sm - 1)], sm - 1)] if self.absent[key] else []
         if el.is_first:
             u2, su2, start = u, su, u[0][0]
         else:
             u2, su2, start = som_from(u, sm), som_from(su, sm), sm
+        absent = True
         if su2 and u2:
             a, s, _ = self.obj_start_set(el, su2, start)
             for m in som_monads(a, s):
+                self.spend(1)
                 if self.object_block(u2, su2, m, el):
-                    return []
-        return [([("nil", sm - 1)], sm - 1)]
+                    absent = False
+                    break
+        if key is not None:
+            self.absent[key] = absent
+        return [([("nil", sm - 1)], sm - 1)] if absent else []
 
     # Monad set relations ------------------------------------------------------
 

@@ -271,13 +271,19 @@ class ReferenceTest(unittest.TestCase):
             self.assertEqual(answer(db, in_set, alone()), found)
             self.assertEqual(answer(db, in_set, alone(), never()), found)
             self.assertEqual(answer(db, in_set, never(), alone()), found)
-        # Nor is an alternative tried where only another begins: in the gap
-        # 4-6 the NOTEXIST would let word 107 be found a second time.
-        absent = ObjBlock("word", notexist=True, cons=("cmp", "num", "=", 99))
-        one = seq(absent, word(cons=("cmp", "num", "=", 1)))
-        self.assertEqual(answer(db, [(1, 3), (7, 9)], one,
-                                seq(Gap(True), word(cons=("cmp", "num", "=", 99)))),
-                         [[w(1)], [w(7)]])
+        # A NOTEXIST head stands where word 107 begins; the implicit gap after
+        # it, which lies between two elements' monads, takes no gap (4-6):
+        # 107 once, with the alternative as without it. An optional gap
+        # written there takes it where it begins.
+        def one(gap=False):
+            items = [ObjBlock("word", notexist=True, cons=("cmp", "num", "=", 99)),
+                     word(cons=("cmp", "num", "=", 1))]
+            return seq(*(items[:1] + [Gap(True)] + items[1:] if gap else items))
+        once = [[w(1)], [w(7)]]
+        self.assertEqual(answer(db, [(1, 3), (7, 9)], one()), once)
+        self.assertEqual(answer(db, [(1, 3), (7, 9)], one(),
+                                seq(Gap(True), word(cons=("cmp", "num", "=", 99)))), once)
+        self.assertEqual(answer(db, [(1, 3), (7, 9)], one(gap=True)), [[w(1)], [w(7)], [w(7)]])
         # After a power block: word 101, then the alternatives from 102 on.
         first = word(cons=("cmp", "num", "=", 1))
         after = Bracket(BlockString([seq(word(msr=(OVERLAP, "monads", True),
@@ -336,6 +342,140 @@ class ReferenceTest(unittest.TestCase):
                                  ["word", "107"], ["phrase", "7"], ["phrase", "8"]])
         # With ON, a named type without entries still has its straw.
         self.assertIn(" <  > ", console_flat(self.db, [], ["word"]))
+
+
+def rule_db():
+    """Words 101-105 at 1-5 (n = 1 2 1 2 1; 5 is the last monad); marks 301
+    (k 1) and 302 (k 2) on the named sets {7-8} and {9-10}; units 401 on
+    1-2 and 402 on 3-5."""
+    db = Database()
+    db.types["w"] = ObjType("w", 2, {"n": "integer"})
+    db.types["m"] = ObjType("m", 2, {"k": "integer", "span": "som"})
+    db.types["u"] = ObjType("u", 1, {})
+    for i, n in enumerate([1, 2, 1, 2, 1]):
+        db.types["w"].objects.append(Obj(101 + i, [(i + 1, i + 1)], {"n": n}))
+    db.types["m"].objects.append(Obj(301, [(1, 1)], {"k": 1, "span": [(7, 8)]}))
+    db.types["m"].objects.append(Obj(302, [(2, 2)], {"k": 2, "span": [(9, 10)]}))
+    db.types["u"].objects.append(Obj(401, [(1, 2)], {}))
+    db.types["u"].objects.append(Obj(402, [(3, 5)], {}))
+    return db
+
+
+def wn(n=None, **kw):
+    return ObjBlock("w", cons=None if n is None else ("cmp", "n", "=", n), **kw)
+
+
+def mk(k=None, **kw):
+    return ObjBlock("m", msr=(PART_OF, "span", False),
+                    cons=None if k is None else ("cmp", "k", "=", k), **kw)
+
+
+def absent(el):
+    el.notexist, el.retrieval = True, 0
+    return el
+
+
+def either(*alts):
+    return Bracket(BlockString(list(alts)))
+
+
+def inside(outer, *items):
+    outer.inner = Blocks(BlockString([seq(*items)]))
+    return outer
+
+
+class PartsMatchingNoMonadTest(unittest.TestCase):
+    """A part that matches no monad stands where the part after it begins;
+    with nothing after it right after the part before it (after "..", that
+    many monads later); alone, at its substrate's first monad; in the last
+    two cases at most one monad past the substrate's end (an IN set cut at
+    the last monad; an object's own monads)."""
+
+    def test_rows(self):
+        all_monads = [(1, MAX_MONAD)]
+        past = [(6, 20)]
+        rows = [
+            # Each distance gives its own straw, within the end of the IN set
+            # + 1 (6): 102 at d 3, 104 at d 1; a wider range finds as much.
+            ([(1, 5)], lambda: [seq(wn(2), Power(1, 5), absent(wn(1)))], [[102], [104]]),
+            ([(1, 5)], lambda: [seq(wn(2), Power(0, 5), absent(wn(1)))], [[102], [104]]),
+            ([(1, 5)], lambda: [seq(wn(2), Power(0, 2), absent(wn(99)))],
+             [[102], [102], [102], [104], [104]]),
+            # Inside unit 401 {1-2} the NOTEXIST may stand at 3 only (d 0).
+            (all_monads, lambda: [seq(inside(ObjBlock("u"), wn(2), Power(1, 3),
+                                             absent(wn(1))))], [[402]]),
+            (all_monads, lambda: [seq(inside(ObjBlock("u"), wn(2), Power(0, 3),
+                                             absent(wn(1))))], [[401], [402]]),
+            # Cut at the last monad {1-4, 6-20} ends at 4: the NOTEXIST stands
+            # at 5 at most, with an alternative that names a set or without.
+            ([(1, 4), (6, 20)], lambda: [seq(wn(1), Power(0, 2), absent(wn(2)))], [[103]]),
+            ([(1, 4), (6, 20)], lambda: [seq(wn(1), Power(0, 2), absent(wn(2))), seq(mk(9))],
+             [[103]]),
+            # Before marks on named sets past the last monad, at every head.
+            (past, lambda: [seq(absent(wn(99)), mk())], [[301], [302]]),
+            (past, lambda: [seq(either(seq(absent(wn(99))), seq(wn(99))), mk())], [[301], [302]]),
+            (past, lambda: [seq(either(seq(Gap(True)), seq(wn(99))), mk())], [[301], [302]]),
+            (past, lambda: [seq(either(seq(Item(mk(9), star=[(0, 1)])), seq(wn(99))), mk())],
+             [[301], [302]]),
+            ([(1, 20)], lambda: [seq(wn(2), Power(0, MAX_MONAD),
+                                     either(seq(absent(wn(99))), seq(wn(99))), mk())],
+             [[102, 301], [102, 302], [104, 301], [104, 302]]),
+            # Inside a mark on a named set past the last monad, alone.
+            ([(1, 20)], lambda: [seq(inside(mk(2), absent(mk(1))))], [[302]]),
+            ([(1, 20)], lambda: [seq(inside(mk(), absent(wn())))], [[301], [302]]),
+            ([(1, 20)], lambda: [seq(inside(mk(), Item(wn(99), star=[(0, 1)])))],
+             [[301], [302]]),
+            ([(1, 20)], lambda: [seq(inside(mk(), Gap(True, retrieval=1)))], [[301], [302]]),
+            # A head that matches nothing keeps what follows: the implicit
+            # gap after it is not looked for; an optional gap written there
+            # takes the gap 3 where it begins, as [gap?] alone does.
+            ([(1, 2), (4, 5)], lambda: [seq(wn(msr=(OVERLAP, "monads", True)))],
+             [[101], [102], [103], [104], [105]]),
+            ([(1, 2), (4, 5)], lambda: [seq(absent(wn(99)), wn(msr=(OVERLAP, "monads", True)),
+                                            adjacent=[True])],
+             [[101], [102], [103], [104], [105]]),
+            ([(1, 2), (4, 5)], lambda: [seq(Item(wn(99), star=[(0, 1)]),
+                                            wn(msr=(OVERLAP, "monads", True)), adjacent=[True])],
+             [[101], [102], [103], [104], [105]]),
+            ([(1, 2), (4, 5)], lambda: [seq(absent(wn(99)), wn(msr=(OVERLAP, "monads", True)))],
+             [[101], [102], [103], [104], [105]]),
+            ([(1, 2), (4, 5)], lambda: [seq(Item(wn(99), star=[(0, 1)]),
+                                            wn(msr=(OVERLAP, "monads", True)))],
+             [[101], [102], [103], [104], [105]]),
+            ([(1, 2), (4, 5)], lambda: [seq(absent(wn(99)), Gap(True),
+                                            wn(msr=(OVERLAP, "monads", True)))],
+             [[101], [102], [104], [104], [105]]),
+            # The monads ".." skips lie in U {3-5}: 104 and 105, not 103.
+            ([(3, 5)], lambda: [seq(absent(wn(99)), Power(1, 1),
+                                    wn(msr=(OVERLAP, "monads", True)))], [[104], [105]]),
+            # What follows may begin before U: unit 401 (1-2) overlaps {2-5}.
+            ([(2, 5)], lambda: [seq(absent(wn(99)), ObjBlock("u", msr=(OVERLAP, "monads", False)),
+                                    adjacent=[True])], [[401], [402]]),
+            # And after ".." at distance 0 as "!" finds it; 402 also at 1.
+            ([(2, 5)], lambda: [seq(absent(wn(99)), Power(0, 1),
+                                    ObjBlock("u", msr=(OVERLAP, "monads", False)))],
+             [[401], [402], [402]]),
+        ]
+        for in_set, alts, found in rows:
+            blocks = Blocks(BlockString(alts()))
+            with self.subTest(blocks=blocks_text(blocks)):
+                got = run(rule_db(), in_set, blocks)
+                self.assertEqual([[e[1] for e in s] for s in got or []], found)
+
+    def test_alone_at_the_first_monad_and_never_past_the_end(self):
+        # Alone it is found (a sheaf without straws, not a failed one); after
+        # the last part of the IN set (cut at 5), at 6 at most: after word
+        # 105 it stands at 6, after the mark on {9-10} nowhere.
+        self.assertEqual(answer(rule_db(), [(1, 5)], seq(absent(wn(99)))), [])
+        self.assertEqual(answer(rule_db(), [(3, 5)], seq(Item(wn(99), star=[(0, 1)]))), [])
+        self.assertEqual(answer(rule_db(), [(1, 20)], seq(wn(), absent(wn(99)), adjacent=[True])),
+                         [[("obj", 100 + m)] for m in range(1, 6)])
+        self.assertIsNone(answer(rule_db(), [(1, 20)], seq(mk(2), absent(wn(99)))))
+
+
+def blocks_text(blocks):
+    from generate import blocks_mql
+    return blocks_mql(blocks)
 
 
 if __name__ == "__main__":
