@@ -462,6 +462,16 @@ def trailing_nil(entries):
     return entries[-1][1] if entries and is_nil(entries[-1]) else None
 
 
+def taken_last(entries):
+    """The last monad of the last part of a straw that took monads, or None."""
+    for e in reversed(entries):
+        if e[0] == "obj":
+            return e[4][-1][1]
+        if e[0] == "gap":
+            return e[2][-1][1]
+    return None
+
+
 class Matcher:
     """Answers a query by expansion: a bracket is the union of its
     sequence with each alternative put in its place, a power block the union
@@ -546,11 +556,15 @@ class Matcher:
     def stands(entries, sm, su, end):
         """Whether a straw found at Sm stands there: one made only of parts
         that match no monad stands at Su's first monad only; parts that match
-        no monad at its end stand at most one monad past the end."""
+        no monad at its end stand right after the last part that took monads
+        (even where that part ends past the end), and where a `..` skipped
+        monads to place them, at most one monad past the end."""
         if all(is_nil(e) for e in entries) and sm != su[0][0]:
             return False
         nil = trailing_nil(entries)
-        return nil is None or (end is not None and nil <= end)
+        if nil is None:
+            return True
+        return nil == taken_last(entries) or (end is not None and nil <= end)
 
     def positions(self, u, su, bs):
         """Every monad where a straw of the block string may stand: each

@@ -465,12 +465,23 @@ class PartsMatchingNoMonadTest(unittest.TestCase):
     def test_alone_at_the_first_monad_and_never_past_the_end(self):
         # Alone it is found (a sheaf without straws, not a failed one); after
         # the last part of the IN set (cut at 5), at 6 at most: after word
-        # 105 it stands at 6, after the mark on {9-10} nowhere.
+        # 105 it stands at 6. Right after a part that ends past the end (the
+        # mark on {9-10}, unit 402 reaching past {1-3}) it stands there;
+        # where ".." skips monads to place it, not past 6.
         self.assertEqual(answer(rule_db(), [(1, 5)], seq(absent(wn(99)))), [])
         self.assertEqual(answer(rule_db(), [(3, 5)], seq(Item(wn(99), star=[(0, 1)]))), [])
         self.assertEqual(answer(rule_db(), [(1, 20)], seq(wn(), absent(wn(99)), adjacent=[True])),
                          [[("obj", 100 + m)] for m in range(1, 6)])
-        self.assertIsNone(answer(rule_db(), [(1, 20)], seq(mk(2), absent(wn(99)))))
+        self.assertEqual(answer(rule_db(), [(1, 20)], seq(mk(2), absent(wn(99)))), [[("obj", 302)]])
+        self.assertEqual(answer(rule_db(), [(1, 20)], seq(mk(), absent(wn(99)))),
+                         [[("obj", 301)], [("obj", 302)]])
+        self.assertEqual(answer(rule_db(), [(1, 3)],
+                                seq(ObjBlock("u", msr=(OVERLAP, "monads", False)), absent(wn(99)))),
+                         [[("obj", 401)], [("obj", 402)]])
+        self.assertIsNone(answer(rule_db(), [(1, 20)], seq(mk(), Power(1, 1), absent(wn(99)))))
+        self.assertEqual(answer(rule_db(), [(1, 3)],
+                                seq(ObjBlock("u", msr=(OVERLAP, "monads", False)), Power(1, 1),
+                                    absent(wn(99)))), [[("obj", 401)]])
 
 
 def blocks_text(blocks):
