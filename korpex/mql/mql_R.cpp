@@ -495,7 +495,10 @@ ListOfStraws* R_block_string2_power_block(MQLExecEnv* pEE, const SetOfMonads& U,
     const int64_t start64 = int64_t{last} + lo + 1;
     if (start64 > MAX_MONAD) continue;
     const monad_m start = static_cast<monad_m>(start64);
-    const int64_t reach = int64_t{last} + 1 + hi;
+    // The monads skipped lie within U: after a prefix standing before U
+    // (where an object overlapping it from below begins) only distance 0.
+    const int64_t reach =
+        !U.isEmpty() && int64_t{last} + 1 < int64_t{U.first()} ? int64_t{last} + 1 : int64_t{last} + 1 + hi;
     // What follows begins, consuming a monad, no further than Su's last
     // monad; what matches no monad with nothing after it stands no more
     // than one monad past the substrate's last (the monads skipped lie

@@ -639,6 +639,16 @@ StartMonadIterator* startsOfNext(MQLExecEnv* pEE, const SetOfMonads& U, const Se
     // Ranges [m - hi, m - lo] come in ascending order: merged as they come.
     while (pAfter->hasNext()) {
       const int64_t m = pAfter->next();
+      // What follows may begin before Sm (an object overlapping the
+      // substrate from below): at distance 0 the element stands there too,
+      // as with "!"; no other distance, the monads skipped lying after Sm.
+      if (m < Sm) {
+        if (lo == 0) {
+          pairs.push_back(static_cast<monad_m>(m));
+          pairs.push_back(static_cast<monad_m>(m));
+        }
+        continue;
+      }
       const int64_t first = std::max<int64_t>(Sm, m - hi);
       const int64_t last = m - lo;
       if (last < first) continue;
@@ -652,7 +662,8 @@ StartMonadIterator* startsOfNext(MQLExecEnv* pEE, const SetOfMonads& U, const Se
   }
   Starts starts;
   starts.add(new MonadSetStartMonadIterator(
-      SetOfMonads(static_cast<int>(pairs.size() / 2), pairs.data()), Sm, false));
+      SetOfMonads(static_cast<int>(pairs.size() / 2), pairs.data()),
+      pairs.empty() ? Sm : std::min(Sm, pairs.front()), false));
   // Where everything from here on matches no monad.
   if (!stands.isEmpty()) starts.add(new MonadSetStartMonadIterator(stands, Sm, false));
   return starts.release(Sm);
@@ -663,17 +674,22 @@ StartMonadIterator* startsOfNext(MQLExecEnv* pEE, const SetOfMonads& U, const Se
 StartMonadIterator* BlockString2::getSMI(MQLExecEnv* pEE, const SetOfMonads& U,
                                          const SetOfMonads& Su, monad_m Sm, monad_m max_range,
                                          const SetOfMonads& stands) {
-  Starts starts;
-  starts.add(m_pFirst->getSMI(pEE, U, Su, Sm));
-  if (!m_pFirst->mayMatchNoMonad()) return starts.release(Sm);
   // A first element that matches no monad stands where what follows it
   // begins: the rest, or at the end what follows the bracket around it, or
   // with nothing after it where the caller says. A bracket's alternatives
   // reach what follows the bracket themselves (each across its own power
-  // blocks), unless none of the bracket may stand there.
+  // blocks, and to where the caller says), unless none of the bracket may
+  // stand there.
   const SetOfMonads* pStar = m_pFirst->getStarSet();
-  const bool bReached = m_pFirst->getBlockString0()->getBlockString() != nullptr &&
-                        (pStar == nullptr || !pStar->isMemberOf(0));
+  BlockString* pBracket = m_pFirst->getBlockString0()->getBlockString();
+  const bool bReached = pBracket != nullptr && (pStar == nullptr || !pStar->isMemberOf(0));
+  Starts starts;
+  if (bReached && !stands.isEmpty()) {
+    starts.add(pBracket->getSMI(pEE, U, Su, Sm, max_range, stands));
+  } else {
+    starts.add(m_pFirst->getSMI(pEE, U, Su, Sm));
+  }
+  if (!m_pFirst->mayMatchNoMonad()) return starts.release(Sm);
   BlockString2* pNext = m_pRest != nullptr ? m_pRest : m_pFollow;
   if (pNext != nullptr) {
     if (!bReached) starts.add(startsOfNext(pEE, U, Su, Sm, max_range, stands, pNext));
