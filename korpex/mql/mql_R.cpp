@@ -823,19 +823,27 @@ bool notExistFindsWhereObjectsBegin(MQLExecEnv* pEE, const SetOfMonads& regionU,
 
 // The block's start monads end at the database's last monad; past it an
 // object of a named set may still lie in the region. Tried where the store's
-// objects begin there (from the region's first monad on, or for OVERLAP from
-// the last monad on, since such an object may begin before the region),
-// never at every monad the region reaches.
+// objects begin there: at the region's monads, as within the database (for
+// OVERLAP at every monad from the last monad on, since such an object may
+// begin before the region), never at every monad the region reaches.
 bool notExistFindsPast(MQLExecEnv* pEE, const SetOfMonads& regionU, const SetOfMonads& regionSu,
                        ObjectBlock* pObjectBlock) {
   const SetOfMonads& M = pEE->m_all_m_1;
   const MonadSetRelationClause* pClause = pObjectBlock->getMSRC();
   if (M.isEmpty() || pClause->isOwnMonads()) return false;
-  monad_m from = M.last() + 1;
-  if (pClause->getOperation() != kMSROOverlap) from = std::max(from, regionSu.first());
+  const monad_m from = M.last() + 1;
+  SetOfMonads past;
+  if (pClause->getOperation() != kMSROOverlap) {
+    if (regionSu.isEmpty() || regionSu.last() < from) return false;
+    SOMConstIterator it(&regionSu);
+    while (it.hasNext()) {
+      const MonadSetElement& r = it.next();
+      if (r.last() >= from) past.add(std::max(r.first(), from), r.last());
+    }
+    return notExistFindsWhereObjectsBegin(pEE, regionU, regionSu, past, past.first(), pObjectBlock);
+  }
   const monad_m to = regionU.isEmpty() ? regionSu.last() : std::max(regionU.last(), regionSu.last());
   if (from > to) return false;
-  SetOfMonads past;
   past.add(from, to);
   return notExistFindsWhereObjectsBegin(pEE, regionU, regionSu, past, from, pObjectBlock);
 }
